@@ -1,0 +1,38 @@
+// The one home of how names and fixed comment texts reach the script:
+// identifier quoting, line-feed markers and comment-safe names.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/ZVExport.h"
+
+namespace zv {
+
+// True for a name MySQL reads as a bare identifier: non-empty, only ASCII
+// letters, digits, '_' and '$', and not made of digits only.
+ZV_EXPORT bool IsPlainIdentifier(std::u16string_view name);
+
+// The name between backquotes, each backquote inside it doubled.
+ZV_EXPORT std::u16string QuoteIdentifier(std::u16string_view name);
+ZV_EXPORT void AppendQuotedIdentifier(std::u16string& out, std::u16string_view name);
+
+// The name as a statement writes it under the quote-names switch: quoted when
+// the switch is on, and also when it is off but the name is not plain.
+ZV_EXPORT std::u16string SqlName(std::u16string_view name, int quoteNames);
+ZV_EXPORT void AppendSqlName(std::u16string& out, std::u16string_view name, int quoteNames);
+
+// Replaces every two-character backslash-n marker by the line feed.
+ZV_EXPORT std::u16string ReplaceLineFeedMarkers(std::u16string_view text,
+                                                std::u16string_view lineFeed);
+
+// A name as it may stand inside a "--" comment line: CR and LF become blanks.
+ZV_EXPORT std::u16string CommentSafeName(std::u16string_view name);
+
+// Fills a comment template (header or banner): the markers are replaced by the
+// line feed first, then "%s" takes the comment-safe name, so no name can end
+// the comment line or inject a marker.
+ZV_EXPORT std::u16string FormatCommentTemplate(std::u16string_view templ, std::u16string_view name,
+                                               std::u16string_view lineFeed);
+
+}  // namespace zv
