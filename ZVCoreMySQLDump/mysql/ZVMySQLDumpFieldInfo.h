@@ -1,0 +1,115 @@
+// The MySQL column description: a column type split into keyword, length,
+// scale, value list, modifiers and extra attributes, parsed from and built back
+// into MySQL type strings, with the rules of which parts a keyword takes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/ZVFieldInfo.h"
+#include "core/ZVVariant.h"
+
+class ZV_EXPORT CZVMySQLDumpFieldInfo : public CZVFieldInfo {
+ public:
+  // No type, nullable, a NULL default.
+  CZVMySQLDumpFieldInfo();
+  // A column named `name` of the type `typeString` (parsed), with the extra
+  // attributes `extra` (upper-cased), the default `defaultText` read by the
+  // type's data kind, and nullable when `nullable` is nonzero. The source name
+  // and source type text are taken from the result.
+  CZVMySQLDumpFieldInfo(std::u16string name, std::u16string typeString, std::u16string extra,
+                        std::u16string defaultText, int nullable);
+  // Copies everything, the default included; the copy belongs to no table.
+  CZVMySQLDumpFieldInfo(const CZVMySQLDumpFieldInfo& other);
+  // Takes over everything of `other` (identifier, names, flags, type parts,
+  // nullability, default) except the owning table, which stays.
+  CZVMySQLDumpFieldInfo& operator=(const CZVMySQLDumpFieldInfo& other);
+
+  DBTypes GetDBType() const override;
+  // 3 when the name holds a forbidden character of the database; 103 when an
+  // auto-increment column of a table whose structure is copied is in no
+  // selected index; else 0.
+  ZVTypeErrors GetCorrect() const override;
+  // A copy by the copy constructor; the argument is ignored.
+  CZVMySQLDumpFieldInfo* Clone(int selectedOnly) const override;
+  // Same name (exact case), type, nullability, modifiers, and the length,
+  // scale, default and values where the other's type takes them.
+  bool operator==(const CZVObjectInfo& other) const override;
+  bool operator!=(const CZVObjectInfo& other) const override;
+
+  // Answered from the keyword table for the current type keyword.
+  int HaveLength() const override;
+  int NeedLength() const override;
+  int HaveScale() const override;
+  int HaveDefault() const override;
+  // The built type, " AUTO_INCREMENT" when set, then ", NULL" or ", NOT NULL".
+  std::u16string GetSQLTypeString() const override;
+  std::u16string GetSrcTypeString() const override;
+  void SetSrcTypeString(std::u16string typeString) override;
+  DataTypes GetDataType() const override;
+  std::u16string GetSQLType() const override;
+  // The length (scale) when the type takes one, else 0.
+  int GetSQLLength() const override;
+  int GetSQLScale() const override;
+  CZVVariant* GetDefault() const override;
+  int GetNULLable() const override;
+  // The modifiers hold "UNSIGNED" (exact case).
+  int GetUnsigned() const override;
+  // The extra attributes hold "AUTO_INCREMENT".
+  int GetAutoIncrement() const override;
+  // Stores the keyword with its synonym replaced; the case is kept.
+  void SetSQLType(std::u16string type) override;
+  void SetSQLLength(int length) override;
+  void SetSQLScale(int scale) override;
+  // Reads the text by the column's data kind: raw bytes give NULL, a number
+  // or boolean that reads as 0 gives "0", a date that does not convert gives
+  // NULL, text stays as it is.
+  void SetDefault(std::u16string value) override;
+  // A NULL (or null) value gives a NULL default; otherwise its text is read as
+  // by the text form. The caller keeps `value`.
+  void SetDefault(CZVVariant* value) override;
+  void SetNULLable(int nullable) override;
+  // Adds or removes "UNSIGNED" among the modifiers.
+  void SetUnsigned(int isUnsigned) override;
+  // Adds or removes "AUTO_INCREMENT" among the extra attributes.
+  void SetAutoIncrement(int autoIncrement) override;
+
+  // The type takes a value list (ENUM, SET).
+  int HaveValue() const;
+  std::u16string GetSQLTypeModifiers() const { return SQLTypeModifiers; }
+  void SetSQLTypeModifiers(std::u16string modifiers);
+  // The value list when the type takes one, else empty.
+  std::u16string GetSQLTypeValues() const;
+  void SetSQLTypeValues(std::u16string values);
+  std::u16string GetSQLTypeExtra() const { return SQLTypeExtra; }
+  // Stored upper-cased.
+  void SetSQLTypeExtra(std::u16string extra);
+
+  // The type text for a statement: keyword, length and scale or value list
+  // where the type takes them, then the modifiers.
+  std::u16string BuildTypeString() const;
+  // Splits a MySQL type text such as "int(11) unsigned" into its parts. The
+  // extra attributes stay. Malformed text gives some parts, never a fault.
+  void ParseTypeString(std::u16string typeString);
+  // NUMERIC and FIXED give DECIMAL, INTEGER gives INT, REAL gives DOUBLE
+  // (ignoring case); any other keyword comes back unchanged.
+  static std::u16string CorrectSQLSynonymous(std::u16string type);
+  // The data kind of a type keyword (ignoring case); 2 for unlisted ones.
+  static DataTypes GetDataType(std::u16string type);
+
+ protected:
+  std::u16string SQLType;
+  std::u16string SQLTypeModifiers;
+  std::u16string SQLTypeValues;
+  std::u16string SQLTypeExtra;
+  std::u16string SrcTypeString;
+  int32_t SQLLength;
+  int32_t SQLScale;
+  int NULLable;
+  // Owned by the column; mutable because GetDefault hands it out for change.
+  mutable CZVVariant Default;
+
+ private:
+  // Default := a NULL value of the column's data kind.
+  void SetNullDefault();
+};

@@ -1,0 +1,23 @@
+// The MySQL query description: renders a saved query's items as one MySQL
+// SELECT statement for its view.
+#pragma once
+
+#include <string>
+
+#include "core/query/ZVQueryInfo.h"
+
+class ZV_EXPORT CZVMySQLDumpQueryInfo : public CZVQueryInfo {
+ public:
+  CZVMySQLDumpQueryInfo();
+  // The core deep copy, the query text included; `unused` is ignored.
+  CZVMySQLDumpQueryInfo(const CZVMySQLDumpQueryInfo& other, int unused);
+  CZVMySQLDumpQueryInfo(const CZVMySQLDumpQueryInfo&) = delete;
+
+  DBTypes GetDBType() const override;
+  // A copy by the copy constructor; the caller owns it.
+  CZVMySQLDumpQueryInfo* Clone(int unused) const override;
+  // "SELECT " with the select list, then FROM, WHERE, GROUP BY, ORDER BY and
+  // LIMIT where given, from the items' texts; no terminating ";". The items
+  // are written as resolved (ResolveNames) when this is called.
+  std::u16string BuildQuerySQL() const override;
+};
