@@ -1,0 +1,45 @@
+// What a query can select from: a description with an alias
+// (CZVSourceAliaceInfo) that answers column lookups and a validity check as a
+// source (CZVSourceInfo). Tables and queries are sources.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+
+#include "core/ZVObjectInfo.h"
+
+class CZVFieldInfo;
+
+class ZV_EXPORT CZVSourceAliaceInfo : public CZVObjectInfo {
+ public:
+  CZVSourceAliaceInfo();
+  // Copies the common part only: the copy has an empty alias and tag 0.
+  CZVSourceAliaceInfo(const CZVSourceAliaceInfo& other);
+
+  ~CZVSourceAliaceInfo() override;
+  virtual void SetAlias(std::u16string alias);
+
+  std::u16string GetAlias() const { return Alias; }
+  // Kept for the host; nothing here reads it.
+  int32_t GetTag() const { return Tag; }
+  void SetTag(int32_t tag) { Tag = tag; }
+
+ protected:
+  std::u16string Alias;
+  int32_t Tag;
+};
+
+class ZV_EXPORT CZVSourceInfo : public CZVSourceAliaceInfo {
+ public:
+  CZVSourceInfo() = default;
+  CZVSourceInfo(const CZVSourceInfo& other) = default;
+
+  // Column lookups; the column stays owned by its table.
+  virtual CZVFieldInfo* GetFieldInfoByID(std::u16string id) const = 0;
+  virtual CZVFieldInfo* GetFieldInfoByName(std::u16string name) const = 0;
+  virtual CZVFieldInfo* GetFieldInfoBySrcName(std::u16string srcName) const = 0;
+  // Validity as a query source; `allFields` nonzero when the query selects
+  // every column with "*".
+  virtual ZVTypeErrors GetCorrectSource(int allFields) const = 0;
+};
