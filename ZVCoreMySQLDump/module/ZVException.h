@@ -8,7 +8,9 @@
 
 class ZV_EXPORT CZVException {
  public:
-  virtual ~CZVException() = default;
+  // Defined in the library, so that hosts and the driver share one type
+  // identity for catching across the library boundary.
+  virtual ~CZVException();
   // Shows GetErrMessage in a modal error box owned by `owner`.
   virtual void DoMessageBox(void* owner) = 0;
   virtual int GetErrNumber() = 0;

@@ -8,7 +8,8 @@
 
 // Loads the string table from `path` + "/ZVCoreMySQLDump_Res.strings"; an empty
 // path loads the table compiled into the library (or the file named by an
-// earlier call). Returns 1 when a table is loaded, else 0 (every text empty).
+// earlier call). Unloads the previous table first. Returns 1 when a table is
+// loaded, else 0 (every text empty); never throws.
 ZV_EXPORT int ZVMySQLDumpInit(std::u16string path);
 // The version text (id 101), empty while no table is loaded.
 ZV_EXPORT std::u16string ZVMySQLDumpGetVer();
@@ -16,3 +17,11 @@ ZV_EXPORT std::u16string ZVMySQLDumpGetVer();
 ZV_EXPORT void ZVMySQLDumpDestroy();
 // The text of `id`, empty when no table is loaded or the id is missing.
 ZV_EXPORT std::u16string LoadResourceString(unsigned int id);
+
+namespace zv {
+
+// Library-internal: forgets the name set by ZVMySQLDumpInit, so that an empty
+// path loads the compiled-in table again. Tests use it to start afresh.
+void ResetResourceModuleName();
+
+}  // namespace zv

@@ -1,0 +1,57 @@
+#include "ZVCoreMySQLDump/connection/ZVMySQLDumpRecordsetQuery.h"
+
+#include "ZVCoreMySQLDump/connection/ZVMySQLDumpDatabaseConnection.h"
+#include "ZVCoreMySQLDump/module/ZVMySQLDumpException.h"
+
+namespace {
+
+constexpr int kUnsupportedOperation = 1;
+
+}  // namespace
+
+CZVMySQLDumpRecordsetQuery::~CZVMySQLDumpRecordsetQuery() = default;
+
+std::int32_t CZVMySQLDumpRecordsetQuery::GetRecordCount() {
+  return 0;
+}
+
+int CZVMySQLDumpRecordsetQuery::GetFieldCount() {
+  return 0;
+}
+
+CZVVariant* CZVMySQLDumpRecordsetQuery::GetFieldValue(int) {
+  m_value.SetData(nullptr, 0, 0);
+  return &m_value;
+}
+
+int CZVMySQLDumpRecordsetQuery::MoveOffset(std::int32_t) {
+  throw CZVMySQLDumpException(kUnsupportedOperation);
+}
+
+int CZVMySQLDumpRecordsetQuery::MoveNext() {
+  throw CZVMySQLDumpException(kUnsupportedOperation);
+}
+
+int CZVMySQLDumpRecordsetQuery::MovePrev() {
+  throw CZVMySQLDumpException(kUnsupportedOperation);
+}
+
+int CZVMySQLDumpRecordsetQuery::MoveFirst() {
+  throw CZVMySQLDumpException(kUnsupportedOperation);
+}
+
+int CZVMySQLDumpRecordsetQuery::GetEOF() {
+  return 1;
+}
+
+CZVDatabaseConnection* CZVMySQLDumpRecordsetQuery::GetDatabaseConnection() {
+  return m_connection;
+}
+
+void CZVMySQLDumpRecordsetQuery::Create(CZVMySQLDumpDatabaseConnection* connection,
+                                        std::u16string statement, int) {
+  if (!connection) throw CZVMySQLDumpException();
+  m_connection = connection;
+  m_statement = std::move(statement);
+  connection->WriteQuery(m_statement);
+}

@@ -1,0 +1,3 @@
+#include "ZVCoreMySQLDump/module/ZVException.h"
+
+CZVException::~CZVException() = default;

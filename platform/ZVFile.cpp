@@ -1,0 +1,138 @@
+#include "platform/ZVFile.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "platform/ZVString.h"
+
+CZVFileException::~CZVFileException() = default;
+
+namespace zv {
+namespace {
+
+const struct {
+  int err;
+  int cause;
+} kErrnoCauses[] = {
+    {ENOSPC, kFileDiskFull},
+    {EDQUOT, kFileDiskFull},
+    {EFBIG, kFileDiskFull},
+    {EACCES, kFileAccessDenied},
+    {EPERM, kFileAccessDenied},
+    {EROFS, kFileAccessDenied},
+    {EISDIR, kFileAccessDenied},
+    {ENOENT, kFileNotFound},
+    {ENOTDIR, kFileBadPath},
+    {ENAMETOOLONG, kFileBadPath},
+    {ELOOP, kFileBadPath},
+    {EMFILE, kFileTooManyOpen},
+    {ENFILE, kFileTooManyOpen},
+    {EBADF, kFileInvalidHandle},
+    {ESPIPE, kFileBadSeek},
+    {EIO, kFileHardIO},
+    {EWOULDBLOCK, kFileSharingViolation},
+};
+
+// The folder part of a UTF-8 path: "." without a slash, "/" for a root entry.
+std::string FolderOf(const std::string& path) {
+  std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+[[noreturn]] void ThrowErrno(int err) {
+  throw new CZVFileException(FileCauseFromErrno(err), err);
+}
+
+// An open that fails with ENOENT while creating means the name or a folder
+// of it is missing; a missing folder is a bad path.
+[[noreturn]] void ThrowOpenErrno(int err, const std::string& path) {
+  if (err == ENOENT && access(FolderOf(path).c_str(), F_OK) != 0) {
+    throw new CZVFileException(kFileBadPath, err);
+  }
+  ThrowErrno(err);
+}
+
+}  // namespace
+
+int FileCauseFromErrno(int err) {
+  for (const auto& entry : kErrnoCauses) {
+    if (entry.err == err) return entry.cause;
+  }
+  return kFileGeneric;
+}
+
+}  // namespace zv
+
+CZVFile::~CZVFile() {
+  Close();
+}
+
+void CZVFile::Open(std::u16string_view path, OpenMode mode) {
+  Close();
+  const std::string utf8 = zv::Utf16ToUtf8(path);
+  // An empty name, or one with a NUL that would cut it short, names no file.
+  if (utf8.empty() || utf8.find('\0') != std::string::npos) {
+    throw new CZVFileException(zv::kFileBadPath);
+  }
+  int fd;
+  do {
+    fd = open(utf8.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) zv::ThrowOpenErrno(errno, utf8);
+
+  // Lock before emptying, so a file someone else holds is never truncated.
+  // Devices such as /dev/null are shared by nature and are not locked.
+  struct stat info;
+  if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+    int rc;
+    do {
+      rc = flock(fd, LOCK_EX | LOCK_NB);
+    } while (rc != 0 && errno == EINTR);
+    if (rc == 0 && mode == kCreateTruncate) rc = ftruncate(fd, 0);
+    if (rc != 0) {
+      const int err = errno;
+      close(fd);
+      zv::ThrowErrno(err);
+    }
+  }
+  m_fd = fd;
+}
+
+void CZVFile::Write(const char* data, std::size_t size) {
+  if (m_fd < 0) throw new CZVFileException(zv::kFileInvalidHandle, EBADF);
+  while (size > 0) {
+    const ssize_t written = write(m_fd, data, size);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      zv::ThrowErrno(errno);
+    }
+    if (written == 0) throw new CZVFileException(zv::kFileGeneric);
+    data += written;
+    size -= static_cast<std::size_t>(written);
+  }
+}
+
+std::int64_t CZVFile::SeekToEnd() {
+  if (m_fd < 0) throw new CZVFileException(zv::kFileInvalidHandle, EBADF);
+  const off_t position = lseek(m_fd, 0, SEEK_END);
+  if (position < 0) {
+    const int err = errno;
+    throw new CZVFileException(err == EBADF ? zv::kFileInvalidHandle : zv::kFileBadSeek, err);
+  }
+  return position;
+}
+
+void CZVFile::Close() {
+  if (m_fd < 0) return;
+  // The lock goes with the descriptor. close is not retried on EINTR: Linux
+  // releases the descriptor whatever it returns.
+  close(m_fd);
+  m_fd = -1;
+}

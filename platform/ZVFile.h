@@ -1,0 +1,88 @@
+// Raw-byte output file (open, write, move to the end, close) and the file-layer
+// exception that carries the cause code of a failed operation.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/ZVExport.h"
+
+// A failed file operation. Thrown as a pointer made with `new`; whoever catches
+// it owns it (CZVMySQLDumpException's constructor takes it over and deletes it).
+class ZV_EXPORT CZVFileException {
+ public:
+  // Cause codes 0 to 14; `osError` is the errno behind it (0 when none).
+  explicit CZVFileException(int cause, int osError = 0) : m_cause(cause), m_osError(osError) {}
+  virtual ~CZVFileException();
+
+  int GetCause() const { return m_cause; }
+  int GetOsError() const { return m_osError; }
+
+ private:
+  int m_cause;
+  int m_osError;
+};
+
+namespace zv {
+
+// The cause codes of a failed file operation.
+enum FileCause : int {
+  kFileNone = 0,
+  kFileGeneric = 1,
+  kFileNotFound = 2,
+  kFileBadPath = 3,
+  kFileTooManyOpen = 4,
+  kFileAccessDenied = 5,
+  kFileInvalidHandle = 6,
+  kFileRemoveCurrentDir = 7,
+  kFileDirectoryFull = 8,
+  kFileBadSeek = 9,
+  kFileHardIO = 10,
+  kFileSharingViolation = 11,
+  kFileLockViolation = 12,
+  kFileDiskFull = 13,
+  kFileEndOfFile = 14,
+};
+
+// The cause code for an errno value; ENOENT gives kFileNotFound (the open
+// refines it to kFileBadPath when a folder of the path is missing).
+ZV_EXPORT int FileCauseFromErrno(int err);
+
+}  // namespace zv
+
+// A file opened for writing. Not copyable; closes itself when destroyed.
+class ZV_EXPORT CZVFile {
+ public:
+  enum OpenMode {
+    kCreateTruncate,  // an existing file is emptied
+    kCreateKeep,      // an existing file keeps its contents
+  };
+
+  CZVFile() = default;
+  CZVFile(const CZVFile&) = delete;
+  CZVFile& operator=(const CZVFile&) = delete;
+  ~CZVFile();
+
+  // Opens `path` (UTF-16, opened by its UTF-8 form) for writing, creating it
+  // when missing, and takes an exclusive lock on a regular file so that no one
+  // else writes it while it is open. A file locked by someone else is left
+  // untouched. Closes a file already open first. Throws CZVFileException*.
+  void Open(std::u16string_view path, OpenMode mode);
+  bool IsOpen() const { return m_fd >= 0; }
+  // Hands all `size` bytes to the kernel at the current position before it
+  // returns. Throws CZVFileException* (kFileInvalidHandle when not open).
+  void Write(const char* data, std::size_t size);
+  void Write(std::string_view bytes) { Write(bytes.data(), bytes.size()); }
+  // Moves the position to the end; returns the new position.
+  // Throws CZVFileException* (kFileBadSeek for a failed seek).
+  std::int64_t SeekToEnd();
+  // Releases the lock and the descriptor; never throws.
+  void Close();
+  // The descriptor, -1 while closed.
+  int GetHandle() const { return m_fd; }
+
+ private:
+  int m_fd = -1;
+};
