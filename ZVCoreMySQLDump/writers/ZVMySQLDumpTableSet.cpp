@@ -1,0 +1,224 @@
+#include "ZVCoreMySQLDump/writers/ZVMySQLDumpTableSet.h"
+
+#include <memory>
+#include <new>
+#include <utility>
+
+#include "ZVCoreMySQLDump/module/ZVMySQLDumpException.h"
+#include "ZVCoreMySQLDump/module/ZVMySQLDumpModule.h"
+#include "ZVCoreMySQLDump/mysql/ZVMySQLDumpFieldInfo.h"
+#include "ZVCoreMySQLDump/mysql/ZVMySQLDumpForeignKeyInfo.h"
+#include "ZVCoreMySQLDump/mysql/ZVMySQLDumpIndexInfo.h"
+#include "ZVCoreMySQLDump/mysql/ZVMySQLDumpTableInfo.h"
+#include "ZVCoreMySQLDump/writers/ZVColumnDefinition.h"
+#include "ZVCoreMySQLDump/writers/ZVMySQLDescription.h"
+#include "ZVCoreMySQLDump/writers/ZVSqlText.h"
+#include "core/ZVDatabaseInfo.h"
+#include "platform/ZVString.h"
+
+namespace {
+
+constexpr unsigned int kStructureBanner = 210;
+
+// Error numbers of the driver's table of errors.
+constexpr int kErrorUnsupported = 1;
+constexpr int kErrorNoFields = 5;
+constexpr int kErrorDropNoName = 6;
+constexpr int kErrorRenameNoName = 8;
+constexpr int kErrorRenameNotFound = 9;
+constexpr int kErrorMemory = -3;
+
+void AppendMemberSeparator(std::u16string& params, const std::u16string& lineFeed) {
+  params.push_back(u',');
+  params.append(lineFeed);
+  params.append(u"  ");
+}
+
+}  // namespace
+
+void CZVMySQLDumpTableSet::Create(CZVMySQLDumpDatabaseConnection* connection) {
+  m_connection = connection;
+  m_databaseInfo = connection->GetDatabaseInfo();
+  MoveFirst();
+}
+
+CZVMySQLDumpDatabaseConnection* CZVMySQLDumpTableSet::GetDatabaseConnection() {
+  return m_connection;
+}
+
+std::u16string CZVMySQLDumpTableSet::GetTableName() {
+  return m_current != nullptr ? m_current->GetName() : std::u16string();
+}
+
+void CZVMySQLDumpTableSet::Refresh(int refresh) {
+  if (refresh) Create(m_connection);
+}
+
+int CZVMySQLDumpTableSet::AddTableEx(CZVTableInfo* table, int refresh) {
+  if (table == nullptr) throw CZVMySQLDumpException(kErrorMemory);
+  if (table->Fields.empty()) throw CZVMySQLDumpException(kErrorNoFields);
+  const auto* mysqlTable = zv::AsMySQL<CZVMySQLDumpTableInfo>(table);
+
+  const std::u16string lineFeed = m_connection->GetLineFeedChars();
+  const int quoteNames = m_connection->GetQuoteNames();
+  const std::u16string name = mysqlTable->GetName();
+  if (m_connection->GetInsertComments()) {
+    m_connection->WriteQuery(
+        zv::FormatCommentTemplate(LoadResourceString(kStructureBanner), name, lineFeed));
+  }
+
+  std::u16string params;
+  std::u16string line;
+  for (const auto& field : mysqlTable->Fields) {
+    if (field == nullptr || !field->GetSelected()) continue;
+    const auto* column = zv::AsMySQL<CZVMySQLDumpFieldInfo>(field.get());
+    line.clear();
+    zv::AppendColumnDefinition(line, *column, column->GetName(), quoteNames);
+    if (!params.empty()) params.push_back(u',');
+    params.append(lineFeed);
+    params.append(u"  ");
+    params.append(zv::TrimRight(line));
+  }
+  for (const auto& index : mysqlTable->Indexes) {
+    if (index == nullptr || !index->GetSelected()) continue;
+    AppendMemberSeparator(params, lineFeed);
+    params.append(zv::AsMySQL<CZVMySQLDumpIndexInfo>(index.get())->BuildQuery());
+  }
+  for (const auto& foreignKey : mysqlTable->ForeignKeys) {
+    if (foreignKey == nullptr || !foreignKey->GetSelected()) continue;
+    AppendMemberSeparator(params, lineFeed);
+    params.append(zv::AsMySQL<CZVMySQLDumpForeignKeyInfo>(foreignKey.get())->MySQLBuildQuery());
+  }
+  params.append(lineFeed);
+
+  std::u16string query = u"CREATE TABLE ";
+  zv::AppendSqlName(query, name, quoteNames);
+  query.append(u" (");
+  query.append(params);
+  query.push_back(u')');
+  const std::u16string charSet = mysqlTable->GetCharSet();
+  if (!charSet.empty()) {
+    query.append(u" DEFAULT CHARSET=");
+    query.append(charSet);
+  }
+  const std::u16string engine = mysqlTable->GetTableType();
+  if (!engine.empty()) {
+    query.append(u" ENGINE=");
+    query.append(engine);
+  }
+  query.push_back(u';');
+  m_connection->WriteQuery(query);
+
+  // Recorded only once its statement is in the script.
+  try {
+    auto copy = std::make_unique<CZVMySQLDumpTableInfo>(*mysqlTable, 1);
+    copy->SetDatabaseInfo(m_databaseInfo);
+    m_databaseInfo->Tables.push_back(std::move(copy));
+  } catch (const std::bad_alloc&) {
+    throw CZVMySQLDumpException(kErrorMemory);
+  }
+  Refresh(refresh);
+  return 1;
+}
+
+int CZVMySQLDumpTableSet::AddTable(std::u16string, std::u16string, int) {
+  throw CZVMySQLDumpException(kErrorUnsupported);
+}
+
+int CZVMySQLDumpTableSet::RemoveTable(int refresh) {
+  return RemoveTable(GetTableName(), refresh);
+}
+
+int CZVMySQLDumpTableSet::RemoveTable(std::u16string name, int refresh) {
+  if (name.empty()) throw CZVMySQLDumpException(kErrorDropNoName);
+  std::u16string query = u"DROP TABLE IF EXISTS ";
+  zv::AppendSqlName(query, name, m_connection->GetQuoteNames());
+  query.push_back(u';');
+
+  auto& tables = m_databaseInfo->Tables;
+  std::size_t found = tables.size();
+  for (std::size_t i = 0; i < tables.size(); ++i) {
+    if (tables[i] != nullptr && tables[i]->GetName() == name) {
+      found = i;
+      break;
+    }
+  }
+  m_connection->WriteQuery(query);
+  if (found < tables.size()) {
+    // The cursor keeps standing where it stood: it must not point at the
+    // destroyed table, and the next position follows the shifted list.
+    if (tables[found].get() == m_current) m_current = nullptr;
+    if (m_next != kNoPosition && m_next > found) --m_next;
+    tables.erase(tables.begin() + static_cast<std::ptrdiff_t>(found));
+  }
+  Refresh(refresh);
+  return 1;
+}
+
+int CZVMySQLDumpTableSet::RenameTable(std::u16string newName, int refresh) {
+  return RenameTable(GetTableName(), std::move(newName), refresh);
+}
+
+int CZVMySQLDumpTableSet::RenameTable(std::u16string oldName, std::u16string newName, int refresh) {
+  if (newName == oldName) return 1;
+  if (oldName.empty() || newName.empty()) throw CZVMySQLDumpException(kErrorRenameNoName);
+  const int quoteNames = m_connection->GetQuoteNames();
+  std::u16string query = u"RENAME TABLE ";
+  zv::AppendSqlName(query, oldName, quoteNames);
+  query.append(u" TO ");
+  zv::AppendSqlName(query, newName, quoteNames);
+  query.push_back(u';');
+
+  CZVTableInfo* table = nullptr;
+  for (const auto& candidate : m_databaseInfo->Tables) {
+    if (candidate != nullptr && candidate->GetName() == oldName) {
+      table = candidate.get();
+      break;
+    }
+  }
+  if (table == nullptr) throw CZVMySQLDumpException(kErrorRenameNotFound);
+  m_connection->WriteQuery(query);
+  table->SetName(std::move(newName));
+  Refresh(refresh);
+  return 1;
+}
+
+int CZVMySQLDumpTableSet::GetEOF() {
+  return m_next == kNoPosition && m_current == nullptr ? 1 : 0;
+}
+
+int CZVMySQLDumpTableSet::MoveFirst() {
+  m_next = (m_databaseInfo != nullptr && !m_databaseInfo->Tables.empty()) ? 0 : kNoPosition;
+  return MoveNext();
+}
+
+int CZVMySQLDumpTableSet::MoveNext() {
+  const std::size_t count = m_databaseInfo != nullptr ? m_databaseInfo->Tables.size() : 0;
+  if (m_next == kNoPosition || m_next >= count) {
+    m_next = kNoPosition;
+    m_current = nullptr;
+    return 0;
+  }
+  m_current = m_databaseInfo->Tables[m_next].get();
+  ++m_next;
+  if (m_next == count) m_next = kNoPosition;
+  return 1;
+}
+
+int CZVMySQLDumpTableSet::MovePrev() {
+  // The current table stands just before the next position.
+  if (m_next == kNoPosition || m_next < 2 || m_next > m_databaseInfo->Tables.size()) return 0;
+  m_current = m_databaseInfo->Tables[m_next - 2].get();
+  --m_next;
+  return 1;
+}
+
+int CZVMySQLDumpTableSet::MoveTo(std::u16string name) {
+  MoveFirst();
+  while (!GetEOF()) {
+    if (name == GetTableName()) return 1;
+    MoveNext();
+  }
+  MoveFirst();
+  return 0;
+}

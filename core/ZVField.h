@@ -1,0 +1,43 @@
+// The host's column interface: reads one column's properties and changes them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/ZVExport.h"
+
+class CZVDatabaseConnection;
+class CZVFieldInfo;
+class CZVTable;
+class CZVTableSet;
+class CZVVariant;
+
+class ZV_EXPORT CZVField {
+ public:
+  virtual ~CZVField() = default;
+
+  virtual std::u16string GetFieldName() = 0;
+  virtual std::u16string GetSQLType() = 0;
+  virtual std::int32_t GetSQLLength() = 0;
+  virtual std::int32_t GetSQLScale() = 0;
+  // The column's default, owned by its description.
+  virtual CZVVariant* GetDefault() = 0;
+  virtual int GetNullable() = 0;
+  virtual int GetAutoIncrement() = 0;
+  virtual int GetUnsigned() = 0;
+  virtual CZVFieldInfo* GetFieldInfo() = 0;
+
+  // Changes; the trailing int is the refresh flag.
+  virtual int SetFieldName(std::u16string name, int refresh) = 0;
+  virtual int SetDefault(CZVVariant* value, int refresh) = 0;
+  virtual int SetSQLType(std::u16string type, std::int32_t length, std::int32_t scale,
+                         int refresh) = 0;
+  virtual int SetSQLLength(std::int32_t length, std::int32_t scale, int refresh) = 0;
+  virtual int SetNullable(int nullable, int refresh) = 0;
+  virtual int SetFieldInfo(CZVFieldInfo* field, int refresh) = 0;
+
+  // Not owned by the caller.
+  virtual CZVDatabaseConnection* GetDatabaseConnection() = 0;
+  virtual CZVTableSet* GetTableSet() = 0;
+  virtual CZVTable* GetTable() = 0;
+};

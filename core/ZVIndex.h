@@ -1,0 +1,35 @@
+// The host's index interface: reads one index and changes its name and kind.
+#pragma once
+
+#include <string>
+
+#include "platform/ZVExport.h"
+
+class CZVDatabaseConnection;
+class CZVIndexFieldInfo;
+class CZVIndexInfo;
+class CZVTable;
+class CZVTableSet;
+
+class ZV_EXPORT CZVIndex {
+ public:
+  virtual ~CZVIndex() = default;
+
+  virtual std::u16string GetIndexName() = 0;
+  virtual int GetPrimaryKey() = 0;
+  virtual int GetUnique() = 0;
+  virtual int GetFieldCount() = 0;
+  // The index column at a position, owned by the index description.
+  virtual CZVIndexFieldInfo* GetField(int index) = 0;
+  virtual CZVIndexInfo* GetIndexInfo() = 0;
+
+  // Changes; the trailing int is the refresh flag.
+  virtual int SetIndexName(std::u16string name, int refresh) = 0;
+  virtual int SetPrimaryKey(int primaryKey, int refresh) = 0;
+  virtual int SetUnique(int unique, int refresh) = 0;
+
+  // Not owned by the caller.
+  virtual CZVDatabaseConnection* GetDatabaseConnection() = 0;
+  virtual CZVTableSet* GetTableSet() = 0;
+  virtual CZVTable* GetTable() = 0;
+};

@@ -1,0 +1,235 @@
+#include "ZVCoreMySQLDump/writers/ZVMySQLDumpRecordset.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "core/ZVVariant.h"
+#include "mysql/ZVMySQLBuilders.h"
+#include "support/ZVExpectDumpError.h"
+#include "writers/ZVWriterFixture.h"
+
+namespace {
+
+using zvtest::AddMySQLField;
+using zvtest::AddMySQLTable;
+
+// shop (id INT DEFAULT 0, name VARCHAR(20) DEFAULT 'n/a', note TEXT, data BLOB)
+class CZVMySQLDumpRecordsetTest : public zvtest::WriterFixture {
+ protected:
+  void OpenShop(int quoteNames, int comments, std::u16string tableName = u"shop") {
+    Open(quoteNames, comments);
+    CZVMySQLDumpTableInfo* table = AddMySQLTable(m_plan, tableName);
+    AddMySQLField(*table, u"id");
+    AddMySQLField(*table, u"name", u"varchar(20)")->SetDefault(u"n/a");
+    AddMySQLField(*table, u"note", u"text")->SetDefault(static_cast<CZVVariant*>(nullptr));
+    AddMySQLField(*table, u"data", u"blob");
+    m_tableSet.AddTableEx(table, 1);
+    m_table.Create(&m_tableSet, tableName);
+    Written();
+  }
+
+  CZVMySQLDumpTable m_table;
+  CZVMySQLDumpRecordset m_rows;
+};
+
+TEST_F(CZVMySQLDumpRecordsetTest, WritesTheDataBannerWhenOpened) {
+  OpenShop(1, 1);
+  m_rows.Create(&m_table, 0);
+  EXPECT_EQ(Written(), "\n--\n-- Dumping data for table `shop`\n--\n\n");
+  m_rows.Create(&m_table, 0);
+  EXPECT_EQ(Written(), "\n--\n-- Dumping data for table `shop`\n--\n\n");
+
+  OpenShop(1, 0);
+  m_rows.Create(&m_table, 0);
+  EXPECT_EQ(Written(), "");
+}
+
+TEST_F(CZVMySQLDumpRecordsetTest, BannerNameCannotEndTheComment) {
+  OpenShop(1, 1, u"sh\nop");
+  m_rows.Create(&m_table, 0);
+  EXPECT_EQ(Written(), "\n--\n-- Dumping data for table `sh op`\n--\n\n");
+}
+
+TEST_F(CZVMySQLDumpRecordsetTest, CellsStartNullTypedLikeTheirColumns) {
+  OpenShop(1, 0);
+  m_rows.Create(&m_table, 0);
+  ASSERT_EQ(m_rows.GetFieldCount(), 4);
+  const DataTypes kTypes[] = {zv::kDataTypeNumber, zv::kDataTypeText, zv::kDataTypeText,
+                              zv::kDataTypeBinary};
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_NE(m_rows.GetFieldValue(i), nullptr);
+    EXPECT_EQ(m_rows.GetFieldValue(i)->IsNULL(), 1);
+    EXPECT_EQ(m_rows.GetFieldValue(i)->GetType(), kTypes[i]);
+  }
+  EXPECT_EQ(m_rows.GetFieldValue(u"data"), m_rows.GetFieldValue(3));
+  EXPECT_EQ(m_rows.GetFieldValue(4), nullptr);
+  EXPECT_EQ(m_rows.GetFieldValue(-1), nullptr);
+  EXPECT_EQ(m_rows.GetFieldValue(u"missing"), nullptr);
+}
+
+TEST_F(CZVMySQLDumpRecordsetTest, WritesOneInsertPerRow) {
+  OpenShop(0, 0);
+  m_rows.Create(&m_table, 0);
+
+  // A row of the column defaults.
+  EXPECT_EQ(m_rows.AddNew(), 1);
+  EXPECT_EQ(m_rows.IsEditMode(), 1);
+  EXPECT_EQ(m_rows.Update(1), 1);
+  EXPECT_EQ(m_rows.IsEditMode(), 0);
+  EXPECT_EQ(Written(),
+            "INSERT INTO `shop` (`id`,`name`,`note`,`data`) VALUES (0,'n/a',NULL,NULL);\n");
+
+  // Values by position and by name; the form follows the value's own type.
+  m_rows.AddNew();
+  CZVVariant id(7, zv::kDataTypeNumber);
+  CZVVariant name(u"Ann's \"shop\"\r\n\\", zv::kDataTypeText);
+  const unsigned char bytes[] = {0x00, 0xff, 0x10};
+  CZVVariant hexInText(bytes, 3, zv::kDataTypeBinary);
+  CZVVariant data(bytes, 0, zv::kDataTypeBinary);
+  EXPECT_EQ(m_rows.SetFieldValue(0, &id), 1);
+  EXPECT_EQ(m_rows.SetFieldValue(u"name", &name), 1);
+  EXPECT_EQ(m_rows.SetFieldValue(u"note", &hexInText), 1);
+  EXPECT_EQ(m_rows.SetFieldValue(3, &data), 1);
+  EXPECT_EQ(m_rows.Update(1), 1);
+  EXPECT_EQ(Written(),
+            "INSERT INTO `shop` (`id`,`name`,`note`,`data`) VALUES "
+            "(7,'Ann\\'s \\\"shop\\\"\\r\\n\\\\',0x00ff10,X'');\n");
+
+  // A cell set in one row does not leak into the next.
+  m_rows.AddNew();
+  m_rows.Update(1);
+  EXPECT_EQ(Written(),
+            "INSERT INTO `shop` (`id`,`name`,`note`,`data`) VALUES (0,'n/a',NULL,NULL);\n");
+  EXPECT_EQ(m_rows.GetRecordCount(), 0);
+  EXPECT_EQ(m_rows.GetEOF(), 1);
+}
+
+TEST_F(CZVMySQLDumpRecordsetTest, NumberTextThatIsNoLiteralIsQuoted) {
+  OpenShop(1, 0);
+  m_rows.Create(&m_table, 0);
+  static const struct {
+    const char16_t* text;
+    DataTypes type;
+    const char* literal;
+  } kCases[] = {
+      {u"12.500000", zv::kDataTypeNumber, "12.500000"},
+      {u"-1e5", zv::kDataTypeNumber, "-1e5"},
+      {u"1; DROP TABLE x", zv::kDataTypeNumber, "'1; DROP TABLE x'"},
+      {u"abc", zv::kDataTypeBoolean, "'abc'"},
+      {u"1", zv::kDataTypeBoolean, "1"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.literal);
+    m_rows.AddNew();
+    CZVVariant value(c.text, c.type);
+    m_rows.SetFieldValue(0, &value);
+    m_rows.Update(1);
+    EXPECT_EQ(Written(), std::string("INSERT INTO `shop` (`id`,`name`,`note`,`data`) VALUES (") +
+                             c.literal + ",'n/a',NULL,NULL);\n");
+  }
+}
+
+TEST_F(CZVMySQLDumpRecordsetTest, NamesAreAlwaysQuotedAndBackquotesDoubled) {
+  OpenShop(0, 0, u"odd`table");
+  m_table.GetTableInfo()->Fields[0]->SetName(u"i`d");
+  m_rows.Create(&m_table, 0);
+  m_rows.AddNew();
+  m_rows.Update(1);
+  EXPECT_EQ(Written(),
+            "INSERT INTO `odd``table` (`i``d`,`name`,`note`,`data`) VALUES "
+            "(0,'n/a',NULL,NULL);\n");
+}
+
+TEST_F(CZVMySQLDumpRecordsetTest, NamesAreReadForEveryRow) {
+  OpenShop(1, 0);
+  m_rows.Create(&m_table, 0);
+  m_rows.AddNew();
+  m_rows.Update(1);
+  Written();
+  m_table.GetTableInfo()->Fields[1]->SetName(u"title");
+  m_table.GetTableInfo()->SetName(u"store");
+  m_rows.AddNew();
+  m_rows.Update(1);
+  EXPECT_EQ(Written(),
+            "INSERT INTO `store` (`id`,`title`,`note`,`data`) VALUES (0,'n/a',NULL,NULL);\n");
+}
+
+TEST_F(CZVMySQLDumpRecordsetTest, KeepsRowsInOrder) {
+  OpenShop(1, 0);
+  m_rows.Create(&m_table, 0);
+  CZVVariant value(u"x", zv::kDataTypeText);
+
+  EXPECT_DUMP_ERROR(m_rows.SetFieldValue(0, &value), 4);
+  EXPECT_DUMP_ERROR(m_rows.SetFieldValue(u"name", &value), 4);
+  EXPECT_DUMP_ERROR(m_rows.Update(1), 4);
+  EXPECT_DUMP_ERROR(m_rows.Update(0), 4);
+  EXPECT_EQ(m_rows.GetFieldValue(1)->IsNULL(), 1);
+
+  // Update (0) closes the row without writing it.
+  m_rows.AddNew();
+  EXPECT_EQ(m_rows.Update(0), 0);
+  EXPECT_DUMP_ERROR(m_rows.Update(1), 4);
+
+  // One AddNew, one row: the second Update finds no row open.
+  m_rows.AddNew();
+  EXPECT_EQ(m_rows.Update(1), 1);
+  EXPECT_DUMP_ERROR(m_rows.Update(1), 4);
+
+  // AddNew on an open row starts it over.
+  m_rows.AddNew();
+  m_rows.SetFieldValue(1, &value);
+  m_rows.AddNew();
+  m_rows.Update(1);
+  EXPECT_EQ(Written(),
+            "INSERT INTO `shop` (`id`,`name`,`note`,`data`) VALUES (0,'n/a',NULL,NULL);\n"
+            "INSERT INTO `shop` (`id`,`name`,`note`,`data`) VALUES (0,'n/a',NULL,NULL);\n");
+
+  // Cells that are not there take nothing.
+  m_rows.AddNew();
+  EXPECT_EQ(m_rows.SetFieldValue(4, &value), 0);
+  EXPECT_EQ(m_rows.SetFieldValue(-1, &value), 0);
+  EXPECT_EQ(m_rows.SetFieldValue(u"missing", &value), 0);
+  EXPECT_EQ(m_rows.SetFieldValue(0, nullptr), 0);
+}
+
+TEST_F(CZVMySQLDumpRecordsetTest, RefusesMovingEditingAndSorting) {
+  OpenShop(1, 0);
+  m_rows.Create(&m_table, 0);
+  m_rows.AddNew();
+  using Refused = std::function<int(CZVMySQLDumpRecordset&)>;
+  static const struct {
+    const char* label;
+    Refused call;
+  } kRefused[] = {
+      {"MoveFirst", [](CZVMySQLDumpRecordset& r) { return r.MoveFirst(); }},
+      {"MoveNext", [](CZVMySQLDumpRecordset& r) { return r.MoveNext(); }},
+      {"MovePrev", [](CZVMySQLDumpRecordset& r) { return r.MovePrev(); }},
+      {"MoveOffset", [](CZVMySQLDumpRecordset& r) { return r.MoveOffset(1); }},
+      {"Edit", [](CZVMySQLDumpRecordset& r) { return r.Edit(); }},
+      {"DeleteRecord", [](CZVMySQLDumpRecordset& r) { return r.DeleteRecord(); }},
+      {"SetSort by name", [](CZVMySQLDumpRecordset& r) { return r.SetSort(u"id", 1); }},
+      {"SetSort by position", [](CZVMySQLDumpRecordset& r) { return r.SetSort(0, 1); }},
+  };
+  for (const auto& r : kRefused) {
+    SCOPED_TRACE(r.label);
+    EXPECT_DUMP_ERROR(r.call(m_rows), 1);
+    EXPECT_EQ(m_rows.IsEditMode(), 1);
+  }
+  EXPECT_EQ(Written(), "");
+  EXPECT_EQ(m_rows.GetTable(), &m_table);
+  EXPECT_EQ(m_rows.GetTableSet(), &m_tableSet);
+  EXPECT_EQ(m_rows.GetDatabaseConnection(), &m_connection);
+}
+
+TEST_F(CZVMySQLDumpRecordsetTest, DoesNotReplaceAColumnWriterTheHostHolds) {
+  OpenShop(1, 0);
+  CZVMySQLDumpField* held = m_table.GetField(1);
+  m_rows.Create(&m_table, 0);
+  m_rows.AddNew();
+  m_rows.Update(1);
+  EXPECT_EQ(held->GetFieldName(), u"name");
+}
+
+}  // namespace
