@@ -1,0 +1,32 @@
+// MySQL literal text of typed values: cells of INSERT INTO statements and
+// column defaults.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/ZVExport.h"
+
+class CZVVariant;
+
+namespace zv {
+
+// Appends the literal of `value` to `statement`, in place: NULL for a NULL
+// value; raw bytes (type 1) as 0x and two lower-case hex digits a byte, X''
+// when there are none; numbers and booleans (types 3, 4) as their text when it
+// is a numeric literal; everything else, and number or boolean text that is
+// not one, in apostrophes with \\ \' \" \n \r \Z escapes. Text ends at its
+// first NUL. Throws CZVMySQLDumpException(-3) when the statement cannot grow;
+// the statement is then as it was before the call.
+ZV_EXPORT void AppendSQLValue(const CZVVariant& value, std::u16string& statement);
+
+// The literal of a column default, by the same rules (NULL gives NULL, though
+// callers write DEFAULT NULL themselves). Throws as AppendSQLValue.
+ZV_EXPORT std::u16string BuildDefaultString(const CZVVariant& value);
+
+// True for an optional sign, digits with an optional point and fraction (".5"
+// and "5." count, "." does not) and an optional exponent: text MySQL reads
+// as a number without quotes.
+ZV_EXPORT bool IsNumericLiteral(std::u16string_view text);
+
+}  // namespace zv

@@ -1,0 +1,338 @@
+// Storing, reading, comparing and persisting typed values.
+#include "core/ZVVariant.h"
+
+#include <charconv>
+#include <climits>
+#include <cstring>
+#include <new>
+#include <string>
+#include <string_view>
+
+#include "platform/ZVString.h"
+
+namespace {
+
+const char kInvalidDateTimeText[] = "Invalid DateTime";
+
+// Room for `length` bytes and zero bytes up to the next even offset and two
+// more, so that both an 8-bit and a UTF-16 read of the data end inside it.
+std::unique_ptr<std::uint8_t[]> CopyWithTerminator(const void* bytes, std::size_t length) {
+  const std::size_t size = length + 2 + (length & 1);
+  std::unique_ptr<std::uint8_t[]> buffer(new (std::nothrow) std::uint8_t[size]);
+  if (buffer) {
+    if (length != 0) std::memcpy(buffer.get(), bytes, length);
+    std::memset(buffer.get() + length, 0, size - length);
+  }
+  return buffer;
+}
+
+// Longest "%f" text of a double: 309 digits, point, six digits, sign.
+constexpr std::size_t kNumberTextSize = 320;
+
+}  // namespace
+
+CZVVariant::CZVVariant() = default;
+
+CZVVariant::CZVVariant(const CZVVariant& other) {
+  Store(other.m_data.get(), static_cast<std::size_t>(other.m_length), other.m_charset,
+        other.m_type);
+}
+
+CZVVariant::CZVVariant(CZVVariant&& other) noexcept {
+  *this = std::move(other);
+}
+
+CZVVariant::CZVVariant(const void* data, int length, DataTypes type) {
+  SetData(data, length, type);
+}
+CZVVariant::CZVVariant(const char* text, int charset, DataTypes type) {
+  SetString(text, charset, type);
+}
+CZVVariant::CZVVariant(const char16_t* text, DataTypes type) {
+  SetWideString(text, type);
+}
+CZVVariant::CZVVariant(signed char value, DataTypes type) {
+  SetChar(value, type);
+}
+CZVVariant::CZVVariant(short value, DataTypes type) {
+  SetShort(value, type);
+}
+CZVVariant::CZVVariant(int value, DataTypes type) {
+  SetInt(value, type);
+}
+CZVVariant::CZVVariant(long value, DataTypes type) {
+  SetLong(value, type);
+}
+CZVVariant::CZVVariant(float value, DataTypes type) {
+  SetFloat(value, type);
+}
+CZVVariant::CZVVariant(double value, DataTypes type) {
+  SetDouble(value, type);
+}
+CZVVariant::CZVVariant(const CZVDateTime& value, DataTypes type) {
+  SetDateTime(value, type);
+}
+
+CZVVariant::~CZVVariant() = default;
+
+CZVVariant& CZVVariant::operator=(const CZVVariant& other) {
+  if (this != &other) {
+    Store(other.m_data.get(), static_cast<std::size_t>(other.m_length), other.m_charset,
+          other.m_type);
+  }
+  return *this;
+}
+
+CZVVariant& CZVVariant::operator=(CZVVariant&& other) noexcept {
+  if (this != &other) {
+    m_data = std::move(other.m_data);
+    m_length = other.m_length;
+    m_charset = other.m_charset;
+    m_converted = std::move(other.m_converted);
+    m_convertedCharset = other.m_convertedCharset;
+    m_type = other.m_type;
+    other.Release();
+    other.m_type = zv::kDataTypeNone;
+  }
+  return *this;
+}
+
+void CZVVariant::Release() {
+  m_converted.reset();
+  m_data.reset();
+  m_length = 0;
+}
+
+int CZVVariant::Store(const void* bytes, std::size_t length, int charset, DataTypes type) {
+  // The copy is made before the old buffers go, so that a value can be set
+  // from its own data or converted text.
+  std::unique_ptr<std::uint8_t[]> copy;
+  const bool tooLong = length > static_cast<std::size_t>(INT_MAX) - 4;
+  if (bytes != nullptr && !tooLong) copy = CopyWithTerminator(bytes, length);
+  Release();
+  m_charset = charset;
+  m_type = type;
+  if (bytes == nullptr) return 1;
+  if (!copy) return 0;
+  m_data = std::move(copy);
+  m_length = static_cast<int>(length);
+  return 1;
+}
+
+int CZVVariant::StoreAscii(const char* text, std::size_t length, DataTypes type) {
+  return Store(text, length, zv::kCharsetAscii, type);
+}
+
+int CZVVariant::SetData(const void* data, int length, DataTypes type) {
+  if (data != nullptr && length < 0) {
+    Store(nullptr, 0, zv::kCharsetAscii, type);
+    return 0;
+  }
+  return Store(data, data != nullptr ? static_cast<std::size_t>(length) : 0, zv::kCharsetAscii,
+               type);
+}
+
+int CZVVariant::SetString(const char* text, int charset, DataTypes type) {
+  return Store(text, text != nullptr ? std::strlen(text) : 0, charset, type);
+}
+
+int CZVVariant::SetWideString(const char16_t* text, DataTypes type) {
+  const std::size_t units = text != nullptr ? std::char_traits<char16_t>::length(text) : 0;
+  return Store(text, units * sizeof(char16_t), zv::kCharsetUtf16, type);
+}
+
+int CZVVariant::SetChar(signed char value, DataTypes type) {
+  return SetInt(value, type);
+}
+
+int CZVVariant::SetShort(short value, DataTypes type) {
+  return SetInt(value, type);
+}
+
+int CZVVariant::SetInt(int value, DataTypes type) {
+  return SetLong(value, type);
+}
+
+int CZVVariant::SetLong(long value, DataTypes type) {
+  char text[kNumberTextSize];
+  const auto result = std::to_chars(text, text + sizeof(text), value);
+  return StoreAscii(text, static_cast<std::size_t>(result.ptr - text), type);
+}
+
+int CZVVariant::SetFloat(float value, DataTypes type) {
+  return SetDouble(static_cast<double>(value), type);
+}
+
+int CZVVariant::SetDouble(double value, DataTypes type) {
+  // Fixed notation with six digits is the "%f" text, without the locale.
+  char text[kNumberTextSize];
+  const auto result = std::to_chars(text, text + sizeof(text), value, std::chars_format::fixed, 6);
+  return StoreAscii(text, static_cast<std::size_t>(result.ptr - text), type);
+}
+
+int CZVVariant::SetDateTime(const CZVDateTime& value, DataTypes type) {
+  switch (value.GetStatus()) {
+    case CZVDateTime::kValid: {
+      const std::string text = value.Format();
+      return StoreAscii(text.data(), text.size(), type);
+    }
+    case CZVDateTime::kInvalid:
+      return StoreAscii(kInvalidDateTimeText, sizeof(kInvalidDateTimeText) - 1, type);
+    case CZVDateTime::kNull:
+      break;
+  }
+  return StoreAscii("", 0, type);
+}
+
+void CZVVariant::SetType(DataTypes type) {
+  m_type = type;
+}
+
+int CZVVariant::IsNULL() const {
+  return m_data ? 0 : 1;
+}
+
+DataTypes CZVVariant::GetType() const {
+  return m_type;
+}
+
+int CZVVariant::GetLength() const {
+  return m_length;
+}
+
+const std::uint8_t* CZVVariant::GetData() const {
+  return m_data.get();
+}
+
+const std::uint8_t* CZVVariant::GetData(int* length) const {
+  if (length != nullptr) *length = m_length;
+  return m_data.get();
+}
+
+const char16_t* CZVVariant::GetWideString() const {
+  return reinterpret_cast<const char16_t*>(GetString(zv::kCharsetUtf16));
+}
+
+const char* CZVVariant::GetString(int charset) const {
+  if (!m_data) return nullptr;
+  if (charset == m_charset) return reinterpret_cast<const char*>(m_data.get());
+  if (!m_converted || m_convertedCharset != charset) {
+    m_converted.reset();
+    m_converted = zv::ConvertCharset(m_data.get(), m_charset, charset);
+    m_convertedCharset = charset;
+  }
+  return reinterpret_cast<const char*>(m_converted.get());
+}
+
+signed char CZVVariant::GetChar() const {
+  return static_cast<signed char>(GetLong());
+}
+
+short CZVVariant::GetShort() const {
+  return static_cast<short>(GetLong());
+}
+
+int CZVVariant::GetInt() const {
+  return static_cast<int>(GetLong());
+}
+
+long CZVVariant::GetLong() const {
+  if (!m_data) return 0;
+  if (m_charset == zv::kCharsetUtf16) {
+    return zv::ParseLong(std::u16string_view(reinterpret_cast<const char16_t*>(m_data.get()),
+                                             static_cast<std::size_t>(m_length) / 2));
+  }
+  return zv::ParseLong(std::string_view(reinterpret_cast<const char*>(m_data.get()),
+                                        static_cast<std::size_t>(m_length)));
+}
+
+float CZVVariant::GetFloat() const {
+  return static_cast<float>(GetDouble());
+}
+
+double CZVVariant::GetDouble() const {
+  if (!m_data) return 0;
+  if (m_charset == zv::kCharsetUtf16) {
+    return zv::ParseDouble(std::u16string_view(reinterpret_cast<const char16_t*>(m_data.get()),
+                                               static_cast<std::size_t>(m_length) / 2));
+  }
+  return zv::ParseDouble(std::string_view(reinterpret_cast<const char*>(m_data.get()),
+                                          static_cast<std::size_t>(m_length)));
+}
+
+CZVDateTime CZVVariant::GetDateTime() const {
+  if (!m_data) return CZVDateTime();
+  const char16_t* text = GetWideString();
+  if (text == nullptr) return CZVDateTime::Invalid();
+  return CZVDateTime::Parse(text);
+}
+
+bool CZVVariant::HasNumberText() const {
+  if (m_length == 0) return false;
+  const unsigned first = m_charset == zv::kCharsetUtf16
+                             ? reinterpret_cast<const char16_t*>(m_data.get())[0]
+                             : m_data[0];
+  return first != 'E' && first != 'e';
+}
+
+int CZVVariant::operator==(const CZVVariant& other) const {
+  if (!m_data || !other.m_data) return !m_data && !other.m_data ? 1 : 0;
+  if (m_type != other.m_type) return 0;
+  if (m_type == zv::kDataTypeNumber && (HasNumberText() || other.HasNumberText())) {
+    return GetDouble() == other.GetDouble() ? 1 : 0;
+  }
+  const void* bytes = other.m_data.get();
+  std::size_t length = static_cast<std::size_t>(other.m_length);
+  if (m_type >= zv::kDataTypeText && m_type <= zv::kDataTypeDateTime) {
+    const char* text = other.GetString(m_charset);
+    if (text == nullptr) return 0;
+    bytes = text;
+    length = m_charset == zv::kCharsetUtf16
+                 ? 2 * std::char_traits<char16_t>::length(reinterpret_cast<const char16_t*>(text))
+                 : std::strlen(text);
+  }
+  return length == static_cast<std::size_t>(m_length) &&
+                 std::memcmp(m_data.get(), bytes, length) == 0
+             ? 1
+             : 0;
+}
+
+int CZVVariant::operator!=(const CZVVariant& other) const {
+  return *this == other ? 0 : 1;
+}
+
+void CZVVariant::Serialize(CZVSerializer* store) const {
+  store->WriteInt(u"IsNULL", IsNULL());
+  store->WriteInt(u"Type", m_type);
+  if (m_data) {
+    const char16_t* text = GetWideString();
+    store->WriteString(u"Value", text != nullptr ? text : u"", 0);
+  }
+}
+
+void CZVVariant::UnSerialize(CZVSerializer* store) {
+  const int isNull = store->ReadInt(u"IsNULL", 0);
+  const DataTypes type = store->ReadInt(u"Type", zv::kDataTypeNone);
+  if (type == 0) {
+    Release();
+    m_type = zv::kDataTypeNone;
+  } else if (isNull == 0) {
+    const std::u16string text = store->ReadString(u"Value", u"", 0);
+    SetWideString(text.c_str(), type);
+  } else {
+    // A saved NULL stays NULL even when this value held something before.
+    Release();
+  }
+}
+
+std::unique_ptr<std::uint8_t[]> CZVVariant::ConvertCharset(const void* text, int from, int to) {
+  return zv::ConvertCharset(text, from, to);
+}
+
+const char16_t* CZVVariant::GetCharsetTable(int code) {
+  return zv::CharsetTable(code);
+}
+
+const std::uint8_t* CZVVariant::GetReverseTable(int code) {
+  return zv::ReverseCharsetTable(code);
+}

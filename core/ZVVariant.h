@@ -1,0 +1,126 @@
+// The typed value of a cell or a default: bytes in a character set (or raw
+// bytes), a data type and a NULL state; numbers and dates are held as text.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "core/ZVCharset.h"
+#include "core/ZVSerializer.h"
+#include "core/ZVTypes.h"
+#include "platform/ZVDateTime.h"
+#include "platform/ZVExport.h"
+
+// Charset codes: 1 UTF-8, 1000 UTF-16 (machine order), 2 to 25 the single-byte
+// sets, any other code read as 2. Setters return 1, or 0 when memory runs out,
+// which leaves the value NULL. Pointers returned by GetData, GetWideString
+// and GetString belong to the value; they stay good until it is changed,
+// destroyed or asked for a conversion into another charset.
+class ZV_EXPORT CZVVariant {
+ public:
+  // NULL, type -1, charset 2.
+  CZVVariant();
+  CZVVariant(const CZVVariant& other);
+  // Leaves `other` NULL with type -1.
+  CZVVariant(CZVVariant&& other) noexcept;
+  CZVVariant(const void* data, int length, DataTypes type);
+  CZVVariant(const char* text, int charset, DataTypes type);
+  CZVVariant(const char16_t* text, DataTypes type);
+  CZVVariant(signed char value, DataTypes type);
+  CZVVariant(short value, DataTypes type);
+  CZVVariant(int value, DataTypes type);
+  CZVVariant(long value, DataTypes type);
+  CZVVariant(float value, DataTypes type);
+  CZVVariant(double value, DataTypes type);
+  CZVVariant(const CZVDateTime& value, DataTypes type);
+  ~CZVVariant();
+
+  // Copies the bytes, length, charset and type; the converted copy is not kept.
+  CZVVariant& operator=(const CZVVariant& other);
+  CZVVariant& operator=(CZVVariant&& other) noexcept;
+
+  // A copy of `length` bytes in charset 7, followed by two zero bytes; null
+  // data (or a negative length, which gives 0) makes the value NULL.
+  int SetData(const void* data, int length, DataTypes type);
+  // A copy of zero-terminated 8-bit or UTF-8 text in `charset`; null gives NULL.
+  int SetString(const char* text, int charset, DataTypes type);
+  // A copy of zero-terminated UTF-16 text in charset 1000; null gives NULL.
+  int SetWideString(const char16_t* text, DataTypes type);
+  // Numbers become their decimal text in charset 7: "%d", "%hd", "%d", "%ld",
+  // and "%f" (six digits after a point, whatever the locale) for both floats.
+  int SetChar(signed char value, DataTypes type);
+  int SetShort(short value, DataTypes type);
+  int SetInt(int value, DataTypes type);
+  int SetLong(long value, DataTypes type);
+  int SetFloat(float value, DataTypes type);
+  int SetDouble(double value, DataTypes type);
+  // Valid: "%Y-%m-%d %H:%M:%S"; invalid: "Invalid DateTime"; null: the empty
+  // text (not NULL). Charset 7.
+  int SetDateTime(const CZVDateTime& value, DataTypes type);
+  // Changes the type only.
+  void SetType(DataTypes type);
+
+  int IsNULL() const;
+  DataTypes GetType() const;
+  // Bytes of the value without the terminator (twice the units for UTF-16).
+  int GetLength() const;
+  // The stored bytes, zero-terminated; null when NULL.
+  const std::uint8_t* GetData() const;
+  const std::uint8_t* GetData(int* length) const;
+  // The value as zero-terminated UTF-16 text: the data itself in charset 1000,
+  // else a converted copy kept by the value; null when NULL (or out of memory).
+  const char16_t* GetWideString() const;
+  // The same for any charset code.
+  const char* GetString(int charset) const;
+  // The text read by the C library's integer rule (leading blanks, optional
+  // sign, digits; none give 0), truncated to the result's width; NULL gives 0.
+  signed char GetChar() const;
+  short GetShort() const;
+  int GetInt() const;
+  long GetLong() const;
+  // The text read as a floating-point number, point as separator; NULL gives 0.
+  float GetFloat() const;
+  double GetDouble() const;
+  // NULL gives a null date-time; text that is no date-time an invalid one.
+  CZVDateTime GetDateTime() const;
+
+  // Equal: both NULL; or the same type and, for numbers, the same number, for
+  // text, booleans and dates the same text in this value's charset, for other
+  // types the same stored bytes.
+  int operator==(const CZVVariant& other) const;
+  int operator!=(const CZVVariant& other) const;
+
+  // "IsNULL", "Type" and, unless NULL, the UTF-16 text as "Value", in the
+  // section the caller has opened.
+  void Serialize(CZVSerializer* store) const;
+  // Reads the keys Serialize writes: type 0 gives NULL with type -1, a saved
+  // NULL gives NULL (the type stays), else the text "Value" with its type.
+  void UnSerialize(CZVSerializer* store);
+
+  // A new zero-terminated copy of `text` in charset `to` (see zv::ConvertCharset).
+  static std::unique_ptr<std::uint8_t[]> ConvertCharset(const void* text, int from, int to);
+  // The 256 code points of a single-byte set (code 2's for other codes).
+  static const char16_t* GetCharsetTable(int code);
+  // The 65,536-byte table from UTF-16 unit to byte; one of five cached tables.
+  static const std::uint8_t* GetReverseTable(int code);
+
+ private:
+  // Releases both buffers: the value becomes NULL.
+  void Release();
+  // Stores a copy of `length` bytes (zero-terminated for 8-bit and UTF-16
+  // reads) in `charset`; null `bytes` gives NULL. Returns 1, or 0 when memory
+  // runs out.
+  int Store(const void* bytes, std::size_t length, int charset, DataTypes type);
+  int StoreAscii(const char* text, std::size_t length, DataTypes type);
+  // True when the text has a character before any "E" or "e" at its start.
+  bool HasNumberText() const;
+
+  // The value's bytes and their terminator; null means NULL. Owned.
+  std::unique_ptr<std::uint8_t[]> m_data;
+  int m_length = 0;
+  int m_charset = zv::kCharsetLatin1;
+  // The value in m_convertedCharset, made on demand from m_data. Owned.
+  mutable std::unique_ptr<std::uint8_t[]> m_converted;
+  mutable int m_convertedCharset = zv::kCharsetLatin1;
+  DataTypes m_type = zv::kDataTypeNone;
+};

@@ -1,0 +1,163 @@
+#include "ZVCoreMySQLDump/writers/ZVSqlValue.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <new>
+#include <string>
+
+#include "core/ZVVariant.h"
+#include "support/ZVExpectDumpError.h"
+
+// Allocation failure on demand: while armed, the replaced global operator new
+// fails once (what follows, such as building the exception, may allocate).
+namespace {
+bool g_failNextAllocation = false;
+}  // namespace
+
+void* operator new(std::size_t size) {
+  if (g_failNextAllocation) {
+    g_failNextAllocation = false;
+    throw std::bad_alloc();
+  }
+  if (void* p = std::malloc(size != 0 ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  std::free(p);
+}
+
+namespace {
+
+std::string Narrow(const std::u16string& text) {
+  std::string out;
+  for (char16_t c : text) out.push_back(c < 0x80 ? static_cast<char>(c) : '~');
+  return out;
+}
+
+CZVVariant NullOfType(int type) {
+  CZVVariant v;
+  v.SetType(type);
+  return v;
+}
+
+TEST(ZVSqlValueTest, LiteralsTakeTheFormOfTheirType) {
+  static const struct {
+    const char* label;
+    CZVVariant value;
+    std::u16string literal;
+  } kRows[] = {
+      {"apostrophe", CZVVariant(u"O'Neil", 2), u"'O\\'Neil'"},
+      {"lone backslash", CZVVariant(u"\\", 2), u"'\\\\'"},
+      {"CR LF", CZVVariant(u"a\r\nb", 2), u"'a\\r\\nb'"},
+      {"control-Z", CZVVariant(u"\x1a", 2), u"'\\Z'"},
+      {"double quote", CZVVariant(u"say \"hi\"", 2), u"'say \\\"hi\\\"'"},
+      {"escape at both ends", CZVVariant(u"'x'", 2), u"'\\'x\\''"},
+      {"only escapes", CZVVariant(u"\\'\"\n\r\x1a", 2), u"'\\\\\\'\\\"\\n\\r\\Z'"},
+      {"other controls stay", CZVVariant(u"\t\x01\x7f", 2), u"'\t\x01\x7f'"},
+      {"empty text", CZVVariant(u"", 2), u"''"},
+      {"non-ASCII text", CZVVariant(u"caf\u00e9 \U0001F600", 2), u"'caf\u00e9 \U0001F600'"},
+      {"UTF-8 text", CZVVariant("Gr\xc3\xbc\xc3\x9f 'x'", 1, 2), u"'Gr\u00fc\u00df \\'x\\''"},
+      {"text ends at a NUL", CZVVariant(static_cast<const void*>("a\0'b"), 4, 2), u"'a'"},
+      {"bytes", CZVVariant(static_cast<const void*>("\x00\xff\x10"), 3, 1), u"0x00ff10"},
+      {"all nibbles",
+       CZVVariant(static_cast<const void*>("\x01\x23\x45\x67\x89\xab\xcd\xef"), 8, 1),
+       u"0x0123456789abcdef"},
+      {"empty bytes", CZVVariant(static_cast<const void*>(""), 0, 1), u"X''"},
+      {"wide text as bytes", CZVVariant(u"A", 1), u"0x4100"},
+      {"number", CZVVariant(12.5, 3), u"12.500000"},
+      {"integer", CZVVariant(-42, 3), u"-42"},
+      {"number text that is no number", CZVVariant(u"abc", 3), u"'abc'"},
+      {"number text with an injection", CZVVariant(u"1); DROP TABLE t; --", 3),
+       u"'1); DROP TABLE t; --'"},
+      {"empty number", CZVVariant(u"", 3), u"''"},
+      {"boolean", CZVVariant("1", 7, 4), u"1"},
+      {"boolean word", CZVVariant(u"true", 4), u"'true'"},
+      {"valid date", CZVVariant(CZVDateTime(2024, 2, 29, 8, 5, 0), 5), u"'2024-02-29 08:05:00'"},
+      {"invalid date", CZVVariant(CZVDateTime::Invalid(), 5), u"'Invalid DateTime'"},
+      {"no type", CZVVariant(u"it's", -1), u"'it\\'s'"},
+      {"unknown type", CZVVariant(u"7", 42), u"'7'"},
+      {"NULL text", NullOfType(2), u"NULL"},
+      {"NULL bytes", NullOfType(1), u"NULL"},
+  };
+  for (const auto& row : kRows) {
+    SCOPED_TRACE(row.label);
+    std::u16string statement = u"VALUES (";
+    zv::AppendSQLValue(row.value, statement);
+    EXPECT_EQ(Narrow(statement), Narrow(u"VALUES (" + row.literal));
+    EXPECT_EQ(statement, u"VALUES (" + row.literal);
+    if (!row.value.IsNULL()) {
+      EXPECT_EQ(zv::BuildDefaultString(row.value), row.literal);
+    }
+  }
+}
+
+TEST(ZVSqlValueTest, PlainFormOnlyForNumericLiterals) {
+  static const struct {
+    std::u16string text;
+    bool numeric;
+  } kRows[] = {
+      {u"0", true},         {u"12", true},     {u"-3", true},     {u"+4", true},
+      {u"1.5", true},       {u".5", true},     {u"5.", true},     {u"-.5", true},
+      {u"1e10", true},      {u"1.5E-3", true}, {u"2e+7", true},   {u"1.e5", true},
+      {u"12.500000", true}, {u"", false},      {u"-", false},     {u".", false},
+      {u"+.", false},       {u"e5", false},    {u"1e", false},    {u"1e+", false},
+      {u"--1", false},      {u"+-1", false},   {u"1 ", false},    {u" 1", false},
+      {u"1.2.3", false},    {u"0x1f", false},  {u"1,5", false},   {u"nan", false},
+      {u"inf", false},      {u"-inf", false},  {u"1e5.5", false}, {u"\u0661", false},
+      {u"1\u00a0", false},
+  };
+  for (const auto& row : kRows) {
+    SCOPED_TRACE(Narrow(row.text));
+    EXPECT_EQ(zv::IsNumericLiteral(row.text), row.numeric);
+    std::u16string literal;
+    zv::AppendSQLValue(CZVVariant(row.text.c_str(), 3), literal);
+    EXPECT_EQ(literal, row.numeric ? row.text : u"'" + row.text + u"'");
+  }
+}
+
+TEST(ZVSqlValueTest, AppendsAfterWhatTheStatementHolds) {
+  std::u16string statement = u"INSERT INTO `t` VALUES (";
+  zv::AppendSQLValue(CZVVariant(1, 3), statement);
+  statement += u", ";
+  zv::AppendSQLValue(CZVVariant(u"x'y", 2), statement);
+  statement += u", ";
+  zv::AppendSQLValue(CZVVariant(), statement);
+  statement += u", ";
+  zv::AppendSQLValue(CZVVariant(static_cast<const void*>("\xab"), 1, 1), statement);
+  statement += u");";
+  EXPECT_EQ(statement, u"INSERT INTO `t` VALUES (1, 'x\\'y', NULL, 0xab);");
+}
+
+TEST(ZVSqlValueTest, LongTextKeepsEveryCharacterInOrder) {
+  std::u16string text;
+  std::u16string expected = u"'";
+  for (int i = 0; i < 5000; ++i) {
+    const char16_t c = static_cast<char16_t>(i % 7 == 0 ? u'\'' : u'a' + i % 26);
+    text.push_back(c);
+    if (c == u'\'') expected.push_back(u'\\');
+    expected.push_back(c);
+  }
+  expected.push_back(u'\'');
+  EXPECT_EQ(zv::BuildDefaultString(CZVVariant(text.c_str(), 2)), expected);
+}
+
+TEST(ZVSqlValueTest, StatementThatCannotGrowGivesMemoryErrorAndStaysAsItWas) {
+  const CZVVariant value(u"a long enough text that the statement must grow to hold it", 2);
+  const CZVVariant blob(static_cast<const void*>("0123456789abcdef0123456789abcdef"), 32, 1);
+  for (const CZVVariant* v : {&value, &blob}) {
+    std::u16string statement = u"INSERT INTO `t` VALUES (";
+    statement.shrink_to_fit();
+    const std::u16string before = statement;
+    g_failNextAllocation = true;
+    EXPECT_DUMP_ERROR(zv::AppendSQLValue(*v, statement), -3);
+    EXPECT_FALSE(g_failNextAllocation) << "the literal needed no memory";
+    g_failNextAllocation = false;
+    EXPECT_EQ(statement, before);
+  }
+}
+
+}  // namespace
