@@ -39,7 +39,8 @@ class ZV_EXPORT CZVMySQLDumpField : public CZVField {
   int GetUnsigned() override;
   CZVFieldInfo* GetFieldInfo() override;
   // Each writes one CHANGE COLUMN statement restating the whole column with the
-  // new property, then changes the description.
+  // new property, then changes the description. Throw 17 for a writer without
+  // a column.
   int SetFieldName(std::u16string name, int refresh) override;
   int SetDefault(CZVVariant* value, int refresh) override;
   int SetSQLType(std::u16string type, std::int32_t length, std::int32_t scale,
