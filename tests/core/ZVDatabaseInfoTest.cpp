@@ -176,10 +176,30 @@ TEST(CZVDatabaseInfoTest, CloneCopiesMembersSelectedOnlyOnRequest) {
     EXPECT_EQ(copy->GetVisualDatabaseInfo()->GetName(), u"forms");
     EXPECT_EQ(copy->GetVisualDatabaseInfo()->GetDatabaseInfo(), copy.get());
   }
-  // Replacing the forms description destroys the one held before.
-  db.SetVisualDatabaseInfo(new CZVVisualDatabaseInfo);
-  db.SetVisualDatabaseInfo(db.GetVisualDatabaseInfo());
-  EXPECT_NE(db.GetVisualDatabaseInfo(), nullptr);
+}
+
+// A forms description that counts its destructions.
+class CCountedForms : public CZVVisualDatabaseInfo {
+ public:
+  explicit CCountedForms(int* destroyed) : m_destroyed(destroyed) {}
+  ~CCountedForms() override { ++*m_destroyed; }
+
+ private:
+  int* m_destroyed;
+};
+
+TEST(CZVDatabaseInfoTest, OwnsItsFormsDescription) {
+  int destroyed = 0;
+  {
+    CTestDatabaseInfo db;
+    db.SetVisualDatabaseInfo(new CCountedForms(&destroyed));
+    db.SetVisualDatabaseInfo(db.GetVisualDatabaseInfo());  // the same one again is kept
+    EXPECT_EQ(destroyed, 0);
+    ASSERT_NE(db.GetVisualDatabaseInfo(), nullptr);
+    db.SetVisualDatabaseInfo(new CCountedForms(&destroyed));  // replaces the one held
+    EXPECT_EQ(destroyed, 1);
+  }
+  EXPECT_EQ(destroyed, 2);  // gone with the database
 }
 
 TEST(CZVDatabaseInfoTest, EqualityIsAlwaysTrue) {
@@ -203,12 +223,13 @@ TEST(CZVDatabaseInfoTest, ConfigureMatchesMembersBySourceNameAndDeselectsTheRest
   auto* forms = new CZVVisualDatabaseInfo;
   forms->SetName(u"forms");
   fresh.SetVisualDatabaseInfo(forms);
-  CTestTableInfo* orders = zvtest::AddTable(fresh, u"Orders");
+  // Matched by their own names, not their source names.
+  CTestTableInfo* orders = zvtest::AddTable(fresh, u"Orders", u"tblOrders");
   zvtest::AddField(*orders, u"id");
   CTestTableInfo* lost = zvtest::AddTable(fresh, u"Lost");
   zvtest::AddField(*lost, u"id");
   lost->SetOverwriteFields(1);
-  CZVQueryInfo* totals = zvtest::AddQuery(fresh, u"Totals");
+  CZVQueryInfo* totals = zvtest::AddQuery(fresh, u"Totals", u"qryTotals");
   CZVQueryInfo* other = zvtest::AddQuery(fresh, u"Other");
 
   fresh.Configure(&stored);

@@ -200,7 +200,8 @@ TEST(CZVTableInfoTest, ConfigureTakesSettingsAndMatchesMembersBySourceName) {
   CTestTableInfo fresh;  // as freshly read from the source
   fresh.SetSrcName(u"Orders");
   fresh.SetSyncDrop(1);
-  CTestFieldInfo* qty = zvtest::AddField(fresh, u"Qty");
+  // Matched by its source name, not its name.
+  CTestFieldInfo* qty = zvtest::AddField(fresh, u"Quantity", u"Qty");
   CTestFieldInfo* price = zvtest::AddField(fresh, u"Price");
   zvtest::AddIndex(fresh, u"ix");
   zvtest::AddForeignKey(fresh, u"fk");

@@ -410,6 +410,12 @@ TEST_F(CZVMySQLDumpFieldInfoCorrectTest, AutoIncrementNeedsASelectedIndex) {
   EXPECT_EQ(id->GetCorrect(), 0);
 }
 
+TEST_F(CZVMySQLDumpFieldInfoCorrectTest, TheNameIsCheckedBeforeTheKey) {
+  database.SetGarbageSymbols(u"'");
+  id->SetName(u"i'd");
+  EXPECT_EQ(id->GetCorrect(), 3);  // not the missing key's 103
+}
+
 TEST_F(CZVMySQLDumpFieldInfoCorrectTest, ForbiddenCharacterInTheName) {
   zvtest::AddMySQLIndex(*table, u"PRIMARY", {{id}}, 1);
   database.SetGarbageSymbols(u"|'\"");

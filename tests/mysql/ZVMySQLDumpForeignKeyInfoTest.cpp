@@ -114,6 +114,13 @@ TEST_F(CZVMySQLDumpForeignKeyInfoTest, AKeyOnACircleOfSelectedKeysIsInvalid) {
   EXPECT_EQ(key->GetCorrect(), 0);
   CZVMySQLDumpForeignKeyInfo* back = AddMySQLForeignKey(*t, u"t_s", *s, {{y, b}});
   EXPECT_EQ(key->GetCorrect(), 6);
+  // Columns first, then the name, then the circle.
+  database.SetGarbageSymbols(u"_");
+  EXPECT_EQ(key->GetCorrect(), 3);
+  x->SetSelected(0);
+  EXPECT_EQ(key->GetCorrect(), 5);
+  x->SetSelected(1);
+  database.SetGarbageSymbols(u"");
   back->SetSelected(0);
   EXPECT_EQ(key->GetCorrect(), 0);
   // A key to its own table is no circle.

@@ -71,6 +71,11 @@ TEST_F(CZVMySQLDumpIndexInfoTest, AnUnselectedColumnMakesTheIndexInvalid) {
   EXPECT_EQ(index->GetCorrect(), 0);
   name->SetSelected(0);
   EXPECT_EQ(index->GetCorrect(), 4);
+  // The columns are checked before the name.
+  database.SetGarbageSymbols(u"x");
+  EXPECT_EQ(index->GetCorrect(), 4);
+  name->SetSelected(1);
+  EXPECT_EQ(index->GetCorrect(), 3);
 }
 
 TEST_F(CZVMySQLDumpIndexInfoTest, AForbiddenCharacterInTheNameMakesItInvalid) {

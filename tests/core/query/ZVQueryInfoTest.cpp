@@ -116,7 +116,8 @@ TEST(CZVQueryInfoTest, CopyOwnsItsStructureAndHasNoDatabase) {
   int32_t offset = 0, count = 0;
   copy->GetLimit(offset, count);
   EXPECT_EQ(copy->GetHasLimit(), 1);
-  EXPECT_EQ(offset + count, 5);
+  EXPECT_EQ(offset, 2);
+  EXPECT_EQ(count, 3);
   EXPECT_EQ(copy->GetExtraValue1(), 11);
   EXPECT_EQ(copy->GetExtraValue2(), 22);
   EXPECT_EQ(copy->ExtraFlags, q.ExtraFlags);
