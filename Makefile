@@ -28,6 +28,12 @@ test-asan: deps
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
+demo: build
+	@bash scripts/demo $(BUILD)
+
+bench: build
+	@bash bench/compare.sh $(BUILD)
+
 format-check:
 	@files=$$(git ls-files '*.h' '*.cpp'); clang-format --dry-run --Werror $$files
 

@@ -1,0 +1,264 @@
+#include "zvdump/KeyPlanner.h"
+
+#include <gtest/gtest.h>
+
+#include "PlanBuilder.h"
+
+namespace zvdump {
+namespace {
+
+using Level = Notice::Level;
+using zvtest::Int;
+using zvtest::PlanBuilder;
+using zvtest::Text;
+
+std::string Chars(int count) {
+  return std::string(static_cast<size_t>(count), 'x');
+}
+
+PlanOptions Engine(const std::string& engine) {
+  PlanOptions options;
+  options.engine = engine;
+  return options;
+}
+
+TEST(KeyPlannerTest, WholeKeyColumnsBecomeVarcharOfTheirLongestValue) {
+  PlanBuilder db;
+  db.Table("t");
+  db.Column("code", "TEXT", {Text(Chars(20)), Text("a")});
+  db.Column("blob", "BLOB", {zvtest::Blob(Chars(7))});
+  db.Index("u", true, {"code", "blob"});
+  const DatabasePlan plan = db.Plan();
+  const TablePlan& table = plan.tables[0];
+  EXPECT_EQ(table.columns[0].type.TypeText(), "VARCHAR(20)");
+  EXPECT_EQ(table.columns[0].modifiers, "COLLATE utf8mb4_nopad_bin");
+  EXPECT_EQ(table.columns[1].type.TypeText(), "VARBINARY(7)");
+  EXPECT_EQ(table.indexes[0].parts[0].subPart, 0);
+  EXPECT_FALSE(plan.HasErrors());
+}
+
+TEST(KeyPlannerTest, PlainIndexesShareTheKeyLengthAsPrefixes) {
+  static const struct {
+    const char* label;
+    std::vector<const char*> types;  // one column each, all in one plain index
+    std::vector<int> subParts;
+  } kRows[] = {
+      {"one TEXT", {"TEXT"}, {768}},
+      {"two TEXT", {"TEXT", "TEXT"}, {384, 384}},
+      {"short VARCHAR kept whole", {"VARCHAR(10)", "TEXT"}, {0, 758}},
+      {"BIGINT takes its 8 bytes", {"BIGINT", "TEXT"}, {0, 766}},
+      {"long VARCHAR cut", {"VARCHAR(1000)"}, {768}},
+      {"BLOB counts bytes", {"BLOB"}, {3072}},
+  };
+  for (const auto& row : kRows) {
+    SCOPED_TRACE(row.label);
+    PlanBuilder db;
+    db.Table("t");
+    std::vector<std::string> names;
+    for (size_t i = 0; i < row.types.size(); ++i) {
+      names.push_back("c" + std::to_string(i));
+      const std::string type = row.types[i];
+      db.Column(names.back(), type,
+                {type == "BIGINT"              ? Int(1)
+                 : type.starts_with("VARCHAR") ? Text("a")
+                                               : Text(Chars(5000))});
+    }
+    db.Index("ix", false, names);
+    const DatabasePlan plan = db.Plan();
+    std::vector<int> subParts;
+    for (const auto& part : plan.tables[0].indexes[0].parts) subParts.push_back(part.subPart);
+    EXPECT_EQ(subParts, row.subParts);
+  }
+}
+
+TEST(KeyPlannerTest, CompositeUniqueKeysShrinkToTheirLongestValues) {
+  PlanBuilder db;
+  db.Table("t");
+  db.Column("name", "VARCHAR(800)", {Text(Chars(10))});
+  db.Column("n", "INT", {Int(1)});
+  db.Index("u", true, {"name", "n"});
+  const DatabasePlan plan = db.Plan();
+  EXPECT_EQ(plan.tables[0].columns[0].type.TypeText(), "VARCHAR(10)");
+  EXPECT_NE(zvtest::NoticesOf(plan, Level::kNote).find("VARCHAR(10)"), std::string::npos);
+}
+
+TEST(KeyPlannerTest, TooLongUniqueKeysFallBackToAHash) {
+  PlanBuilder db;
+  db.Table("t");
+  db.Column("long", "TEXT", {Text(Chars(1000))});
+  db.Index("u", true, {"long"});
+  db.Table("p");
+  db.Column("long", "TEXT", {Text(Chars(1000))});
+  db.PrimaryKey({"long"});
+  const DatabasePlan plan = db.Plan();
+  EXPECT_FALSE(plan.HasErrors()) << zvtest::NoticesOf(plan, Level::kError);
+  EXPECT_EQ(plan.tables[0].columns[0].type.TypeText(), "LONGTEXT");
+  EXPECT_TRUE(plan.tables[0].indexes[0].unique);
+  EXPECT_EQ(plan.tables[0].indexes[0].parts[0].subPart, 0);  // a prefix would change what is unique
+  // A primary key cannot be a hash: it becomes a unique key.
+  EXPECT_FALSE(plan.tables[1].indexes[0].primary);
+  EXPECT_TRUE(plan.tables[1].indexes[0].unique);
+  EXPECT_EQ(plan.tables[1].columns[0].type.TypeText(), "LONGTEXT");
+  EXPECT_NE(zvtest::NoticesOf(plan, Level::kWarning, "p").find("unique key"), std::string::npos);
+}
+
+TEST(KeyPlannerTest, KeysAForeignKeyNeedsMustFit) {
+  PlanBuilder db;
+  db.Table("parent");
+  db.Column("code", "TEXT", {Text(Chars(1000))});
+  db.PrimaryKey({"code"});
+  db.Table("child");
+  db.Column("code", "TEXT", {Text(Chars(5))});
+  db.ForeignKey({"code"}, "parent", {"code"});
+  const DatabasePlan plan = db.Plan();
+  EXPECT_TRUE(plan.HasErrors());
+  EXPECT_NE(zvtest::NoticesOf(plan, Level::kError, "parent").find("foreign key"),
+            std::string::npos);
+}
+
+TEST(KeyPlannerTest, EnginesHaveTheirOwnKeyLimits) {
+  static const struct {
+    const char* engine;
+    const char* type;
+  } kRows[] = {
+      {"InnoDB", "VARCHAR(300)"},  // 1200 bytes of 3072
+      {"Aria", "VARCHAR(300)"},    // of 2000
+      {"MyISAM", "LONGTEXT"},      // more than 1000: kept unique by a hash
+  };
+  for (const auto& row : kRows) {
+    SCOPED_TRACE(row.engine);
+    PlanBuilder db;
+    db.Table("t");
+    db.Column("code", "TEXT", {Text(Chars(300))});
+    db.Index("u", true, {"code"});
+    EXPECT_EQ(db.Plan(Engine(row.engine)).tables[0].columns[0].type.TypeText(), row.type);
+  }
+}
+
+TEST(KeyPlannerTest, ForeignKeyEndsGetOneType) {
+  static const struct {
+    const char* label;
+    const char* parentType;
+    std::vector<zvtest::StoredValue> parentValues;
+    const char* childType;
+    std::vector<zvtest::StoredValue> childValues;
+    const char* type;  // of both ends afterwards
+  } kRows[] = {
+      {"INT to INTEGER", "INTEGER", {Int(1)}, "INT", {Int(1)}, "BIGINT"},
+      {"SMALLINT to INT", "INT", {Int(1)}, "SMALLINT", {Int(1)}, "INT"},
+      {"unsigned to signed", "INT", {Int(1)}, "INT UNSIGNED", {Int(1)}, "BIGINT"},
+      {"integer texts to INTEGER", "INTEGER", {Int(1)}, "TEXT", {Text("1"), Text("22")}, "BIGINT"},
+      {"texts to INTEGER", "INTEGER", {Int(1)}, "TEXT", {Text("one"), Text("1")}, "VARCHAR(3)"},
+      {"VARCHAR to VARCHAR", "VARCHAR(10)", {Text("a")}, "VARCHAR(20)", {Text("a")}, nullptr},
+      {"DECIMALs", "DECIMAL(10,2)", {}, "DECIMAL(8,4)", {}, "DECIMAL(12,4)"},
+  };
+  for (const auto& row : kRows) {
+    SCOPED_TRACE(row.label);
+    PlanBuilder db;
+    db.Table("parent");
+    db.Column("id", row.parentType, row.parentValues);
+    db.PrimaryKey({"id"}, std::string(row.parentType) == "INTEGER");
+    db.Table("child");
+    db.Column("ref", row.childType, row.childValues);
+    db.ForeignKey({"ref"}, "parent", {"id"});
+    const DatabasePlan plan = db.Plan();
+    EXPECT_FALSE(plan.HasErrors()) << zvtest::NoticesOf(plan, Level::kError);
+    const MySqlType& parent = plan.tables[0].columns[0].type;
+    const MySqlType& child = plan.tables[1].columns[0].type;
+    if (row.type) {
+      EXPECT_EQ(parent.TypeText(), row.type);
+      EXPECT_EQ(child.TypeText(), row.type);
+      EXPECT_EQ(parent.isUnsigned, child.isUnsigned);
+    } else {
+      // Lengths may differ; kind and character set may not.
+      EXPECT_EQ(parent.TypeText(), "VARCHAR(10)");
+      EXPECT_EQ(child.TypeText(), "VARCHAR(20)");
+    }
+  }
+}
+
+TEST(KeyPlannerTest, AutoIncrementGivesWayToATextForeignKey) {
+  PlanBuilder db;
+  db.Table("parent");
+  db.Column("id", "INTEGER", {Int(1)});
+  db.PrimaryKey({"id"}, true);
+  db.Table("child");
+  db.Column("ref", "TEXT", {Text("one")});
+  db.ForeignKey({"ref"}, "parent", {"id"});
+  const DatabasePlan plan = db.Plan();
+  EXPECT_FALSE(plan.tables[0].columns[0].autoIncrement);
+  EXPECT_EQ(plan.tables[0].columns[0].extra, "");
+  EXPECT_NE(zvtest::NoticesOf(plan, Level::kWarning, "parent").find("AUTO_INCREMENT"),
+            std::string::npos);
+}
+
+TEST(KeyPlannerTest, ParentsGetAnIndexForTheirForeignKeys) {
+  PlanBuilder db;
+  db.Table("parent");
+  db.Column("id", "INTEGER", {Int(1)});
+  db.Column("code", "INT", {Int(5)});
+  db.PrimaryKey({"id"}, true);
+  db.Table("child");
+  db.Column("byId", "INTEGER", {Int(1)});
+  db.Column("byCode", "INT", {Int(5)});
+  db.ForeignKey({"byId"}, "parent", {"id"});
+  db.ForeignKey({"byCode"}, "parent", {"code"});
+  const DatabasePlan plan = db.Plan();
+  const TablePlan& parent = plan.tables[0];
+  ASSERT_EQ(parent.indexes.size(), 2u);  // the primary key serves the first
+  EXPECT_FALSE(parent.indexes[1].unique);
+  EXPECT_EQ(parent.indexes[1].parts[0].column, 1);
+  EXPECT_EQ(parent.indexes[1].name, "code");
+}
+
+// The numbers of columns at which MariaDB 10.11 (InnoDB, utf8mb4, nullable
+// columns) refuses a table with error 1118, as measured on the server: the
+// planner must keep `fits` columns and change something at one more.
+TEST(KeyPlannerTest, RowLimitsMatchMariaDb) {
+  static const struct {
+    const char* type;
+    int fits;
+    bool convertible;  // one more column is mended by turning VARCHARs into LONGTEXT
+  } kRows[] = {
+      {"VARCHAR(63)", 32, true},   // 252 bytes each, kept inline: 8126-byte limit
+      {"VARCHAR(16)", 124, true},  // 64 bytes each
+      {"VARCHAR(64)", 253, true},  // 256 bytes, off the page: 65535-byte limit
+      {"VARCHAR(400)", 40, true}, {"LONGTEXT", 383, false}, {"BIGINT", 997, false},
+  };
+  for (const auto& row : kRows) {
+    for (int count : {row.fits, row.fits + 1}) {
+      SCOPED_TRACE(testing::Message() << count << " x " << row.type);
+      PlanBuilder db;
+      db.Table("wide");
+      for (int i = 0; i < count; ++i) db.Column("c" + std::to_string(i), row.type);
+      const DatabasePlan plan = db.Plan();
+      int changed = 0;
+      for (const auto& column : plan.tables[0].columns)
+        changed += column.type.TypeText() != row.type;
+      if (count == row.fits) {
+        EXPECT_FALSE(plan.HasErrors());
+        EXPECT_EQ(changed, 0);
+      } else if (row.convertible) {
+        EXPECT_FALSE(plan.HasErrors()) << zvtest::NoticesOf(plan, Level::kError);
+        EXPECT_GT(changed, 0);
+      } else {
+        EXPECT_TRUE(plan.HasErrors());
+      }
+    }
+  }
+}
+
+TEST(KeyPlannerTest, RowSizeSparesKeyColumns) {
+  PlanBuilder db;
+  db.Table("t");
+  for (int i = 0; i < 33; ++i) db.Column("c" + std::to_string(i), "VARCHAR(63)", {Text("a")});
+  db.Index("u", true, {"c0"});
+  const DatabasePlan plan = db.Plan();
+  EXPECT_FALSE(plan.HasErrors());
+  // All are alike; the first that may change is c1, as c0 is in a unique key.
+  EXPECT_EQ(plan.tables[0].columns[0].type.TypeText(), "VARCHAR(63)");
+  EXPECT_EQ(plan.tables[0].columns[1].type.TypeText(), "LONGTEXT");
+}
+
+}  // namespace
+}  // namespace zvdump

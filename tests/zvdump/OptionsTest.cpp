@@ -1,0 +1,143 @@
+#include "zvdump/Options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace zvdump {
+namespace {
+
+using Action = ParsedCommandLine::Action;
+
+TEST(OptionsTest, MinimalConvertTakesTheDefaults) {
+  const ParsedCommandLine parsed = ParseCommandLine({"convert", "shop.db", "-o", "shop.sql"});
+  ASSERT_EQ(parsed.action, Action::kConvert) << parsed.error;
+  const ConvertOptions& o = parsed.options;
+  EXPECT_EQ(o.source, "shop.db");
+  EXPECT_EQ(o.output, "shop.sql");
+  EXPECT_EQ(o.database, "");
+  EXPECT_FALSE(o.dropDatabase || o.append || o.noData || o.noCreate || o.noDropTable ||
+               o.lowerCase || o.noComments || o.noQuoteNames || o.quiet);
+  EXPECT_TRUE(o.tables.empty());
+  EXPECT_TRUE(o.exclude.empty());
+  EXPECT_EQ(o.lineFeed, LineFeed::kLf);
+  EXPECT_EQ(o.encoding, ScriptEncoding::kUtf8);
+  EXPECT_EQ(o.charset, "utf8mb4");
+  EXPECT_EQ(o.engine, "InnoDB");
+  EXPECT_EQ(parsed.ExitCode(), 0);
+}
+
+TEST(OptionsTest, EveryOptionIsRead) {
+  const ParsedCommandLine parsed = ParseCommandLine({"--quiet",
+                                                     "convert",
+                                                     "--output=out.sql",
+                                                     "shop.db",
+                                                     "--database",
+                                                     "shop",
+                                                     "--drop-database",
+                                                     "--append",
+                                                     "--tables",
+                                                     "a,b",
+                                                     "--tables=c",
+                                                     "--exclude",
+                                                     "d",
+                                                     "--no-data",
+                                                     "--no-create",
+                                                     "--no-drop-table",
+                                                     "--lower-case",
+                                                     "--no-comments",
+                                                     "--no-quote-names",
+                                                     "--line-feed",
+                                                     "crlf",
+                                                     "--encoding=cp1252",
+                                                     "--charset",
+                                                     "latin1",
+                                                     "--engine",
+                                                     "MyISAM"});
+  ASSERT_EQ(parsed.action, Action::kConvert) << parsed.error;
+  const ConvertOptions& o = parsed.options;
+  EXPECT_EQ(o.source, "shop.db");
+  EXPECT_EQ(o.output, "out.sql");
+  EXPECT_EQ(o.database, "shop");
+  EXPECT_TRUE(o.dropDatabase && o.append && o.noData && o.noCreate && o.noDropTable &&
+              o.lowerCase && o.noComments && o.noQuoteNames && o.quiet);
+  EXPECT_EQ(o.tables, (std::vector<std::string>{"a", "b", "c"}));
+  EXPECT_EQ(o.exclude, std::vector<std::string>{"d"});
+  EXPECT_EQ(o.lineFeed, LineFeed::kCrLf);
+  EXPECT_EQ(o.encoding, ScriptEncoding::kCp1252);
+  EXPECT_EQ(o.charset, "latin1");
+  EXPECT_EQ(o.engine, "MyISAM");
+}
+
+TEST(OptionsTest, ShortAndAttachedForms) {
+  const ParsedCommandLine attached = ParseCommandLine({"convert", "a.db", "-oout.sql", "-q"});
+  ASSERT_EQ(attached.action, Action::kConvert) << attached.error;
+  EXPECT_EQ(attached.options.output, "out.sql");
+  EXPECT_TRUE(attached.options.quiet);
+  // After "--" a name that starts with a dash is the source.
+  const ParsedCommandLine dashed = ParseCommandLine({"convert", "-o", "x.sql", "--", "-odd.db"});
+  ASSERT_EQ(dashed.action, Action::kConvert) << dashed.error;
+  EXPECT_EQ(dashed.options.source, "-odd.db");
+  EXPECT_EQ(dashed.options.output, "x.sql");
+}
+
+TEST(OptionsTest, HelpAndVersionWinOverWhatFollows) {
+  static const std::vector<std::string> kHelp[] = {
+      {"--help"}, {"-h"}, {"convert", "a.db", "--help"}, {"--help", "--frobnicate"}};
+  for (const auto& arguments : kHelp) {
+    const ParsedCommandLine parsed = ParseCommandLine(arguments);
+    EXPECT_EQ(parsed.action, Action::kHelp);
+    EXPECT_EQ(parsed.ExitCode(), 0);
+  }
+  EXPECT_EQ(ParseCommandLine({"--version"}).action, Action::kVersion);
+  // What stands before is read first.
+  EXPECT_EQ(ParseCommandLine({"--frobnicate", "--help"}).action, Action::kError);
+}
+
+TEST(OptionsTest, MistakesGiveOneLineAndExitCodeTwo) {
+  static const struct {
+    std::vector<std::string> arguments;
+    const char* message;
+  } kRows[] = {
+      {{}, "no command given"},
+      {{"dump", "a.db"}, "unknown command 'dump'"},
+      {{"convert", "a.db", "-o", "x", "--frobnicate"}, "unknown option '--frobnicate'"},
+      {{"convert", "a.db", "-o", "x", "-z"}, "unknown option '-z'"},
+      {{"convert", "a.db", "-o"}, "option '-o' needs a value"},
+      {{"convert", "a.db", "-o", "x", "--quiet=1"}, "option '--quiet' takes no value"},
+      {{"convert", "a.db", "-o", "x", "--line-feed", "cr"}, "'cr' is no line feed"},
+      {{"convert", "a.db", "-o", "x", "--encoding", "latin9"}, "'latin9' is no encoding"},
+      {{"convert", "a.db", "-o", "x", "--charset", "utf8mb4; DROP"}, "no character set name"},
+      {{"convert", "a.db", "-o", "x", "--engine", "InnoDB;"}, "no engine name"},
+      {{"convert", "-o", "x"}, "no source database given"},
+      {{"convert", "a.db", "b.db", "-o", "x"}, "unexpected argument 'b.db'"},
+      {{"convert", "a.db"}, "no output file given"},
+      {{"convert", "a.db", "-o", "x", "--drop-database"}, "--drop-database needs --database"},
+      {{"convert", "a.db", "-o", "x", "--append"}, "--append needs --database"},
+  };
+  for (const auto& row : kRows) {
+    SCOPED_TRACE(row.message);
+    const ParsedCommandLine parsed = ParseCommandLine(row.arguments);
+    EXPECT_EQ(parsed.action, Action::kError);
+    EXPECT_EQ(parsed.ExitCode(), 2);
+    EXPECT_NE(parsed.error.find(row.message), std::string::npos) << parsed.error;
+    EXPECT_EQ(parsed.error.find('\n'), std::string::npos);
+  }
+}
+
+TEST(OptionsTest, HelpNamesEveryOption) {
+  static const char* const kOptions[] = {
+      "--output",      "--database",       "--drop-database", "--append",        "--tables",
+      "--exclude",     "--no-data",        "--no-create",     "--no-drop-table", "--lower-case",
+      "--no-comments", "--no-quote-names", "--line-feed",     "--encoding",      "--charset",
+      "--engine",      "--quiet",          "--help",          "--version",
+  };
+  const std::string help = HelpText();
+  for (const char* option : kOptions) {
+    EXPECT_NE(help.find(option), std::string::npos) << option;
+  }
+}
+
+}  // namespace
+}  // namespace zvdump

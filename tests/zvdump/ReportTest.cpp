@@ -1,0 +1,73 @@
+#include "zvdump/Report.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace zvdump {
+namespace {
+
+TEST(ReportTest, NoticeLinesNameTableAndColumn) {
+  EXPECT_EQ(NoticeLine({Notice::Level::kWarning, "orders", "total", "default dropped"}),
+            "warning: table 'orders', column 'total': default dropped");
+  EXPECT_EQ(NoticeLine({Notice::Level::kError, "t", "", "is empty"}), "error: table 't': is empty");
+  EXPECT_EQ(NoticeLine({Notice::Level::kNote, "t", "c", "made BIGINT"}),
+            "note: table 't', column 'c': made BIGINT");
+}
+
+TEST(ReportTest, SummaryGivesTotalsAndEveryChange) {
+  RunTotals totals;
+  totals.tables = 4;
+  totals.rows = 1;
+  totals.bytes = 12 * 1024 + 300;
+  totals.seconds = 0.256;
+  totals.nulledValues = 2;
+  const std::vector<Notice> notices = {
+      {Notice::Level::kNote, "a", "x", "made BIGINT"},
+      {Notice::Level::kError, "b", "", "not shown: errors stop before the summary"},
+      {Notice::Level::kWarning, "v", "", "is a view, which is not converted yet"},
+  };
+  EXPECT_EQ(SummaryText(totals, notices),
+            "Converted 4 tables, 1 row, 12.3 KiB in 0.26 s.\n"
+            "2 NaN or infinite values were written as NULL.\n"
+            "note: table 'a', column 'x': made BIGINT\n"
+            "warning: table 'v': is a view, which is not converted yet\n");
+}
+
+TEST(ReportTest, ByteTexts) {
+  EXPECT_EQ(ByteText(0), "0 B");
+  EXPECT_EQ(ByteText(1023), "1023 B");
+  EXPECT_EQ(ByteText(1024), "1.0 KiB");
+  EXPECT_EQ(ByteText(5 * 1024 * 1024), "5.0 MiB");
+  EXPECT_EQ(ByteText(int64_t{3} << 40), "3.0 TiB");
+}
+
+std::string Captured(const std::function<void(Progress&)>& use, bool enabled) {
+  char* buffer = nullptr;
+  size_t size = 0;
+  std::FILE* stream = open_memstream(&buffer, &size);
+  {
+    Progress progress(stream, enabled);
+    use(progress);
+  }
+  std::fclose(stream);
+  std::string text(buffer, size);
+  std::free(buffer);
+  return text;
+}
+
+TEST(ReportTest, ProgressRedrawsOneLineAndClearsIt) {
+  const auto run = [](Progress& progress) {
+    for (int64_t row = 1; row <= 8192; ++row) progress.Update("orders", row, 8192);
+    progress.Finish();
+  };
+  EXPECT_EQ(Captured(run, true),
+            "\rorders: 4096 of 8192 rows (50%)\x1b[K"
+            "\rorders: 8192 of 8192 rows (100%)\x1b[K"
+            "\r\x1b[K");
+  EXPECT_EQ(Captured(run, false), "");
+}
+
+}  // namespace
+}  // namespace zvdump

@@ -1,0 +1,228 @@
+#include "zvdump/SchemaPlanner.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "PlanBuilder.h"
+
+namespace zvdump {
+namespace {
+
+using Level = Notice::Level;
+using Placement = DefaultPlan::Placement;
+using zvtest::Int;
+using zvtest::Null;
+using zvtest::PlanBuilder;
+using zvtest::Real;
+using zvtest::Text;
+
+TEST(SchemaPlannerTest, PlansColumnsKeysAndForeignKeys) {
+  PlanBuilder shop;
+  shop.Table("customers");
+  shop.Column("id", "INTEGER", {Int(1), Int(2)});
+  auto& name = shop.Column("name", "TEXT", {Text("Ann"), Text("Z\xc3\xbc")});
+  name.notNull = true;
+  name.defaultSql = "'nobody'";
+  shop.Column("email", "VARCHAR(100)", {Text("ann@example.com"), Null()});
+  shop.Column("created", "DATETIME", {Text("2024-01-01 10:00:00"), Null()}).defaultSql =
+      "CURRENT_TIMESTAMP";
+  shop.PrimaryKey({"id"}, true);
+  shop.Index("sqlite_autoindex_customers_1", true, {"email"}).origin =
+      IndexOrigin::kUniqueConstraint;
+  shop.Table("orders");
+  shop.Column("id", "INTEGER", {Int(1)});
+  shop.Column("customer", "INTEGER", {Int(2)});
+  shop.Column("total", "DECIMAL(10,2)", {Real(19.99)}).defaultSql = "0";
+  shop.PrimaryKey({"id"}, true);
+  shop.ForeignKey({"customer"}, "CUSTOMERS", {"id"}).onDelete = "CASCADE";
+
+  const DatabasePlan plan = shop.Plan();
+  EXPECT_FALSE(plan.HasErrors()) << zvtest::NoticesOf(plan, Level::kError);
+  ASSERT_EQ(plan.tables.size(), 2u);
+
+  const TablePlan& customers = plan.tables[0];
+  ASSERT_EQ(customers.columns.size(), 4u);
+  const ColumnPlan& id = customers.columns[0];
+  EXPECT_EQ(id.type.TypeText(), "BIGINT");
+  EXPECT_TRUE(id.autoIncrement);
+  EXPECT_EQ(id.extra, "AUTO_INCREMENT");
+  EXPECT_FALSE(id.nullable);
+  const ColumnPlan& nameColumn = customers.columns[1];
+  EXPECT_EQ(nameColumn.type.TypeText(), "LONGTEXT");
+  EXPECT_EQ(nameColumn.modifiers, "COLLATE utf8mb4_nopad_bin");
+  EXPECT_FALSE(nameColumn.nullable);
+  EXPECT_EQ(nameColumn.defaultValue.placement, Placement::kTypeSuffix);
+  EXPECT_EQ(nameColumn.defaultValue.value, "nobody");
+  EXPECT_EQ(customers.columns[2].type.TypeText(), "VARCHAR(100)");
+  EXPECT_EQ(customers.columns[3].type.TypeText(), "DATETIME");
+  EXPECT_EQ(customers.columns[3].extra, "DEFAULT CURRENT_TIMESTAMP");
+
+  ASSERT_EQ(customers.indexes.size(), 2u);
+  EXPECT_TRUE(customers.indexes[0].primary);
+  EXPECT_EQ(customers.indexes[1].name, "email");  // named after its column
+  EXPECT_TRUE(customers.indexes[1].unique);
+  EXPECT_EQ(customers.indexes[1].parts[0].subPart, 0);
+
+  const TablePlan& orders = plan.tables[1];
+  EXPECT_EQ(orders.columns[2].type.TypeText(), "DECIMAL(10,2)");
+  EXPECT_EQ(orders.columns[2].defaultValue.placement, Placement::kLibrary);
+  EXPECT_EQ(orders.columns[2].defaultValue.value, "0");
+  ASSERT_EQ(orders.foreignKeys.size(), 1u);
+  const ForeignKeyPlan& key = orders.foreignKeys[0];
+  EXPECT_EQ(key.name, "fk_orders_1");
+  EXPECT_EQ(key.parentTable, "customers");
+  EXPECT_EQ(key.columns, std::vector<int>{1});
+  EXPECT_EQ(key.parentColumns, std::vector<std::string>{"id"});
+  EXPECT_EQ(key.onDelete, 2);
+  EXPECT_EQ(key.onUpdate, 0);
+}
+
+TEST(SchemaPlannerTest, ForeignActionsAreTheirNumbers) {
+  static const struct {
+    const char* action;
+    int number;
+  } kRows[] = {{"NO ACTION", 0}, {"RESTRICT", 1},    {"CASCADE", 2},
+               {"SET NULL", 3},  {"SET DEFAULT", 4}, {"", 0}};
+  for (const auto& row : kRows) EXPECT_EQ(ForeignAction(row.action), row.number) << row.action;
+}
+
+TEST(SchemaPlannerTest, RefusedNamesAreErrorsWithTableAndColumn) {
+  PlanBuilder db;
+  db.Table(std::string(65, 't'));
+  db.Column("ok", "INT");
+  db.Table("fine");
+  db.Column("trailing ", "INT");
+  db.Column("smile\xf0\x9f\x98\x80", "INT");
+  db.Column("", "INT");
+  db.Column("\xc3\x89t\xc3\xa9", "INT");
+  db.Column("\xc3\xa9T\xc3\x89", "INT");  // the same name once case is ignored
+  db.Table("FINE");
+  db.Column("x", "INT");
+  const DatabasePlan plan = db.Plan();
+  EXPECT_TRUE(plan.HasErrors());
+  std::vector<std::pair<std::string, std::string>> faults;
+  for (const auto& notice : plan.notices) {
+    if (notice.level == Level::kError) faults.emplace_back(notice.table, notice.column);
+  }
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {std::string(65, 't'), ""},        {"fine", "trailing "},
+      {"fine", "smile\xf0\x9f\x98\x80"}, {"fine", ""},
+      {"fine", "\xc3\xa9T\xc3\x89"},     {"FINE", ""},
+  };
+  EXPECT_EQ(faults, expected) << zvtest::NoticesOf(plan, Level::kError);
+}
+
+TEST(SchemaPlannerTest, TablesDifferingOnlyInCaseClash) {
+  // SQLite folds ASCII only, so both exist there; the library finds tables
+  // by name ignoring case, so the plan cannot hold both.
+  PlanBuilder clash;
+  clash.Table("\xc3\x89TAT");
+  clash.Column("a", "INT");
+  clash.Table("\xc3\xa9tat");
+  clash.Column("a", "INT");
+  EXPECT_TRUE(clash.Plan().HasErrors());
+  PlanBuilder apart;
+  apart.Table("T");
+  apart.Column("a", "INT");
+  apart.Table("t2");
+  apart.Column("a", "INT");
+  PlanOptions lower;
+  lower.lowerCase = true;
+  EXPECT_FALSE(apart.Plan(lower).HasErrors());
+}
+
+TEST(SchemaPlannerTest, KeysGetNamesMySqlTakes) {
+  PlanBuilder db;
+  db.Table("t");
+  db.Column("a", "INT");
+  db.Column("b", "INT");
+  db.Index("PRIMARY", false, {"a"});
+  db.Index(std::string(70, 'i'), false, {"b"});
+  db.Index("sqlite_autoindex_t_1", true, {"a", "b"}).origin = IndexOrigin::kUniqueConstraint;
+  db.Index("sqlite_autoindex_t_2", true, {"a", "b"}).origin = IndexOrigin::kUniqueConstraint;
+  const DatabasePlan plan = db.Plan();
+  ASSERT_EQ(plan.tables[0].indexes.size(), 4u);
+  EXPECT_EQ(plan.tables[0].indexes[0].name, "a");
+  EXPECT_EQ(plan.tables[0].indexes[1].name, "b");
+  EXPECT_EQ(plan.tables[0].indexes[2].name, "a_b");
+  EXPECT_EQ(plan.tables[0].indexes[3].name, "a_b_2");
+}
+
+TEST(SchemaPlannerTest, ForeignKeysOutsideThePlanAreDroppedWithAWarning) {
+  PlanBuilder db;
+  db.Table("child");
+  db.Column("p", "INT", {Int(1)});
+  db.Column("q", "INT", {Int(1)}).notNull = true;
+  db.ForeignKey({"p"}, "gone", {"id"});
+  db.ForeignKey({"q"}, "child", {"missing"});
+  db.ForeignKey({"q"}, "child", {"p"}).onDelete = "SET NULL";
+  const DatabasePlan plan = db.Plan();
+  ASSERT_EQ(plan.tables[0].foreignKeys.size(), 1u);
+  EXPECT_EQ(plan.tables[0].foreignKeys[0].onDelete, 3);
+  const std::string warnings = zvtest::NoticesOf(plan, Level::kWarning);
+  EXPECT_NE(warnings.find("'gone' is dropped"), std::string::npos) << warnings;
+  EXPECT_NE(warnings.find("'child' is dropped"), std::string::npos) << warnings;
+  // SET NULL needs a nullable column (MySQL error 150 otherwise).
+  EXPECT_TRUE(plan.tables[0].columns[1].nullable);
+}
+
+TEST(SchemaPlannerTest, PrimaryKeyHoldingNullBecomesUniqueKey) {
+  PlanBuilder db;
+  db.Table("t");
+  db.Column("k", "TEXT", {Text("a"), Null()});
+  db.PrimaryKey({"k"});
+  const DatabasePlan plan = db.Plan();
+  ASSERT_EQ(plan.tables[0].indexes.size(), 1u);
+  EXPECT_FALSE(plan.tables[0].indexes[0].primary);
+  EXPECT_TRUE(plan.tables[0].indexes[0].unique);
+  EXPECT_TRUE(plan.tables[0].columns[0].nullable);
+  EXPECT_EQ(plan.tables[0].columns[0].type.TypeText(), "VARCHAR(1)");
+}
+
+TEST(SchemaPlannerTest, DefaultsWidenTheirColumnOrAreDropped) {
+  PlanBuilder db;
+  db.Table("t");
+  db.Column("n", "INT", {Int(1)}).defaultSql = "5000000000";
+  db.Column("v", "VARCHAR(3)", {Text("ab")}).defaultSql = "'abcdef'";
+  db.Column("i", "INT", {Int(1)}).defaultSql = "'abc'";
+  db.Column("d", "DATETIME", {}).defaultSql = "datetime('now')";
+  const DatabasePlan plan = db.Plan();
+  const TablePlan& table = plan.tables[0];
+  EXPECT_EQ(table.columns[0].type.TypeText(), "BIGINT");
+  EXPECT_EQ(table.columns[0].defaultValue.value, "5000000000");
+  EXPECT_EQ(table.columns[1].type.TypeText(), "LONGTEXT");
+  EXPECT_EQ(table.columns[1].defaultValue.placement, Placement::kTypeSuffix);
+  EXPECT_EQ(table.columns[2].type.TypeText(), "INT");
+  EXPECT_EQ(table.columns[2].defaultValue.placement, Placement::kNone);
+  EXPECT_EQ(table.columns[3].defaultValue.placement, Placement::kNone);
+  const std::string warnings = zvtest::NoticesOf(plan, Level::kWarning);
+  EXPECT_NE(warnings.find("t.i: default 'abc' dropped"), std::string::npos) << warnings;
+  EXPECT_NE(warnings.find("t.d: default datetime('now') dropped"), std::string::npos) << warnings;
+}
+
+TEST(SchemaPlannerTest, InfinitiesAreAnnouncedAndMayBeNull) {
+  PlanBuilder db;
+  db.Table("t");
+  db.Column("r", "REAL", {Real(1.5), Real(HUGE_VAL)}).notNull = true;
+  const DatabasePlan plan = db.Plan();
+  EXPECT_TRUE(plan.tables[0].columns[0].nullable);
+  EXPECT_NE(zvtest::NoticesOf(plan, Level::kWarning).find("1 infinite or NaN values become NULL"),
+            std::string::npos);
+}
+
+TEST(SchemaPlannerTest, RowsBeyondTheDefaultPacketAreAnnounced) {
+  PlanBuilder db;
+  db.Table("t");
+  db.Column("b", "BLOB");
+  db.Stats().maxStatementBytes = 16 * 1024 * 1024;
+  db.Stats().maxStatementRow = 3;
+  EXPECT_EQ(zvtest::NoticesOf(db.Plan(), Level::kWarning), "");
+  db.Stats().maxStatementBytes = 20 * 1024 * 1024 + 1;
+  const std::string warnings = zvtest::NoticesOf(db.Plan(), Level::kWarning);
+  EXPECT_NE(warnings.find("row 3 needs"), std::string::npos) << warnings;
+  EXPECT_NE(warnings.find("--max-allowed-packet=22M"), std::string::npos) << warnings;
+}
+
+}  // namespace
+}  // namespace zvdump

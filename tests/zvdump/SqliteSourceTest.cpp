@@ -1,0 +1,321 @@
+#include "zvdump/SqliteSource.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <fstream>
+
+#include "SqliteFixture.h"
+
+namespace zvdump {
+namespace {
+
+using zvtest::SqliteFixture;
+using zvtest::SqliteValue;
+
+const char* const kShopSchema = R"(
+  CREATE TABLE customers (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    name TEXT NOT NULL DEFAULT 'nobody',
+    email VARCHAR(100) UNIQUE,
+    created DATETIME DEFAULT CURRENT_TIMESTAMP
+  );
+  CREATE TABLE orders (
+    id INTEGER PRIMARY KEY,
+    customer INTEGER REFERENCES customers ON DELETE CASCADE,
+    placed DATE
+  );
+  CREATE TABLE order_lines (
+    order_id INTEGER,
+    line INT,
+    product TEXT,
+    qty INT,
+    PRIMARY KEY (order_id, line),
+    FOREIGN KEY (order_id) REFERENCES orders (id) ON UPDATE SET NULL ON DELETE RESTRICT
+  );
+  CREATE INDEX lines_by_product ON order_lines (product DESC, qty);
+  CREATE INDEX big_orders ON order_lines (qty) WHERE qty > 100;
+  CREATE INDEX by_lower ON customers (lower(name));
+  CREATE VIEW customer_names AS SELECT name FROM customers;
+  CREATE TRIGGER stamp AFTER INSERT ON orders BEGIN SELECT 1; END;
+  CREATE TABLE keyed_desc (x INTEGER PRIMARY KEY DESC, y);
+  CREATE TABLE keyed_int (x INT PRIMARY KEY, y);
+  CREATE TABLE pairs (a TEXT, b INT, PRIMARY KEY (b, a)) WITHOUT ROWID;
+  CREATE TABLE computed (a INT, b INT GENERATED ALWAYS AS (a * 2) VIRTUAL);
+  CREATE VIRTUAL TABLE notes USING fts5(body);
+  ANALYZE;
+)";
+
+std::vector<std::string> Names(const SqliteSchema& schema) {
+  std::vector<std::string> names;
+  for (const auto& table : schema.tables) names.push_back(table.name);
+  return names;
+}
+
+class SqliteSourceTest : public testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(m_db.Execute(kShopSchema)); }
+  SqliteFixture m_db;
+};
+
+TEST_F(SqliteSourceTest, ListsTablesInOrderAndSetsTheRestAside) {
+  SqliteSource source(m_db.Path());
+  const SqliteSchema& schema = source.Schema();
+  // sqlite_sequence, sqlite_stat1 and the virtual table's shadow tables are left out.
+  EXPECT_EQ(Names(schema),
+            (std::vector<std::string>{"customers", "orders", "order_lines", "keyed_desc",
+                                      "keyed_int", "pairs", "computed"}));
+  EXPECT_EQ(schema.views, std::vector<std::string>{"customer_names"});
+  EXPECT_EQ(schema.triggers, std::vector<std::string>{"stamp"});
+  EXPECT_EQ(schema.virtualTables, std::vector<std::string>{"notes"});
+}
+
+TEST_F(SqliteSourceTest, ReadsColumns) {
+  SqliteSource source(m_db.Path());
+  const SqliteTable* customers = source.Schema().FindTable("CUSTOMERS");
+  ASSERT_NE(customers, nullptr);
+  ASSERT_EQ(customers->columns.size(), 4u);
+  const SqliteColumn& name = customers->columns[1];
+  EXPECT_EQ(name.name, "name");
+  EXPECT_EQ(name.declaredType, "TEXT");
+  EXPECT_TRUE(name.notNull);
+  EXPECT_EQ(name.defaultSql, "'nobody'");
+  EXPECT_EQ(customers->columns[2].declaredType, "VARCHAR(100)");
+  EXPECT_FALSE(customers->columns[2].defaultSql.has_value());
+  EXPECT_EQ(customers->columns[3].defaultSql, "CURRENT_TIMESTAMP");
+  EXPECT_EQ(customers->columns[0].primaryKeyPosition, 1);
+  EXPECT_EQ(customers->FindColumn("EMAIL"), 2);
+
+  const SqliteTable* computed = source.Schema().FindTable("computed");
+  ASSERT_NE(computed, nullptr);
+  ASSERT_EQ(computed->columns.size(), 2u);
+  EXPECT_FALSE(computed->columns[0].generated);
+  EXPECT_TRUE(computed->columns[1].generated);
+}
+
+TEST_F(SqliteSourceTest, FindsTheRowidAliasOnlyWhereSqliteMakesOne) {
+  SqliteSource source(m_db.Path());
+  const SqliteSchema& schema = source.Schema();
+  static const struct {
+    const char* table;
+    int rowidAlias;
+    std::vector<int> primaryKey;
+    bool withoutRowid;
+  } kRows[] = {
+      {"customers", 0, {0}, false},
+      {"orders", 0, {0}, false},
+      {"order_lines", -1, {0, 1}, false},
+      {"keyed_desc", -1, {0}, false},  // INTEGER PRIMARY KEY DESC is no alias
+      {"keyed_int", -1, {0}, false},   // only INTEGER makes one, not INT
+      {"pairs", -1, {1, 0}, true},
+      {"computed", -1, {}, false},
+  };
+  for (const auto& row : kRows) {
+    SCOPED_TRACE(row.table);
+    const SqliteTable* table = schema.FindTable(row.table);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->rowidAlias, row.rowidAlias);
+    EXPECT_EQ(table->primaryKey, row.primaryKey);
+    EXPECT_EQ(table->withoutRowid, row.withoutRowid);
+  }
+}
+
+TEST_F(SqliteSourceTest, ReadsIndexesWithOriginAndOrder) {
+  SqliteSource source(m_db.Path());
+  const SqliteTable* lines = source.Schema().FindTable("order_lines");
+  ASSERT_NE(lines, nullptr);
+  // The primary key's own index is not listed; the others oldest first.
+  ASSERT_EQ(lines->indexes.size(), 2u);
+  const SqliteIndex& byProduct = lines->indexes[0];
+  EXPECT_EQ(byProduct.name, "lines_by_product");
+  EXPECT_FALSE(byProduct.unique);
+  EXPECT_EQ(byProduct.origin, IndexOrigin::kCreateIndex);
+  ASSERT_EQ(byProduct.parts.size(), 2u);
+  EXPECT_EQ(byProduct.parts[0].column, 2);
+  EXPECT_TRUE(byProduct.parts[0].descending);
+  EXPECT_EQ(byProduct.parts[1].column, 3);
+  EXPECT_FALSE(byProduct.parts[1].descending);
+  EXPECT_TRUE(lines->indexes[1].partial);
+
+  const SqliteTable* customers = source.Schema().FindTable("customers");
+  ASSERT_EQ(customers->indexes.size(), 2u);
+  EXPECT_TRUE(customers->indexes[0].unique);
+  EXPECT_EQ(customers->indexes[0].origin, IndexOrigin::kUniqueConstraint);
+  EXPECT_EQ(customers->indexes[0].parts[0].column, 2);
+  EXPECT_EQ(customers->indexes[1].name, "by_lower");
+  EXPECT_EQ(customers->indexes[1].parts[0].column, -1);  // an expression
+}
+
+TEST_F(SqliteSourceTest, ReadsForeignKeysWithTheirActions) {
+  ASSERT_TRUE(m_db.Execute(R"(
+    CREATE TABLE shipments (
+      a INT, b INT, c INT,
+      FOREIGN KEY (b, a) REFERENCES order_lines (order_id, line),
+      FOREIGN KEY (c) REFERENCES nowhere (id) ON UPDATE CASCADE
+    );)"));
+  SqliteSource source(m_db.Path());
+  const SqliteSchema& schema = source.Schema();
+
+  const SqliteTable* orders = schema.FindTable("orders");
+  ASSERT_EQ(orders->foreignKeys.size(), 1u);
+  const SqliteForeignKey& toCustomers = orders->foreignKeys[0];
+  EXPECT_EQ(toCustomers.parentTable, "customers");
+  EXPECT_EQ(toCustomers.columns, std::vector<int>{1});
+  // No columns named: the parent's primary key.
+  EXPECT_EQ(toCustomers.parentColumns, std::vector<std::string>{"id"});
+  EXPECT_EQ(toCustomers.onDelete, "CASCADE");
+  EXPECT_EQ(toCustomers.onUpdate, "NO ACTION");
+
+  const SqliteTable* lines = schema.FindTable("order_lines");
+  ASSERT_EQ(lines->foreignKeys.size(), 1u);
+  EXPECT_EQ(lines->foreignKeys[0].onUpdate, "SET NULL");
+  EXPECT_EQ(lines->foreignKeys[0].onDelete, "RESTRICT");
+
+  const SqliteTable* shipments = schema.FindTable("shipments");
+  ASSERT_EQ(shipments->foreignKeys.size(), 2u);
+  // In the order of declaration, columns in key order.
+  EXPECT_EQ(shipments->foreignKeys[0].columns, (std::vector<int>{1, 0}));
+  EXPECT_EQ(shipments->foreignKeys[0].parentColumns,
+            (std::vector<std::string>{"order_id", "line"}));
+  EXPECT_EQ(shipments->foreignKeys[1].parentTable, "nowhere");
+  EXPECT_EQ(shipments->foreignKeys[1].onUpdate, "CASCADE");
+}
+
+TEST_F(SqliteSourceTest, StreamsEveryCellWithItsStorageClass) {
+  ASSERT_TRUE(m_db.Execute("CREATE TABLE cells (v);"));
+  const std::string nulText("a\0b", 3);
+  const std::string invalid("\xff\xfe", 2);
+  const std::string allBytes = [] {
+    std::string bytes;
+    for (int b = 0; b < 256; ++b) bytes += static_cast<char>(b);
+    return bytes;
+  }();
+  const std::vector<SqliteValue> values = {
+      SqliteValue::Null(),        SqliteValue::Int(std::numeric_limits<int64_t>::min()),
+      SqliteValue::Real(-0.5),    SqliteValue::Text(nulText),
+      SqliteValue::Text(invalid), SqliteValue::Text(""),
+      SqliteValue::Blob(""),      SqliteValue::Blob(allBytes),
+  };
+  for (const auto& value : values) ASSERT_TRUE(m_db.Run("INSERT INTO cells VALUES (?1)", {value}));
+
+  SqliteSource source(m_db.Path());
+  const SqliteTable* cells = source.Schema().FindTable("cells");
+  EXPECT_EQ(source.CountRows(*cells), 8);
+  auto cursor = source.OpenRows(*cells);
+  ASSERT_EQ(cursor->ColumnCount(), 1);
+  const StorageClass expected[] = {StorageClass::kNull, StorageClass::kInteger, StorageClass::kReal,
+                                   StorageClass::kText, StorageClass::kText,    StorageClass::kText,
+                                   StorageClass::kBlob, StorageClass::kBlob};
+  for (size_t row = 0; row < values.size(); ++row) {
+    SCOPED_TRACE(row);
+    ASSERT_TRUE(cursor->Next());
+    EXPECT_EQ(cursor->RowNumber(), static_cast<int64_t>(row + 1));
+    ASSERT_EQ(cursor->Type(0), expected[row]);
+    switch (expected[row]) {
+      case StorageClass::kInteger:
+        EXPECT_EQ(cursor->Integer(0), values[row].integer);
+        break;
+      case StorageClass::kReal:
+        EXPECT_EQ(cursor->Real(0), values[row].real);
+        break;
+      case StorageClass::kText:
+      case StorageClass::kBlob:
+        EXPECT_EQ(cursor->Bytes(0), values[row].bytes);
+        break;
+      case StorageClass::kNull:
+        break;
+    }
+  }
+  EXPECT_FALSE(cursor->Next());
+}
+
+TEST_F(SqliteSourceTest, GeneratedColumnsAreRead) {
+  ASSERT_TRUE(m_db.Execute("INSERT INTO computed (a) VALUES (21);"));
+  SqliteSource source(m_db.Path());
+  auto cursor = source.OpenRows(*source.Schema().FindTable("computed"));
+  ASSERT_TRUE(cursor->Next());
+  EXPECT_EQ(cursor->Integer(1), 42);
+}
+
+TEST_F(SqliteSourceTest, ReadsOneSnapshotWhileOthersWrite) {
+  ASSERT_TRUE(m_db.Execute("PRAGMA journal_mode=WAL; INSERT INTO orders (placed) VALUES (1);"));
+  SqliteSource source(m_db.Path());
+  const SqliteTable& orders = *source.Schema().FindTable("orders");
+  EXPECT_EQ(source.CountRows(orders), 1);
+  ASSERT_TRUE(m_db.Execute("INSERT INTO orders (placed) VALUES (2);"));
+  EXPECT_EQ(source.CountRows(orders), 1);
+  EXPECT_TRUE(source.QuickCheck().empty());
+}
+
+TEST(SqliteSourceErrorTest, SaysWhyTheSourceCannotBeRead) {
+  zvtest::ZVTempDir dir;
+  const std::string text = dir.File("notes.txt");
+  ASSERT_TRUE(zvtest::WriteFileBytes(text, std::string(4096, 'x')));
+  static const struct {
+    std::string path;
+    const char* message;
+  } kRows[] = {
+      {dir.File("missing.db"), "No such file or directory"},
+      {dir.Path(), "is a folder"},
+      {text, "is not a SQLite database"},
+  };
+  for (const auto& row : kRows) {
+    SCOPED_TRACE(row.path);
+    try {
+      SqliteSource source(row.path);
+      ADD_FAILURE() << "opened";
+    } catch (const SqliteError& error) {
+      EXPECT_NE(std::string(error.what()).find(row.message), std::string::npos) << error.what();
+      EXPECT_NE(std::string(error.what()).find(row.path), std::string::npos) << error.what();
+      EXPECT_EQ(std::string(error.what()).find('\n'), std::string::npos);
+    }
+  }
+}
+
+TEST(SqliteSourceErrorTest, CorruptDataIsFoundWithItsTable) {
+  SqliteFixture db;
+  ASSERT_TRUE(
+      db.Execute("PRAGMA page_size=1024; CREATE TABLE big (id INTEGER PRIMARY KEY, t);"
+                 "BEGIN;"));
+  for (int i = 0; i < 200; ++i) {
+    ASSERT_TRUE(
+        db.Run("INSERT INTO big (t) VALUES (?1)", {SqliteValue::Text(std::string(100, 'a'))}));
+  }
+  ASSERT_TRUE(db.Execute("COMMIT;"));
+  db.Close();
+  // Damage the pages past the schema page: the file still opens, but its rows
+  // cannot be read.
+  std::string bytes = zvtest::ReadFileBytes(db.Path());
+  ASSERT_GT(bytes.size(), 8192u);
+  for (size_t i = 2048; i < 8192; ++i) bytes[i] = static_cast<char>(0xA5);
+  ASSERT_TRUE(zvtest::WriteFileBytes(db.Path(), bytes));
+
+  SqliteSource source(db.Path());
+  EXPECT_FALSE(source.QuickCheck().empty());
+  try {
+    auto cursor = source.OpenRows(*source.Schema().FindTable("big"));
+    while (cursor->Next()) {
+    }
+    ADD_FAILURE() << "read a damaged table";
+  } catch (const SqliteError& error) {
+    EXPECT_NE(std::string(error.what()).find("table 'big'"), std::string::npos) << error.what();
+  }
+}
+
+TEST(SqliteSourceErrorTest, DamagedSchemaStopsTheOpen) {
+  SqliteFixture db;
+  ASSERT_TRUE(db.Execute("CREATE TABLE t (a); INSERT INTO t VALUES (1);"));
+  db.Close();
+  std::string bytes = zvtest::ReadFileBytes(db.Path());
+  for (size_t i = 100; i < 4096 && i < bytes.size(); ++i) bytes[i] = static_cast<char>(0x5A);
+  ASSERT_TRUE(zvtest::WriteFileBytes(db.Path(), bytes));
+  try {
+    SqliteSource source(db.Path());
+    ADD_FAILURE() << "opened a damaged schema";
+  } catch (const SqliteError& error) {
+    EXPECT_NE(std::string(error.what()).find(db.Path()), std::string::npos) << error.what();
+  }
+}
+
+}  // namespace
+}  // namespace zvdump

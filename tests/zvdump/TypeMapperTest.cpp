@@ -1,0 +1,158 @@
+#include "zvdump/TypeMapper.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "StatsBuilder.h"
+
+namespace zvdump {
+namespace {
+
+using zvtest::Blob;
+using zvtest::Int;
+using zvtest::Real;
+using zvtest::StatsOf;
+using zvtest::Text;
+using Value = zvtest::StoredValue;
+
+ColumnMapping Map(const std::string& declared, const std::vector<Value>& values,
+                  const std::string& charset = "utf8mb4") {
+  MapContext context;
+  context.charset = LookupCharset(charset);
+  return MapColumn(ReadDeclaredType(declared), StatsOf(values), context);
+}
+
+constexpr int64_t kMin64 = std::numeric_limits<int64_t>::min();
+constexpr int64_t kMax64 = std::numeric_limits<int64_t>::max();
+
+TEST(TypeMapperTest, ChoosesTypesThatHoldEveryStoredValue) {
+  static const struct {
+    const char* declared;
+    std::vector<Value> values;
+    const char* type;
+    bool widened;  // the mapping explains a change for the summary
+  } kRows[] = {
+      {"INTEGER", {Int(1), Int(2)}, "BIGINT", false},
+      {"INT", {Int(5)}, "INT", false},
+      {"INT", {Int(5000000000)}, "BIGINT", true},
+      {"INT(11)", {Int(-2147483648LL)}, "INT(11)", false},
+      {"TINYINT", {Int(-128), Int(127)}, "TINYINT", false},
+      {"TINYINT", {Int(128)}, "BIGINT", true},
+      {"SMALLINT UNSIGNED", {Int(65535)}, "SMALLINT", false},
+      {"INT UNSIGNED", {Int(-1)}, "BIGINT", true},
+      {"BIGINT", {Int(kMin64), Int(kMax64)}, "BIGINT", false},
+      {"INTEGER", {Int(1), Text("abc")}, "LONGTEXT", true},
+      {"INTEGER", {Int(1), Real(1.5)}, "DOUBLE", true},
+      {"INTEGER", {Int(int64_t{1} << 60), Real(1.5)}, "LONGTEXT", true},
+      {"STRING", {Int(123), Text("abc")}, "LONGTEXT", false},  // NUMERIC affinity: no MySQL word
+      {"BOOLEAN", {Int(0), Int(1)}, "TINYINT(1)", false},
+      {"BOOLEAN", {Int(300)}, "BIGINT", true},
+      {"BOOLEAN", {Text("yes")}, "LONGTEXT", true},
+      {"REAL", {Real(1.5), Real(-1.7976931348623157e308)}, "DOUBLE", false},
+      {"FLOAT", {Real(0.1)}, "DOUBLE", false},
+      {"double precision", {}, "DOUBLE", false},
+      {"DECIMAL(10,2)", {Real(12.34), Int(5)}, "DECIMAL(10,2)", false},
+      {"DECIMAL(10, 2)", {Real(12.345)}, "DECIMAL(11,3)", true},
+      {"NUMERIC", {Int(123)}, "DECIMAL(10,0)", false},
+      {"NUMERIC", {Real(0.5)}, "DECIMAL(11,1)", true},
+      {"DECIMAL(5,2)", {Real(1e300)}, "DOUBLE", true},
+      {"DECIMAL(5,2)", {Text("n/a")}, "LONGTEXT", true},
+      {"MONEY", {Real(1.25)}, "DOUBLE", false},
+      {"DATE", {Text("2024-01-31")}, "DATE", false},
+      {"DATE", {Text("2024-02-30")}, "LONGTEXT", true},
+      {"DATETIME", {Text("2024-01-01 10:20:30")}, "DATETIME", false},
+      {"DATETIME", {Text("2024-01-01 10:20:30+02:00")}, "LONGTEXT", true},
+      {"DATETIME", {Text("1700000000")}, "LONGTEXT", true},
+      {"TIMESTAMP", {Text("2024-01-01")}, "DATE", true},
+      {"DATE", {Int(1700000000)}, "BIGINT", true},
+      {"TIME", {Text("23:59:59")}, "TIME", false},
+      {"VARCHAR(10)", {Text("hello")}, "VARCHAR(10)", false},
+      {"VARCHAR(4)", {Text("h\xc3\xa9llo")}, "LONGTEXT", true},
+      {"CHAR(5)", {Text("ab")}, "VARCHAR(5)", false},
+      {"NVARCHAR(2)", {Text("\xf0\x9f\x98\x80\xf0\x9f\x98\x80")}, "VARCHAR(2)", false},
+      {"VARCHAR(20000)", {}, "LONGTEXT", true},
+      {"VARCHAR(10)", {Blob(std::string("\0", 1))}, "LONGBLOB", true},
+      {"TEXT", {Text("x"), Int(5)}, "LONGTEXT", false},
+      {"TEXT", {Text("\xff\xfe")}, "LONGBLOB", true},
+      {"JSON", {Text("{}")}, "LONGTEXT", false},
+      {"BLOB", {Text("x"), Int(1)}, "LONGBLOB", false},
+      {"VARBINARY(4)", {Blob("abcd")}, "VARBINARY(4)", false},
+      {"VARBINARY(4)", {Blob("abcde")}, "LONGBLOB", true},
+      {"", {Int(1), Int(2)}, "BIGINT", false},
+      {"", {Int(1), Text("a")}, "LONGTEXT", false},
+      {"", {}, "LONGTEXT", false},
+  };
+  for (const auto& row : kRows) {
+    SCOPED_TRACE(row.declared);
+    const ColumnMapping mapping = Map(row.declared, row.values);
+    EXPECT_EQ(mapping.type.TypeText(), row.type);
+    EXPECT_EQ(!mapping.change.empty(), row.widened) << mapping.change;
+  }
+}
+
+TEST(TypeMapperTest, UnsignedAndCollationGoAfterTheType) {
+  const CharsetInfo utf8mb4 = LookupCharset("utf8mb4");
+  EXPECT_EQ(Map("INT UNSIGNED", {Int(7)}).type.Modifiers(utf8mb4), "UNSIGNED");
+  EXPECT_EQ(Map("TEXT", {Text("a")}).type.Modifiers(utf8mb4), "COLLATE utf8mb4_nopad_bin");
+  EXPECT_EQ(Map("BLOB", {}).type.Modifiers(utf8mb4), "");
+  EXPECT_EQ(Map("REAL", {}).type.Modifiers(utf8mb4), "");
+}
+
+TEST(TypeMapperTest, TextTheTableSetCannotHoldGetsItsOwnSet) {
+  const CharsetInfo latin1 = LookupCharset("latin1");
+  const ColumnMapping emoji = Map("TEXT", {Text("\xf0\x9f\x98\x80")}, "latin1");
+  EXPECT_EQ(emoji.type.charset, "utf8mb4");
+  EXPECT_EQ(emoji.type.Modifiers(latin1), "CHARACTER SET utf8mb4 COLLATE utf8mb4_nopad_bin");
+  EXPECT_FALSE(emoji.change.empty());
+
+  // NUL texts are written as raw UTF-8 bytes, which a latin1 column misreads.
+  EXPECT_EQ(Map("TEXT", {Text(std::string("a\0b", 3))}, "latin1").type.charset, "utf8mb4");
+  EXPECT_EQ(Map("TEXT", {Text(std::string("a\0b", 3))}, "utf8").type.charset, "");
+
+  // Accents may or may not be in latin1: kept, with a warning.
+  const ColumnMapping accent = Map("TEXT", {Text("caf\xc3\xa9")}, "latin1");
+  EXPECT_EQ(accent.type.charset, "");
+  EXPECT_FALSE(accent.warning.empty());
+  EXPECT_TRUE(Map("TEXT", {Text("caf\xc3\xa9")}).warning.empty());
+
+  // A VARCHAR given utf8mb4 is measured in four bytes a character.
+  EXPECT_EQ(Map("VARCHAR(20000)", {Text("\xf0\x9f\x98\x80")}, "latin1").type.TypeText(),
+            "LONGTEXT");
+  EXPECT_EQ(Map("VARCHAR(20000)", {Text("abc")}, "latin1").type.TypeText(), "VARCHAR(20000)");
+}
+
+TEST(TypeMapperTest, RowidAliasIsBigint) {
+  MapContext context;
+  context.autoIncrement = true;
+  EXPECT_EQ(MapColumn(ReadDeclaredType("INTEGER"), StatsOf({Int(1)}), context).type.TypeText(),
+            "BIGINT");
+}
+
+TEST(TypeMapperTest, SizesOfTypesInKeysAndRows) {
+  const CharsetInfo utf8mb4 = LookupCharset("utf8mb4");
+  const CharsetInfo latin1 = LookupCharset("latin1");
+  MySqlType varchar;
+  varchar.kind = MySqlKind::kText;
+  varchar.keyword = "VARCHAR";
+  varchar.length = 768;
+  EXPECT_EQ(KeyBytes(varchar, utf8mb4), 3072);
+  EXPECT_EQ(KeyBytes(varchar, latin1), 768);
+  varchar.charset = "utf8mb4";
+  EXPECT_EQ(KeyBytes(varchar, latin1), 3072);
+  varchar.charset.clear();
+  varchar.length = 63;  // 252 bytes: one length byte, kept inline
+  EXPECT_EQ(RowBytes(varchar, utf8mb4), 253);
+  EXPECT_EQ(InlineBytes(varchar, utf8mb4), 253);
+  varchar.length = 64;  // 256 bytes: two length bytes, may leave the page
+  EXPECT_EQ(RowBytes(varchar, utf8mb4), 258);
+  EXPECT_EQ(InlineBytes(varchar, utf8mb4), kInnodbOffPageBytes);
+  EXPECT_EQ(KeyBytes(Map("DECIMAL(18,9)", {}).type, utf8mb4), 8);
+  EXPECT_EQ(KeyBytes(Map("BIGINT", {}).type, utf8mb4), 8);
+}
+
+}  // namespace
+}  // namespace zvdump

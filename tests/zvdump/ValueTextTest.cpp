@@ -1,0 +1,157 @@
+#include "zvdump/ValueText.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <regex>
+
+namespace zvdump {
+namespace {
+
+bool SameBits(double a, double b) {
+  return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// The numeric literal the script may write unquoted: sign, digits, an
+// optional fraction and an optional exponent.
+bool IsNumericLiteral(const std::string& text) {
+  static const std::regex kLiteral(R"(-?[0-9]+(\.[0-9]+)?(e[+-]?[0-9]+)?)");
+  return std::regex_match(text, kLiteral);
+}
+
+TEST(ValueTextTest, IntegersAtTheEndsOfTheirRange) {
+  EXPECT_EQ(IntegerText(std::numeric_limits<int64_t>::min()), "-9223372036854775808");
+  EXPECT_EQ(IntegerText(std::numeric_limits<int64_t>::max()), "9223372036854775807");
+  EXPECT_EQ(IntegerText(0), "0");
+  EXPECT_EQ(IntegerText(-1), "-1");
+}
+
+TEST(ValueTextTest, RealsReadBackToTheSameBits) {
+  static const double kValues[] = {
+      0.1,
+      1.0 / 3,
+      -2.5,
+      DBL_MAX,
+      -DBL_MAX,
+      DBL_MIN,
+      -DBL_MIN,
+      std::numeric_limits<double>::denorm_min(),
+      -std::numeric_limits<double>::denorm_min(),
+      1e300,
+      1e-300,
+      9007199254740993.0,  // 2^53 + 1 rounds to 2^53
+      123456789012345678.0,
+      0.0,
+      std::nextafter(1.0, 2.0),
+      4.35,
+  };
+  for (double value : kValues) {
+    for (bool fixed : {false, true}) {
+      SCOPED_TRACE(testing::Message() << value << (fixed ? " fixed" : ""));
+      const std::optional<std::string> text = RealText(value, fixed);
+      ASSERT_TRUE(text.has_value());
+      EXPECT_TRUE(SameBits(std::strtod(text->c_str(), nullptr), value)) << *text;
+      EXPECT_TRUE(IsNumericLiteral(*text)) << *text;
+      if (fixed) {
+        EXPECT_EQ(text->find('e'), std::string::npos) << *text;
+      }
+    }
+  }
+}
+
+TEST(ValueTextTest, RealsTakeTheirShortestForm) {
+  static const struct {
+    double value;
+    const char* text;
+    const char* fixed;
+  } kRows[] = {
+      {0.1, "0.1", "0.1"},         {100, "100", "100"},
+      {1.5, "1.5", "1.5"},         {1e300, "1e+300", nullptr},
+      {5e-324, "5e-324", nullptr}, {1e-7, "1e-07", "0.0000001"},
+      {-0.25, "-0.25", "-0.25"},   {1.7976931348623157e308, "1.7976931348623157e+308", nullptr},
+  };
+  for (const auto& row : kRows) {
+    SCOPED_TRACE(row.text);
+    EXPECT_EQ(RealText(row.value), row.text);
+    if (row.fixed) {
+      EXPECT_EQ(RealText(row.value, true), row.fixed);
+    }
+  }
+}
+
+TEST(ValueTextTest, NanAndInfinitiesHaveNoTextAndBecomeNull) {
+  for (double value : {std::nan(""), HUGE_VAL, -HUGE_VAL}) {
+    EXPECT_FALSE(RealText(value).has_value());
+    EXPECT_FALSE(RealText(value, true).has_value());
+    EXPECT_EQ(RealCellForm(value, ValueKind::kNumber), CellForm::kNull);
+    EXPECT_EQ(RealCellForm(value, ValueKind::kText), CellForm::kNull);
+  }
+  EXPECT_EQ(RealCellForm(1.5, ValueKind::kDecimal), CellForm::kNumber);
+}
+
+TEST(ValueTextTest, DigitsOfTheShortestForm) {
+  static const struct {
+    double value;
+    int intDigits;
+    int fracDigits;
+  } kRows[] = {
+      {0.5, 0, 1},    {12.34, 2, 2}, {1e20, 21, 0},      {0, 1, 0},
+      {1.5e-7, 0, 8}, {-123, 3, 0},  {0.1 + 0.2, 0, 17},
+  };
+  for (const auto& row : kRows) {
+    SCOPED_TRACE(row.value);
+    const DecimalDigits digits = ShortestDigits(row.value);
+    EXPECT_EQ(digits.intDigits, row.intDigits);
+    EXPECT_EQ(digits.fracDigits, row.fracDigits);
+  }
+}
+
+TEST(ValueTextTest, NumbersAreQuotedOutsideNumericColumns) {
+  EXPECT_EQ(NumberCellForm(ValueKind::kNumber), CellForm::kNumber);
+  EXPECT_EQ(NumberCellForm(ValueKind::kDecimal), CellForm::kNumber);
+  EXPECT_EQ(NumberCellForm(ValueKind::kText), CellForm::kText);
+  EXPECT_EQ(NumberCellForm(ValueKind::kBinary), CellForm::kText);
+}
+
+TEST(ValueTextTest, TextsThatTheScriptWouldChangeAreWrittenAsBytes) {
+  const ScriptPage utf8;
+  ScriptPage cp1252;
+  cp1252.utf8 = false;
+  // As if the page had the e with acute accent and nothing else beyond ASCII.
+  cp1252.fits = [](std::string_view text) { return text.find("\xe2\x82\xac") == text.npos; };
+  static const struct {
+    std::string text;
+    ValueKind column;
+    bool utf8Script;
+    CellForm form;
+  } kRows[] = {
+      {"abc", ValueKind::kText, true, CellForm::kText},
+      {"", ValueKind::kText, true, CellForm::kText},
+      {std::string("a\0b", 3), ValueKind::kText, true, CellForm::kBytes},
+      {"\xff\xfe", ValueKind::kText, true, CellForm::kBytes},
+      {"caf\xc3\xa9", ValueKind::kBinary, true, CellForm::kText},
+      {"caf\xc3\xa9", ValueKind::kText, false, CellForm::kText},
+      {"caf\xc3\xa9", ValueKind::kBinary, false, CellForm::kBytes},
+      {"\xe2\x82\xac 5", ValueKind::kText, false, CellForm::kBytes},
+      {"abc", ValueKind::kBinary, false, CellForm::kText},
+  };
+  for (const auto& row : kRows) {
+    SCOPED_TRACE(row.text);
+    EXPECT_EQ(TextCellForm(row.text, row.column, row.utf8Script ? utf8 : cp1252), row.form);
+  }
+}
+
+TEST(ValueTextTest, LiteralSizes) {
+  EXPECT_EQ(QuotedLiteralBytes("O'Neil"), 9);
+  EXPECT_EQ(QuotedLiteralBytes("a\\b\r\n\x1a\"c"), 2 + 8 + 5);
+  EXPECT_EQ(QuotedLiteralBytes(""), 2);
+  EXPECT_EQ(HexLiteralBytes(0), 3);  // X''
+  EXPECT_EQ(HexLiteralBytes(3), 8);  // 0x000102
+}
+
+}  // namespace
+}  // namespace zvdump

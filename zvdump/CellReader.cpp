@@ -1,0 +1,41 @@
+// Reading cells as the script will write them.
+#include "zvdump/CellReader.h"
+
+namespace zvdump {
+
+void ReadCell(const SqliteRowCursor& cursor, int column, ValueKind kind, const ScriptPage& page,
+              Cell& cell) {
+  cell.nulled = false;
+  cell.text = {};
+  switch (cursor.Type(column)) {
+    case StorageClass::kNull:
+      cell.form = CellForm::kNull;
+      return;
+    case StorageClass::kInteger:
+      cell.m_number = IntegerText(cursor.Integer(column));
+      cell.form = NumberCellForm(kind);
+      cell.text = cell.m_number;
+      return;
+    case StorageClass::kReal: {
+      const double value = cursor.Real(column);
+      cell.form = RealCellForm(value, kind);
+      if (cell.form == CellForm::kNull) {
+        cell.nulled = true;
+        return;
+      }
+      cell.m_number = *RealText(value, kind == ValueKind::kDecimal);
+      cell.text = cell.m_number;
+      return;
+    }
+    case StorageClass::kText:
+      cell.text = cursor.Bytes(column);
+      cell.form = TextCellForm(cell.text, kind, page);
+      return;
+    case StorageClass::kBlob:
+      cell.text = cursor.Bytes(column);
+      cell.form = CellForm::kBytes;
+      return;
+  }
+}
+
+}  // namespace zvdump

@@ -1,0 +1,36 @@
+// One cell of the current row, ready to become a typed value: its form and
+// its text or bytes, by the value's own storage class and its column.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "zvdump/SqliteSource.h"
+#include "zvdump/ValueText.h"
+
+namespace zvdump {
+
+// Not copyable: `text` may point into the cell itself.
+struct Cell {
+  Cell() = default;
+  Cell(const Cell&) = delete;
+  Cell& operator=(const Cell&) = delete;
+
+  CellForm form = CellForm::kNull;
+  bool nulled = false;  // a NaN or an infinity, written as NULL
+  // kNumber: the number's text; kText: the text (the number's text for an
+  // INTEGER or REAL cell); kBytes: the raw bytes. Stored bytes stay valid
+  // until the cursor moves.
+  std::string_view text;
+
+ private:
+  friend void ReadCell(const SqliteRowCursor&, int, ValueKind, const ScriptPage&, Cell&);
+  std::string m_number;  // the text of an INTEGER or REAL cell
+};
+
+// Reads `column` of the cursor's current row into `cell` (reused from cell
+// to cell, so that rows cost no allocations).
+void ReadCell(const SqliteRowCursor& cursor, int column, ValueKind kind, const ScriptPage& page,
+              Cell& cell);
+
+}  // namespace zvdump

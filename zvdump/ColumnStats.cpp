@@ -1,0 +1,161 @@
+// Column statistics: the per-cell accounting and the scan of a table.
+#include "zvdump/ColumnStats.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+#include "zvdump/SqliteSource.h"
+#include "zvdump/TemporalText.h"
+#include "zvdump/Utf8Text.h"
+#include "zvdump/ValueText.h"
+
+namespace zvdump {
+namespace {
+
+constexpr int64_t kTwoPow53 = int64_t{1} << 53;
+constexpr int64_t kSampleChars = 40;
+
+int DecimalDigitCount(int64_t value) {
+  // Magnitude as unsigned, so that the lowest int64 needs no special case.
+  uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+  int digits = 1;
+  while (magnitude >= 10) {
+    magnitude /= 10;
+    ++digits;
+  }
+  return digits;
+}
+
+bool IsCanonicalInteger(std::string_view text) {
+  if (text.empty() || text.size() > 20) return false;
+  int64_t value = 0;
+  const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+  return result.ec == std::errc() && result.ptr == text.data() + text.size() &&
+         IntegerText(value) == text;
+}
+
+}  // namespace
+
+void ColumnStats::AddInteger(int64_t value) {
+  ++integers;
+  intMin = std::min(intMin, value);
+  intMax = std::max(intMax, value);
+  maxNumberChars = std::max<int64_t>(maxNumberChars, DecimalDigitCount(value) + (value < 0));
+}
+
+void ColumnStats::AddReal(double value) {
+  ++reals;
+  if (!std::isfinite(value)) {
+    ++nonFiniteReals;
+    return;
+  }
+  const DecimalDigits digits = ShortestDigits(value);
+  realIntDigits = std::max(realIntDigits, digits.intDigits);
+  realFracDigits = std::max(realFracDigits, digits.fracDigits);
+  maxNumberChars = std::max<int64_t>(maxNumberChars, RealText(value)->size());
+}
+
+bool ColumnStats::AddText(std::string_view bytes) {
+  ++texts;
+  maxTextBytes = std::max<int64_t>(maxTextBytes, bytes.size());
+  const Utf8Scan scan = ScanUtf8(bytes);
+  if (!scan.valid) {
+    ++invalidTexts;
+    return false;
+  }
+  if (scan.hasNul) ++nulTexts;
+  maxTextChars = std::max(maxTextChars, scan.chars);
+  maxCodePoint = std::max(maxCodePoint, scan.maxCodePoint);
+  bool temporal = true;
+  if (IsMySqlDate(bytes)) {
+    ++dateTexts;
+  } else if (IsMySqlDateTime(bytes)) {
+    ++dateTimeTexts;
+  } else if (IsMySqlTime(bytes)) {
+    ++timeTexts;
+  } else {
+    temporal = false;
+  }
+  if (!temporal && texts - invalidTexts - dateTexts - dateTimeTexts - timeTexts == 1) {
+    firstOtherText = std::string(PrefixChars(bytes, kSampleChars));
+  }
+  if (IsCanonicalInteger(bytes)) ++integerTexts;
+  return !scan.hasNul;
+}
+
+void ColumnStats::AddBlob(std::string_view bytes) {
+  ++blobs;
+  maxBlobBytes = std::max<int64_t>(maxBlobBytes, bytes.size());
+}
+
+bool ColumnStats::IntegersFitDouble() const {
+  return integers == 0 || (intMin >= -kTwoPow53 && intMax <= kTwoPow53);
+}
+
+int ColumnStats::IntDigits() const {
+  int digits = realIntDigits;
+  if (integers > 0) {
+    digits = std::max({digits, DecimalDigitCount(intMin), DecimalDigitCount(intMax)});
+  }
+  return digits;
+}
+
+int64_t ColumnStats::MaxChars() const {
+  return std::max(maxTextChars, maxNumberChars);
+}
+
+int64_t ColumnStats::MaxBytes() const {
+  return std::max({maxTextBytes, maxBlobBytes, maxNumberChars});
+}
+
+TableStats ScanTable(SqliteSource& source, const SqliteTable& table, bool scriptIsUtf8) {
+  TableStats stats;
+  stats.columns.resize(table.columns.size());
+  // INSERT INTO `t` (`a`,`b`) VALUES (1,2); and a CR LF. Numbers count as
+  // quoted, as they are in a text column.
+  int64_t fixedBytes = 30 + static_cast<int64_t>(table.name.size());
+  for (const auto& column : table.columns) fixedBytes += 4 + column.name.size();
+
+  auto cursor = source.OpenRows(table);
+  const int count = cursor->ColumnCount();
+  while (cursor->Next()) {
+    int64_t rowBytes = fixedBytes;
+    for (int i = 0; i < count; ++i) {
+      ColumnStats& column = stats.columns[i];
+      switch (cursor->Type(i)) {
+        case StorageClass::kNull:
+          column.AddNull();
+          rowBytes += 4;
+          break;
+        case StorageClass::kInteger:
+          column.AddInteger(cursor->Integer(i));
+          rowBytes += 22;
+          break;
+        case StorageClass::kReal:
+          column.AddReal(cursor->Real(i));
+          rowBytes += 26;
+          break;
+        case StorageClass::kText: {
+          const std::string_view bytes = cursor->Bytes(i);
+          const bool quotable = column.AddText(bytes);
+          rowBytes +=
+              scriptIsUtf8 && quotable ? QuotedLiteralBytes(bytes) : HexLiteralBytes(bytes.size());
+          break;
+        }
+        case StorageClass::kBlob:
+          column.AddBlob(cursor->Bytes(i));
+          rowBytes += HexLiteralBytes(cursor->Bytes(i).size());
+          break;
+      }
+    }
+    if (rowBytes > stats.maxStatementBytes) {
+      stats.maxStatementBytes = rowBytes;
+      stats.maxStatementRow = cursor->RowNumber();
+    }
+  }
+  stats.rows = cursor->RowNumber();
+  return stats;
+}
+
+}  // namespace zvdump

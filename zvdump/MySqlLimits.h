@@ -1,0 +1,49 @@
+// The MySQL and MariaDB limits a conversion plans against: character sets,
+// storage engines, key and row sizes, identifier length.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace zvdump {
+
+// A character set as the server knows it.
+struct CharsetInfo {
+  std::string name;                  // as the server names it ("utf8mb4")
+  int maxBytesPerChar = 4;           // bytes a key or row reserves per character
+  char32_t certainUpTo = 0x7f;       // every character up to this one is held for sure
+  char32_t possibleUpTo = 0x10ffff;  // no character above this one is held
+  std::string binaryCollation;       // the no-pad binary collation, empty when the set has none
+};
+
+// The entry for `name` (case-insensitive; "utf8" is utf8mb3). An unknown set is
+// planned as four bytes per character, no collation and ASCII held for sure.
+CharsetInfo LookupCharset(std::string_view name);
+
+// What an engine allows: the longest key in bytes and whether InnoDB's limit on
+// the inline part of a row applies.
+struct EngineInfo {
+  std::string name;
+  int64_t maxKeyBytes = 1000;
+  bool innodbRowLimit = false;
+  int maxColumns = 4096;
+};
+EngineInfo LookupEngine(std::string_view name);
+
+// Identifiers: at most this many characters (tables, columns, keys, databases).
+inline constexpr int kMaxNameChars = 64;
+// The longest row of a table, not counting what TEXT and BLOB keep apart.
+inline constexpr int64_t kMaxRowBytes = 65535;
+// InnoDB's inline row limit (16 KiB pages) less the record's own overhead.
+inline constexpr int64_t kMaxInnodbInlineBytes = 8126 - 24;
+// What InnoDB keeps inline for a TEXT or BLOB column, and for a VARCHAR that
+// may move off the page (more than 255 bytes).
+inline constexpr int64_t kInnodbOffPageBytes = 21;
+// The default packet limit of the server and the client.
+inline constexpr int64_t kDefaultMaxPacketBytes = 16 * 1024 * 1024;
+// DECIMAL limits.
+inline constexpr int kMaxDecimalPrecision = 65;
+inline constexpr int kMaxDecimalScale = 30;
+
+}  // namespace zvdump

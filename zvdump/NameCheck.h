@@ -1,0 +1,30 @@
+// Names MySQL refuses: found before anything is written, so that a
+// conversion stops (or a plan renames them) rather than fail while loading.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace zvdump {
+
+enum class NameFault {
+  kNone,
+  kEmpty,
+  kTooLong,          // more than 64 characters
+  kTrailingBlank,    // MySQL refuses a name that ends in a blank
+  kBeyondBmp,        // a character beyond U+FFFF (MySQL names are utf8mb3)
+  kNul,              // a NUL character
+  kInvalidUtf8,      // not UTF-8 at all
+  kNotInScriptPage,  // the script's code page would turn a character into "?"
+};
+
+// The first fault of `name` (UTF-8). `fitsScript` tells whether a text
+// survives the script's code page; null for a UTF-8 script.
+NameFault CheckName(std::string_view name,
+                    const std::function<bool(std::string_view)>& fitsScript = nullptr);
+
+// A phrase for the message: "is longer than 64 characters", ...
+std::string DescribeNameFault(NameFault fault);
+
+}  // namespace zvdump

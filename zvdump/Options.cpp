@@ -1,0 +1,263 @@
+// Command-line parsing and the help text.
+#include "zvdump/Options.h"
+
+#include <algorithm>
+#include <string_view>
+
+namespace zvdump {
+namespace {
+
+using Apply = std::string (*)(ConvertOptions&, const std::string&);
+
+struct OptionDef {
+  std::string_view name;  // without the leading "--"
+  char shortName;         // 0 when there is none
+  bool takesValue;
+  Apply apply;  // returns an error, empty when the value is taken
+};
+
+void AddNames(std::vector<std::string>& names, const std::string& list) {
+  size_t from = 0;
+  while (from <= list.size()) {
+    const size_t comma = std::min(list.find(',', from), list.size());
+    if (comma > from) names.push_back(list.substr(from, comma - from));
+    from = comma + 1;
+  }
+}
+
+// Character set and engine names stand in the script unquoted, so only a
+// plain word is taken.
+bool IsPlainWord(const std::string& value) {
+  return !value.empty() && std::all_of(value.begin(), value.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+  });
+}
+
+const OptionDef kOptions[] = {
+    {"output", 'o', true,
+     [](ConvertOptions& o, const std::string& v) {
+       o.output = v;
+       return std::string();
+     }},
+    {"database", 0, true,
+     [](ConvertOptions& o, const std::string& v) {
+       o.database = v;
+       return std::string();
+     }},
+    {"drop-database", 0, false,
+     [](ConvertOptions& o, const std::string&) {
+       o.dropDatabase = true;
+       return std::string();
+     }},
+    {"append", 0, false,
+     [](ConvertOptions& o, const std::string&) {
+       o.append = true;
+       return std::string();
+     }},
+    {"tables", 0, true,
+     [](ConvertOptions& o, const std::string& v) {
+       AddNames(o.tables, v);
+       return std::string();
+     }},
+    {"exclude", 0, true,
+     [](ConvertOptions& o, const std::string& v) {
+       AddNames(o.exclude, v);
+       return std::string();
+     }},
+    {"no-data", 0, false,
+     [](ConvertOptions& o, const std::string&) {
+       o.noData = true;
+       return std::string();
+     }},
+    {"no-create", 0, false,
+     [](ConvertOptions& o, const std::string&) {
+       o.noCreate = true;
+       return std::string();
+     }},
+    {"no-drop-table", 0, false,
+     [](ConvertOptions& o, const std::string&) {
+       o.noDropTable = true;
+       return std::string();
+     }},
+    {"lower-case", 0, false,
+     [](ConvertOptions& o, const std::string&) {
+       o.lowerCase = true;
+       return std::string();
+     }},
+    {"no-comments", 0, false,
+     [](ConvertOptions& o, const std::string&) {
+       o.noComments = true;
+       return std::string();
+     }},
+    {"no-quote-names", 0, false,
+     [](ConvertOptions& o, const std::string&) {
+       o.noQuoteNames = true;
+       return std::string();
+     }},
+    {"line-feed", 0, true,
+     [](ConvertOptions& o, const std::string& v) {
+       if (v == "lf") {
+         o.lineFeed = LineFeed::kLf;
+       } else if (v == "crlf") {
+         o.lineFeed = LineFeed::kCrLf;
+       } else {
+         return "'" + v + "' is no line feed for --line-feed (lf or crlf)";
+       }
+       return std::string();
+     }},
+    {"encoding", 0, true,
+     [](ConvertOptions& o, const std::string& v) {
+       if (v == "utf8") {
+         o.encoding = ScriptEncoding::kUtf8;
+       } else if (v == "cp1252") {
+         o.encoding = ScriptEncoding::kCp1252;
+       } else {
+         return "'" + v + "' is no encoding for --encoding (utf8 or cp1252)";
+       }
+       return std::string();
+     }},
+    {"charset", 0, true,
+     [](ConvertOptions& o, const std::string& v) {
+       if (!IsPlainWord(v)) return "'" + v + "' is no character set name for --charset";
+       o.charset = v;
+       return std::string();
+     }},
+    {"engine", 0, true,
+     [](ConvertOptions& o, const std::string& v) {
+       if (!IsPlainWord(v)) return "'" + v + "' is no engine name for --engine";
+       o.engine = v;
+       return std::string();
+     }},
+    {"quiet", 'q', false,
+     [](ConvertOptions& o, const std::string&) {
+       o.quiet = true;
+       return std::string();
+     }},
+};
+
+const OptionDef* FindLong(std::string_view name) {
+  for (const auto& option : kOptions) {
+    if (option.name == name) return &option;
+  }
+  return nullptr;
+}
+
+const OptionDef* FindShort(char name) {
+  for (const auto& option : kOptions) {
+    if (option.shortName == name) return &option;
+  }
+  return nullptr;
+}
+
+ParsedCommandLine Error(std::string text) {
+  ParsedCommandLine parsed;
+  parsed.action = ParsedCommandLine::Action::kError;
+  parsed.error = std::move(text) + " (see zvdump --help)";
+  return parsed;
+}
+
+}  // namespace
+
+ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
+  ParsedCommandLine parsed;
+  std::vector<std::string> positional;
+  bool optionsEnded = false;
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
+      positional.push_back(argument);
+      continue;
+    }
+    if (argument == "--") {
+      optionsEnded = true;
+      continue;
+    }
+    if (argument == "--help" || argument == "-h") {
+      parsed.action = ParsedCommandLine::Action::kHelp;
+      return parsed;
+    }
+    if (argument == "--version") {
+      parsed.action = ParsedCommandLine::Action::kVersion;
+      return parsed;
+    }
+    const OptionDef* option = nullptr;
+    std::string value;
+    bool hasValue = false;
+    std::string shown = argument;
+    if (argument[1] == '-') {
+      const size_t equals = argument.find('=');
+      const std::string name =
+          argument.substr(2, equals == std::string::npos ? equals : equals - 2);
+      shown = "--" + name;
+      option = FindLong(name);
+      if (equals != std::string::npos) {
+        value = argument.substr(equals + 1);
+        hasValue = true;
+      }
+    } else {
+      shown = argument.substr(0, 2);
+      option = FindShort(argument[1]);
+      if (argument.size() > 2) {
+        value = argument.substr(2);
+        hasValue = true;
+      }
+    }
+    if (!option) return Error("unknown option '" + shown + "'");
+    if (option->takesValue && !hasValue) {
+      if (i + 1 >= arguments.size()) return Error("option '" + shown + "' needs a value");
+      value = arguments[++i];
+    } else if (!option->takesValue && hasValue) {
+      return Error("option '" + shown + "' takes no value");
+    }
+    const std::string error = option->apply(parsed.options, value);
+    if (!error.empty()) return Error(error);
+  }
+
+  if (positional.empty()) return Error("no command given");
+  if (positional[0] != "convert") return Error("unknown command '" + positional[0] + "'");
+  if (positional.size() < 2) return Error("no source database given");
+  if (positional.size() > 2) return Error("unexpected argument '" + positional[2] + "'");
+  ConvertOptions& options = parsed.options;
+  options.source = positional[1];
+  if (options.output.empty()) return Error("no output file given (-o OUT.sql)");
+  if (options.dropDatabase && options.database.empty()) {
+    return Error("--drop-database needs --database NAME");
+  }
+  if (options.append && options.database.empty()) return Error("--append needs --database NAME");
+  parsed.action = ParsedCommandLine::Action::kConvert;
+  return parsed;
+}
+
+std::string HelpText() {
+  return R"(Usage: zvdump convert SOURCE.db -o OUT.sql [options]
+       zvdump --help | --version
+
+Converts a SQLite database into a MySQL script that loads back every value
+exactly (mariadb DB < OUT.sql).
+
+Options:
+  -o, --output FILE      the script to write (replaced unless --append)
+      --database NAME    write CREATE DATABASE NAME and USE NAME first
+      --drop-database    write DROP DATABASE IF EXISTS NAME before that
+      --append           continue the script in FILE (needs --database)
+      --tables A,B       convert only these tables (may be repeated)
+      --exclude A,B      leave these tables out (may be repeated)
+      --no-data          write the tables' structure only
+      --no-create        write the rows only
+      --no-drop-table    no DROP TABLE IF EXISTS before each table
+      --lower-case       write table, column and key names in lower case
+      --no-comments      no comment header and banners
+      --no-quote-names   no backquotes around plain names
+      --line-feed lf|crlf        line feed of the script (default lf)
+      --encoding utf8|cp1252     code page of the script (default utf8)
+      --charset NAME     character set of the tables (default utf8mb4)
+      --engine NAME      storage engine of the tables (default InnoDB)
+  -q, --quiet            no progress and no summary
+  -h, --help             this text
+      --version          the driver library's version
+
+Exit codes: 0 done, 1 the conversion failed, 2 wrong command line.
+)";
+}
+
+}  // namespace zvdump

@@ -1,0 +1,52 @@
+// The command line of zvdump: `zvdump convert SOURCE.db -o OUT.sql [options]`.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace zvdump {
+
+enum class LineFeed { kLf, kCrLf };
+enum class ScriptEncoding { kUtf8, kCp1252 };
+
+struct ConvertOptions {
+  std::string source;
+  std::string output;
+  std::string database;             // --database: CREATE DATABASE and USE (NewDB)
+  bool dropDatabase = false;        // --drop-database: DROP DATABASE IF EXISTS first (DeleteDB)
+  bool append = false;              // --append: continue the script (Create with the database name)
+  std::vector<std::string> tables;  // --tables: only these (empty: all)
+  std::vector<std::string> exclude;  // --exclude: not these
+  bool noData = false;
+  bool noCreate = false;
+  bool noDropTable = false;  // no DROP TABLE IF EXISTS before each CREATE TABLE
+  bool lowerCase = false;
+  bool noComments = false;
+  bool noQuoteNames = false;
+  LineFeed lineFeed = LineFeed::kLf;
+  ScriptEncoding encoding = ScriptEncoding::kUtf8;
+  std::string charset = "utf8mb4";
+  std::string engine = "InnoDB";
+  bool quiet = false;
+};
+
+struct ParsedCommandLine {
+  enum class Action { kConvert, kHelp, kVersion, kError };
+  Action action = Action::kError;
+  ConvertOptions options;  // for kConvert
+  std::string error;       // for kError: one line, without the program name
+
+  // 0 for help and version, 2 for a command-line error; kConvert is run.
+  int ExitCode() const { return action == Action::kError ? 2 : 0; }
+};
+
+// Reads `arguments` (without the program name). Options may stand before or
+// after the command and the source; "--" ends the options; valued options
+// take "--name value" or "--name=value" ("-o FILE", "-oFILE"); --tables and
+// --exclude take comma-separated names and may be repeated.
+ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments);
+
+// The text of --help.
+std::string HelpText();
+
+}  // namespace zvdump

@@ -1,0 +1,67 @@
+// Notice lines, the summary and the progress line.
+#include "zvdump/Report.h"
+
+#include <unistd.h>
+
+namespace zvdump {
+
+std::string NoticeLine(const Notice& notice) {
+  static const char* const kLevels[] = {"note", "warning", "error"};
+  std::string line = kLevels[static_cast<int>(notice.level)];
+  line += ": table '" + notice.table + "'";
+  if (!notice.column.empty()) line += ", column '" + notice.column + "'";
+  return line + ": " + notice.text;
+}
+
+std::string ByteText(int64_t bytes) {
+  if (bytes < 1024) return std::to_string(bytes) + " B";
+  static const char* const kUnits[] = {"KiB", "MiB", "GiB", "TiB"};
+  double value = static_cast<double>(bytes) / 1024;
+  int unit = 0;
+  while (value >= 1024 && unit < 3) {
+    value /= 1024;
+    ++unit;
+  }
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f %s", value, kUnits[unit]);
+  return text;
+}
+
+std::string SummaryText(const RunTotals& totals, const std::vector<Notice>& notices) {
+  char seconds[32];
+  std::snprintf(seconds, sizeof seconds, "%.2f", totals.seconds);
+  std::string text = "Converted " + std::to_string(totals.tables) +
+                     (totals.tables == 1 ? " table, " : " tables, ") + std::to_string(totals.rows) +
+                     (totals.rows == 1 ? " row, " : " rows, ") + ByteText(totals.bytes) + " in " +
+                     seconds + " s.\n";
+  if (totals.nulledValues > 0) {
+    text += std::to_string(totals.nulledValues) + " NaN or infinite values were written as NULL.\n";
+  }
+  for (const auto& notice : notices) {
+    if (notice.level != Notice::Level::kError) text += NoticeLine(notice) + "\n";
+  }
+  return text;
+}
+
+bool IsTerminal(std::FILE* stream) {
+  return isatty(fileno(stream)) == 1;
+}
+
+void Progress::Update(const std::string& table, int64_t rows, int64_t totalRows) {
+  if (!m_enabled || (rows != totalRows && rows % 4096 != 0)) return;
+  const int percent = totalRows > 0 ? static_cast<int>(rows * 100 / totalRows) : 100;
+  // Back to the start of the line, then clear what a longer line left.
+  std::fprintf(m_stream, "\r%s: %lld of %lld rows (%d%%)\x1b[K", table.c_str(),
+               static_cast<long long>(rows), static_cast<long long>(totalRows), percent);
+  std::fflush(m_stream);
+  m_shown = true;
+}
+
+void Progress::Finish() {
+  if (!m_shown) return;
+  std::fputs("\r\x1b[K", m_stream);
+  std::fflush(m_stream);
+  m_shown = false;
+}
+
+}  // namespace zvdump

@@ -1,0 +1,51 @@
+// What the user reads: one line per notice, the summary at the end, and the
+// progress of a conversion on a terminal.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "zvdump/Plan.h"
+
+namespace zvdump {
+
+// What a conversion did.
+struct RunTotals {
+  int tables = 0;
+  int64_t rows = 0;
+  int64_t bytes = 0;  // of the script
+  double seconds = 0;
+  int64_t nulledValues = 0;  // NaN and infinities written as NULL
+};
+
+// "warning: table 'orders', column 'total': the text".
+std::string NoticeLine(const Notice& notice);
+
+// The totals, then every note and warning, one a line.
+std::string SummaryText(const RunTotals& totals, const std::vector<Notice>& notices);
+
+// "512 B", "12.3 KiB", "4.0 MiB".
+std::string ByteText(int64_t bytes);
+
+// Whether `stream` is a terminal.
+bool IsTerminal(std::FILE* stream);
+
+// One line per table, replaced in place; nothing at all when not enabled
+// (not a terminal, or --quiet).
+class Progress {
+ public:
+  Progress(std::FILE* stream, bool enabled) : m_stream(stream), m_enabled(enabled) {}
+  // The rows of `table` written so far; redraws every 4096 rows and at the end.
+  void Update(const std::string& table, int64_t rows, int64_t totalRows);
+  // Clears the line.
+  void Finish();
+
+ private:
+  std::FILE* m_stream;
+  bool m_enabled;
+  bool m_shown = false;
+};
+
+}  // namespace zvdump

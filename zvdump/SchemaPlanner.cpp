@@ -1,0 +1,385 @@
+// Planning a database: columns, keys, foreign keys, names, defaults.
+#include "zvdump/SchemaPlanner.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "zvdump/KeyPlanner.h"
+#include "zvdump/NameCheck.h"
+#include "zvdump/Utf8Text.h"
+
+namespace zvdump {
+namespace {
+
+using Level = Notice::Level;
+
+Notice MakeNotice(Level level, const std::string& table, const std::string& column,
+                  std::string text) {
+  return Notice{level, table, column, std::move(text)};
+}
+
+int FindColumnNoCase(const TablePlan& table, const std::string& name) {
+  for (size_t i = 0; i < table.columns.size(); ++i) {
+    if (EqualsNoCaseUtf8(table.columns[i].name, name)) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+void PlanColumns(TablePlan& table, const TableStats& stats, const CharsetInfo& charset,
+                 std::vector<Notice>& notices) {
+  const SqliteTable& source = *table.source;
+  for (size_t i = 0; i < source.columns.size(); ++i) {
+    const SqliteColumn& column = source.columns[i];
+    ColumnPlan plan;
+    plan.name = column.name;
+    plan.declaredType = column.declaredType;
+    plan.autoIncrement = static_cast<int>(i) == source.rowidAlias;
+    plan.nullable = !column.notNull;
+    if (i < stats.columns.size()) plan.stats = stats.columns[i];
+
+    const DeclaredType declared = ReadDeclaredType(column.declaredType);
+    const MapContext context{charset, plan.autoIncrement};
+    ColumnMapping mapping = MapColumn(declared, plan.stats, context);
+    plan.sourceDefault = ReadSqliteDefault(column.defaultSql);
+    // A default of the column's own kind widens the type as a value would.
+    ColumnStats withDefault = plan.stats;
+    if (!plan.autoIncrement &&
+        AddDefaultToStats(plan.sourceDefault, mapping.type.kind, withDefault)) {
+      ColumnMapping wider = MapColumn(declared, withDefault, context);
+      if (wider.type.kind == mapping.type.kind && !(wider.type == mapping.type)) {
+        mapping = wider;
+        mapping.change += " (its default included)";
+        plan.stats = withDefault;
+      }
+    }
+    plan.type = mapping.type;
+    if (!mapping.change.empty()) {
+      notices.push_back(MakeNotice(Level::kNote, table.name, plan.name, mapping.change));
+    }
+    if (!mapping.warning.empty()) {
+      notices.push_back(MakeNotice(Level::kWarning, table.name, plan.name, mapping.warning));
+    }
+    if (column.generated) {
+      notices.push_back(MakeNotice(Level::kNote, table.name, plan.name,
+                                   "is a generated column; its values are copied as plain values"));
+    }
+    if (plan.stats.nonFiniteReals > 0) {
+      notices.push_back(MakeNotice(
+          Level::kWarning, table.name, plan.name,
+          std::to_string(plan.stats.nonFiniteReals) + " infinite or NaN values become NULL"));
+      if (!plan.nullable) {
+        plan.nullable = true;
+        notices.push_back(
+            MakeNotice(Level::kWarning, table.name, plan.name, "made nullable to take them"));
+      }
+    }
+    table.columns.push_back(std::move(plan));
+  }
+}
+
+void PlanIndexes(TablePlan& table, std::vector<Notice>& notices) {
+  const SqliteTable& source = *table.source;
+  if (!source.primaryKey.empty()) {
+    IndexPlan key;
+    bool nulls = false;
+    for (int c : source.primaryKey) {
+      key.parts.push_back(IndexPartPlan{c, false, 0});
+      nulls = nulls || table.columns[c].stats.nulls > 0;
+    }
+    if (nulls) {
+      key.unique = true;
+      notices.push_back(MakeNotice(Level::kWarning, table.name, "",
+                                   "the primary key holds NULL values; kept as a unique key"));
+    } else {
+      key.primary = true;
+    }
+    table.indexes.push_back(std::move(key));
+  }
+  for (const auto& index : source.indexes) {
+    const bool onExpression = std::any_of(index.parts.begin(), index.parts.end(),
+                                          [](const SqliteIndexPart& p) { return p.column < 0; });
+    if (onExpression) {
+      notices.push_back(MakeNotice(Level::kWarning, table.name, "",
+                                   "index '" + index.name + "' on an expression is not converted"));
+      continue;
+    }
+    IndexPlan plan;
+    if (index.origin == IndexOrigin::kCreateIndex) plan.name = index.name;
+    plan.unique = index.unique && !index.partial;
+    if (index.partial) {
+      notices.push_back(
+          MakeNotice(index.unique ? Level::kWarning : Level::kNote, table.name, "",
+                     "partial index '" + index.name + "' becomes a plain index over all rows"));
+    }
+    for (const auto& part : index.parts) {
+      plan.parts.push_back(IndexPartPlan{part.column, part.descending, 0});
+    }
+    table.indexes.push_back(std::move(plan));
+  }
+}
+
+void PlanForeignKeys(DatabasePlan& plan, std::vector<Notice>& notices) {
+  for (auto& table : plan.tables) {
+    for (const auto& key : table.source->foreignKeys) {
+      TablePlan* parent = plan.FindTable(key.parentTable);
+      const std::string what = "the foreign key to '" + key.parentTable + "'";
+      if (!parent) {
+        notices.push_back(MakeNotice(Level::kWarning, table.name, "",
+                                     what + " is dropped: that table is not converted"));
+        continue;
+      }
+      ForeignKeyPlan foreign;
+      foreign.parentTable = parent->name;
+      foreign.columns = key.columns;
+      bool resolved = key.columns.size() == key.parentColumns.size();
+      for (const auto& name : key.parentColumns) {
+        const int p = name.empty() ? -1 : FindColumnNoCase(*parent, name);
+        if (p < 0) {
+          resolved = false;
+          break;
+        }
+        foreign.parentColumns.push_back(parent->columns[p].name);
+      }
+      if (!resolved || std::find(key.columns.begin(), key.columns.end(), -1) != key.columns.end()) {
+        notices.push_back(MakeNotice(Level::kWarning, table.name, "",
+                                     what + " is dropped: its columns cannot be found"));
+        continue;
+      }
+      foreign.onUpdate = ForeignAction(key.onUpdate);
+      foreign.onDelete = ForeignAction(key.onDelete);
+      if (foreign.onUpdate == 3 || foreign.onDelete == 3) {
+        for (int c : foreign.columns) {
+          if (table.columns[c].nullable) continue;
+          table.columns[c].nullable = true;
+          notices.push_back(MakeNotice(Level::kWarning, table.name, table.columns[c].name,
+                                       "made nullable: " + what + " sets it to NULL"));
+        }
+      }
+      table.foreignKeys.push_back(std::move(foreign));
+    }
+  }
+}
+
+void MarkKeyRoles(DatabasePlan& plan) {
+  for (auto& table : plan.tables) {
+    for (auto& column : table.columns) {
+      column.inPrimaryKey = column.inUniqueKey = column.inForeignKey = false;
+    }
+  }
+  for (auto& table : plan.tables) {
+    for (const auto& index : table.indexes) {
+      for (const auto& part : index.parts) {
+        if (index.primary) table.columns[part.column].inPrimaryKey = true;
+        if (index.unique) table.columns[part.column].inUniqueKey = true;
+      }
+    }
+    for (const auto& key : table.foreignKeys) {
+      for (int c : key.columns) table.columns[c].inForeignKey = true;
+      if (TablePlan* parent = plan.FindTable(key.parentTable)) {
+        for (const auto& name : key.parentColumns) {
+          const int p = parent->FindColumn(name);
+          if (p >= 0) parent->columns[p].inForeignKey = true;
+        }
+      }
+    }
+  }
+}
+
+// A name MySQL takes, made of `base` and `suffix`, not yet in `used`
+// (compared in lower case); it joins `used`.
+std::string UniqueName(const std::string& base, std::set<std::string>& used) {
+  for (int n = 1;; ++n) {
+    const std::string suffix = n == 1 ? "" : "_" + std::to_string(n);
+    std::string name(PrefixChars(base, kMaxNameChars - static_cast<int64_t>(suffix.size())));
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    if (name.empty()) name = "key";
+    name += suffix;
+    if (!EqualsNoCaseUtf8(name, "PRIMARY") && used.insert(LowerUtf8(name)).second) return name;
+  }
+}
+
+void NameKeys(DatabasePlan& plan) {
+  std::set<std::string> foreignNames;
+  for (auto& table : plan.tables) {
+    std::set<std::string> used;
+    for (auto& index : table.indexes) {
+      if (index.primary) continue;
+      if (index.name.empty() || CheckName(index.name) != NameFault::kNone ||
+          used.count(LowerUtf8(index.name)) || EqualsNoCaseUtf8(index.name, "PRIMARY")) {
+        std::string base;
+        for (const auto& part : index.parts) {
+          base += (base.empty() ? "" : "_") + table.columns[part.column].name;
+        }
+        index.name = UniqueName(base, used);
+      } else {
+        used.insert(LowerUtf8(index.name));
+      }
+    }
+    for (size_t k = 0; k < table.foreignKeys.size(); ++k) {
+      const std::string suffix = "_" + std::to_string(k + 1);
+      const std::string base =
+          "fk_" + std::string(PrefixChars(table.name, kMaxNameChars - 3 - suffix.size())) + suffix;
+      std::string name = UniqueName(base, foreignNames);
+      while (used.count(LowerUtf8(name))) name = UniqueName(base, foreignNames);
+      used.insert(LowerUtf8(name));
+      table.foreignKeys[k].name = name;
+    }
+  }
+}
+
+void CheckNames(const DatabasePlan& plan, const PlanOptions& options,
+                std::vector<Notice>& notices) {
+  const auto fits = options.page.utf8 ? std::function<bool(std::string_view)>() : options.page.fits;
+  auto shown = [&](const std::string& name) { return options.lowerCase ? LowerUtf8(name) : name; };
+  auto check = [&](const std::string& table, const std::string& column, const std::string& name) {
+    const NameFault fault = CheckName(shown(name), fits);
+    if (fault == NameFault::kNone) return;
+    notices.push_back(MakeNotice(Level::kError, table, column,
+                                 (column.empty() ? "the table name " : "the column name ") +
+                                     DescribeNameFault(fault) + "; MySQL refuses it"));
+  };
+  // Names as MySQL and the library compare them: ignoring case.
+  std::map<std::string, std::string> tables;
+  for (const auto& table : plan.tables) {
+    check(table.name, "", table.name);
+    const auto [other, added] = tables.emplace(LowerUtf8(shown(table.name)), table.name);
+    if (!added) {
+      notices.push_back(
+          MakeNotice(Level::kError, table.name, "",
+                     "has the same name as table '" + other->second + "' once case is ignored"));
+    }
+    std::map<std::string, std::string> columns;
+    for (const auto& column : table.columns) {
+      check(table.name, column.name, column.name);
+      const auto [same, fresh] = columns.emplace(LowerUtf8(shown(column.name)), column.name);
+      if (!fresh) {
+        notices.push_back(MakeNotice(Level::kError, table.name, column.name,
+                                     "has the same name as column '" + same->second +
+                                         "' once case is ignored, as MySQL compares names"));
+      }
+    }
+    if (static_cast<int>(table.columns.size()) > plan.engine.maxColumns) {
+      notices.push_back(MakeNotice(Level::kError, table.name, "",
+                                   "has " + std::to_string(table.columns.size()) + " columns; " +
+                                       plan.engine.name + " takes at most " +
+                                       std::to_string(plan.engine.maxColumns)));
+    }
+  }
+}
+
+// The text after the type, the extra attributes and the default's place.
+void FinishColumns(TablePlan& table, const CharsetInfo& charset, std::vector<Notice>& notices) {
+  for (auto& column : table.columns) {
+    if (column.inPrimaryKey) column.nullable = false;
+    column.modifiers = column.type.Modifiers(charset);
+    column.extra = column.autoIncrement ? "AUTO_INCREMENT" : "";
+    column.defaultValue =
+        PlaceDefault(column.sourceDefault, column.type, column.nullable, column.autoIncrement);
+    if (!column.defaultValue.dropped.empty()) {
+      notices.push_back(
+          MakeNotice(Level::kWarning, table.name, column.name, column.defaultValue.dropped));
+    }
+    if (column.defaultValue.placement == DefaultPlan::Placement::kExtra) {
+      column.extra += (column.extra.empty() ? "" : " ") + column.defaultValue.value;
+    }
+  }
+}
+
+void CheckStatementSizes(const TablePlan& table, std::vector<Notice>& notices) {
+  if (table.maxStatementBytes <= kDefaultMaxPacketBytes) return;
+  const int64_t mib = 1024 * 1024;
+  const int64_t needed = (table.maxStatementBytes + mib - 1) / mib + 1;
+  notices.push_back(MakeNotice(
+      Level::kWarning, table.name, "",
+      "row " + std::to_string(table.maxStatementRow) + " needs a statement of " +
+          std::to_string(table.maxStatementBytes) + " bytes, more than the default 16 MiB " +
+          "packet: load the script with mariadb --max-allowed-packet=" + std::to_string(needed) +
+          "M, on a server whose max_allowed_packet is at least as large"));
+}
+
+}  // namespace
+
+int ForeignAction(const std::string& sqliteAction) {
+  static const struct {
+    std::string_view word;
+    int action;
+  } kActions[] = {
+      {"NO ACTION", 0}, {"RESTRICT", 1}, {"CASCADE", 2}, {"SET NULL", 3}, {"SET DEFAULT", 4},
+  };
+  for (const auto& row : kActions) {
+    if (EqualsNoCaseUtf8(row.word, sqliteAction)) return row.action;
+  }
+  return 0;
+}
+
+int TablePlan::FindColumn(const std::string& columnName) const {
+  for (size_t i = 0; i < columns.size(); ++i) {
+    if (columns[i].name == columnName) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+bool DatabasePlan::HasErrors() const {
+  return std::any_of(notices.begin(), notices.end(),
+                     [](const Notice& n) { return n.level == Level::kError; });
+}
+
+TablePlan* DatabasePlan::FindTable(const std::string& tableName) {
+  for (auto& table : tables) {
+    if (EqualsNoCaseUtf8(table.name, tableName)) return &table;
+  }
+  return nullptr;
+}
+
+DatabasePlan PlanDatabase(const std::vector<const SqliteTable*>& tables,
+                          const std::vector<TableStats>& stats, const PlanOptions& options) {
+  DatabasePlan plan;
+  plan.charset = LookupCharset(options.charset);
+  plan.engine = LookupEngine(options.engine);
+  std::vector<Notice>& notices = plan.notices;
+
+  for (size_t t = 0; t < tables.size(); ++t) {
+    TablePlan table;
+    table.name = tables[t]->name;
+    table.source = tables[t];
+    const TableStats empty;
+    const TableStats& tableStats = t < stats.size() ? stats[t] : empty;
+    table.rows = tableStats.rows;
+    table.maxStatementBytes = tableStats.maxStatementBytes;
+    table.maxStatementRow = tableStats.maxStatementRow;
+    PlanColumns(table, tableStats, plan.charset, notices);
+    PlanIndexes(table, notices);
+    plan.tables.push_back(std::move(table));
+  }
+  PlanForeignKeys(plan, notices);
+  NameKeys(plan);
+
+  // Key lengths and foreign-key types depend on each other; a few rounds
+  // settle them (each change only moves a type one way).
+  std::vector<Notice> errors;
+  for (int round = 0; round < 8; ++round) {
+    errors.clear();
+    MarkKeyRoles(plan);
+    bool changed = false;
+    for (auto& table : plan.tables)
+      changed = FitUniqueKeys(table, plan, notices, errors) || changed;
+    changed = UnifyForeignKeys(plan, notices) || changed;
+    if (!changed) break;
+  }
+  notices.insert(notices.end(), errors.begin(), errors.end());
+  AddParentIndexes(plan, notices);
+  NameKeys(plan);
+  MarkKeyRoles(plan);
+
+  for (auto& table : plan.tables) {
+    FitRowSize(table, plan, notices);
+    FitPlainIndexes(table, plan, notices);
+    FinishColumns(table, plan.charset, notices);
+    CheckStatementSizes(table, notices);
+  }
+  CheckNames(plan, options, notices);
+  return plan;
+}
+
+}  // namespace zvdump

@@ -1,0 +1,34 @@
+// The whole plan of a conversion: every SQLite table, with what its scan
+// found, becomes a TablePlan of MySQL columns, keys and foreign keys that
+// MySQL accepts and that holds every stored value unchanged.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "zvdump/ColumnStats.h"
+#include "zvdump/Plan.h"
+#include "zvdump/SqliteSchema.h"
+#include "zvdump/ValueText.h"
+
+namespace zvdump {
+
+struct PlanOptions {
+  std::string charset = "utf8mb4";  // the tables' character set
+  std::string engine = "InnoDB";
+  bool lowerCase = false;  // names are written in lower case
+  ScriptPage page;         // the script's code page
+};
+
+// Plans `tables` (the tables to convert, each with the stats of its scan at
+// the same position). Foreign keys to tables outside `tables` are dropped
+// with a warning. Names MySQL refuses and keys or rows no change can mend are
+// errors in the notices; the plan is complete otherwise.
+DatabasePlan PlanDatabase(const std::vector<const SqliteTable*>& tables,
+                          const std::vector<TableStats>& stats, const PlanOptions& options);
+
+// The ForeignActions value of a SQLite action ("NO ACTION", "RESTRICT",
+// "CASCADE", "SET NULL", "SET DEFAULT"); 0 for anything else.
+int ForeignAction(const std::string& sqliteAction);
+
+}  // namespace zvdump

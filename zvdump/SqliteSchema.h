@@ -1,0 +1,69 @@
+// What the host reads of a SQLite database's schema: tables with their columns,
+// primary key, indexes and foreign keys, and the objects it does not convert.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zvdump {
+
+struct SqliteColumn {
+  std::string name;
+  std::string declaredType;  // as written in CREATE TABLE, may be empty
+  bool notNull = false;
+  std::optional<std::string> defaultSql;  // the DEFAULT expression as written
+  int primaryKeyPosition = 0;             // 1-based place in the primary key, 0 when not in it
+  bool generated = false;                 // a generated column (its values are read like others)
+};
+
+enum class IndexOrigin { kCreateIndex, kUniqueConstraint, kPrimaryKey };
+
+struct SqliteIndexPart {
+  int column = -1;  // position in the table's columns; -1 for an expression or the rowid
+  bool descending = false;
+  std::string collation;
+};
+
+struct SqliteIndex {
+  std::string name;
+  bool unique = false;
+  IndexOrigin origin = IndexOrigin::kCreateIndex;
+  bool partial = false;
+  std::vector<SqliteIndexPart> parts;
+};
+
+struct SqliteForeignKey {
+  std::string parentTable;                 // as written; the parent may be missing
+  std::vector<int> columns;                // positions in the child table
+  std::vector<std::string> parentColumns;  // resolved to the parent's primary key when omitted
+  std::string onUpdate = "NO ACTION";      // as SQLite reports it, e.g. "CASCADE", "SET NULL"
+  std::string onDelete = "NO ACTION";
+};
+
+struct SqliteTable {
+  std::string name;
+  bool withoutRowid = false;
+  bool strict = false;
+  std::vector<SqliteColumn> columns;
+  std::vector<int> primaryKey;       // column positions in key order
+  int rowidAlias = -1;               // the INTEGER PRIMARY KEY column, -1 when there is none
+  std::vector<SqliteIndex> indexes;  // without the primary key's own index
+  std::vector<SqliteForeignKey> foreignKeys;
+
+  // The position of the column named `name` (case-insensitive, as SQLite
+  // compares names), or -1.
+  int FindColumn(const std::string& name) const;
+};
+
+struct SqliteSchema {
+  std::vector<SqliteTable> tables;         // in creation order, internal tables left out
+  std::vector<std::string> views;          // not converted
+  std::vector<std::string> virtualTables;  // not converted, nor their shadow tables
+  std::vector<std::string> triggers;       // not converted
+
+  // The table named `name` (case-insensitive), or null; owned by the schema.
+  const SqliteTable* FindTable(const std::string& name) const;
+};
+
+}  // namespace zvdump

@@ -1,0 +1,377 @@
+// Reading the source: schema pragmas, row counts and the row cursor.
+#include "zvdump/SqliteSource.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <map>
+
+namespace zvdump {
+namespace {
+
+// SQLite compares names ignoring ASCII case only.
+bool SameSqliteName(const std::string& a, const std::string& b) {
+  return sqlite3_stricmp(a.c_str(), b.c_str()) == 0;
+}
+
+std::string QuoteSqliteName(const std::string& name) {
+  std::string quoted = "\"";
+  for (char c : name) {
+    if (c == '"') quoted += '"';
+    quoted += c;
+  }
+  return quoted + "\"";
+}
+
+std::string Describe(sqlite3* db, const std::string& path) {
+  const int code = sqlite3_errcode(db) & 0xff;
+  if (code == SQLITE_NOTADB) return "'" + path + "' is not a SQLite database";
+  if (code == SQLITE_CORRUPT) return "'" + path + "' is corrupt: " + sqlite3_errmsg(db);
+  return "'" + path + "': " + sqlite3_errmsg(db);
+}
+
+// A prepared statement that finalizes itself; failures become SqliteError.
+class Statement {
+ public:
+  Statement(sqlite3* db, const std::string& sql, const std::string& path) : m_db(db), m_path(path) {
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &m_statement, nullptr) != SQLITE_OK) {
+      throw SqliteError(Describe(db, path));
+    }
+  }
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+  ~Statement() { sqlite3_finalize(m_statement); }
+
+  void Bind(int index, const std::string& text) {
+    sqlite3_bind_text(m_statement, index, text.data(), static_cast<int>(text.size()),
+                      SQLITE_TRANSIENT);
+  }
+  bool Step() {
+    const int rc = sqlite3_step(m_statement);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    throw SqliteError(Describe(m_db, m_path));
+  }
+  std::string Text(int column) const {
+    const auto* text = sqlite3_column_text(m_statement, column);
+    return text ? std::string(reinterpret_cast<const char*>(text),
+                              static_cast<size_t>(sqlite3_column_bytes(m_statement, column)))
+                : std::string();
+  }
+  bool IsNull(int column) const { return sqlite3_column_type(m_statement, column) == SQLITE_NULL; }
+  int64_t Int(int column) const { return sqlite3_column_int64(m_statement, column); }
+
+ private:
+  sqlite3* m_db;
+  const std::string& m_path;
+  sqlite3_stmt* m_statement = nullptr;
+};
+
+// Fails early, with the system's words, for files SQLite would only call
+// "unable to open".
+void CheckReadable(const std::string& path) {
+  struct stat info;
+  if (stat(path.c_str(), &info) != 0) {
+    throw SqliteError("cannot open '" + path + "': " + std::strerror(errno));
+  }
+  if (S_ISDIR(info.st_mode)) throw SqliteError("'" + path + "' is a folder, not a database");
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw SqliteError("cannot open '" + path + "': " + std::strerror(errno));
+  close(fd);
+}
+
+bool IsInternalName(const std::string& name) {
+  return sqlite3_strnicmp(name.c_str(), "sqlite_", 7) == 0;
+}
+
+}  // namespace
+
+int SqliteTable::FindColumn(const std::string& columnName) const {
+  for (size_t i = 0; i < columns.size(); ++i) {
+    if (SameSqliteName(columns[i].name, columnName)) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+const SqliteTable* SqliteSchema::FindTable(const std::string& tableName) const {
+  for (const auto& table : tables) {
+    if (SameSqliteName(table.name, tableName)) return &table;
+  }
+  return nullptr;
+}
+
+SqliteSource::SqliteSource(const std::string& path) : m_path(path) {
+  CheckReadable(path);
+  const int rc =
+      sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+  if (rc != SQLITE_OK) {
+    const std::string message = m_db ? Describe(m_db, path) : "cannot open '" + path + "'";
+    sqlite3_close_v2(m_db);
+    throw SqliteError(message);
+  }
+  sqlite3_busy_timeout(m_db, 5000);
+  try {
+    if (sqlite3_exec(m_db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) {
+      throw SqliteError(Describe(m_db, path));
+    }
+    ReadSchema();
+  } catch (...) {
+    sqlite3_close_v2(m_db);
+    throw;
+  }
+}
+
+SqliteSource::~SqliteSource() {
+  sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_close_v2(m_db);
+}
+
+void SqliteSource::ReadSchema() {
+  // Kind, rowid and strictness from the table list where SQLite has it (3.37+).
+  struct ListEntry {
+    std::string type;
+    bool withoutRowid = false;
+    bool strict = false;
+  };
+  std::map<std::string, ListEntry> listed;
+  static const char kTableList[] =
+      "SELECT name, type, wr, strict FROM pragma_table_list WHERE schema = 'main'";
+  sqlite3_stmt* probe = nullptr;
+  const bool haveList = sqlite3_prepare_v2(m_db, kTableList, -1, &probe, nullptr) == SQLITE_OK;
+  sqlite3_finalize(probe);
+  if (haveList) {
+    Statement list(m_db, kTableList, m_path);
+    while (list.Step()) {
+      listed[list.Text(0)] = ListEntry{list.Text(1), list.Int(2) != 0, list.Int(3) != 0};
+    }
+  }
+
+  Statement objects(m_db, "SELECT type, name, sql FROM sqlite_master ORDER BY rowid", m_path);
+  while (objects.Step()) {
+    const std::string type = objects.Text(0);
+    const std::string name = objects.Text(1);
+    const std::string sql = objects.Text(2);
+    if (type == "view") {
+      m_schema.views.push_back(name);
+    } else if (type == "trigger") {
+      m_schema.triggers.push_back(name);
+    } else if (type == "table" && !IsInternalName(name)) {
+      ListEntry entry;
+      if (auto it = listed.find(name); it != listed.end()) {
+        entry = it->second;
+      } else if (sqlite3_strnicmp(sql.c_str(), "CREATE VIRTUAL", 14) == 0) {
+        entry.type = "virtual";
+      } else {
+        entry.type = "table";
+      }
+      if (entry.type == "virtual") {
+        m_schema.virtualTables.push_back(name);
+      } else if (entry.type == "table") {
+        SqliteTable table;
+        table.name = name;
+        table.withoutRowid = entry.withoutRowid;
+        table.strict = entry.strict;
+        m_schema.tables.push_back(std::move(table));
+      }
+      // Shadow tables belong to a virtual table and go with it.
+    }
+  }
+  for (auto& table : m_schema.tables) ReadTable(table);
+  ResolveForeignKeys();
+}
+
+void SqliteSource::ReadTable(SqliteTable& table) {
+  Statement columns(m_db,
+                    "SELECT name, type, \"notnull\", dflt_value, pk, hidden "
+                    "FROM pragma_table_xinfo(?1)",
+                    m_path);
+  columns.Bind(1, table.name);
+  std::vector<std::pair<int64_t, int>> keyParts;
+  while (columns.Step()) {
+    const int64_t hidden = columns.Int(5);
+    if (hidden == 1) continue;  // hidden columns of virtual tables
+    SqliteColumn column;
+    column.name = columns.Text(0);
+    column.declaredType = columns.Text(1);
+    column.notNull = columns.Int(2) != 0;
+    if (!columns.IsNull(3)) column.defaultSql = columns.Text(3);
+    column.primaryKeyPosition = static_cast<int>(columns.Int(4));
+    column.generated = hidden == 2 || hidden == 3;
+    if (column.primaryKeyPosition > 0) {
+      keyParts.emplace_back(column.primaryKeyPosition, static_cast<int>(table.columns.size()));
+    }
+    table.columns.push_back(std::move(column));
+  }
+  std::sort(keyParts.begin(), keyParts.end());
+  for (const auto& part : keyParts) table.primaryKey.push_back(part.second);
+
+  // Indexes, oldest first (the list gives the newest first).
+  bool keyHasOwnIndex = false;
+  Statement list(m_db, "SELECT name, \"unique\", origin, partial FROM pragma_index_list(?1)",
+                 m_path);
+  list.Bind(1, table.name);
+  while (list.Step()) {
+    const std::string origin = list.Text(2);
+    if (origin == "pk") {
+      keyHasOwnIndex = true;
+      continue;
+    }
+    SqliteIndex index;
+    index.name = list.Text(0);
+    index.unique = list.Int(1) != 0;
+    index.origin = origin == "u" ? IndexOrigin::kUniqueConstraint : IndexOrigin::kCreateIndex;
+    index.partial = list.Int(3) != 0;
+    Statement parts(m_db,
+                    "SELECT cid, \"desc\", coll FROM pragma_index_xinfo(?1) "
+                    "WHERE key = 1 ORDER BY seqno",
+                    m_path);
+    parts.Bind(1, index.name);
+    while (parts.Step()) {
+      SqliteIndexPart part;
+      part.column = parts.Int(0) < 0 ? -1 : static_cast<int>(parts.Int(0));
+      part.descending = parts.Int(1) != 0;
+      part.collation = parts.Text(2);
+      index.parts.push_back(std::move(part));
+    }
+    table.indexes.push_back(std::move(index));
+  }
+  std::reverse(table.indexes.begin(), table.indexes.end());
+  // An INTEGER PRIMARY KEY is the rowid itself and has no index of its own;
+  // every other primary key of a rowid table does.
+  if (!table.withoutRowid && table.primaryKey.size() == 1 && !keyHasOwnIndex) {
+    table.rowidAlias = table.primaryKey[0];
+  }
+
+  // Foreign keys, in the order they were declared (the list gives the last first).
+  Statement keys(m_db,
+                 "SELECT id, \"table\", \"from\", \"to\", on_update, on_delete "
+                 "FROM pragma_foreign_key_list(?1) ORDER BY id DESC, seq",
+                 m_path);
+  keys.Bind(1, table.name);
+  int64_t currentId = -1;
+  while (keys.Step()) {
+    if (table.foreignKeys.empty() || keys.Int(0) != currentId) {
+      currentId = keys.Int(0);
+      SqliteForeignKey key;
+      key.parentTable = keys.Text(1);
+      key.onUpdate = keys.Text(4);
+      key.onDelete = keys.Text(5);
+      table.foreignKeys.push_back(std::move(key));
+    }
+    auto& key = table.foreignKeys.back();
+    key.columns.push_back(table.FindColumn(keys.Text(2)));
+    key.parentColumns.push_back(keys.IsNull(3) ? std::string() : keys.Text(3));
+  }
+}
+
+void SqliteSource::ResolveForeignKeys() {
+  // "REFERENCES parent" without columns means the parent's primary key.
+  for (auto& table : m_schema.tables) {
+    for (auto& key : table.foreignKeys) {
+      if (std::none_of(key.parentColumns.begin(), key.parentColumns.end(),
+                       [](const std::string& c) { return c.empty(); })) {
+        continue;
+      }
+      const SqliteTable* parent = m_schema.FindTable(key.parentTable);
+      if (!parent || parent->primaryKey.size() != key.parentColumns.size()) continue;
+      for (size_t i = 0; i < key.parentColumns.size(); ++i) {
+        key.parentColumns[i] = parent->columns[parent->primaryKey[i]].name;
+      }
+    }
+  }
+}
+
+std::vector<std::string> SqliteSource::QuickCheck() {
+  std::vector<std::string> findings;
+  try {
+    Statement check(m_db, "PRAGMA quick_check(10)", m_path);
+    while (check.Step()) {
+      std::string line = check.Text(0);
+      if (line != "ok") findings.push_back(std::move(line));
+    }
+  } catch (const SqliteError& error) {
+    // Damage bad enough to stop the check is its finding.
+    findings.push_back(error.what());
+  }
+  return findings;
+}
+
+int64_t SqliteSource::CountRows(const SqliteTable& table) {
+  Statement count(m_db, "SELECT count(*) FROM main." + QuoteSqliteName(table.name), m_path);
+  if (!count.Step()) return 0;
+  return count.Int(0);
+}
+
+std::unique_ptr<SqliteRowCursor> SqliteSource::OpenRows(const SqliteTable& table) {
+  std::string sql = "SELECT ";
+  for (size_t i = 0; i < table.columns.size(); ++i) {
+    if (i) sql += ", ";
+    sql += QuoteSqliteName(table.columns[i].name);
+  }
+  sql += " FROM main." + QuoteSqliteName(table.name);
+  sqlite3_stmt* statement = nullptr;
+  if (sqlite3_prepare_v2(m_db, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) {
+    throw SqliteError("table '" + table.name + "': " + Describe(m_db, m_path));
+  }
+  return std::make_unique<SqliteRowCursor>(m_db, statement, table.name);
+}
+
+SqliteRowCursor::SqliteRowCursor(sqlite3* db, sqlite3_stmt* statement, std::string table)
+    : m_db(db),
+      m_statement(statement),
+      m_table(std::move(table)),
+      m_columns(sqlite3_column_count(statement)) {}
+
+SqliteRowCursor::~SqliteRowCursor() {
+  sqlite3_finalize(m_statement);
+}
+
+bool SqliteRowCursor::Next() {
+  const int rc = sqlite3_step(m_statement);
+  if (rc == SQLITE_ROW) {
+    ++m_row;
+    return true;
+  }
+  if (rc == SQLITE_DONE) return false;
+  throw SqliteError("table '" + m_table + "', row " + std::to_string(m_row + 1) + ": " +
+                    sqlite3_errmsg(m_db));
+}
+
+StorageClass SqliteRowCursor::Type(int column) const {
+  switch (sqlite3_column_type(m_statement, column)) {
+    case SQLITE_INTEGER:
+      return StorageClass::kInteger;
+    case SQLITE_FLOAT:
+      return StorageClass::kReal;
+    case SQLITE_TEXT:
+      return StorageClass::kText;
+    case SQLITE_BLOB:
+      return StorageClass::kBlob;
+    default:
+      return StorageClass::kNull;
+  }
+}
+
+int64_t SqliteRowCursor::Integer(int column) const {
+  return sqlite3_column_int64(m_statement, column);
+}
+
+double SqliteRowCursor::Real(int column) const {
+  return sqlite3_column_double(m_statement, column);
+}
+
+std::string_view SqliteRowCursor::Bytes(int column) const {
+  // The pointer first, then the length: that is the order SQLite documents.
+  const void* data = sqlite3_column_type(m_statement, column) == SQLITE_BLOB
+                         ? sqlite3_column_blob(m_statement, column)
+                         : static_cast<const void*>(sqlite3_column_text(m_statement, column));
+  const int length = sqlite3_column_bytes(m_statement, column);
+  if (!data || length <= 0) return {};
+  return {static_cast<const char*>(data), static_cast<size_t>(length)};
+}
+
+}  // namespace zvdump

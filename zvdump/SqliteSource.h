@@ -1,0 +1,91 @@
+// The source database: a SQLite file opened read-only, its schema, and its
+// rows streamed one at a time.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "zvdump/SqliteSchema.h"
+
+namespace zvdump {
+
+// Every failure of the source: a one-line message naming the file or table.
+class SqliteError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+enum class StorageClass { kNull, kInteger, kReal, kText, kBlob };
+
+class SqliteRowCursor;
+
+class SqliteSource {
+ public:
+  // Opens `path` read-only, starts one read transaction (so every later read
+  // sees the same data) and reads the schema. Throws SqliteError when the file
+  // is missing or unreadable, is not a SQLite database, or is corrupt.
+  explicit SqliteSource(const std::string& path);
+  SqliteSource(const SqliteSource&) = delete;
+  SqliteSource& operator=(const SqliteSource&) = delete;
+  ~SqliteSource();
+
+  const std::string& Path() const { return m_path; }
+  const SqliteSchema& Schema() const { return m_schema; }
+
+  // SQLite's quick check of the whole file: empty when sound, else its first
+  // findings (or the error that stopped it). Reads every page, so it costs
+  // about one pass over the data.
+  std::vector<std::string> QuickCheck();
+  // The number of rows of `table`.
+  int64_t CountRows(const SqliteTable& table);
+  // A cursor over the rows of `table`, columns in table order. The cursor
+  // uses this source's connection and must not outlive it.
+  std::unique_ptr<SqliteRowCursor> OpenRows(const SqliteTable& table);
+
+ private:
+  void ReadSchema();
+  void ReadTable(SqliteTable& table);
+  void ResolveForeignKeys();
+
+  std::string m_path;
+  sqlite3* m_db = nullptr;
+  SqliteSchema m_schema;
+};
+
+// Streams one table row by row; each cell keeps its own storage class. Cell
+// bytes stay valid until the next call of Next.
+class SqliteRowCursor {
+ public:
+  SqliteRowCursor(sqlite3* db, sqlite3_stmt* statement, std::string table);
+  SqliteRowCursor(const SqliteRowCursor&) = delete;
+  SqliteRowCursor& operator=(const SqliteRowCursor&) = delete;
+  ~SqliteRowCursor();
+
+  // Steps to the next row; false after the last. Throws SqliteError naming the
+  // table and row when the read fails (a corrupt page, for instance).
+  bool Next();
+  // Rows read so far (the current row's 1-based number after Next).
+  int64_t RowNumber() const { return m_row; }
+  int ColumnCount() const { return m_columns; }
+
+  StorageClass Type(int column) const;
+  int64_t Integer(int column) const;
+  double Real(int column) const;
+  // The bytes of a TEXT (UTF-8, as stored) or BLOB cell.
+  std::string_view Bytes(int column) const;
+
+ private:
+  sqlite3* m_db;
+  sqlite3_stmt* m_statement;
+  std::string m_table;
+  int m_columns;
+  int64_t m_row = 0;
+};
+
+}  // namespace zvdump

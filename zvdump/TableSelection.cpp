@@ -1,0 +1,52 @@
+// Choosing the tables to convert.
+#include "zvdump/TableSelection.h"
+
+#include <algorithm>
+
+namespace zvdump {
+
+TableSelection SelectTables(const SqliteSchema& schema, const std::vector<std::string>& include,
+                            const std::vector<std::string>& exclude) {
+  TableSelection selection;
+  auto lacking = [&](const std::vector<std::string>& names, const char* option) {
+    for (const auto& name : names) {
+      if (schema.FindTable(name)) continue;
+      Notice notice;
+      notice.level = Notice::Level::kError;
+      notice.table = name;
+      notice.text = std::string("is named by ") + option + " but the source has no such table";
+      selection.notices.push_back(std::move(notice));
+    }
+  };
+  lacking(include, "--tables");
+  lacking(exclude, "--exclude");
+  auto named = [&](const std::vector<std::string>& names, const SqliteTable& table) {
+    return std::any_of(names.begin(), names.end(),
+                       [&](const std::string& name) { return schema.FindTable(name) == &table; });
+  };
+  for (const auto& table : schema.tables) {
+    if ((include.empty() || named(include, table)) && !named(exclude, table)) {
+      selection.tables.push_back(&table);
+    }
+  }
+  return selection;
+}
+
+std::vector<Notice> UnconvertedObjects(const SqliteSchema& schema) {
+  std::vector<Notice> notices;
+  auto add = [&](const std::vector<std::string>& names, const char* kind) {
+    for (const auto& name : names) {
+      Notice notice;
+      notice.level = Notice::Level::kWarning;
+      notice.table = name;
+      notice.text = std::string("is a ") + kind + ", which is not converted yet";
+      notices.push_back(std::move(notice));
+    }
+  };
+  add(schema.views, "view");
+  add(schema.triggers, "trigger");
+  add(schema.virtualTables, "virtual table");
+  return notices;
+}
+
+}  // namespace zvdump

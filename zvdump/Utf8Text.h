@@ -1,0 +1,32 @@
+// UTF-8 text as the host meets it in SQLite: a scan that judges it as MySQL
+// will, and case handling over the shared wide-string helpers.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace zvdump {
+
+// What one pass over bytes finds. Valid means well-formed UTF-8 without
+// overlong forms, surrogates or code points beyond U+10FFFF, which is what
+// utf8mb4 accepts. The counts cover the valid prefix when the text is invalid.
+struct Utf8Scan {
+  bool valid = true;
+  bool hasNul = false;
+  int64_t chars = 0;
+  char32_t maxCodePoint = 0;
+};
+Utf8Scan ScanUtf8(std::string_view bytes);
+
+// Upper case and case-insensitive comparison of UTF-8 text, by the shared
+// wide-character rules of platform/ZVString.h.
+std::string UpperUtf8(std::string_view text);
+std::string LowerUtf8(std::string_view text);
+bool EqualsNoCaseUtf8(std::string_view a, std::string_view b);
+
+// The longest prefix of `text` with at most `maxChars` characters, never
+// cutting a UTF-8 sequence.
+std::string_view PrefixChars(std::string_view text, int64_t maxChars);
+
+}  // namespace zvdump
