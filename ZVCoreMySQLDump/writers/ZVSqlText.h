@@ -9,8 +9,9 @@
 
 namespace zv {
 
-// True for a name MySQL reads as a bare identifier: non-empty, only ASCII
-// letters, digits, '_' and '$', and not made of digits only.
+// True for a name the server reads as a bare identifier: non-empty, only
+// ASCII letters, digits, '_' and '$', not starting with a digit (1e3 and 0x1f
+// read as numbers), and not a reserved word (order, key, primary).
 ZV_EXPORT bool IsPlainIdentifier(std::u16string_view name);
 
 // The name between backquotes, each backquote inside it doubled.

@@ -94,7 +94,7 @@ TEST_F(CZVMySQLDumpTableTest, RemovesMembersByNameAndByPosition) {
        "ALTER TABLE `child` DROP INDEX `ix_code`;\n", "ALTER TABLE child DROP INDEX ix_code;\n",
        "[id parent_id code note ][PRIMARY ix_parent ][fk_parent ]"},
       {"index by position", [](CZVMySQLDumpTable& t) { return t.RemoveIndex(0, 0); },
-       "ALTER TABLE `child` DROP INDEX `PRIMARY`;\n", "ALTER TABLE child DROP INDEX PRIMARY;\n",
+       "ALTER TABLE `child` DROP INDEX `PRIMARY`;\n", "ALTER TABLE child DROP INDEX `PRIMARY`;\n",
        "[id parent_id code note ][ix_code ix_parent ][fk_parent ]"},
       {"foreign key by name",
        [](CZVMySQLDumpTable& t) { return t.RemoveForeignKey(u"fk_parent", 0); },

@@ -15,6 +15,12 @@ TEST(ZVSqlTextTest, NamesAreQuotedUnlessPlainAndSwitchedOff) {
       {u"we`ird", u"`we``ird`", u"`we``ird`"},
       {u"123", u"`123`", u"`123`"},
       {u"t1$_", u"`t1$_`", u"t1$_"},
+      {u"1e3", u"`1e3`", u"`1e3`"},
+      {u"0x1f", u"`0x1f`", u"`0x1f`"},
+      {u"order", u"`order`", u"`order`"},
+      {u"Primary", u"`Primary`", u"`Primary`"},
+      {u"orders", u"`orders`", u"orders"},
+      {u"select_list", u"`select_list`", u"select_list"},
       {u"caf\u00e9", u"`caf\u00e9`", u"`caf\u00e9`"},
       {u"", u"``", u"``"},
   };
