@@ -4,7 +4,9 @@
 
 #include <cstring>
 #include <new>
+#include <string>
 
+#include "core/ZVCharsetDecode.h"
 #include "core/ZVCharsetTables.h"
 
 namespace zv {
@@ -30,15 +32,8 @@ bool IsLowSurrogate(char32_t u) {
   return u >= 0xdc00 && u <= 0xdfff;
 }
 
-std::unique_ptr<std::uint8_t[]> NewBytes(std::size_t size) {
-  return std::unique_ptr<std::uint8_t[]>(new (std::nothrow) std::uint8_t[size]);
-}
-
-// Calls emit(code point) for every character of n bytes of UTF-8. Lead bytes
-// without enough bytes after them, and bytes that lead nothing, give nothing;
-// the bytes after a lead are taken as they are, as the stored values expect.
-// A four-byte sequence gives its full code point; one beyond U+10FFFF (or a
-// negative sum of stray bytes) is skipped like other bad UTF-8.
+// Calls emit(code point) for every character of n bytes of UTF-8, by the
+// rules of DecodeUtf8Sequence.
 template <typename Emit>
 void DecodeUtf8(const std::uint8_t* s, std::size_t n, Emit emit) {
   std::size_t i = 0;
@@ -46,23 +41,9 @@ void DecodeUtf8(const std::uint8_t* s, std::size_t n, Emit emit) {
     // Runs of ASCII, the bulk of most text, pass without the checks below.
     while (i < n && s[i] < 0x80) emit(static_cast<char32_t>(s[i++]));
     if (i == n) break;
-    const int b = s[i];
-    if (b >= 0xc0 && b <= 0xdf && i + 1 < n) {
-      const int v = ((b - 0xc0) << 6) + (s[i + 1] - 0x80);
-      emit(static_cast<char32_t>(v & 0xffff));
-      i += 2;
-    } else if (b >= 0xe0 && b <= 0xef && i + 2 < n) {
-      const int v = ((b - 0xe0) << 12) + ((s[i + 1] - 0x80) << 6) + (s[i + 2] - 0x80);
-      emit(static_cast<char32_t>(v & 0xffff));
-      i += 3;
-    } else if (b >= 0xf0 && b <= 0xf7 && i + 3 < n) {
-      const int v = ((b - 0xf0) << 18) + ((s[i + 1] - 0x80) << 12) + ((s[i + 2] - 0x80) << 6) +
-                    (s[i + 3] - 0x80);
-      if (v >= 0 && v <= 0x10ffff) emit(static_cast<char32_t>(v));
-      i += 4;
-    } else {
-      ++i;
-    }
+    char32_t cp;
+    i += DecodeUtf8Sequence(s, i, n, cp);
+    if (cp != kNoCharacter) emit(cp);
   }
 }
 
@@ -110,92 +91,58 @@ std::uint8_t MapCodePoint(const std::uint8_t* reverse, char32_t cp) {
   return cp <= 0xffff ? reverse[cp] : kUnknownByte;
 }
 
-// Input of n units (or bytes); the output is sized for the largest result of
-// each pair of codes (at most 3 UTF-8 bytes per input unit or byte).
-std::unique_ptr<std::uint8_t[]> FromUtf16(const char16_t* s, std::size_t n, int to) {
+// Each writer fills `out`, which has room for ConvertedCapacity bytes of its
+// input length, and zero-terminates it.
+void FromUtf16(const char16_t* s, std::size_t n, int to, std::uint8_t* out) {
   if (to == kCharsetUtf16) {
-    auto out = NewBytes((n + 1) * sizeof(char16_t));
-    if (out) std::memcpy(out.get(), s, (n + 1) * sizeof(char16_t));
-    return out;
+    std::memcpy(out, s, n * sizeof(char16_t));
+    reinterpret_cast<char16_t*>(out)[n] = 0;
+    return;
   }
+  std::uint8_t* p = out;
   if (to == kCharsetUtf8) {
-    auto out = NewBytes(3 * n + 1);
-    if (!out) return out;
-    std::uint8_t* p = out.get();
     DecodeUtf16(s, n, [&p](char32_t cp) { p = EncodeUtf8(cp, p); });
-    *p = 0;
-    return out;
+  } else {
+    const std::uint8_t* reverse = ReverseCharsetTable(to);
+    DecodeUtf16(s, n, [&p, reverse](char32_t cp) { *p++ = MapCodePoint(reverse, cp); });
   }
-  auto out = NewBytes(n + 1);
-  if (!out) return out;
-  const std::uint8_t* reverse = ReverseCharsetTable(to);
-  std::uint8_t* p = out.get();
-  DecodeUtf16(s, n, [&p, reverse](char32_t cp) { *p++ = MapCodePoint(reverse, cp); });
   *p = 0;
-  return out;
 }
 
-std::unique_ptr<std::uint8_t[]> FromUtf8(const std::uint8_t* s, std::size_t n, int to) {
+void FromUtf8(const std::uint8_t* s, std::size_t n, int to, std::uint8_t* out) {
   if (to == kCharsetUtf16) {
-    auto out = NewBytes((n + 1) * sizeof(char16_t));
-    if (!out) return out;
-    char16_t* p = reinterpret_cast<char16_t*>(out.get());
-    DecodeUtf8(s, n, [&p](char32_t cp) {
-      if (cp >= 0x10000) {
-        cp -= 0x10000;
-        *p++ = static_cast<char16_t>(0xd800 + (cp >> 10));
-        *p++ = static_cast<char16_t>(0xdc00 + (cp & 0x3ff));
-      } else {
-        *p++ = static_cast<char16_t>(cp);
-      }
-    });
+    char16_t* p = reinterpret_cast<char16_t*>(out);
+    DecodeUtf8(s, n, [&p](char32_t cp) { p = EncodeUtf16(cp, p); });
     *p = 0;
-    return out;
+    return;
   }
+  std::uint8_t* p = out;
   if (to == kCharsetUtf8) {
-    // Stray bytes after a two-byte lead can give a unit that needs three.
-    auto out = NewBytes(3 * n + 1);
-    if (!out) return out;
-    std::uint8_t* p = out.get();
     DecodeUtf8(s, n, [&p](char32_t cp) { p = EncodeUtf8(cp, p); });
-    *p = 0;
-    return out;
+  } else {
+    const std::uint8_t* reverse = ReverseCharsetTable(to);
+    DecodeUtf8(s, n, [&p, reverse](char32_t cp) { *p++ = MapCodePoint(reverse, cp); });
   }
-  auto out = NewBytes(n + 1);
-  if (!out) return out;
-  const std::uint8_t* reverse = ReverseCharsetTable(to);
-  std::uint8_t* p = out.get();
-  DecodeUtf8(s, n, [&p, reverse](char32_t cp) { *p++ = MapCodePoint(reverse, cp); });
   *p = 0;
-  return out;
 }
 
-std::unique_ptr<std::uint8_t[]> FromSingleByte(const std::uint8_t* s, std::size_t n, int from,
-                                               int to) {
+void FromSingleByte(const std::uint8_t* s, std::size_t n, int from, int to, std::uint8_t* out) {
   const char16_t* table = CharsetTable(from);
   if (to == kCharsetUtf16) {
-    auto out = NewBytes((n + 1) * sizeof(char16_t));
-    if (!out) return out;
-    char16_t* p = reinterpret_cast<char16_t*>(out.get());
+    char16_t* p = reinterpret_cast<char16_t*>(out);
     for (std::size_t i = 0; i < n; ++i) p[i] = MapByte(table, s[i]);
     p[n] = 0;
-    return out;
+    return;
   }
   if (to == kCharsetUtf8) {
-    auto out = NewBytes(3 * n + 1);
-    if (!out) return out;
-    std::uint8_t* p = out.get();
+    std::uint8_t* p = out;
     for (std::size_t i = 0; i < n; ++i) p = EncodeUtf8(MapByte(table, s[i]), p);
     *p = 0;
-    return out;
+    return;
   }
-  auto out = NewBytes(n + 1);
-  if (!out) return out;
   const std::uint8_t* reverse = ReverseCharsetTable(to);
-  std::uint8_t* p = out.get();
-  for (std::size_t i = 0; i < n; ++i) p[i] = reverse[MapByte(table, s[i])];
-  p[n] = 0;
-  return out;
+  for (std::size_t i = 0; i < n; ++i) out[i] = reverse[MapByte(table, s[i])];
+  out[n] = 0;
 }
 
 }  // namespace
@@ -235,18 +182,45 @@ const std::uint8_t* ReverseCharsetTable(int code) {
   return reverse;
 }
 
-std::unique_ptr<std::uint8_t[]> ConvertCharset(const void* text, int from, int to) {
-  if (text == nullptr) return nullptr;
+std::size_t ConvertedCapacity(std::size_t length, int to) {
+  // Stray bytes after a two-byte lead can give a unit that needs three UTF-8
+  // bytes, and a UTF-16 unit never needs more than three.
+  switch (Normalize(to)) {
+    case kCharsetUtf16:
+      return (length + 1) * sizeof(char16_t);
+    case kCharsetUtf8:
+      return 3 * length + 1;
+    default:
+      return length + 1;
+  }
+}
+
+void ConvertCharsetInto(const void* text, std::size_t length, int from, int to, std::uint8_t* out) {
   from = Normalize(from);
   to = Normalize(to);
   if (from == kCharsetUtf16) {
-    const auto* units = static_cast<const char16_t*>(text);
-    return FromUtf16(units, std::char_traits<char16_t>::length(units), to);
+    FromUtf16(static_cast<const char16_t*>(text), length, to, out);
+  } else if (from == kCharsetUtf8) {
+    FromUtf8(static_cast<const std::uint8_t*>(text), length, to, out);
+  } else {
+    FromSingleByte(static_cast<const std::uint8_t*>(text), length, from, to, out);
   }
-  const auto* bytes = static_cast<const std::uint8_t*>(text);
-  const std::size_t n = std::strlen(static_cast<const char*>(text));
-  if (from == kCharsetUtf8) return FromUtf8(bytes, n, to);
-  return FromSingleByte(bytes, n, from, to);
+}
+
+std::size_t TextLength(const void* text, int code) {
+  if (Normalize(code) == kCharsetUtf16) {
+    return std::char_traits<char16_t>::length(static_cast<const char16_t*>(text));
+  }
+  return std::strlen(static_cast<const char*>(text));
+}
+
+std::unique_ptr<std::uint8_t[]> ConvertCharset(const void* text, int from, int to) {
+  if (text == nullptr) return nullptr;
+  const std::size_t length = TextLength(text, from);
+  std::unique_ptr<std::uint8_t[]> out(new (std::nothrow)
+                                          std::uint8_t[ConvertedCapacity(length, to)]);
+  if (out) ConvertCharsetInto(text, length, from, to, out.get());
+  return out;
 }
 
 }  // namespace zv

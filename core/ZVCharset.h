@@ -2,6 +2,7 @@
 // UTF-8, UTF-16 and the 24 single-byte sets.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -29,5 +30,17 @@ ZV_EXPORT const std::uint8_t* ReverseCharsetTable(int code);
 // zero-terminated result; null for null text or when memory runs out.
 // Characters the target lacks become "?"; bad UTF-8 is skipped.
 ZV_EXPORT std::unique_ptr<std::uint8_t[]> ConvertCharset(const void* text, int from, int to);
+
+// The length of zero-terminated `text` in code `code`: units for 1000, bytes
+// otherwise.
+ZV_EXPORT std::size_t TextLength(const void* text, int code);
+// The bytes that converting `length` units or bytes into code `to` may take,
+// terminator included.
+ZV_EXPORT std::size_t ConvertedCapacity(std::size_t length, int to);
+// ConvertCharset into the caller's buffer `out` (2-byte aligned, room for
+// ConvertedCapacity(length, to) bytes), `length` being TextLength(text, from).
+// Lets a value keep one buffer for conversion after conversion.
+ZV_EXPORT void ConvertCharsetInto(const void* text, std::size_t length, int from, int to,
+                                  std::uint8_t* out);
 
 }  // namespace zv

@@ -2,11 +2,32 @@
 // sections in the settings store.
 #include "core/ZVObjectInfo.h"
 
+#include <atomic>
+
 #include "core/ZVSerializer.h"
 #include "platform/ZVGuid.h"
 #include "platform/ZVString.h"
 
+namespace {
+
+// Atomic only so that descriptions on several connections of several threads
+// do not race; nothing orders by it.
+std::atomic<std::uint64_t> g_nameEpoch{0};
+
+}  // namespace
+
+std::uint64_t CZVObjectInfo::GetNameEpoch() {
+  return g_nameEpoch.load(std::memory_order_relaxed);
+}
+
+void CZVObjectInfo::NoteNameChange() {
+  g_nameEpoch.fetch_add(1, std::memory_order_relaxed);
+}
+
+// A description made where a destroyed one stood must not pass for it, so
+// making and destroying one move the epoch as well.
 CZVObjectInfo::CZVObjectInfo() : Selected(1), LowerCase(0) {
+  NoteNameChange();
   CZVObjectInfo::GenerateID();
 }
 
@@ -15,9 +36,13 @@ CZVObjectInfo::CZVObjectInfo(const CZVObjectInfo& other)
       Name(other.Name),
       SrcName(other.SrcName),
       Selected(other.Selected),
-      LowerCase(other.LowerCase) {}
+      LowerCase(other.LowerCase) {
+  NoteNameChange();
+}
 
-CZVObjectInfo::~CZVObjectInfo() = default;
+CZVObjectInfo::~CZVObjectInfo() {
+  NoteNameChange();
+}
 
 int CZVObjectInfo::GetSelected() const {
   return Selected;
@@ -30,6 +55,7 @@ int CZVObjectInfo::GetLowerCase() const {
 }
 void CZVObjectInfo::SetLowerCase(int lowerCase) {
   LowerCase = lowerCase;
+  NoteNameChange();
 }
 std::u16string CZVObjectInfo::GetID() const {
   return ID;
@@ -48,6 +74,7 @@ std::u16string CZVObjectInfo::GetName() const {
 }
 void CZVObjectInfo::SetName(std::u16string name) {
   Name = std::move(name);
+  NoteNameChange();
 }
 std::u16string CZVObjectInfo::GetSrcName() const {
   return SrcName;
@@ -83,10 +110,12 @@ void CZVObjectInfo::UnSerialize(CZVSerializer* ser) {
   Name = ser->ReadString(u"Name", u"", 0);
   SrcName = ser->ReadString(u"SrcName", oldSrcName, 0);
   ser->CloseSection();
+  NoteNameChange();
 }
 
 void CZVObjectInfo::Configure(const CZVObjectInfo* other) {
   Name = other->GetName();
   Selected = other->GetSelected();
   LowerCase = other->GetLowerCase();
+  NoteNameChange();
 }

@@ -2,6 +2,7 @@
 // lower-case flags, and the virtual interface the whole family shares.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "core/ZVTypes.h"
@@ -55,7 +56,17 @@ class ZV_EXPORT CZVObjectInfo {
   // Containers destroy members through this base, so destruction is virtual.
   virtual ~CZVObjectInfo();
 
+  // A process-wide count that moves whenever a description's name may have
+  // changed: a name or lower-case flag set, loaded or configured, and a
+  // description made or destroyed. Writers that keep names from one statement
+  // to the next compare it to know that what they keep still holds.
+  static std::uint64_t GetNameEpoch();
+
  protected:
+  // Moves the name epoch; descendants that write Name or LowerCase themselves
+  // call it.
+  static void NoteNameChange();
+
   std::u16string ID;
   std::u16string Name;
   std::u16string SrcName;

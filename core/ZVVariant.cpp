@@ -14,16 +14,31 @@ namespace {
 
 const char kInvalidDateTimeText[] = "Invalid DateTime";
 
-// Room for `length` bytes and zero bytes up to the next even offset and two
-// more, so that both an 8-bit and a UTF-16 read of the data end inside it.
-std::unique_ptr<std::uint8_t[]> CopyWithTerminator(const void* bytes, std::size_t length) {
-  const std::size_t size = length + 2 + (length & 1);
-  std::unique_ptr<std::uint8_t[]> buffer(new (std::nothrow) std::uint8_t[size]);
-  if (buffer) {
-    if (length != 0) std::memcpy(buffer.get(), bytes, length);
-    std::memset(buffer.get() + length, 0, size - length);
-  }
-  return buffer;
+// A buffer is filled again when the new contents fit it, unless they would
+// leave most of a large buffer idle: one huge cell does not pin its memory
+// to a value that goes on holding small ones.
+constexpr std::size_t kAlwaysKeptCapacity = 4096;
+
+bool Reusable(std::size_t capacity, std::size_t size) {
+  return size <= capacity && (capacity <= kAlwaysKeptCapacity || size > capacity / 4);
+}
+
+// Allocations are rounded up so that values that grow a little reuse theirs.
+std::size_t RoundedCapacity(std::size_t size) {
+  return (size + 15) & ~static_cast<std::size_t>(15);
+}
+
+// Makes `buffer` hold at least `size` bytes, keeping it when Reusable; the old
+// contents are lost only once the new buffer exists. False when memory runs out
+// (the buffer is then as it was).
+bool Provide(std::unique_ptr<std::uint8_t[]>& buffer, std::size_t& capacity, std::size_t size) {
+  if (buffer && Reusable(capacity, size)) return true;
+  const std::size_t rounded = RoundedCapacity(size);
+  std::unique_ptr<std::uint8_t[]> fresh(new (std::nothrow) std::uint8_t[rounded]);
+  if (!fresh) return false;
+  buffer = std::move(fresh);
+  capacity = rounded;
+  return true;
 }
 
 // Longest "%f" text of a double: 309 digits, point, six digits, sign.
@@ -34,8 +49,7 @@ constexpr std::size_t kNumberTextSize = 320;
 CZVVariant::CZVVariant() = default;
 
 CZVVariant::CZVVariant(const CZVVariant& other) {
-  Store(other.m_data.get(), static_cast<std::size_t>(other.m_length), other.m_charset,
-        other.m_type);
+  Store(other.GetData(), static_cast<std::size_t>(other.m_length), other.m_charset, other.m_type);
 }
 
 CZVVariant::CZVVariant(CZVVariant&& other) noexcept {
@@ -77,8 +91,7 @@ CZVVariant::~CZVVariant() = default;
 
 CZVVariant& CZVVariant::operator=(const CZVVariant& other) {
   if (this != &other) {
-    Store(other.m_data.get(), static_cast<std::size_t>(other.m_length), other.m_charset,
-          other.m_type);
+    Store(other.GetData(), static_cast<std::size_t>(other.m_length), other.m_charset, other.m_type);
   }
   return *this;
 }
@@ -91,30 +104,60 @@ CZVVariant& CZVVariant::operator=(CZVVariant&& other) noexcept {
     m_converted = std::move(other.m_converted);
     m_convertedCharset = other.m_convertedCharset;
     m_type = other.m_type;
-    other.Release();
+    m_dataCapacity = other.m_dataCapacity;
+    m_convertedCapacity = other.m_convertedCapacity;
+    m_null = other.m_null;
+    m_hasConverted = other.m_hasConverted;
+    other.m_dataCapacity = 0;
+    other.m_convertedCapacity = 0;
+    other.MakeNull();
     other.m_type = zv::kDataTypeNone;
   }
   return *this;
 }
 
-void CZVVariant::Release() {
-  m_converted.reset();
-  m_data.reset();
+void CZVVariant::MakeNull() {
+  m_null = true;
+  m_hasConverted = false;
   m_length = 0;
 }
 
 int CZVVariant::Store(const void* bytes, std::size_t length, int charset, DataTypes type) {
-  // The copy is made before the old buffers go, so that a value can be set
-  // from its own data or converted text.
-  std::unique_ptr<std::uint8_t[]> copy;
-  const bool tooLong = length > static_cast<std::size_t>(INT_MAX) - 4;
-  if (bytes != nullptr && !tooLong) copy = CopyWithTerminator(bytes, length);
-  Release();
+  // The converted copy goes with the old value, but its buffer stays: the new
+  // value may be read from it, and the next conversion fills it again.
+  m_hasConverted = false;
   m_charset = charset;
   m_type = type;
-  if (bytes == nullptr) return 1;
-  if (!copy) return 0;
-  m_data = std::move(copy);
+  if (bytes == nullptr) {
+    MakeNull();
+    return 1;
+  }
+  if (length > static_cast<std::size_t>(INT_MAX) - 4) {
+    MakeNull();
+    return 0;
+  }
+  // Zero bytes up to the next even offset and two more, so that both an 8-bit
+  // and a UTF-16 read of the data end inside it.
+  const std::size_t size = length + 2 + (length & 1);
+  if (m_data && Reusable(m_dataCapacity, size)) {
+    // The bytes may be this value's own (a value set from its own data).
+    if (length != 0) std::memmove(m_data.get(), bytes, length);
+  } else {
+    // A new buffer is filled before the old one goes, for the same reason.
+    std::unique_ptr<std::uint8_t[]> fresh(new (std::nothrow) std::uint8_t[RoundedCapacity(size)]);
+    if (!fresh) {
+      MakeNull();
+      return 0;
+    }
+    if (length != 0) std::memcpy(fresh.get(), bytes, length);
+    m_data = std::move(fresh);
+    m_dataCapacity = RoundedCapacity(size);
+  }
+  std::uint8_t* end = m_data.get() + length;
+  end[0] = 0;
+  end[1] = 0;
+  if (length & 1) end[2] = 0;
+  m_null = false;
   m_length = static_cast<int>(length);
   return 1;
 }
@@ -188,38 +231,22 @@ void CZVVariant::SetType(DataTypes type) {
   m_type = type;
 }
 
-int CZVVariant::IsNULL() const {
-  return m_data ? 0 : 1;
-}
-
-DataTypes CZVVariant::GetType() const {
-  return m_type;
-}
-
-int CZVVariant::GetLength() const {
-  return m_length;
-}
-
-const std::uint8_t* CZVVariant::GetData() const {
-  return m_data.get();
-}
-
-const std::uint8_t* CZVVariant::GetData(int* length) const {
-  if (length != nullptr) *length = m_length;
-  return m_data.get();
-}
-
 const char16_t* CZVVariant::GetWideString() const {
   return reinterpret_cast<const char16_t*>(GetString(zv::kCharsetUtf16));
 }
 
 const char* CZVVariant::GetString(int charset) const {
-  if (!m_data) return nullptr;
+  if (m_null) return nullptr;
   if (charset == m_charset) return reinterpret_cast<const char*>(m_data.get());
-  if (!m_converted || m_convertedCharset != charset) {
-    m_converted.reset();
-    m_converted = zv::ConvertCharset(m_data.get(), m_charset, charset);
+  if (!m_hasConverted || m_convertedCharset != charset) {
+    m_hasConverted = false;
+    const std::size_t length = zv::TextLength(m_data.get(), m_charset);
+    if (!Provide(m_converted, m_convertedCapacity, zv::ConvertedCapacity(length, charset))) {
+      return nullptr;
+    }
+    zv::ConvertCharsetInto(m_data.get(), length, m_charset, charset, m_converted.get());
     m_convertedCharset = charset;
+    m_hasConverted = true;
   }
   return reinterpret_cast<const char*>(m_converted.get());
 }
@@ -237,7 +264,7 @@ int CZVVariant::GetInt() const {
 }
 
 long CZVVariant::GetLong() const {
-  if (!m_data) return 0;
+  if (m_null) return 0;
   if (m_charset == zv::kCharsetUtf16) {
     return zv::ParseLong(std::u16string_view(reinterpret_cast<const char16_t*>(m_data.get()),
                                              static_cast<std::size_t>(m_length) / 2));
@@ -251,7 +278,7 @@ float CZVVariant::GetFloat() const {
 }
 
 double CZVVariant::GetDouble() const {
-  if (!m_data) return 0;
+  if (m_null) return 0;
   if (m_charset == zv::kCharsetUtf16) {
     return zv::ParseDouble(std::u16string_view(reinterpret_cast<const char16_t*>(m_data.get()),
                                                static_cast<std::size_t>(m_length) / 2));
@@ -261,7 +288,7 @@ double CZVVariant::GetDouble() const {
 }
 
 CZVDateTime CZVVariant::GetDateTime() const {
-  if (!m_data) return CZVDateTime();
+  if (m_null) return CZVDateTime();
   const char16_t* text = GetWideString();
   if (text == nullptr) return CZVDateTime::Invalid();
   return CZVDateTime::Parse(text);
@@ -276,7 +303,7 @@ bool CZVVariant::HasNumberText() const {
 }
 
 int CZVVariant::operator==(const CZVVariant& other) const {
-  if (!m_data || !other.m_data) return !m_data && !other.m_data ? 1 : 0;
+  if (m_null || other.m_null) return m_null && other.m_null ? 1 : 0;
   if (m_type != other.m_type) return 0;
   if (m_type == zv::kDataTypeNumber && (HasNumberText() || other.HasNumberText())) {
     return GetDouble() == other.GetDouble() ? 1 : 0;
@@ -304,7 +331,7 @@ int CZVVariant::operator!=(const CZVVariant& other) const {
 void CZVVariant::Serialize(CZVSerializer* store) const {
   store->WriteInt(u"IsNULL", IsNULL());
   store->WriteInt(u"Type", m_type);
-  if (m_data) {
+  if (!m_null) {
     const char16_t* text = GetWideString();
     store->WriteString(u"Value", text != nullptr ? text : u"", 0);
   }
@@ -314,14 +341,14 @@ void CZVVariant::UnSerialize(CZVSerializer* store) {
   const int isNull = store->ReadInt(u"IsNULL", 0);
   const DataTypes type = store->ReadInt(u"Type", zv::kDataTypeNone);
   if (type == 0) {
-    Release();
+    MakeNull();
     m_type = zv::kDataTypeNone;
   } else if (isNull == 0) {
     const std::u16string text = store->ReadString(u"Value", u"", 0);
     SetWideString(text.c_str(), type);
   } else {
     // A saved NULL stays NULL even when this value held something before.
-    Release();
+    MakeNull();
   }
 }
 

@@ -2,6 +2,7 @@
 // bytes), a data type and a NULL state; numbers and dates are held as text.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -36,6 +37,7 @@ class ZV_EXPORT CZVVariant {
   ~CZVVariant();
 
   // Copies the bytes, length, charset and type; the converted copy is not kept.
+  // Reuses this value's buffer when the copy fits it.
   CZVVariant& operator=(const CZVVariant& other);
   CZVVariant& operator=(CZVVariant&& other) noexcept;
 
@@ -60,13 +62,19 @@ class ZV_EXPORT CZVVariant {
   // Changes the type only.
   void SetType(DataTypes type);
 
-  int IsNULL() const;
-  DataTypes GetType() const;
+  // Inline: the row writer reads them for every cell of every row.
+  int IsNULL() const { return m_null ? 1 : 0; }
+  DataTypes GetType() const { return m_type; }
+  // The charset code the data is stored in, as it was given.
+  int GetCharset() const { return m_charset; }
   // Bytes of the value without the terminator (twice the units for UTF-16).
-  int GetLength() const;
+  int GetLength() const { return m_length; }
   // The stored bytes, zero-terminated; null when NULL.
-  const std::uint8_t* GetData() const;
-  const std::uint8_t* GetData(int* length) const;
+  const std::uint8_t* GetData() const { return m_null ? nullptr : m_data.get(); }
+  const std::uint8_t* GetData(int* length) const {
+    if (length != nullptr) *length = m_length;
+    return GetData();
+  }
   // The value as zero-terminated UTF-16 text: the data itself in charset 1000,
   // else a converted copy kept by the value; null when NULL (or out of memory).
   const char16_t* GetWideString() const;
@@ -105,22 +113,29 @@ class ZV_EXPORT CZVVariant {
   static const std::uint8_t* GetReverseTable(int code);
 
  private:
-  // Releases both buffers: the value becomes NULL.
-  void Release();
-  // Stores a copy of `length` bytes (zero-terminated for 8-bit and UTF-16
-  // reads) in `charset`; null `bytes` gives NULL. Returns 1, or 0 when memory
-  // runs out.
+  // Makes the value NULL; both buffers keep their capacity for the next value.
+  void MakeNull();
+  // Stores a copy of `length` bytes, zero bytes up to an even offset and two
+  // more, in `charset`; null `bytes` gives NULL. The buffer is reused when the
+  // copy fits it. Returns 1, or 0 when memory runs out.
   int Store(const void* bytes, std::size_t length, int charset, DataTypes type);
   int StoreAscii(const char* text, std::size_t length, DataTypes type);
   // True when the text has a character before any "E" or "e" at its start.
   bool HasNumberText() const;
 
-  // The value's bytes and their terminator; null means NULL. Owned.
+  // The value's bytes and their terminator while m_null is false. Owned; its
+  // capacity outlives the value it held, so that setting a value again, or
+  // assigning one, allocates only for a larger value.
   std::unique_ptr<std::uint8_t[]> m_data;
   int m_length = 0;
   int m_charset = zv::kCharsetLatin1;
-  // The value in m_convertedCharset, made on demand from m_data. Owned.
+  // The value in m_convertedCharset, made on demand from m_data and valid
+  // while m_hasConverted is set. Owned, and reused like m_data.
   mutable std::unique_ptr<std::uint8_t[]> m_converted;
   mutable int m_convertedCharset = zv::kCharsetLatin1;
   DataTypes m_type = zv::kDataTypeNone;
+  std::size_t m_dataCapacity = 0;
+  mutable std::size_t m_convertedCapacity = 0;
+  bool m_null = true;
+  mutable bool m_hasConverted = false;
 };

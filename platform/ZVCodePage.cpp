@@ -1,7 +1,9 @@
 #include "platform/ZVCodePage.h"
 
 #include <array>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 namespace zv {
 namespace {
@@ -36,23 +38,74 @@ constexpr bool IsLowSurrogate(char16_t c) {
   return (c & 0xFC00) == 0xDC00;
 }
 
-// Writes the Windows-1252 bytes of `text` at `p`; returns the end.
-char* EncodeCp1252(std::u16string_view text, char* p) {
-  const std::size_t n = text.size();
-  for (std::size_t i = 0; i < n; ++i) {
+// Sixteen units taken as one vector: ASCII, the bulk of any script, is the
+// same byte in both code pages and is narrowed a block at a time.
+constexpr std::size_t kBlockUnits = 16;
+using HalfBlock = std::uint16_t __attribute__((vector_size(kBlockUnits)));
+using UnitBlock = std::uint16_t __attribute__((vector_size(2 * kBlockUnits)));
+using ByteBlock = unsigned char __attribute__((vector_size(kBlockUnits)));
+
+// Narrows all sixteen units at s to p (which has room for them) and returns
+// how many of them, from the first, are ASCII: the bytes after those are
+// rewritten by what follows.
+std::size_t NarrowAsciiBlock(const char16_t* s, char* p) {
+  UnitBlock units;
+  std::memcpy(&units, s, sizeof(units));
+  const ByteBlock bytes = __builtin_convertvector(units, ByteBlock);
+  std::memcpy(p, &bytes, sizeof(bytes));
+  // Two vectors of the machine's width, compared at once for the common case.
+  HalfBlock halves[2];
+  std::memcpy(halves, &units, sizeof(halves));
+  const auto high = (halves[0] | halves[1]) >= 0x80;
+  std::uint64_t lanes[2];
+  static_assert(sizeof(high) == sizeof(lanes));
+  std::memcpy(lanes, &high, sizeof(lanes));
+  if ((lanes[0] | lanes[1]) == 0) return kBlockUnits;
+  std::size_t ascii = 0;
+  while (ascii < kBlockUnits && s[ascii] < 0x80) ++ascii;
+  return ascii;
+}
+
+// Writes the Windows-1252 bytes of the unit at text[i] (a pair the set lacks
+// gives one "?", and i moves to its second unit).
+struct EncodeCp1252Unit {
+  void operator()(std::u16string_view text, std::size_t& i, char*& p) const {
     const char16_t c = text[i];
     const unsigned char b = kCp1252Table[c];
     *p++ = static_cast<char>(b);
-    // A pair is one character the set lacks: one "?", not two.
-    if (b == '?' && IsHighSurrogate(c) && i + 1 < n && IsLowSurrogate(text[i + 1])) ++i;
+    if (b == '?' && IsHighSurrogate(c) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) ++i;
+  }
+};
+
+// Writes `text` at `p` in a code page, runs of ASCII a block at a time and
+// everything else by `encode`; returns the end. A block is narrowed only
+// where sixteen units remain, so its bytes never pass the end of the room
+// the text needs.
+template <typename EncodeUnit>
+char* Encode(std::u16string_view text, char* p, EncodeUnit encode) {
+  const std::size_t n = text.size();
+  std::size_t i = 0;
+  while (i < n) {
+    if (n - i >= kBlockUnits) {
+      const std::size_t run = NarrowAsciiBlock(text.data() + i, p);
+      p += run;
+      i += run;
+      if (run == kBlockUnits) continue;
+    }
+    // Unit by unit up to the next ASCII unit, or to the end near the end.
+    do {
+      encode(text, i, p);
+      ++i;
+    } while (i < n && (n - i < kBlockUnits || text[i] >= 0x80));
   }
   return p;
 }
 
-// Writes the UTF-8 bytes of `text` at `p` (at most three per unit); returns the end.
-char* EncodeUtf8(std::u16string_view text, char* p) {
-  const std::size_t n = text.size();
-  for (std::size_t i = 0; i < n; ++i) {
+// Writes the UTF-8 bytes of the unit at text[i] (of a pair, both units, and i
+// moves to the second).
+struct EncodeUtf8Unit {
+  void operator()(std::u16string_view text, std::size_t& i, char*& p) const {
+    const std::size_t n = text.size();
     const char32_t c = text[i];
     if (c < 0x80) {
       *p++ = static_cast<char>(c);
@@ -75,8 +128,7 @@ char* EncodeUtf8(std::u16string_view text, char* p) {
       *p++ = static_cast<char>(0x80 | (c & 0x3F));
     }
   }
-  return p;
-}
+};
 
 bool EqualsAsciiNoCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -136,10 +188,12 @@ int SetAnsiCodePageByName(std::string_view name) {
 
 void AppendAnsiText(std::string& out, std::u16string_view text, AnsiCodePage page) {
   const std::size_t start = out.size();
+  // At most three UTF-8 bytes a unit (a pair takes four for its two).
   const std::size_t maxBytes = page == AnsiCodePage::kUtf8 ? 3 * text.size() : text.size();
   out.resize(start + maxBytes);
   char* begin = out.data() + start;
-  char* end = page == AnsiCodePage::kUtf8 ? EncodeUtf8(text, begin) : EncodeCp1252(text, begin);
+  char* end = page == AnsiCodePage::kUtf8 ? Encode(text, begin, EncodeUtf8Unit{})
+                                          : Encode(text, begin, EncodeCp1252Unit{});
   out.resize(static_cast<std::size_t>(end - out.data()));
 }
 

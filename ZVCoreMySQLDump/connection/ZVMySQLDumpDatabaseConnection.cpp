@@ -124,6 +124,7 @@ void CZVMySQLDumpDatabaseConnection::OpenFile(CZVFile::OpenMode mode) {
 }
 
 void CZVMySQLDumpDatabaseConnection::WriteQuery(std::u16string_view statement) {
+  ++m_writtenQueries;
   const zv::AnsiCodePage page = zv::GetAnsiCodePage();
   if (m_buffer.capacity() > kKeptBufferBytes) {
     std::string().swap(m_buffer);

@@ -3,6 +3,7 @@
 // statements, and keeps the database description the writers record in.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -62,6 +63,10 @@ class ZV_EXPORT CZVMySQLDumpDatabaseConnection : public CZVDatabaseConnection {
   // CZVMySQLDumpException with the file cause when the write fails (the file
   // stays open) or no file is open (cause 6).
   void WriteQuery(std::u16string_view statement);
+  // How many statements WriteQuery has been given. Every writer writes its
+  // statement before it changes a description, so a writer that keeps text
+  // made from descriptions knows, by this number, that no other writer ran.
+  std::uint64_t GetWrittenQueryCount() const { return m_writtenQueries; }
 
   std::u16string GetLineFeedChars() const { return m_lineFeed; }
   int GetInsertComments() const { return m_insertComments; }
@@ -88,4 +93,5 @@ class ZV_EXPORT CZVMySQLDumpDatabaseConnection : public CZVDatabaseConnection {
   int m_insertComments = 0;
   // The converted bytes of the statement being written, kept for the next one.
   std::string m_buffer;
+  std::uint64_t m_writtenQueries = 0;
 };

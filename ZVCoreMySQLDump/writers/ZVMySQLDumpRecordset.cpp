@@ -35,6 +35,7 @@ void CZVMySQLDumpRecordset::Create(CZVMySQLDumpTable* table, int /*options*/) {
   m_connection = table->GetDatabaseConnection();
   m_table = table;
   m_fieldCount = table->GetFieldCount();
+  m_names.made = false;
   m_values.clear();
   m_values.resize(static_cast<std::size_t>(m_fieldCount));
   for (int i = 0; i < m_fieldCount; ++i) {
@@ -97,16 +98,14 @@ int CZVMySQLDumpRecordset::DeleteRecord() {
 }
 
 int CZVMySQLDumpRecordset::AddNew() {
+  static const CZVVariant kNullValue;
   m_mode = kNewRow;
   for (int i = 0; i < m_fieldCount; ++i) {
     CZVVariant& cell = m_values[static_cast<std::size_t>(i)];
     const CZVFieldInfo* column = ColumnAt(m_table, i);
     const CZVVariant* defaultValue = column != nullptr ? column->GetDefault() : nullptr;
-    if (defaultValue != nullptr) {
-      cell = *defaultValue;
-    } else {
-      cell = CZVVariant();
-    }
+    // Assignment keeps the cell's buffer for the row's value.
+    cell = defaultValue != nullptr ? *defaultValue : kNullValue;
   }
   return 1;
 }
@@ -119,24 +118,61 @@ int CZVMySQLDumpRecordset::Update(int write) {
   try {
     BuildInsert();
   } catch (const std::bad_alloc&) {
+    m_names.made = false;
     throw CZVMySQLDumpException(kErrorMemory);
   }
   m_connection->WriteQuery(m_statement);
+  // The row's own statement leaves the names as they were.
+  m_names.writtenQueries = m_connection->GetWrittenQueryCount();
   return 1;
 }
 
-void CZVMySQLDumpRecordset::BuildInsert() {
-  // Names are read afresh for every row: a column renamed through another
-  // writer shows in the next statement. The buffer keeps its capacity.
-  m_statement.clear();
-  m_statement.append(u"INSERT INTO ");
-  zv::AppendQuotedIdentifier(m_statement, m_table->GetTableName());
-  m_statement.append(u" (");
-  for (int i = 0; i < m_fieldCount; ++i) {
-    if (i > 0) m_statement.push_back(u',');
-    zv::AppendQuotedIdentifier(m_statement, m_table->GetFieldName(i));
+bool CZVMySQLDumpRecordset::NamesHold() const {
+  if (!m_names.made || m_names.nameEpoch != CZVObjectInfo::GetNameEpoch() ||
+      m_names.writtenQueries != m_connection->GetWrittenQueryCount()) {
+    return false;
   }
-  m_statement.append(u") VALUES (");
+  const CZVTableInfo* table = m_table->GetTableInfo();
+  if (table != m_names.table) return false;
+  if (table == nullptr) return true;
+  if (table->Fields.size() != m_names.columns.size()) return false;
+  for (std::size_t i = 0; i < m_names.columns.size(); ++i) {
+    if (table->Fields[i].get() != m_names.columns[i]) return false;
+  }
+  return true;
+}
+
+const CZVMySQLDumpRecordset::TableNames& CZVMySQLDumpRecordset::CurrentNames() {
+  if (NamesHold()) return m_names;
+  m_names.made = false;
+  m_names.nameEpoch = CZVObjectInfo::GetNameEpoch();
+  m_names.writtenQueries = m_connection->GetWrittenQueryCount();
+  m_names.table = m_table->GetTableInfo();
+  m_names.columns.clear();
+  m_names.columnNames.clear();
+  if (m_names.table != nullptr) {
+    for (const auto& field : m_names.table->Fields) {
+      m_names.columns.push_back(field.get());
+      m_names.columnNames.push_back(field != nullptr ? field->GetName() : std::u16string());
+    }
+  }
+  std::u16string& text = m_names.insertOpening;
+  text.clear();
+  text.append(u"INSERT INTO ");
+  zv::AppendQuotedIdentifier(text, m_table->GetTableName());
+  text.append(u" (");
+  for (int i = 0; i < m_fieldCount; ++i) {
+    if (i > 0) text.push_back(u',');
+    zv::AppendQuotedIdentifier(text, m_table->GetFieldName(i));
+  }
+  text.append(u") VALUES (");
+  m_names.made = true;
+  return m_names;
+}
+
+void CZVMySQLDumpRecordset::BuildInsert() {
+  // The buffer keeps its capacity.
+  m_statement.assign(CurrentNames().insertOpening);
   for (int i = 0; i < m_fieldCount; ++i) {
     if (i > 0) m_statement.push_back(u',');
     zv::AppendSQLValue(m_values[static_cast<std::size_t>(i)], m_statement);
@@ -144,9 +180,19 @@ void CZVMySQLDumpRecordset::BuildInsert() {
   m_statement.append(u");");
 }
 
+int CZVMySQLDumpRecordset::FieldIndexByName(const std::u16string& name) {
+  if (m_table == nullptr) return -1;
+  // The table writer's lookup, over the names kept for the statements: the
+  // first column of that name.
+  const TableNames& names = CurrentNames();
+  for (std::size_t i = 0; i < names.columnNames.size(); ++i) {
+    if (names.columns[i] != nullptr && names.columnNames[i] == name) return static_cast<int>(i);
+  }
+  return -1;
+}
+
 CZVVariant* CZVMySQLDumpRecordset::GetFieldValue(std::u16string fieldName) {
-  return GetFieldValue(m_table != nullptr ? m_table->GetFieldIndexByName(std::move(fieldName))
-                                          : -1);
+  return GetFieldValue(FieldIndexByName(fieldName));
 }
 
 CZVVariant* CZVMySQLDumpRecordset::GetFieldValue(int fieldIndex) {
@@ -156,8 +202,7 @@ CZVVariant* CZVMySQLDumpRecordset::GetFieldValue(int fieldIndex) {
 
 int CZVMySQLDumpRecordset::SetFieldValue(std::u16string fieldName, CZVVariant* value) {
   if (!IsEditMode()) throw CZVMySQLDumpException(kErrorWrongMode);
-  return SetFieldValue(m_table != nullptr ? m_table->GetFieldIndexByName(std::move(fieldName)) : -1,
-                       value);
+  return SetFieldValue(FieldIndexByName(fieldName), value);
 }
 
 int CZVMySQLDumpRecordset::SetFieldValue(int fieldIndex, CZVVariant* value) {

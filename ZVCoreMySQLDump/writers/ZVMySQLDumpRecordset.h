@@ -11,6 +11,9 @@
 #include "core/ZVVariant.h"
 #include "platform/ZVExport.h"
 
+class CZVFieldInfo;
+class CZVTableInfo;
+
 class ZV_EXPORT CZVMySQLDumpRecordset : public CZVRecordset {
  public:
   CZVMySQLDumpRecordset() = default;
@@ -57,6 +60,27 @@ class ZV_EXPORT CZVMySQLDumpRecordset : public CZVRecordset {
  private:
   enum Mode { kNoRow = 0, kNewRow = 2 };
 
+  // What the statements take from the table's names: the opening
+  // "INSERT INTO `t` (`a`,...) VALUES (" and the column names for the lookups
+  // by name, with what they were made from. They hold while the table writer
+  // has the same table with the same column descriptions, no name changed
+  // (the name epoch) and no other statement reached the script since (every
+  // writer writes its statement before it changes a description).
+  struct TableNames {
+    std::u16string insertOpening;
+    std::vector<std::u16string> columnNames;
+    const CZVTableInfo* table = nullptr;
+    std::vector<const CZVFieldInfo*> columns;
+    std::uint64_t nameEpoch = 0;
+    std::uint64_t writtenQueries = 0;
+    bool made = false;
+  };
+
+  // m_names, made again from the table writer unless it still holds.
+  const TableNames& CurrentNames();
+  bool NamesHold() const;
+  // The table writer's GetFieldIndexByName, answered from m_names.
+  int FieldIndexByName(const std::u16string& name);
   // Fills m_statement with the INSERT INTO statement of the open row.
   void BuildInsert();
 
@@ -68,4 +92,5 @@ class ZV_EXPORT CZVMySQLDumpRecordset : public CZVRecordset {
   std::vector<CZVVariant> m_values;
   // Reused for every row so that its capacity is kept.
   std::u16string m_statement;
+  TableNames m_names;
 };

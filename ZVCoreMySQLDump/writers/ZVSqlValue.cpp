@@ -3,12 +3,17 @@
 #include "ZVCoreMySQLDump/writers/ZVSqlValue.h"
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <new>
 #include <stdexcept>
+#include <type_traits>
+#include <utility>
 
 #include "ZVCoreMySQLDump/module/ZVMySQLDumpException.h"
+#include "core/ZVCharset.h"
+#include "core/ZVCharsetDecode.h"
 #include "core/ZVVariant.h"
 
 namespace zv {
@@ -25,27 +30,169 @@ constexpr Escape kEscapes[] = {
     {u'\\', u'\\'}, {u'\'', u'\''}, {u'"', u'"'}, {u'\n', u'n'}, {u'\r', u'r'}, {u'\x1a', u'Z'},
 };
 
-// Units above the highest escaped character are always copied.
-constexpr char16_t kHighestEscaped = u'\\';
-static_assert(
-    [] {
-      for (const Escape& e : kEscapes) {
-        if (e.character > kHighestEscaped) return false;
-      }
-      return true;
-    }(),
-    "every escaped character lies in the table");
-
-// For every unit up to kHighestEscaped: 0 when it is copied, the letter after
-// the backslash when it is escaped, kEnd for the NUL that ends the text.
-constexpr char16_t kEnd = 1;
-constexpr std::array<char16_t, kHighestEscaped + 1> MakeEscapeTable() {
-  std::array<char16_t, kHighestEscaped + 1> table{};
+// For every unit below 0x80: the letter after the backslash when it is
+// escaped, 0 when it is copied. Units from 0x80 up are always copied.
+constexpr std::array<char16_t, 0x80> MakeEscapeTable() {
+  std::array<char16_t, 0x80> table{};
   for (const Escape& e : kEscapes) table[e.character] = e.written;
-  table[0] = kEnd;
   return table;
 }
-constexpr std::array<char16_t, kHighestEscaped + 1> kEscapeOf = MakeEscapeTable();
+constexpr std::array<char16_t, 0x80> kEscapeOf = MakeEscapeTable();
+constexpr char16_t kHighestEscaped = [] {
+  char16_t highest = 0;
+  for (const Escape& e : kEscapes) highest = e.character > highest ? e.character : highest;
+  return highest;
+}();
+
+// Sixteen bytes of UTF-8 taken as one vector. A block goes into the
+// statement whole, widened from bytes to units, and the statement keeps the
+// part before the first lane that needs more: a character to decode, an
+// escape, or the end of the text. The writer leaves room for a whole block.
+using ByteBlock = std::uint8_t __attribute__((vector_size(16)));
+using WideBlock = std::uint16_t __attribute__((vector_size(32)));
+constexpr std::size_t kBlockRoom = sizeof(ByteBlock);
+
+// The lanes before the first set lane of a comparison's result.
+template <typename Mask>
+std::size_t LanesBeforeFirstSet(Mask mask) {
+  static_assert(sizeof(Mask) == sizeof(ByteBlock));
+  static_assert(std::endian::native == std::endian::little, "lane 0 is the lowest byte");
+  std::uint64_t halves[2];
+  std::memcpy(halves, &mask, sizeof(halves));
+  if (halves[0] != 0) return static_cast<std::size_t>(std::countr_zero(halves[0])) / 8;
+  if (halves[1] != 0) return 8 + static_cast<std::size_t>(std::countr_zero(halves[1])) / 8;
+  return sizeof(ByteBlock);
+}
+
+// Lanes holding one of the escaped characters, compared with each in turn.
+template <typename Block, std::size_t... k>
+auto EscapedLanes(Block v, std::index_sequence<k...>) {
+  using Lane = std::remove_cvref_t<decltype(v[0])>;
+  return ((v == static_cast<Lane>(kEscapes[k].character)) | ...);
+}
+
+// Lanes holding NUL (only the padding after a text's end) or, in quoted
+// form, a character that is escaped.
+template <bool kQuoted, typename Block>
+auto StopLanes(Block v) {
+  if constexpr (kQuoted) {
+    return (v == 0) | EscapedLanes(v, std::make_index_sequence<std::size(kEscapes)>());
+  } else {
+    return v == 0;
+  }
+}
+
+// The block of text at s (n bytes left), the lanes after its end NUL.
+ByteBlock LoadBlock(const std::uint8_t* s, std::size_t n) {
+  ByteBlock v{};
+  if (n >= sizeof(v)) {
+    std::memcpy(&v, s, sizeof(v));
+  } else {
+    std::memcpy(&v, s, n);
+  }
+  return v;
+}
+
+// Writes one unit, escaped in quoted form; returns the end.
+template <bool kQuoted>
+char16_t* PutUnit(char16_t u, char16_t* p) {
+  if (kQuoted && u < 0x80 && kEscapeOf[u] != 0) {
+    *p++ = u'\\';
+    *p++ = kEscapeOf[u];
+    return p;
+  }
+  *p++ = u;
+  return p;
+}
+
+// The units of n bytes of UTF-8 (none of them NUL), decoded as the value's
+// conversion to UTF-16 decodes them; a decoded NUL ends the text. At most two
+// units a byte in quoted form, one in plain form, and a block's room.
+template <bool kQuoted>
+char16_t* PutUtf8(const std::uint8_t* s, std::size_t n, char16_t* p) {
+  std::size_t i = 0;
+  while (i < n) {
+    const ByteBlock v = LoadBlock(s + i, n - i);
+    const std::size_t run = LanesBeforeFirstSet((v >= 0x80) | StopLanes<kQuoted>(v));
+    const WideBlock units = __builtin_convertvector(v, WideBlock);
+    std::memcpy(p, &units, sizeof(units));
+    p += run;
+    i += run;
+    // The characters that stopped the run, up to the next plain ASCII byte.
+    while (i < n) {
+      if (s[i] < 0x80) {
+        if (!kQuoted || kEscapeOf[s[i]] == 0) break;
+        p = PutUnit<kQuoted>(s[i++], p);
+        continue;
+      }
+      char32_t cp;
+      i += DecodeUtf8Sequence(s, i, n, cp);
+      if (cp == kNoCharacter) continue;
+      // Only an overlong form decodes to NUL.
+      if (cp == 0) return p;
+      p = cp >= 0x10000 ? EncodeUtf16(cp, p) : PutUnit<kQuoted>(static_cast<char16_t>(cp), p);
+    }
+  }
+  return p;
+}
+
+// UTF-16 text as the value stores it, in quoted form: runs of characters that
+// need no escape are appended at once, up to the NUL that ends the text.
+void AppendQuotedUtf16(const char16_t* text, std::u16string& out) {
+  out.push_back(u'\'');
+  const char16_t* run = text;
+  for (const char16_t* p = text;; ++p) {
+    const char16_t c = *p;
+    if (c > kHighestEscaped || (c != 0 && kEscapeOf[c] == 0)) continue;
+    out.append(run, static_cast<std::size_t>(p - run));
+    if (c == 0) break;
+    const char16_t pair[2] = {u'\\', kEscapeOf[c]};
+    out.append(pair, 2);
+    run = p + 1;
+  }
+  out.push_back(u'\'');
+}
+
+// The units of n bytes (none of them NUL) of a single-byte set: each through
+// the set's table, "?" where it has no character.
+template <bool kQuoted>
+char16_t* PutSingleByte(const std::uint8_t* s, std::size_t n, const char16_t* table, char16_t* p) {
+  for (std::size_t i = 0; i < n; ++i) {
+    const char16_t u = table[s[i]];
+    p = PutUnit<kQuoted>(u != 0 ? u : u'?', p);
+  }
+  return p;
+}
+
+// Appends the value's text, up to its first NUL, exactly as GetWideString
+// gives it, but decoded straight into `out`: in quoted form between
+// apostrophes and with its escapes, in plain form as it is.
+template <bool kQuoted>
+void AppendText(const CZVVariant& value, std::u16string& out) {
+  const std::uint8_t* data = value.GetData();
+  const int charset = value.GetCharset();
+  if (charset == kCharsetUtf16) {
+    const auto* units = reinterpret_cast<const char16_t*>(data);
+    if (kQuoted) {
+      AppendQuotedUtf16(units, out);
+    } else {
+      out.append(units);
+    }
+    return;
+  }
+  const std::size_t n = std::strlen(reinterpret_cast<const char*>(data));
+  const std::size_t start = out.size();
+  out.resize(start + (kQuoted ? 2 * n + 2 : n) + kBlockRoom);
+  char16_t* p = out.data() + start;
+  if (kQuoted) *p++ = u'\'';
+  if (charset == kCharsetUtf8) {
+    p = PutUtf8<kQuoted>(data, n, p);
+  } else {
+    p = PutSingleByte<kQuoted>(data, n, CharsetTable(charset), p);
+  }
+  if (kQuoted) *p++ = u'\'';
+  out.resize(static_cast<std::size_t>(p - out.data()));
+}
 
 // The two digits of every byte, high four bits first.
 constexpr std::array<std::array<char16_t, 2>, 256> MakeHexTable() {
@@ -77,25 +224,6 @@ void AppendHex(const CZVVariant& value, std::u16string& out) {
     std::memcpy(p, kHexPairs[bytes[i]].data(), sizeof(kHexPairs[0]));
 }
 
-// Copies runs of plain characters at once; only escaped characters stop them.
-void AppendQuoted(const char16_t* text, std::u16string& out) {
-  out.push_back(u'\'');
-  const char16_t* run = text;
-  const char16_t* p = text;
-  for (;; ++p) {
-    const char16_t c = *p;
-    if (c > kHighestEscaped) continue;
-    const char16_t escape = kEscapeOf[c];
-    if (escape == 0) continue;
-    out.append(run, static_cast<std::size_t>(p - run));
-    if (escape == kEnd) break;
-    const char16_t pair[2] = {u'\\', escape};
-    out.append(pair, 2);
-    run = p + 1;
-  }
-  out.push_back(u'\'');
-}
-
 void AppendLiteral(const CZVVariant& value, std::u16string& out) {
   if (value.IsNULL()) {
     out.append(u"NULL");
@@ -106,17 +234,13 @@ void AppendLiteral(const CZVVariant& value, std::u16string& out) {
     AppendHex(value, out);
     return;
   }
-  const char16_t* text = value.GetWideString();
-  // A value that is not NULL has text unless its conversion ran out of memory.
-  if (text == nullptr) throw std::bad_alloc();
   if (type == kDataTypeNumber || type == kDataTypeBoolean) {
-    const std::u16string_view plain(text);
-    if (IsNumericLiteral(plain)) {
-      out.append(plain);
-      return;
-    }
+    const std::size_t start = out.size();
+    AppendText<false>(value, out);
+    if (IsNumericLiteral(std::u16string_view(out).substr(start))) return;
+    out.resize(start);
   }
-  AppendQuoted(text, out);
+  AppendText<true>(value, out);
 }
 
 }  // namespace

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
+#include <memory>
+
 #include "platform/ZVString.h"
 #include "support/ZVMemorySerializer.h"
 
@@ -155,6 +159,38 @@ TEST(CZVObjectInfoTest, ConfigureTakesDeliveredNameAndFlagsOnly) {
   EXPECT_EQ(target.GetSelected(), 0);
   EXPECT_EQ(target.GetSrcName(), u"mine");
   EXPECT_EQ(target.GetID(), id);
+}
+
+// Writers keep names between statements while the epoch stands still; every
+// way a name can change must move it, and reading must not.
+TEST(CZVObjectInfoTest, NameEpochMovesWithEveryNameChange) {
+  CPlainInfo info;
+  CPlainInfo other;
+  other.SetName(u"Other");
+  auto held = std::make_unique<CPlainInfo>();
+  CZVMemorySerializer store;
+  info.Serialize(&store);
+  const struct {
+    const char* label;
+    std::function<void()> change;
+    bool moves;
+  } kSteps[] = {
+      {"SetName", [&] { info.SetName(u"a"); }, true},
+      {"SetLowerCase", [&] { info.SetLowerCase(1); }, true},
+      {"UnSerialize", [&] { info.UnSerialize(&store); }, true},
+      {"Configure", [&] { info.Configure(&other); }, true},
+      {"made", [] { CPlainInfo made; }, true},
+      {"copied", [&] { CPlainInfo copy(info); }, true},
+      {"destroyed", [&] { held.reset(); }, true},
+      {"read", [&] { (void)info.GetName(), (void)info.GetLowerCase(); }, false},
+      {"source name and flag", [&] { info.SetSrcName(u"s"), info.SetSelected(0); }, false},
+  };
+  for (const auto& step : kSteps) {
+    SCOPED_TRACE(step.label);
+    const std::uint64_t before = CZVObjectInfo::GetNameEpoch();
+    step.change();
+    EXPECT_EQ(CZVObjectInfo::GetNameEpoch() != before, step.moves);
+  }
 }
 
 }  // namespace

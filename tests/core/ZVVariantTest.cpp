@@ -225,6 +225,94 @@ TEST(CZVVariantTest, CopiesOwnTheirBytes) {
   EXPECT_EQ(copy.GetType(), -1);
 }
 
+// One value set again and again, as a row writer's cell is: every state reads
+// exactly as a fresh value of it would, whatever the buffer held before.
+TEST(CZVVariantTest, ValueSetAgainReadsLikeAFreshOne) {
+  const CZVVariant longText("a long text of forty-four characters, caf\xc3\xa9", 1, 2);
+  CZVVariant typedNull;
+  typedNull.SetType(3);
+  const struct {
+    const char* label;
+    std::function<int(CZVVariant&)> set;
+    std::string text;  // "<NULL>" for NULL
+    int zeros;         // zero bytes that must follow the data
+    std::u16string wide;
+  } kSteps[] = {
+      {"long UTF-8", [](CZVVariant& v) { return v.SetString("abcdefghijklmnop\xc3\xa9", 1, 2); },
+       "abcdefghijklmnop\xc3\xa9", 1, u"abcdefghijklmnop\u00e9"},
+      {"shorter text", [](CZVVariant& v) { return v.SetString("ab", 1, 2); }, "ab", 1, u"ab"},
+      {"NULL", [](CZVVariant& v) { return v.SetString(nullptr, 1, 2); }, "<NULL>", 0, u"<NULL>"},
+      {"odd bytes", [](CZVVariant& v) { return v.SetData("xyz", 3, 1); }, "xyz", 2, u"xyz"},
+      {"empty text", [](CZVVariant& v) { return v.SetString("", 2, 2); }, "", 1, u""},
+      {"wide text", [](CZVVariant& v) { return v.SetWideString(u"w\u20ac", 2); },
+       std::string("w\0\xac\x20", 4), 2, u"w\u20ac"},
+      {"number", [](CZVVariant& v) { return v.SetInt(-56, 3); }, "-56", 1, u"-56"},
+      {"own bytes, one on",
+       [](CZVVariant& v) {
+         return v.SetString(reinterpret_cast<const char*>(v.GetData()) + 1, 7, 3);
+       },
+       "56", 1, u"56"},
+      {"assigned longer",
+       [&longText](CZVVariant& v) {
+         v = longText;
+         return 1;
+       },
+       "a long text of forty-four characters, caf\xc3\xa9", 2,
+       u"a long text of forty-four characters, caf\u00e9"},
+      {"own converted text", [](CZVVariant& v) { return v.SetString(v.GetString(2), 2, 2); },
+       "a long text of forty-four characters, caf\xe9", 1,
+       u"a long text of forty-four characters, caf\u00e9"},
+      {"assigned NULL",
+       [&typedNull](CZVVariant& v) {
+         v = typedNull;
+         return 1;
+       },
+       "<NULL>", 0, u"<NULL>"},
+      {"raw bytes after NULL", [](CZVVariant& v) { return v.SetData("\x00\x01", 2, 1); },
+       std::string("\x00\x01", 2), 2, u""},
+  };
+  CZVVariant v;
+  for (const auto& step : kSteps) {
+    SCOPED_TRACE(step.label);
+    // A converted copy is made before every change, so that a stale one shows.
+    WideText(v);
+    EXPECT_EQ(step.set(v), 1);
+    EXPECT_EQ(Text(v), step.text);
+    EXPECT_EQ(v.IsNULL(), step.text == "<NULL>" ? 1 : 0);
+    EXPECT_EQ(WideText(v), step.wide);
+    if (v.IsNULL()) {
+      EXPECT_EQ(v.GetLength(), 0);
+      EXPECT_EQ(v.GetData(), nullptr);
+      EXPECT_EQ(v.GetString(2), nullptr);
+    }
+    for (int i = 0; i < step.zeros; ++i) EXPECT_EQ(v.GetData()[v.GetLength() + i], 0) << i;
+  }
+}
+
+// Cells take new values for every row: one of similar size, or a copy of one,
+// goes into the buffer the value already has, and so does its conversion.
+TEST(CZVVariantTest, KeepsItsBuffersForValuesOfSimilarSize) {
+  CZVVariant v("first text", 1, 2);
+  const std::uint8_t* data = v.GetData();
+  const char16_t* wide = v.GetWideString();
+  EXPECT_EQ(v.SetString("other text", 1, 2), 1);
+  EXPECT_EQ(v.GetData(), data);
+  EXPECT_EQ(v.GetWideString(), wide);
+  EXPECT_EQ(WideText(v), u"other text");
+
+  const CZVVariant cell("text of cell", 1, 2);
+  v = cell;
+  EXPECT_EQ(v.GetData(), data);
+  EXPECT_EQ(Text(v), "text of cell");
+  const CZVVariant null;
+  v = null;
+  EXPECT_EQ(v.IsNULL(), 1);
+  v.SetString("back again", 1, 2);
+  EXPECT_EQ(v.GetData(), data);
+  EXPECT_EQ(v.GetWideString(), wide);
+  EXPECT_EQ(WideText(v), u"back again");
+}
+
 TEST(CZVVariantTest, SetTypeChangesOnlyTheType) {
   CZVVariant v("12", 1, 2);
   v.SetType(3);

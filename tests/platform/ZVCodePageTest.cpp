@@ -73,6 +73,39 @@ TEST_F(ZVCodePageTest, Windows1252MapsOneUnitToEachByte) {
   for (unsigned b = 0; b < 256; ++b) EXPECT_EQ(hits[b], 1) << "byte " << b;
 }
 
+// Runs of ASCII are narrowed a block at a time; a character that needs more
+// anywhere in a long text, a pair across two blocks too, comes out the same.
+TEST_F(ZVCodePageTest, LongTextConvertsTheSameAtEveryPosition) {
+  static const struct {
+    const char* label;
+    std::u16string unit;
+    std::string cp1252;
+    std::string utf8;
+  } kSpecials[] = {
+      {"latin-1", u"\u00e9", "\xe9", "\xc3\xa9"},
+      {"euro", u"\u20ac", "\x80", "\xe2\x82\xac"},
+      {"surrogate pair", u"\U0001F600", "?", "\xf0\x9f\x98\x80"},
+      {"lone high surrogate", std::u16string{0xD83D}, "?", "?"},
+      {"control", u"\u0080", "?", "\xc2\x80"},
+  };
+  for (const auto& special : kSpecials) {
+    for (std::size_t at = 0; at <= 40; ++at) {
+      SCOPED_TRACE(std::string(special.label) + " at " + std::to_string(at));
+      std::u16string text;
+      std::string ascii;
+      for (std::size_t i = 0; i < 40; ++i) {
+        text.push_back(static_cast<char16_t>(u'!' + i * 7 % 94));
+        ascii.push_back(static_cast<char>('!' + i * 7 % 94));
+      }
+      text.insert(at, special.unit);
+      const std::string head = ascii.substr(0, at);
+      const std::string tail = ascii.substr(at);
+      EXPECT_EQ(Convert(text, AnsiCodePage::kWindows1252), head + special.cp1252 + tail);
+      EXPECT_EQ(Convert(text, AnsiCodePage::kUtf8), head + special.utf8 + tail);
+    }
+  }
+}
+
 TEST_F(ZVCodePageTest, AppendsToAReusedBufferWithoutGrowingIt) {
   std::string buffer = "head:";
   buffer.reserve(256);

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
 
+#include "ZVCoreMySQLDump/mysql/ZVMySQLDumpFieldInfo.h"
 #include "core/ZVVariant.h"
 #include "mysql/ZVMySQLBuilders.h"
 #include "support/ZVExpectDumpError.h"
@@ -154,6 +156,98 @@ TEST_F(CZVMySQLDumpRecordsetTest, NamesAreReadForEveryRow) {
   m_rows.Update(1);
   EXPECT_EQ(Written(),
             "INSERT INTO `store` (`id`,`title`,`note`,`data`) VALUES (0,'n/a',NULL,NULL);\n");
+}
+
+// The opening of the statements and the lookups by name are kept from row
+// to row; every way a name or the column list can change between two rows
+// shows in the next row.
+TEST_F(CZVMySQLDumpRecordsetTest, NamesFollowEveryChangeBetweenRows) {
+  OpenShop(1, 0);
+  m_rows.Create(&m_table, 0);
+  CZVTableInfo* table = m_table.GetTableInfo();
+  // Made before the rows, so that only the change itself can tell.
+  CZVMySQLDumpFieldInfo label(u"label", u"varchar(20)", u"", u"", 1);
+  CZVMySQLDumpFieldInfo renamed(u"NOTE", u"text", u"", u"", 1);
+  renamed.SetDefault(static_cast<CZVVariant*>(nullptr));
+  using Change = std::function<void(CZVMySQLDumpTable&)>;
+  const struct {
+    const char* label;
+    Change change;
+    const char* insert;  // the next row's statement after INSERT INTO
+  } kSteps[] = {
+      {"nothing", [](CZVMySQLDumpTable&) {},
+       "`shop` (`id`,`name`,`note`,`data`) VALUES (0,'n/a',NULL,NULL)"},
+      {"renamed through the column writer",
+       [](CZVMySQLDumpTable& t) { t.GetField(1)->SetFieldName(u"title", 0); },
+       "`shop` (`id`,`title`,`note`,`data`) VALUES (0,'n/a',NULL,NULL)"},
+      {"replaced through the column writer",
+       [&](CZVMySQLDumpTable& t) { t.GetField(1)->SetFieldInfo(&label, 0); },
+       "`shop` (`id`,`label`,`note`,`data`) VALUES (0,'',NULL,NULL)"},
+      {"assigned after a statement, as writers change descriptions",
+       [&](CZVMySQLDumpTable& t) {
+         t.GetDatabaseConnection()->WriteQuery(u"-- changed");
+         *static_cast<CZVMySQLDumpFieldInfo*>(t.GetTableInfo()->Fields[2].get()) = renamed;
+       },
+       "`shop` (`id`,`label`,`NOTE`,`data`) VALUES (0,'',NULL,NULL)"},
+      {"table renamed", [](CZVMySQLDumpTable& t) { t.SetTableName(u"Store"); },
+       "`Store` (`id`,`label`,`NOTE`,`data`) VALUES (0,'',NULL,NULL)"},
+      {"lower case passed down", [](CZVMySQLDumpTable& t) { t.GetTableInfo()->SetLowerCase(1); },
+       "`store` (`id`,`label`,`note`,`data`) VALUES (0,'',NULL,NULL)"},
+      {"configured from another column",
+       [](CZVMySQLDumpTable& t) {
+         CZVMySQLDumpFieldInfo other(u"key", u"int(11)", u"", u"", 1);
+         t.GetTableInfo()->Fields[0]->Configure(&other);
+       },
+       "`store` (`key`,`label`,`note`,`data`) VALUES (0,'',NULL,NULL)"},
+      {"columns swapped on the description",
+       [](CZVMySQLDumpTable& t) {
+         auto& fields = t.GetTableInfo()->Fields;
+         std::swap(fields[0], fields[3]);
+       },
+       "`store` (`data`,`label`,`note`,`key`) VALUES (NULL,'',NULL,0)"},
+      {"column added at the end: the row keeps its columns",
+       [](CZVMySQLDumpTable& t) {
+         CZVMySQLDumpFieldInfo column(u"extra", u"int(11)", u"", u"", 1);
+         t.AddFieldEx(&column, 0);
+       },
+       "`store` (`data`,`label`,`note`,`key`) VALUES (NULL,'',NULL,0)"},
+      {"column put in front on the description",
+       [](CZVMySQLDumpTable& t) {
+         auto& fields = t.GetTableInfo()->Fields;
+         auto* column = new CZVMySQLDumpFieldInfo(u"first", u"int(11)", u"", u"", 1);
+         column->SetTableInfo(t.GetTableInfo());
+         fields.emplace(fields.begin(), column);
+       },
+       "`store` (`first`,`data`,`label`,`note`) VALUES (0,NULL,'',NULL)"},
+  };
+  for (const auto& step : kSteps) {
+    SCOPED_TRACE(step.label);
+    step.change(m_table);
+    Written();
+    m_rows.AddNew();
+    m_rows.Update(1);
+    EXPECT_EQ(Written(), std::string("INSERT INTO ") + step.insert + ";\n");
+  }
+  EXPECT_EQ(m_table.GetTableInfo(), table);
+}
+
+TEST_F(CZVMySQLDumpRecordsetTest, CellsByNameFollowRenamedColumns) {
+  OpenShop(1, 0);
+  m_rows.Create(&m_table, 0);
+  m_rows.AddNew();
+  CZVVariant value(u"x", zv::kDataTypeText);
+  EXPECT_EQ(m_rows.SetFieldValue(u"name", &value), 1);
+  EXPECT_EQ(m_rows.GetFieldValue(u"name"), m_rows.GetFieldValue(1));
+  m_table.GetField(1)->SetFieldName(u"title", 0);
+  EXPECT_EQ(m_rows.SetFieldValue(u"name", &value), 0);
+  EXPECT_EQ(m_rows.GetFieldValue(u"name"), nullptr);
+  EXPECT_EQ(m_rows.SetFieldValue(u"title", &value), 1);
+  EXPECT_EQ(m_rows.GetFieldValue(u"title"), m_rows.GetFieldValue(1));
+  // The first column of a name wins, as in the table writer's lookup.
+  m_table.GetTableInfo()->Fields[3]->SetName(u"title");
+  EXPECT_EQ(m_rows.GetFieldValue(u"title"), m_rows.GetFieldValue(1));
+  m_table.GetTableInfo()->Fields[1]->SetName(u"other");
+  EXPECT_EQ(m_rows.GetFieldValue(u"title"), m_rows.GetFieldValue(3));
 }
 
 TEST_F(CZVMySQLDumpRecordsetTest, KeepsRowsInOrder) {

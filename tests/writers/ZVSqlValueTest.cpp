@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 #include <string>
+#include <string_view>
 
 #include "core/ZVVariant.h"
 #include "support/ZVExpectDumpError.h"
@@ -91,6 +93,128 @@ TEST(ZVSqlValueTest, LiteralsTakeTheFormOfTheirType) {
     EXPECT_EQ(statement, u"VALUES (" + row.literal);
     if (!row.value.IsNULL()) {
       EXPECT_EQ(zv::BuildDefaultString(row.value), row.literal);
+    }
+  }
+}
+
+// Text of 8-bit and UTF-8 values is decoded straight into the statement; it
+// must read exactly as the value's own UTF-16 text, bad UTF-8 and all.
+TEST(ZVSqlValueTest, TextIsDecodedAsTheValueConvertsIt) {
+  static const struct {
+    const char* label;
+    const char* bytes;
+    int charset;
+    int type;
+    std::u16string literal;
+  } kRows[] = {
+      {"overlong apostrophe",
+       "a\xc0\xa7"
+       "b",
+       1, 2, u"'a\\'b'"},
+      {"overlong NUL ends the text",
+       "ab\xc0\x80"
+       "cd",
+       1, 2, u"'ab'"},
+      {"four-byte sequence", "\xf0\x9f\x98\x80!", 1, 2, u"'\U0001F600!'"},
+      {"beyond U+10FFFF",
+       "a\xf7\xbf\xbf\xbf"
+       "b",
+       1, 2, u"'ab'"},
+      {"cut-off lead", "ab\xc3", 1, 2, u"'ab'"},
+      {"stray continuation",
+       "a\x80"
+       "b",
+       1, 2, u"'ab'"},
+      {"lone surrogate", "\xed\xa0\x80", 1, 2, u"'\xd800'"},
+      {"escapes after whole blocks", "0123456789abcdef'0123456789\"\\x", 1, 2,
+       u"'0123456789abcdef\\'0123456789\\\"\\\\x'"},
+      {"controls in a long text", "tab\there, a line\nand more text\x01", 1, 2,
+       u"'tab\there, a line\\nand more text\x01'"},
+      {"number", "1234.50", 1, 3, u"1234.50"},
+      {"number with an overlong digit", "1\xc0\xb2", 1, 3, u"12"},
+      {"number that is none", "12 34", 1, 3, u"'12 34'"},
+      {"byte that maps to an apostrophe", "\xff", 6, 2, u"'\\''"},
+      {"byte without a character", "\xff", 7, 2, u"'?'"},
+      {"backslash byte of a national set", "\x5c", 25, 2, u"'\u00d6'"},
+      {"unknown code read as 2", "\xe9'", 99, 2, u"'\u00e9\\''"},
+  };
+  for (const auto& row : kRows) {
+    SCOPED_TRACE(row.label);
+    EXPECT_EQ(zv::BuildDefaultString(CZVVariant(row.bytes, row.charset, row.type)), row.literal);
+  }
+}
+
+// The literal of any text, made the long way: the value's UTF-16 text, then
+// the escapes one character at a time.
+std::u16string LiteralOfWideText(const CZVVariant& value) {
+  const std::u16string_view text(value.GetWideString());
+  const int type = value.GetType();
+  if ((type == 3 || type == 4) && zv::IsNumericLiteral(text)) return std::u16string(text);
+  std::u16string literal = u"'";
+  for (char16_t c : text) {
+    switch (c) {
+      case u'\\':
+        literal += u"\\\\";
+        break;
+      case u'\'':
+        literal += u"\\'";
+        break;
+      case u'"':
+        literal += u"\\\"";
+        break;
+      case u'\n':
+        literal += u"\\n";
+        break;
+      case u'\r':
+        literal += u"\\r";
+        break;
+      case u'\x1a':
+        literal += u"\\Z";
+        break;
+      default:
+        literal += c;
+    }
+  }
+  return literal + u"'";
+}
+
+TEST(ZVSqlValueTest, AnyTextGivesTheLiteralOfItsWideText) {
+  static const unsigned char kBytes[] = {
+      'a',    'Z',  '0',  '9',  '.',  '-',  'e',  '\'', '"',  '\\', '\n', '\r',
+      '\x1a', '\t', ' ',  0x01, 0x7f, 0x80, 0xa9, 0xbf, 0xc0, 0xc3, 0xdf, 0xe0,
+      0xe2,   0x82, 0xac, 0xed, 0xef, 0xf0, 0x9f, 0xf4, 0xf7, 0xf8, 0xff,
+  };
+  static const char16_t kUnits[] = {u'a',    u'1',      u'\'',     u'\\',     u'\n',  u'\x1a',
+                                    u'\xe9', u'\xd83d', u'\xde00', u'\x20ac', u'\x7f'};
+  static const int kCharsets[] = {1, 2, 6, 7, 25, 99};
+  static const int kTypes[] = {2, 3, -1};
+  std::uint32_t seed = 12345;
+  auto next = [&seed](std::uint32_t n) {
+    seed = seed * 1103515245 + 12345;
+    return (seed >> 16) % n;
+  };
+  for (int round = 0; round < 3000; ++round) {
+    // Every other text mostly plain letters, so that whole blocks without
+    // escapes occur.
+    const std::size_t length = next(72);
+    std::string bytes;
+    std::u16string units;
+    for (std::size_t i = 0; i < length; ++i) {
+      const bool plain = round % 2 == 0 ? next(3) == 0 : next(16) != 0;
+      bytes.push_back(static_cast<char>(plain ? 'a' + next(26) : kBytes[next(sizeof(kBytes))]));
+      units.push_back(plain ? static_cast<char16_t>(u'a' + next(26))
+                            : kUnits[next(sizeof(kUnits) / sizeof(kUnits[0]))]);
+    }
+    const int type = kTypes[next(3)];
+    const CZVVariant values[] = {
+        CZVVariant(bytes.c_str(), kCharsets[next(sizeof(kCharsets) / sizeof(int))], type),
+        CZVVariant(units.c_str(), type),
+    };
+    for (const CZVVariant& value : values) {
+      std::u16string statement = u"(";
+      zv::AppendSQLValue(value, statement);
+      ASSERT_EQ(statement, u"(" + LiteralOfWideText(value))
+          << "round " << round << ", charset " << value.GetCharset();
     }
   }
 }
