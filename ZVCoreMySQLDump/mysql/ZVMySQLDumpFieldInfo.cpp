@@ -175,6 +175,7 @@ CZVMySQLDumpFieldInfo& CZVMySQLDumpFieldInfo::operator=(const CZVMySQLDumpFieldI
   SQLScale = other.SQLScale;
   NULLable = other.NULLable;
   Default = other.Default;
+  NoteNameChange();  // the name may have changed: rows written later must see it
   return *this;
 }
 
