@@ -4,7 +4,7 @@
 namespace zvdump {
 
 void ReadCell(const SqliteRowCursor& cursor, int column, ValueKind kind, const ScriptPage& page,
-              Cell& cell) {
+              Cell& cell, TextCheck check) {
   cell.nulled = false;
   cell.text = {};
   switch (cursor.Type(column)) {
@@ -12,7 +12,7 @@ void ReadCell(const SqliteRowCursor& cursor, int column, ValueKind kind, const S
       cell.form = CellForm::kNull;
       return;
     case StorageClass::kInteger:
-      cell.m_number = IntegerText(cursor.Integer(column));
+      AssignIntegerText(cell.m_number, cursor.Integer(column));
       cell.form = NumberCellForm(kind);
       cell.text = cell.m_number;
       return;
@@ -23,13 +23,15 @@ void ReadCell(const SqliteRowCursor& cursor, int column, ValueKind kind, const S
         cell.nulled = true;
         return;
       }
-      cell.m_number = *RealText(value, kind == ValueKind::kDecimal);
+      AssignRealText(cell.m_number, value, kind == ValueKind::kDecimal);
       cell.text = cell.m_number;
       return;
     }
     case StorageClass::kText:
       cell.text = cursor.Bytes(column);
-      cell.form = TextCellForm(cell.text, kind, page);
+      cell.form = check == TextCheck::kKnownValid && page.utf8
+                      ? CellForm::kText
+                      : TextCellForm(cell.text, kind, page);
       return;
     case StorageClass::kBlob:
       cell.text = cursor.Bytes(column);

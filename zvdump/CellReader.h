@@ -10,6 +10,10 @@
 
 namespace zvdump {
 
+// How a TEXT cell is judged: scanned, or known to be valid UTF-8 without NUL
+// (its column's scan found no other text, and the source cannot change).
+enum class TextCheck { kScan, kKnownValid };
+
 // Not copyable: `text` may point into the cell itself.
 struct Cell {
   Cell() = default;
@@ -24,13 +28,14 @@ struct Cell {
   std::string_view text;
 
  private:
-  friend void ReadCell(const SqliteRowCursor&, int, ValueKind, const ScriptPage&, Cell&);
+  friend void ReadCell(const SqliteRowCursor&, int, ValueKind, const ScriptPage&, Cell&, TextCheck);
   std::string m_number;  // the text of an INTEGER or REAL cell
 };
 
 // Reads `column` of the cursor's current row into `cell` (reused from cell
-// to cell, so that rows cost no allocations).
+// to cell, so that rows cost no allocations). With kKnownValid a TEXT cell is
+// not scanned again: in a UTF-8 script it is text.
 void ReadCell(const SqliteRowCursor& cursor, int column, ValueKind kind, const ScriptPage& page,
-              Cell& cell);
+              Cell& cell, TextCheck check = TextCheck::kScan);
 
 }  // namespace zvdump

@@ -50,10 +50,10 @@ void ColumnStats::AddReal(double value) {
     ++nonFiniteReals;
     return;
   }
-  const DecimalDigits digits = ShortestDigits(value);
-  realIntDigits = std::max(realIntDigits, digits.intDigits);
-  realFracDigits = std::max(realFracDigits, digits.fracDigits);
-  maxNumberChars = std::max<int64_t>(maxNumberChars, RealText(value)->size());
+  const RealShape shape = ShortestShape(value);
+  realIntDigits = std::max(realIntDigits, shape.digits.intDigits);
+  realFracDigits = std::max(realFracDigits, shape.digits.fracDigits);
+  maxNumberChars = std::max(maxNumberChars, shape.chars);
 }
 
 bool ColumnStats::AddText(std::string_view bytes) {
@@ -109,7 +109,57 @@ int64_t ColumnStats::MaxBytes() const {
   return std::max({maxTextBytes, maxBlobBytes, maxNumberChars});
 }
 
+namespace {
+
+// Valid texts that are no date, date-time or time.
+int64_t OtherTexts(const ColumnStats& stats) {
+  return stats.texts - stats.invalidTexts - stats.dateTexts - stats.dateTimeTexts - stats.timeTexts;
+}
+
+}  // namespace
+
+void ColumnStats::Merge(const ColumnStats& later) {
+  if (OtherTexts(*this) == 0 && OtherTexts(later) > 0) firstOtherText = later.firstOtherText;
+  nulls += later.nulls;
+  integers += later.integers;
+  reals += later.reals;
+  texts += later.texts;
+  blobs += later.blobs;
+  intMin = std::min(intMin, later.intMin);
+  intMax = std::max(intMax, later.intMax);
+  nonFiniteReals += later.nonFiniteReals;
+  realIntDigits = std::max(realIntDigits, later.realIntDigits);
+  realFracDigits = std::max(realFracDigits, later.realFracDigits);
+  maxNumberChars = std::max(maxNumberChars, later.maxNumberChars);
+  invalidTexts += later.invalidTexts;
+  nulTexts += later.nulTexts;
+  maxTextChars = std::max(maxTextChars, later.maxTextChars);
+  maxTextBytes = std::max(maxTextBytes, later.maxTextBytes);
+  maxCodePoint = std::max(maxCodePoint, later.maxCodePoint);
+  dateTexts += later.dateTexts;
+  dateTimeTexts += later.dateTimeTexts;
+  timeTexts += later.timeTexts;
+  integerTexts += later.integerTexts;
+  maxBlobBytes = std::max(maxBlobBytes, later.maxBlobBytes);
+}
+
+void TableStats::Merge(const TableStats& later) {
+  if (columns.size() < later.columns.size()) columns.resize(later.columns.size());
+  for (size_t i = 0; i < later.columns.size(); ++i) columns[i].Merge(later.columns[i]);
+  // The first of the longest statements, as one scan finds it.
+  if (later.maxStatementBytes > maxStatementBytes) {
+    maxStatementBytes = later.maxStatementBytes;
+    maxStatementRow = rows + later.maxStatementRow;
+  }
+  rows += later.rows;
+}
+
 TableStats ScanTable(SqliteSource& source, const SqliteTable& table, bool scriptIsUtf8) {
+  auto cursor = source.OpenRows(table);
+  return ScanRows(*cursor, table, scriptIsUtf8);
+}
+
+TableStats ScanRows(SqliteRowCursor& cursor, const SqliteTable& table, bool scriptIsUtf8) {
   TableStats stats;
   stats.columns.resize(table.columns.size());
   // INSERT INTO `t` (`a`,`b`) VALUES (1,2); and a CR LF. Numbers count as
@@ -117,44 +167,43 @@ TableStats ScanTable(SqliteSource& source, const SqliteTable& table, bool script
   int64_t fixedBytes = 30 + static_cast<int64_t>(table.name.size());
   for (const auto& column : table.columns) fixedBytes += 4 + column.name.size();
 
-  auto cursor = source.OpenRows(table);
-  const int count = cursor->ColumnCount();
-  while (cursor->Next()) {
+  const int count = cursor.ColumnCount();
+  while (cursor.Next()) {
     int64_t rowBytes = fixedBytes;
     for (int i = 0; i < count; ++i) {
       ColumnStats& column = stats.columns[i];
-      switch (cursor->Type(i)) {
+      switch (cursor.Type(i)) {
         case StorageClass::kNull:
           column.AddNull();
           rowBytes += 4;
           break;
         case StorageClass::kInteger:
-          column.AddInteger(cursor->Integer(i));
+          column.AddInteger(cursor.Integer(i));
           rowBytes += 22;
           break;
         case StorageClass::kReal:
-          column.AddReal(cursor->Real(i));
+          column.AddReal(cursor.Real(i));
           rowBytes += 26;
           break;
         case StorageClass::kText: {
-          const std::string_view bytes = cursor->Bytes(i);
+          const std::string_view bytes = cursor.Bytes(i);
           const bool quotable = column.AddText(bytes);
           rowBytes +=
               scriptIsUtf8 && quotable ? QuotedLiteralBytes(bytes) : HexLiteralBytes(bytes.size());
           break;
         }
         case StorageClass::kBlob:
-          column.AddBlob(cursor->Bytes(i));
-          rowBytes += HexLiteralBytes(cursor->Bytes(i).size());
+          column.AddBlob(cursor.Bytes(i));
+          rowBytes += HexLiteralBytes(cursor.Bytes(i).size());
           break;
       }
     }
     if (rowBytes > stats.maxStatementBytes) {
       stats.maxStatementBytes = rowBytes;
-      stats.maxStatementRow = cursor->RowNumber();
+      stats.maxStatementRow = cursor.RowNumber();
     }
   }
-  stats.rows = cursor->RowNumber();
+  stats.rows = cursor.RowNumber();
   return stats;
 }
 

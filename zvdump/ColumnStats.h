@@ -10,6 +10,7 @@
 
 namespace zvdump {
 
+class SqliteRowCursor;
 class SqliteSource;
 struct SqliteTable;
 
@@ -56,6 +57,9 @@ struct ColumnStats {
   bool AddText(std::string_view bytes);
   void AddBlob(std::string_view bytes);
 
+  // Takes in the stats of rows that come after these ones.
+  void Merge(const ColumnStats& later);
+
   int64_t NonNull() const { return integers + reals + texts + blobs; }
   // Only INTEGER cells (or none).
   bool OnlyIntegers() const { return reals + texts + blobs == 0; }
@@ -78,11 +82,16 @@ struct TableStats {
   // bytes) and the 1-based number of that row.
   int64_t maxStatementBytes = 0;
   int64_t maxStatementRow = 0;
+
+  // Takes in the stats of the rows that follow these ones in the table.
+  void Merge(const TableStats& later);
 };
 
 // Reads every row of `table` once. `scriptIsUtf8` selects how texts are
 // counted in the statement size (quoted as UTF-8, or as hexadecimal bytes).
 // Throws SqliteError when a row cannot be read.
 TableStats ScanTable(SqliteSource& source, const SqliteTable& table, bool scriptIsUtf8);
+// The same over the rows `cursor` gives (columns in table order).
+TableStats ScanRows(SqliteRowCursor& cursor, const SqliteTable& table, bool scriptIsUtf8);
 
 }  // namespace zvdump

@@ -84,6 +84,24 @@ void CheckReadable(const std::string& path) {
   close(fd);
 }
 
+// SELECT of every column of `table`, in table order.
+std::string SelectColumns(const SqliteTable& table) {
+  std::string sql = "SELECT ";
+  for (size_t i = 0; i < table.columns.size(); ++i) {
+    if (i) sql += ", ";
+    sql += QuoteSqliteName(table.columns[i].name);
+  }
+  return sql + " FROM main." + QuoteSqliteName(table.name);
+}
+
+// A name of the rowid that no column of `table` takes; empty when all do.
+std::string RowidName(const SqliteTable& table) {
+  for (const char* name : {"rowid", "_rowid_", "oid"}) {
+    if (table.FindColumn(name) < 0) return name;
+  }
+  return {};
+}
+
 bool IsInternalName(const std::string& name) {
   return sqlite3_strnicmp(name.c_str(), "sqlite_", 7) == 0;
 }
@@ -104,7 +122,7 @@ const SqliteTable* SqliteSchema::FindTable(const std::string& tableName) const {
   return nullptr;
 }
 
-SqliteSource::SqliteSource(const std::string& path) : m_path(path) {
+SqliteSource::SqliteSource(const std::string& path, bool readSchema) : m_path(path) {
   CheckReadable(path);
   const int rc =
       sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -118,7 +136,7 @@ SqliteSource::SqliteSource(const std::string& path) : m_path(path) {
     if (sqlite3_exec(m_db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) {
       throw SqliteError(Describe(m_db, path));
     }
-    ReadSchema();
+    if (readSchema) ReadSchema();
   } catch (...) {
     sqlite3_close_v2(m_db);
     throw;
@@ -307,17 +325,48 @@ int64_t SqliteSource::CountRows(const SqliteTable& table) {
 }
 
 std::unique_ptr<SqliteRowCursor> SqliteSource::OpenRows(const SqliteTable& table) {
-  std::string sql = "SELECT ";
-  for (size_t i = 0; i < table.columns.size(); ++i) {
-    if (i) sql += ", ";
-    sql += QuoteSqliteName(table.columns[i].name);
-  }
-  sql += " FROM main." + QuoteSqliteName(table.name);
+  return std::make_unique<SqliteRowCursor>(m_db, PrepareRows(table, SelectColumns(table)),
+                                           table.name);
+}
+
+std::unique_ptr<SqliteRowCursor> SqliteSource::OpenRows(const SqliteTable& table, int64_t from,
+                                                        int64_t to) {
+  const std::string rowid = RowidName(table);
+  sqlite3_stmt* statement = PrepareRows(
+      table, SelectColumns(table) + " WHERE " + rowid + " BETWEEN ?1 AND ?2 ORDER BY " + rowid);
+  sqlite3_bind_int64(statement, 1, from);
+  sqlite3_bind_int64(statement, 2, to);
+  return std::make_unique<SqliteRowCursor>(m_db, statement, table.name);
+}
+
+sqlite3_stmt* SqliteSource::PrepareRows(const SqliteTable& table, const std::string& sql) {
   sqlite3_stmt* statement = nullptr;
   if (sqlite3_prepare_v2(m_db, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) {
+    sqlite3_finalize(statement);
     throw SqliteError("table '" + table.name + "': " + Describe(m_db, m_path));
   }
-  return std::make_unique<SqliteRowCursor>(m_db, statement, table.name);
+  return statement;
+}
+
+void SqliteSource::LimitCache(int kibibytes) {
+  const std::string pragma = "PRAGMA cache_size = -" + std::to_string(kibibytes);
+  sqlite3_exec(m_db, pragma.c_str(), nullptr, nullptr, nullptr);
+}
+
+bool SqliteSource::InWalMode() {
+  Statement mode(m_db, "PRAGMA journal_mode", m_path);
+  return mode.Step() && sqlite3_stricmp(mode.Text(0).c_str(), "wal") == 0;
+}
+
+std::optional<std::pair<int64_t, int64_t>> SqliteSource::RowidBounds(const SqliteTable& table) {
+  const std::string rowid = RowidName(table);
+  if (table.withoutRowid || rowid.empty()) return std::nullopt;
+  Statement bounds(
+      m_db,
+      "SELECT min(" + rowid + "), max(" + rowid + ") FROM main." + QuoteSqliteName(table.name),
+      m_path);
+  if (!bounds.Step() || bounds.IsNull(0)) return std::nullopt;
+  return std::make_pair(bounds.Int(0), bounds.Int(1));
 }
 
 SqliteRowCursor::SqliteRowCursor(sqlite3* db, sqlite3_stmt* statement, std::string table)

@@ -6,9 +6,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "zvdump/SqliteSchema.h"
@@ -28,9 +30,11 @@ class SqliteRowCursor;
 class SqliteSource {
  public:
   // Opens `path` read-only, starts one read transaction (so every later read
-  // sees the same data) and reads the schema. Throws SqliteError when the file
-  // is missing or unreadable, is not a SQLite database, or is corrupt.
-  explicit SqliteSource(const std::string& path);
+  // sees the same data) and reads the schema, unless `readSchema` is false (a
+  // second connection to the same file, for reading rows of a schema read
+  // elsewhere). Throws SqliteError when the file is missing or unreadable, is
+  // not a SQLite database, or is corrupt.
+  explicit SqliteSource(const std::string& path, bool readSchema = true);
   SqliteSource(const SqliteSource&) = delete;
   SqliteSource& operator=(const SqliteSource&) = delete;
   ~SqliteSource();
@@ -48,10 +52,25 @@ class SqliteSource {
   // uses this source's connection and must not outlive it.
   std::unique_ptr<SqliteRowCursor> OpenRows(const SqliteTable& table);
 
+  // Keeps the page cache within `kibibytes`, for a connection that reads each
+  // page once.
+  void LimitCache(int kibibytes);
+  // Whether the file is in WAL mode, where other connections opened later
+  // may see newer data than this one.
+  bool InWalMode();
+  // The lowest and highest rowid of a rowid table, or nothing (no rows, a
+  // table WITHOUT ROWID, or every name of the rowid taken by a column).
+  std::optional<std::pair<int64_t, int64_t>> RowidBounds(const SqliteTable& table);
+  // A cursor over the rows whose rowid lies in [from, to], in rowid order;
+  // only for a table with RowidBounds.
+  std::unique_ptr<SqliteRowCursor> OpenRows(const SqliteTable& table, int64_t from, int64_t to);
+
  private:
   void ReadSchema();
   void ReadTable(SqliteTable& table);
   void ResolveForeignKeys();
+  // The statement of `sql`, owned by the caller; throws SqliteError naming the table.
+  sqlite3_stmt* PrepareRows(const SqliteTable& table, const std::string& sql);
 
   std::string m_path;
   sqlite3* m_db = nullptr;

@@ -302,11 +302,11 @@ ColumnMapping MapColumn(const DeclaredType& declared, const ColumnStats& stats,
   const std::string& what = declared.text;
   const int arg0 = declared.args.empty() ? -1 : declared.args[0];
 
-  // A text column's own character set, when the table's cannot hold its texts.
-  // (Texts written as raw bytes, those with a NUL, need a UTF-8 set.)
+  // A text column's own character set, when the table's cannot hold its texts
+  // for sure: a strict server refuses a character its set lacks. (Texts
+  // written as raw bytes, those with a NUL, need a UTF-8 set.)
   std::string ownCharset;
   std::string charsetChange;
-  std::string charsetWarning;
   if (stats.maxCodePoint > context.charset.possibleUpTo) {
     ownCharset = "utf8mb4";
     charsetChange =
@@ -316,7 +316,9 @@ ColumnMapping MapColumn(const DeclaredType& declared, const ColumnStats& stats,
     ownCharset = "utf8mb4";
     charsetChange = "holds texts with NUL characters; given character set utf8mb4";
   } else if (stats.maxCodePoint > context.charset.certainUpTo) {
-    charsetWarning = "holds characters beyond ASCII that " + context.charset.name + " may not hold";
+    ownCharset = "utf8mb4";
+    charsetChange = "holds characters beyond ASCII that " + context.charset.name +
+                    " may lack; given character set utf8mb4";
   }
   const int charBytes = ownCharset.empty() ? context.charset.maxBytesPerChar : 4;
   const int64_t maxVarchar = (kMaxRowBytes - 2) / charBytes;
@@ -477,7 +479,6 @@ ColumnMapping MapColumn(const DeclaredType& declared, const ColumnStats& stats,
     if (!charsetChange.empty()) {
       mapping.change += (mapping.change.empty() ? "" : "; ") + charsetChange;
     }
-    mapping.warning = charsetWarning;
   }
   return mapping;
 }

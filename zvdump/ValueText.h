@@ -25,6 +25,12 @@ std::string IntegerText(int64_t value);
 // and the infinities, which MySQL cannot hold.
 std::optional<std::string> RealText(double value, bool fixed = false);
 
+// The same texts put into `out`, whose capacity is kept, so that reading
+// cell after cell allocates nothing. AssignRealText returns false and leaves
+// `out` empty for NaN and the infinities.
+void AssignIntegerText(std::string& out, int64_t value);
+bool AssignRealText(std::string& out, double value, bool fixed = false);
+
 // Digits before and after the point in the shortest exact form of a finite
 // `value` (0.5 has 0 and 1, 1e20 has 21 and 0).
 struct DecimalDigits {
@@ -32,6 +38,14 @@ struct DecimalDigits {
   int fracDigits = 0;
 };
 DecimalDigits ShortestDigits(double value);
+
+// The digits and the length of RealText(value) for a finite `value`, from
+// one conversion.
+struct RealShape {
+  DecimalDigits digits;
+  int64_t chars = 0;
+};
+RealShape ShortestShape(double value);
 
 // The script's code page: UTF-8, or a single-byte page that may lack some
 // characters. `fits` tells whether a valid UTF-8 text survives the page.

@@ -56,6 +56,35 @@ TEST(CellReaderTest, EachCellTakesTheFormOfItsOwnStorageClass) {
   EXPECT_FALSE(cursor->Next());
 }
 
+TEST(CellReaderTest, TextKnownValidIsNotScannedInAUtf8Script) {
+  zvtest::SqliteFixture db;
+  ASSERT_TRUE(db.Execute("CREATE TABLE t (v); INSERT INTO t VALUES (CAST(X'FF' AS TEXT));"));
+  db.Close();
+  SqliteSource source(db.Path());
+  auto cursor = source.OpenRows(*source.Schema().FindTable("t"));
+  ASSERT_TRUE(cursor->Next());
+  ScriptPage cp1252;
+  cp1252.utf8 = false;
+  cp1252.fits = [](std::string_view) { return false; };
+  static const struct {
+    bool utf8;
+    TextCheck check;
+    CellForm form;
+  } kRows[] = {
+      {true, TextCheck::kScan, CellForm::kBytes},
+      {true, TextCheck::kKnownValid, CellForm::kText},
+      // A code page may still lack the characters: the text is judged again.
+      {false, TextCheck::kKnownValid, CellForm::kBytes},
+  };
+  Cell cell;
+  for (const auto& row : kRows) {
+    SCOPED_TRACE(static_cast<int>(row.check));
+    ReadCell(*cursor, 0, ValueKind::kText, row.utf8 ? ScriptPage() : cp1252, cell, row.check);
+    EXPECT_EQ(cell.form, row.form);
+    EXPECT_EQ(cell.text, "\xff");
+  }
+}
+
 TEST(CellReaderTest, NanAndInfinitiesAreNulledAndSaidSo) {
   zvtest::SqliteFixture db;
   ASSERT_TRUE(

@@ -1,31 +1,13 @@
 // Running scripts through the mariadb client against the fixture's server.
 #include "MariaDbClient.h"
 
-#include <sys/wait.h>
-
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
+#include <sstream>
 
 #include "support/ZVTempDir.h"
 
 namespace zvtest {
-namespace {
-
-std::string ShellQuote(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) {
-    if (c == '\'') {
-      quoted += "'\\''";
-    } else {
-      quoted += c;
-    }
-  }
-  return quoted + "'";
-}
-
-}  // namespace
 
 bool InCi() {
   const char* ci = std::getenv("CI");
@@ -45,17 +27,49 @@ MariaDbClient::Result MariaDbClient::Run(const std::string& script,
                                          const std::string& database) const {
   ZVTempDir dir;
   const std::string input = dir.File("script.sql");
-  const std::string output = dir.File("output.txt");
-  Result result;
-  if (!WriteFileBytes(input, script)) return result;
-  const std::string command = "mariadb --no-defaults --user=root --socket=" + ShellQuote(m_socket) +
-                              " --batch --skip-column-names --show-warnings " +
-                              (database.empty() ? "" : ShellQuote(database) + " ") + "< " +
-                              ShellQuote(input) + " > " + ShellQuote(output) + " 2>&1";
-  const int status = std::system(command.c_str());
-  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  result.output = ReadFileBytes(output);
-  return result;
+  if (!WriteFileBytes(input, script)) return Result{-1, "cannot write " + input};
+  return Load(input, database);
+}
+
+MariaDbClient::Result MariaDbClient::Load(const std::string& path,
+                                          const std::string& database) const {
+  std::vector<std::string> argv = {
+      "mariadb", "--no-defaults",       "--user=root",    "--socket=" + m_socket,
+      "--batch", "--skip-column-names", "--show-warnings"};
+  if (!database.empty()) argv.push_back(database);
+  return RunProgram(argv, path);
+}
+
+std::vector<std::string> LoadComplaints(const std::string& output) {
+  std::vector<std::string> complaints;
+  std::istringstream in(output);
+  for (std::string line; std::getline(in, line);) {
+    if (line.starts_with("Note (Code 1008)") || line.starts_with("Note (Code 1051)")) continue;
+    if (line.starts_with("Warning") || line.starts_with("Note") || line.starts_with("Error") ||
+        line.starts_with("ERROR")) {
+      complaints.push_back(line);
+    }
+  }
+  return complaints;
+}
+
+std::string QuoteName(std::string_view name) {
+  std::string quoted = "`";
+  for (char c : name) {
+    quoted += c;
+    if (c == '`') quoted += '`';
+  }
+  return quoted + "`";
+}
+
+std::string HexLiteral(std::string_view bytes) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  std::string out = "X'";
+  for (unsigned char b : bytes) {
+    out += kDigits[b >> 4];
+    out += kDigits[b & 15];
+  }
+  return out + "'";
 }
 
 }  // namespace zvtest

@@ -113,11 +113,14 @@ TEST(TypeMapperTest, TextTheTableSetCannotHoldGetsItsOwnSet) {
   EXPECT_EQ(Map("TEXT", {Text(std::string("a\0b", 3))}, "latin1").type.charset, "utf8mb4");
   EXPECT_EQ(Map("TEXT", {Text(std::string("a\0b", 3))}, "utf8").type.charset, "");
 
-  // Accents may or may not be in latin1: kept, with a warning.
+  // Characters beyond ASCII may be missing from a single-byte set, and a
+  // strict server refuses what its set lacks: the column gets its own set.
   const ColumnMapping accent = Map("TEXT", {Text("caf\xc3\xa9")}, "latin1");
-  EXPECT_EQ(accent.type.charset, "");
-  EXPECT_FALSE(accent.warning.empty());
-  EXPECT_TRUE(Map("TEXT", {Text("caf\xc3\xa9")}).warning.empty());
+  EXPECT_EQ(accent.type.charset, "utf8mb4");
+  EXPECT_FALSE(accent.change.empty());
+  EXPECT_EQ(Map("TEXT", {Text("\xd0\x96")}, "cp1251").type.charset, "utf8mb4");
+  EXPECT_EQ(Map("TEXT", {Text("caf\xc3\xa9")}).type.charset, "");
+  EXPECT_TRUE(Map("TEXT", {Text("caf\xc3\xa9")}).change.empty());
 
   // A VARCHAR given utf8mb4 is measured in four bytes a character.
   EXPECT_EQ(Map("VARCHAR(20000)", {Text("\xf0\x9f\x98\x80")}, "latin1").type.TypeText(),

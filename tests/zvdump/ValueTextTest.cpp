@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <random>
 #include <regex>
+#include <vector>
 
 namespace zvdump {
 namespace {
@@ -108,6 +112,64 @@ TEST(ValueTextTest, DigitsOfTheShortestForm) {
     EXPECT_EQ(digits.intDigits, row.intDigits);
     EXPECT_EQ(digits.fracDigits, row.fracDigits);
   }
+}
+
+// The digits as the scientific form tells them: significant digits and the
+// exponent, independently of how the general form is read.
+DecimalDigits ScientificDigits(double value) {
+  if (value == 0) return {1, 0};
+  char buffer[64];
+  const auto end =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+  const std::string text(buffer, end.ptr);
+  const size_t e = text.find('e');
+  int significant = 0;
+  for (size_t i = 0; i < e; ++i) significant += text[i] >= '0' && text[i] <= '9';
+  const int exponent = std::atoi(text.c_str() + e + 1);
+  return {exponent >= 0 ? exponent + 1 : 0, std::max(0, significant - 1 - exponent)};
+}
+
+TEST(ValueTextTest, TheShapeOfARealIsThatOfItsText) {
+  std::mt19937_64 bits(20240501);
+  std::vector<double> values = {0.0,
+                                -0.0,
+                                1.0,
+                                100,
+                                123000,
+                                1e15,
+                                1e16,
+                                1e21,
+                                1e22,
+                                0.001234,
+                                1e-5,
+                                1e-7,
+                                5e-324,
+                                DBL_MAX,
+                                -DBL_MIN,
+                                0.1 + 0.2,
+                                9007199254740993.0};
+  while (values.size() < 20000) {
+    const uint64_t word = bits();
+    double value;
+    std::memcpy(&value, &word, sizeof value);
+    if (std::isfinite(value)) values.push_back(value);
+    values.push_back(static_cast<double>(static_cast<int64_t>(word >> 20)) / 1000.0);
+  }
+  std::string assigned = "a long text that the assignment replaces";
+  for (double value : values) {
+    SCOPED_TRACE(testing::Message() << value);
+    const RealShape shape = ShortestShape(value);
+    ASSERT_EQ(shape.chars, static_cast<int64_t>(RealText(value)->size()));
+    const DecimalDigits digits = ScientificDigits(value);
+    ASSERT_EQ(shape.digits.intDigits, digits.intDigits);
+    ASSERT_EQ(shape.digits.fracDigits, digits.fracDigits);
+    ASSERT_TRUE(AssignRealText(assigned, value, true));
+    ASSERT_EQ(assigned, *RealText(value, true));
+  }
+  EXPECT_FALSE(AssignRealText(assigned, std::nan("")));
+  EXPECT_EQ(assigned, "");
+  AssignIntegerText(assigned, std::numeric_limits<int64_t>::min());
+  EXPECT_EQ(assigned, "-9223372036854775808");
 }
 
 TEST(ValueTextTest, NumbersAreQuotedOutsideNumericColumns) {

@@ -1,0 +1,338 @@
+// Whole conversions without a server: the script byte for byte, the options
+// that shape it, and what is left on disk when a conversion fails.
+#include "zvdump/Converter.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <filesystem>
+#include <string>
+
+#include "ConversionFixture.h"
+
+namespace zvdump {
+namespace {
+
+using zvtest::kRestoredSettings;
+using zvtest::kUtf8Settings;
+
+// The shop of the tests: a table with a key, a text with an apostrophe and
+// an accent, a text that is not UTF-8, a real and an infinity; a second table
+// with a foreign key to it; and a view.
+const char kShop[] =
+    "CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT NOT NULL, price REAL);"
+    "INSERT INTO t VALUES (1, 'O''Neil', 2.5), (2, 'caf\xc3\xa9', NULL),"
+    "  (3, CAST(X'FF00' AS TEXT), 1e999);"
+    "CREATE TABLE u (k VARCHAR(10) PRIMARY KEY, t_id INTEGER REFERENCES t (id));"
+    "INSERT INTO u VALUES ('a', 1);"
+    "CREATE VIEW v AS SELECT * FROM t;";
+
+const char kTableT[] =
+    "DROP TABLE IF EXISTS `t`;\n"
+    "\n--\n-- Table structure for table `t`\n--\n\n"
+    "CREATE TABLE `t` (\n"
+    "  `id` BIGINT NOT NULL  AUTO_INCREMENT,\n"
+    "  `name` LONGBLOB NOT NULL,\n"
+    "  `price` DOUBLE NULL DEFAULT NULL,\n"
+    "  PRIMARY KEY (`id` ASC)\n"
+    ") DEFAULT CHARSET=utf8mb4 ENGINE=InnoDB;\n";
+const char kRowsT[] =
+    "\n--\n-- Dumping data for table `t`\n--\n\n"
+    "START TRANSACTION;\n"
+    "INSERT INTO `t` (`id`,`name`,`price`) VALUES (1,'O\\'Neil',2.5);\n"
+    "INSERT INTO `t` (`id`,`name`,`price`) VALUES (2,'caf\xc3\xa9',NULL);\n"
+    "INSERT INTO `t` (`id`,`name`,`price`) VALUES (3,0xff00,NULL);\n"
+    "COMMIT;\n";
+const char kTableU[] =
+    "DROP TABLE IF EXISTS `u`;\n"
+    "\n--\n-- Table structure for table `u`\n--\n\n"
+    "CREATE TABLE `u` (\n"
+    "  `k` VARCHAR(10) COLLATE utf8mb4_nopad_bin NOT NULL,\n"
+    "  `t_id` BIGINT NULL DEFAULT NULL,\n"
+    "  PRIMARY KEY (`k` ASC),\n"
+    "  CONSTRAINT `fk_u_1` FOREIGN KEY (`t_id`) REFERENCES `t` (`id`) ON DELETE NO ACTION ON "
+    "UPDATE NO ACTION\n"
+    ") DEFAULT CHARSET=utf8mb4 ENGINE=InnoDB;\n";
+// The same when its foreign key's parent is not converted.
+const char kTableUAlone[] =
+    "DROP TABLE IF EXISTS `u`;\n"
+    "\n--\n-- Table structure for table `u`\n--\n\n"
+    "CREATE TABLE `u` (\n"
+    "  `k` VARCHAR(10) COLLATE utf8mb4_nopad_bin NOT NULL,\n"
+    "  `t_id` BIGINT NULL DEFAULT NULL,\n"
+    "  PRIMARY KEY (`k` ASC)\n"
+    ") DEFAULT CHARSET=utf8mb4 ENGINE=InnoDB;\n";
+const char kRowsU[] =
+    "\n--\n-- Dumping data for table `u`\n--\n\n"
+    "START TRANSACTION;\n"
+    "INSERT INTO `u` (`k`,`t_id`) VALUES ('a',1);\n"
+    "COMMIT;\n";
+
+class ConverterTest : public zvtest::ConversionFixture {
+ protected:
+  void SetUp() override {
+    ConversionFixture::SetUp();
+    ASSERT_TRUE(m_db.Execute(kShop));
+  }
+
+  // True when neither the script nor its partial file exists.
+  bool NothingWritten() const {
+    return !std::filesystem::exists(Out()) && !std::filesystem::exists(Partial());
+  }
+};
+
+TEST_F(ConverterTest, WritesTheWholeScriptAndReportsWhatItChanged) {
+  const ConversionResult result = Convert();
+  ASSERT_TRUE(result.ok) << result.error;
+  const std::string expected =
+      Header() + kUtf8Settings + kTableT + kRowsT + kTableU + kRowsU + kRestoredSettings;
+  EXPECT_EQ(Script(), expected);
+  EXPECT_FALSE(std::filesystem::exists(Partial()));
+
+  EXPECT_EQ(result.totals.tables, 2);
+  EXPECT_EQ(result.totals.rows, 4);
+  EXPECT_EQ(result.totals.bytes, static_cast<int64_t>(expected.size()));
+  EXPECT_EQ(result.totals.nulledValues, 1);
+  std::string notices;
+  for (const Notice& notice : result.notices) notices += NoticeLine(notice) + "\n";
+  EXPECT_EQ(notices,
+            "warning: table 'v': is a view, which is not converted yet\n"
+            "note: table 't', column 'name': TEXT holds text that is not valid UTF-8; made "
+            "LONGBLOB\n"
+            "warning: table 't', column 'price': 1 infinite or NaN values become NULL\n");
+}
+
+TEST_F(ConverterTest, OptionsShapeTheScript) {
+  m_options.database = "shop";
+  m_options.dropDatabase = true;
+  m_options.tables = {"U"};  // names compare as SQLite compares them
+  m_options.noComments = true;
+  m_options.noQuoteNames = true;
+  m_options.lowerCase = true;
+  m_options.lineFeed = LineFeed::kCrLf;
+  m_options.noDropTable = true;
+  m_options.engine = "MyISAM";
+  const ConversionResult result = Convert();
+  ASSERT_TRUE(result.ok) << result.error;
+  // The foreign key's parent is not converted, so the key is dropped.
+  EXPECT_EQ(Script(),
+            "SET NAMES utf8mb4;\r\n"
+            "SET @ZV_OLD_TIME_ZONE=@@TIME_ZONE, TIME_ZONE='+00:00';\r\n"
+            "SET @ZV_OLD_FOREIGN_KEY_CHECKS=@@FOREIGN_KEY_CHECKS, FOREIGN_KEY_CHECKS=0;\r\n"
+            "SET @ZV_OLD_UNIQUE_CHECKS=@@UNIQUE_CHECKS, UNIQUE_CHECKS=0;\r\n"
+            "SET @ZV_OLD_SQL_MODE=@@SQL_MODE, SQL_MODE='STRICT_ALL_TABLES,NO_AUTO_VALUE_ON_ZERO,"
+            "ERROR_FOR_DIVISION_BY_ZERO,NO_ENGINE_SUBSTITUTION';\r\n"
+            "DROP DATABASE IF EXISTS shop;\r\n"
+            "CREATE DATABASE shop;\r\n"
+            "USE shop;\r\n"
+            "\r\n"
+            "CREATE TABLE u (\r\n"
+            "  k VARCHAR(10) COLLATE utf8mb4_nopad_bin NOT NULL,\r\n"
+            "  t_id BIGINT NULL DEFAULT NULL,\r\n"
+            "  PRIMARY KEY (`k` ASC)\r\n"
+            ") DEFAULT CHARSET=utf8mb4 ENGINE=MyISAM;\r\n"
+            "START TRANSACTION;\r\n"
+            "INSERT INTO `u` (`k`,`t_id`) VALUES ('a',1);\r\n"
+            "COMMIT;\r\n"
+            "SET SQL_MODE=@ZV_OLD_SQL_MODE;\r\n"
+            "SET UNIQUE_CHECKS=@ZV_OLD_UNIQUE_CHECKS;\r\n"
+            "SET FOREIGN_KEY_CHECKS=@ZV_OLD_FOREIGN_KEY_CHECKS;\r\n"
+            "SET TIME_ZONE=@ZV_OLD_TIME_ZONE;\r\n"
+            "-- Conversion completed\r\n");
+}
+
+TEST_F(ConverterTest, StructureOrRowsAlone) {
+  static const struct {
+    const char* label;
+    bool noData;
+    bool noCreate;
+    std::string body;
+  } kRows[] = {
+      {"--no-data", true, false, std::string(kTableT) + kTableU},
+      {"--no-create", false, true, std::string(kRowsT) + kRowsU},
+  };
+  for (const auto& row : kRows) {
+    SCOPED_TRACE(row.label);
+    m_options.noData = row.noData;
+    m_options.noCreate = row.noCreate;
+    const ConversionResult result = Convert();
+    ASSERT_TRUE(result.ok) << result.error;
+    EXPECT_EQ(Script(), Header() + kUtf8Settings + row.body + kRestoredSettings);
+    EXPECT_EQ(result.totals.rows, row.noData ? 0 : 4);
+  }
+}
+
+TEST_F(ConverterTest, TablesAndExcludeChooseTheTables) {
+  m_options.exclude = {"t"};
+  ConversionResult result = Convert();
+  ASSERT_TRUE(result.ok) << result.error;
+  EXPECT_EQ(Script(), Header() + kUtf8Settings + kTableUAlone + kRowsU + kRestoredSettings);
+
+  // A name the source lacks stops the conversion before anything is written.
+  std::filesystem::remove(Out());
+  m_options.exclude.clear();
+  m_options.tables = {"t", "missing"};
+  result = Convert();
+  EXPECT_FALSE(result.ok);
+  ASSERT_EQ(result.errors.size(), 1u);
+  EXPECT_EQ(NoticeLine(result.errors[0]),
+            "error: table 'missing': is named by --tables but the source has no such table");
+  EXPECT_EQ(result.error, "no script written: 1 error above");
+  EXPECT_TRUE(NothingWritten());
+}
+
+TEST_F(ConverterTest, AppendContinuesTheScriptWithAPartOfItsOwn) {
+  m_options.database = "shop";
+  m_options.tables = {"t"};
+  ASSERT_TRUE(Convert().ok);
+  const std::string first = Script();
+
+  m_options.append = true;
+  m_options.tables = {"u"};
+  const ConversionResult result = Convert();
+  ASSERT_TRUE(result.ok) << result.error;
+  const std::string script = Script();
+  ASSERT_EQ(script.substr(0, first.size()), first);
+  // No header comment, the database selected again, its own completed line.
+  EXPECT_EQ(script.substr(first.size()), std::string(kUtf8Settings) + "USE `shop`;\n\n" +
+                                             kTableUAlone + kRowsU + kRestoredSettings);
+  EXPECT_EQ(result.totals.bytes, static_cast<int64_t>(script.size() - first.size()));
+  EXPECT_FALSE(std::filesystem::exists(Partial()));
+}
+
+TEST_F(ConverterTest, NamesMySqlRefusesStopTheConversionWithTableAndColumn) {
+  ASSERT_TRUE(m_db.Execute("CREATE TABLE w (\"trailing \" INTEGER, \"a/b\" TEXT);"));
+  const ConversionResult result = Convert();
+  EXPECT_FALSE(result.ok);
+  std::string errors;
+  for (const Notice& notice : result.errors) errors += NoticeLine(notice) + "\n";
+  EXPECT_EQ(errors,
+            "error: table 'w', column 'trailing ': the column name ends in a blank; MySQL "
+            "refuses it\n"
+            "error: table 'w', column 'a/b': the column name holds one of the characters | ' \" "
+            "\\ : / * < >, which the driver refuses\n");
+  EXPECT_EQ(result.error, "no script written: 2 errors above");
+  EXPECT_TRUE(NothingWritten());
+}
+
+TEST_F(ConverterTest, ACodePageScriptKeepsWhatItCannotHoldAsBytes) {
+  ASSERT_TRUE(
+      m_db.Execute("CREATE TABLE p (s TEXT);"
+                   "INSERT INTO p VALUES ('caf\xc3\xa9'), ('\xe4\xb8\xad');"));
+  m_options.tables = {"p"};
+  m_options.encoding = ScriptEncoding::kCp1252;
+  m_options.noComments = true;
+  const ConversionResult result = Convert();
+  ASSERT_TRUE(result.ok) << result.error;
+  const std::string script = Script();
+  EXPECT_EQ(script.substr(0, script.find('\n') + 1), "SET NAMES latin1;\n");
+  EXPECT_NE(script.find("VALUES ('caf\xe9');\n"), std::string::npos) << script;
+  EXPECT_NE(script.find("VALUES (0xe4b8ad);\n"), std::string::npos) << script;
+}
+
+TEST_F(ConverterTest, LongTablesStreamInRowOrderWithLargeValuesIntact) {
+  ASSERT_TRUE(m_db.Execute(
+      "CREATE TABLE big (id INTEGER PRIMARY KEY, b BLOB);"
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+      "INSERT INTO big SELECT i, CASE WHEN i = 1500 THEN zeroblob(3000000) ELSE x'0102' END "
+      "FROM n;"));
+  m_options.tables = {"big"};
+  m_options.noComments = true;
+  const ConversionResult result = Convert();
+  ASSERT_TRUE(result.ok) << result.error;
+  EXPECT_EQ(result.totals.rows, 3000);
+  const std::string script = Script();
+  size_t at = 0;
+  for (int id = 1; id <= 3000; ++id) {
+    const std::string row = "INSERT INTO `big` (`id`,`b`) VALUES (" + std::to_string(id) + ",";
+    at = script.find(row, at);
+    ASSERT_NE(at, std::string::npos) << "row " << id;
+    const std::string value = id == 1500 ? "0x" + std::string(6000000, '0') : "0x0102";
+    ASSERT_EQ(script.compare(at + row.size(), value.size() + 3, value + ");\n"), 0) << "row " << id;
+  }
+}
+
+// The file size limit makes every write beyond `bytes` fail as a full disk
+// does (EFBIG), for as long as the object lives.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &m_old);
+    m_oldHandler = signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{bytes, m_old.rlim_max};
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &m_old);
+    signal(SIGXFSZ, m_oldHandler);
+  }
+
+ private:
+  rlimit m_old{};
+  sighandler_t m_oldHandler;
+};
+
+class ConverterFailureTest : public zvtest::ConversionFixture {
+ protected:
+  void SetUp() override {
+    ConversionFixture::SetUp();
+    ASSERT_TRUE(m_db.Execute(
+        "CREATE TABLE t (id INTEGER PRIMARY KEY, s TEXT);"
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) "
+        "INSERT INTO t SELECT i, printf('%0100d', i) FROM n;"));
+  }
+
+  static bool FailedInARowOfT(const ConversionResult& result) {
+    return result.error.starts_with("table 't', row ") &&
+           result.error.ends_with(": Error: The disk is full");
+  }
+};
+
+TEST_F(ConverterFailureTest, AFailedScriptNeverLooksComplete) {
+  ASSERT_TRUE(zvtest::WriteFileBytes(Out(), "the previous script\n"));
+  ConversionResult result;
+  {
+    const FileSizeLimit limit(64 * 1024);
+    result = Convert();
+  }
+  EXPECT_FALSE(result.ok);
+  EXPECT_TRUE(FailedInARowOfT(result)) << result.error;
+  EXPECT_EQ(Script(), "the previous script\n");
+  EXPECT_FALSE(std::filesystem::exists(Partial()));
+}
+
+TEST_F(ConverterFailureTest, AFailedAppendLeavesItsPartWithoutTheCompletedLine) {
+  m_options.database = "shop";
+  m_options.noData = true;
+  ASSERT_TRUE(Convert().ok);
+  const std::string first = Script();
+  ASSERT_TRUE(first.ends_with("-- Conversion completed\n"));
+
+  m_options.append = true;
+  m_options.noData = false;
+  ConversionResult result;
+  {
+    const FileSizeLimit limit(64 * 1024);
+    result = Convert();
+  }
+  EXPECT_FALSE(result.ok);
+  EXPECT_TRUE(FailedInARowOfT(result)) << result.error;
+  const std::string script = Script();
+  EXPECT_EQ(script.substr(0, first.size()), first);
+  EXPECT_GT(script.size(), first.size());
+  EXPECT_FALSE(script.ends_with("-- Conversion completed\n"));
+}
+
+TEST_F(ConverterFailureTest, TheOutputMayNotBeTheSource) {
+  m_options.output = m_db.Path();
+  const ConversionResult result = Convert();
+  EXPECT_FALSE(result.ok);
+  EXPECT_EQ(result.error, "'" + m_db.Path() + "' is the source database itself");
+  EXPECT_FALSE(std::filesystem::exists(m_db.Path() + ".partial"));
+}
+
+}  // namespace
+}  // namespace zvdump

@@ -1,0 +1,80 @@
+// The program around a conversion: parsing, the driver library's set-up,
+// and the messages.
+#include "zvdump/CommandLine.h"
+
+#include <dlfcn.h>
+
+#include <new>
+
+#include "ZVCoreMySQLDump/module/ZVMySQLDumpModule.h"
+#include "platform/ZVString.h"
+#include "zvdump/Converter.h"
+#include "zvdump/Options.h"
+#include "zvdump/Report.h"
+
+namespace zvdump {
+namespace {
+
+// The folder of the loaded driver library, where its resource file lies;
+// empty when it cannot be told.
+std::string LibraryFolder() {
+  Dl_info info;
+  if (dladdr(reinterpret_cast<void*>(&ZVMySQLDumpInit), &info) == 0 || !info.dli_fname) return {};
+  const std::string path = info.dli_fname;
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+void PrintError(std::FILE* err, const std::string& text) {
+  std::fprintf(err, "zvdump: %s\n", text.c_str());
+}
+
+int RunConversion(const ConvertOptions& options, std::FILE* out, std::FILE* err) {
+  Progress progress(err, !options.quiet && IsTerminal(err));
+  const ConversionResult result = Convert(options, progress);
+  if (!result.ok) {
+    for (const Notice& notice : result.errors) PrintError(err, NoticeLine(notice));
+    PrintError(err, result.error);
+    return 1;
+  }
+  if (!options.quiet) std::fputs(SummaryText(result.totals, result.notices).c_str(), out);
+  return 0;
+}
+
+}  // namespace
+
+int InitDriverLibrary() {
+  const std::string folder = LibraryFolder();
+  if (!folder.empty() && ZVMySQLDumpInit(zv::Utf8ToUtf16(folder)) == 1) return 1;
+  return ZVMySQLDumpInit(u"");
+}
+
+int RunCommandLine(const std::vector<std::string>& arguments, std::FILE* out, std::FILE* err) {
+  const ParsedCommandLine parsed = ParseCommandLine(arguments);
+  switch (parsed.action) {
+    case ParsedCommandLine::Action::kError:
+      PrintError(err, parsed.error);
+      return parsed.ExitCode();
+    case ParsedCommandLine::Action::kHelp:
+      std::fputs(HelpText().c_str(), out);
+      return 0;
+    case ParsedCommandLine::Action::kVersion:
+      InitDriverLibrary();
+      std::fprintf(out, "%s\n", zv::Utf16ToUtf8(ZVMySQLDumpGetVer()).c_str());
+      ZVMySQLDumpDestroy();
+      return 0;
+    case ParsedCommandLine::Action::kConvert:
+      break;
+  }
+  InitDriverLibrary();
+  int code = 1;
+  try {
+    code = RunConversion(parsed.options, out, err);
+  } catch (const std::bad_alloc&) {
+    PrintError(err, "out of memory");
+  }
+  ZVMySQLDumpDestroy();
+  return code;
+}
+
+}  // namespace zvdump

@@ -1,0 +1,323 @@
+// The conversion: read and plan, build and check the descriptions, write the
+// script, and leave a file that looks complete only when it is.
+#include "zvdump/Converter.h"
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <new>
+
+#include "ZVCoreMySQLDump/connection/ZVMySQLDumpCommand.h"
+#include "ZVCoreMySQLDump/connection/ZVMySQLDumpDatabaseConnection.h"
+#include "ZVCoreMySQLDump/module/ZVMySQLDumpException.h"
+#include "ZVCoreMySQLDump/module/ZVMySQLDumpModule.h"
+#include "ZVCoreMySQLDump/mysql/ZVMySQLDumpTableInfo.h"
+#include "ZVCoreMySQLDump/writers/ZVMySQLDumpRecordset.h"
+#include "ZVCoreMySQLDump/writers/ZVMySQLDumpTable.h"
+#include "ZVCoreMySQLDump/writers/ZVMySQLDumpTableSet.h"
+#include "ZVCoreMySQLDump/writers/ZVSqlText.h"
+#include "platform/ZVCodePage.h"
+#include "platform/ZVString.h"
+#include "zvdump/ConversionError.h"
+#include "zvdump/NameCheck.h"
+#include "zvdump/PlanDescriptions.h"
+#include "zvdump/RowCopier.h"
+#include "zvdump/SchemaPlanner.h"
+#include "zvdump/ScriptFrame.h"
+#include "zvdump/SqliteSource.h"
+#include "zvdump/TableScan.h"
+#include "zvdump/TableSelection.h"
+
+namespace zvdump {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The script header of the string table.
+constexpr unsigned kScriptHeaderText = 201;
+// Continuing a script takes a database name; this one stands in when the
+// script names none (the connection only reports it back).
+constexpr char16_t kNoDatabase[] = u"(none)";
+
+std::u16string Wide(const std::string& text) {
+  return zv::Utf8ToUtf16(text);
+}
+
+std::string MessageOf(CZVMySQLDumpException& error) {
+  return zv::Utf16ToUtf8(error.GetErrMessage());
+}
+
+// Whether a valid UTF-8 text survives Windows-1252: a character the page
+// lacks becomes "?", so the question marks would grow.
+bool FitsWindows1252(std::string_view text) {
+  std::string bytes;
+  zv::AppendAnsiText(bytes, zv::Utf8ToUtf16(text), zv::AnsiCodePage::kWindows1252);
+  return std::count(bytes.begin(), bytes.end(), '?') == std::count(text.begin(), text.end(), '?');
+}
+
+ScriptPage PageOf(ScriptEncoding encoding) {
+  ScriptPage page;
+  page.utf8 = encoding == ScriptEncoding::kUtf8;
+  if (!page.utf8) page.fits = FitsWindows1252;
+  return page;
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  std::error_code error;
+  return fs::equivalent(a, b, error);
+}
+
+int64_t FileSize(const std::string& path) {
+  std::error_code error;
+  const auto size = fs::file_size(path, error);
+  return error ? 0 : static_cast<int64_t>(size);
+}
+
+class Conversion {
+ public:
+  Conversion(const ConvertOptions& options, Progress& progress)
+      : m_options(options), m_progress(progress), m_page(PageOf(options.encoding)) {}
+
+  ConversionResult Run();
+
+ private:
+  // Reads the source and makes the plan and its descriptions; false when
+  // something stops the conversion before anything is written.
+  bool Prepare();
+  // Sorts `notices` into the result's errors and notices; true when there is
+  // no error.
+  bool Stop(std::vector<Notice> notices);
+  void WriteScript(const std::string& path);
+  // Starts the script at `path` (or continues it) with the header.
+  void OpenScript(CZVMySQLDumpDatabaseConnection& connection, CZVMySQLDumpCommand& command,
+                  const std::string& path);
+  void WriteDatabaseStatements(CZVMySQLDumpDatabaseConnection& connection);
+  void WriteTable(CZVMySQLDumpTableSet& tableSet, CZVMySQLDumpCommand& command,
+                  const TablePlan& plan, CZVMySQLDumpTableInfo& table);
+  void WriteRows(CZVMySQLDumpTableSet& tableSet, CZVMySQLDumpCommand& command,
+                 const TablePlan& plan, CZVMySQLDumpTableInfo& table);
+  // Statements of the host's own; a failed write names the output file.
+  void Execute(CZVMySQLDumpCommand& command, const std::string& statement);
+  [[noreturn]] void OutputFailed(CZVMySQLDumpException& error) const;
+
+  const ConvertOptions& m_options;
+  Progress& m_progress;
+  const ScriptPage m_page;
+  ConversionResult m_result;
+  std::unique_ptr<SqliteSource> m_source;
+  DatabasePlan m_plan;
+  std::unique_ptr<CZVMySQLDumpDatabaseInfo> m_descriptions;
+  bool m_opened = false;  // the script file was opened
+};
+
+ConversionResult Conversion::Run() {
+  const auto start = std::chrono::steady_clock::now();
+  zv::SetAnsiCodePage(m_page.utf8 ? zv::AnsiCodePage::kUtf8 : zv::AnsiCodePage::kWindows1252);
+  const std::string& output = m_options.output;
+  const std::string partial = output + ".partial";
+  const std::string written = m_options.append ? output : partial;
+  try {
+    if (SameFile(m_options.source, output) || SameFile(m_options.source, partial)) {
+      throw ConversionError("'" + output + "' is the source database itself");
+    }
+    if (Prepare()) {
+      const int64_t before = m_options.append ? FileSize(output) : 0;
+      WriteScript(written);
+      if (!m_options.append) {
+        std::error_code error;
+        fs::rename(partial, output, error);
+        if (error) {
+          throw ConversionError("cannot replace '" + output +
+                                "' by the script: " + error.message());
+        }
+      }
+      m_result.totals.bytes = FileSize(output) - before;
+      m_result.ok = true;
+    }
+  } catch (CZVMySQLDumpException& error) {
+    m_result.error = MessageOf(error);
+  } catch (const std::bad_alloc&) {
+    m_result.error = "out of memory";
+  } catch (const std::exception& error) {
+    m_result.error = error.what();
+  }
+  m_progress.Finish();
+  // Only a file this run opened: another run may hold a partial file of the
+  // same name (its lock makes Create fail).
+  if (!m_result.ok && m_opened && !m_options.append) {
+    std::error_code ignored;
+    fs::remove(partial, ignored);
+  }
+  m_result.totals.seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return std::move(m_result);
+}
+
+bool Conversion::Prepare() {
+  m_source = std::make_unique<SqliteSource>(m_options.source);
+  const SqliteSchema& schema = m_source->Schema();
+  TableSelection selection = SelectTables(schema, m_options.tables, m_options.exclude);
+  if (!selection.notices.empty()) return Stop(std::move(selection.notices));
+  std::vector<Notice> notices = UnconvertedObjects(schema);
+  if (!m_options.database.empty()) {
+    const NameFault fault = CheckName(m_options.database, m_page.utf8 ? nullptr : m_page.fits);
+    if (fault != NameFault::kNone) {
+      throw ConversionError("the database name '" + m_options.database + "' " +
+                            DescribeNameFault(fault) + "; MySQL refuses it");
+    }
+  }
+
+  const std::vector<TableStats> stats = ScanTables(*m_source, selection.tables, m_page.utf8);
+  PlanOptions planOptions;
+  planOptions.charset = m_options.charset;
+  planOptions.engine = m_options.engine;
+  planOptions.lowerCase = m_options.lowerCase;
+  planOptions.page = m_page;
+  m_plan = PlanDatabase(selection.tables, stats, planOptions);
+  notices.insert(notices.end(), m_plan.notices.begin(), m_plan.notices.end());
+
+  DescriptionOptions described;
+  described.databaseName = m_options.database;
+  described.lowerCase = m_options.lowerCase;
+  described.forbiddenChars = CZVMySQLDumpDatabaseConnection().GetSpecialSymbols();
+  m_descriptions = BuildDescriptions(m_plan, described);
+  if (zv::IsTypeError(m_descriptions->GetCorrect())) {
+    throw ConversionError("the database name '" + m_options.database +
+                          "' holds one of the characters | ' \" \\ : / * < >, which the driver "
+                          "refuses");
+  }
+  for (Notice& notice : CheckDescriptions(*m_descriptions)) notices.push_back(std::move(notice));
+
+  return Stop(std::move(notices));
+}
+
+bool Conversion::Stop(std::vector<Notice> notices) {
+  for (Notice& notice : notices) {
+    (notice.level == Notice::Level::kError ? m_result.errors : m_result.notices)
+        .push_back(std::move(notice));
+  }
+  if (m_result.errors.empty()) return true;
+  m_result.error = "no script written: " + std::to_string(m_result.errors.size()) +
+                   (m_result.errors.size() == 1 ? " error" : " errors") + " above";
+  return false;
+}
+
+void Conversion::OutputFailed(CZVMySQLDumpException& error) const {
+  throw ConversionError("cannot write '" + m_options.output + "': " + MessageOf(error));
+}
+
+void Conversion::Execute(CZVMySQLDumpCommand& command, const std::string& statement) {
+  try {
+    command.ExecuteSQL(Wide(statement));
+  } catch (CZVMySQLDumpException& error) {
+    OutputFailed(error);
+  }
+}
+
+void Conversion::OpenScript(CZVMySQLDumpDatabaseConnection& connection,
+                            CZVMySQLDumpCommand& command, const std::string& path) {
+  const std::u16string lineFeed = m_options.lineFeed == LineFeed::kCrLf ? u"\r\n" : u"\n";
+  const int quoteNames = m_options.noQuoteNames ? 0 : 1;
+  const int comments = m_options.noComments ? 0 : 1;
+  try {
+    // A continued script names its database, so that Create keeps the file.
+    if (m_options.append) {
+      connection.Create(Wide(m_options.database), Wide(path), lineFeed, quoteNames, comments);
+      return;
+    }
+    connection.Create(u"", Wide(path), lineFeed, quoteNames, 0);
+    m_opened = true;
+    if (!comments) return;
+    // The header names the script by its final name, not by the partial
+    // file's: it is written here from the library's own text, and the script
+    // is then continued with the comments on.
+    command.ExecuteSQL(zv::FormatCommentTemplate(LoadResourceString(kScriptHeaderText),
+                                                 Wide(m_options.output), lineFeed));
+    connection.Create(m_options.database.empty() ? kNoDatabase : Wide(m_options.database),
+                      Wide(path), lineFeed, quoteNames, comments);
+  } catch (CZVMySQLDumpException& error) {
+    OutputFailed(error);
+  }
+}
+
+void Conversion::WriteScript(const std::string& path) {
+  CZVMySQLDumpDatabaseConnection connection;
+  CZVMySQLDumpCommand command;
+  command.Create(&connection);
+  OpenScript(connection, command, path);
+  for (const std::string& statement : HeaderStatements(m_options.encoding)) {
+    Execute(command, statement);
+  }
+  WriteDatabaseStatements(connection);
+
+  // After the database statements, which give the connection a new description.
+  CZVMySQLDumpTableSet tableSet;
+  tableSet.Create(&connection);
+  for (size_t t = 0; t < m_plan.tables.size(); ++t) {
+    auto* table = static_cast<CZVMySQLDumpTableInfo*>(m_descriptions->Tables[t].get());
+    WriteTable(tableSet, command, m_plan.tables[t], *table);
+  }
+  for (const std::string& statement : FooterStatements()) Execute(command, statement);
+  Execute(command, CompletedComment());
+}
+
+void Conversion::WriteDatabaseStatements(CZVMySQLDumpDatabaseConnection& connection) {
+  const std::string& name = m_options.database;
+  if (name.empty()) return;
+  try {
+    if (m_options.dropDatabase) connection.DeleteDB(Wide(name));
+    // A continued script only selects the database, unless it was dropped.
+    if (!m_options.append || m_options.dropDatabase) {
+      connection.NewDB(Wide(name));
+    } else {
+      connection.SelectDB(Wide(name));
+    }
+  } catch (CZVMySQLDumpException& error) {
+    OutputFailed(error);
+  }
+}
+
+void Conversion::WriteTable(CZVMySQLDumpTableSet& tableSet, CZVMySQLDumpCommand& command,
+                            const TablePlan& plan, CZVMySQLDumpTableInfo& table) {
+  try {
+    if (!m_options.noCreate) {
+      if (!m_options.noDropTable) tableSet.RemoveTable(table.GetName(), 0);
+      tableSet.AddTableEx(&table, 0);
+    } else {
+      // The rows need the table in the connection's description, as
+      // AddTableEx would record it, but without its statement.
+      CZVDatabaseInfo* recorded = tableSet.GetDatabaseConnection()->GetDatabaseInfo();
+      auto copy = std::make_unique<CZVMySQLDumpTableInfo>(table, 1);
+      copy->SetDatabaseInfo(recorded);
+      recorded->Tables.push_back(std::move(copy));
+    }
+    if (!m_options.noData) WriteRows(tableSet, command, plan, table);
+  } catch (CZVMySQLDumpException& error) {
+    throw ConversionError("table '" + plan.name + "': " + MessageOf(error));
+  }
+  ++m_result.totals.tables;
+}
+
+void Conversion::WriteRows(CZVMySQLDumpTableSet& tableSet, CZVMySQLDumpCommand& command,
+                           const TablePlan& plan, CZVMySQLDumpTableInfo& table) {
+  CZVMySQLDumpTable writer;
+  writer.Create(&tableSet, table.GetName());
+  CZVMySQLDumpRecordset rows;
+  rows.Create(&writer, 0);
+  command.ExecuteSQL(Wide(BeginRowsStatement()));
+  RowCopier copier(plan, m_page);
+  const auto cursor = m_source->OpenRows(*plan.source);
+  copier.Copy(*cursor, rows, m_progress);
+  command.ExecuteSQL(Wide(EndRowsStatement()));
+  m_result.totals.rows += copier.Rows();
+  m_result.totals.nulledValues += copier.NulledValues();
+}
+
+}  // namespace
+
+ConversionResult Convert(const ConvertOptions& options, Progress& progress) {
+  return Conversion(options, progress).Run();
+}
+
+}  // namespace zvdump

@@ -1,0 +1,38 @@
+// A whole conversion, driven the way the host drives the driver library: the
+// SQLite source is read, scanned and planned, the plan becomes the library's
+// descriptions and is checked, then the script is written through the
+// connection, the table set, a table and a row writer per table, and the
+// command for the host's own statements.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "zvdump/Options.h"
+#include "zvdump/Plan.h"
+#include "zvdump/Report.h"
+
+namespace zvdump {
+
+struct ConversionResult {
+  bool ok = false;
+  // Why the conversion failed: one line naming the file, table or row.
+  std::string error;
+  // What stopped the conversion before anything was written (names MySQL or
+  // the driver refuses, tables the source lacks, keys no change can mend).
+  std::vector<Notice> errors;
+  // Notes and warnings for the summary: every widened type, dropped default,
+  // changed value and object not converted.
+  std::vector<Notice> notices;
+  RunTotals totals;
+};
+
+// Converts as `options` say. A new script is written to OUT.partial in the
+// output's folder and renamed to OUT only when everything succeeded (the
+// partial file is removed otherwise); with `append` the script is continued
+// in place, and only a part that succeeded ends with the completed comment.
+// The driver library must be initialised: its texts make the script's header
+// and banners. Failures are reported in the result, never thrown.
+ConversionResult Convert(const ConvertOptions& options, Progress& progress);
+
+}  // namespace zvdump

@@ -1,0 +1,180 @@
+// From the plan to the library's descriptions, and the library's check of them.
+#include "zvdump/PlanDescriptions.h"
+
+#include "ZVCoreMySQLDump/mysql/ZVMySQLDumpFieldInfo.h"
+#include "ZVCoreMySQLDump/mysql/ZVMySQLDumpForeignKeyInfo.h"
+#include "ZVCoreMySQLDump/mysql/ZVMySQLDumpIndexInfo.h"
+#include "ZVCoreMySQLDump/mysql/ZVMySQLDumpTableInfo.h"
+#include "ZVCoreMySQLDump/writers/ZVSqlValue.h"
+#include "core/ZVVariant.h"
+#include "platform/ZVString.h"
+#include "zvdump/DeclaredType.h"
+
+namespace zvdump {
+namespace {
+
+std::u16string Wide(const std::string& text) {
+  return zv::Utf8ToUtf16(text);
+}
+
+// "DEFAULT literal" for a default that stands after the type, in the form the
+// library gives every literal.
+std::string TypeSuffixDefault(const DefaultPlan& value) {
+  CZVVariant literal;
+  if (value.bytes) {
+    literal.SetData(value.value.data(), static_cast<int>(value.value.size()), zv::kDataTypeBinary);
+  } else {
+    literal.SetString(value.value.c_str(), zv::kCharsetUtf8, zv::kDataTypeText);
+  }
+  return "DEFAULT " + zv::Utf16ToUtf8(zv::BuildDefaultString(literal));
+}
+
+std::unique_ptr<CZVMySQLDumpFieldInfo> MakeField(const ColumnPlan& column) {
+  auto field = std::make_unique<CZVMySQLDumpFieldInfo>();
+  field->SetName(Wide(column.name));
+  field->SetSrcName(Wide(column.name));
+  field->ParseTypeString(Wide(NormaliseTypeText(column.type.TypeText())));
+  std::string modifiers = column.modifiers;
+  const DefaultPlan& value = column.defaultValue;
+  if (value.placement == DefaultPlan::Placement::kTypeSuffix) {
+    modifiers += (modifiers.empty() ? "" : " ") + TypeSuffixDefault(value);
+  }
+  field->SetSQLTypeModifiers(Wide(modifiers));
+  field->SetSQLTypeExtra(Wide(column.extra));
+  field->SetNULLable(column.nullable ? 1 : 0);
+  // A NULL default of the column's own data kind, unless the library writes
+  // the planned one.
+  field->SetDefault(static_cast<CZVVariant*>(nullptr));
+  if (value.placement == DefaultPlan::Placement::kLibrary && !value.isNull) {
+    field->SetDefault(Wide(value.value));
+  }
+  field->SetSrcTypeString(Wide(column.declaredType));
+  return field;
+}
+
+void AddIndex(CZVMySQLDumpTableInfo& table, const IndexPlan& plan) {
+  auto index = std::make_unique<CZVMySQLDumpIndexInfo>(
+      plan.primary ? std::u16string(u"PRIMARY") : Wide(plan.name), plan.primary ? 1 : 0,
+      plan.unique ? 1 : 0, 0, u"");
+  index->SetSrcName(index->GetName());
+  for (const IndexPartPlan& part : plan.parts) {
+    const CZVFieldInfo& field = *table.Fields[static_cast<size_t>(part.column)];
+    auto entry = std::make_unique<CZVMySQLDumpIndexFieldInfo>(
+        field.GetID(), part.descending ? 0 : 1, field.GetNULLable(), part.subPart);
+    entry->SetFieldName(field.GetName());
+    index->FieldList.push_back(std::move(entry));
+  }
+  index->SetTableInfo(&table);
+  table.Indexes.push_back(std::move(index));
+}
+
+void AddForeignKey(CZVMySQLDumpTableInfo& table, const ForeignKeyPlan& plan,
+                   const CZVTableInfo& parent, const TablePlan& parentPlan) {
+  auto key = std::make_unique<CZVMySQLDumpForeignKeyInfo>();
+  key->SetName(Wide(plan.name));
+  key->SetSrcName(Wide(plan.name));
+  key->SetForeignTableName(parent.GetName());
+  key->SetForeignTableID(parent.GetID());
+  for (size_t i = 0; i < plan.columns.size(); ++i) {
+    const CZVFieldInfo& field = *table.Fields[static_cast<size_t>(plan.columns[i])];
+    const CZVFieldInfo& parentField =
+        *parent.Fields[static_cast<size_t>(parentPlan.FindColumn(plan.parentColumns[i]))];
+    auto pair =
+        std::make_unique<CZVMySQLDumpForeignKeyFieldInfo>(field.GetID(), parentField.GetID());
+    pair->SetFieldName(field.GetName());
+    pair->SetForeignFieldName(parentField.GetName());
+    key->FieldList.push_back(std::move(pair));
+  }
+  key->SetActionUpdate(plan.onUpdate);
+  key->SetActionDelete(plan.onDelete);
+  key->SetTableInfo(&table);
+  table.ForeignKeys.push_back(std::move(key));
+}
+
+Notice Refused(const CZVObjectInfo& table, const CZVObjectInfo* member, const char* what,
+               ZVTypeErrors result) {
+  static const struct {
+    ZVTypeErrors result;
+    const char* text;
+  } kReasons[] = {
+      {zv::kErrorGarbageSymbol, "holds one of the characters | ' \" \\ : / * < >"},
+      {zv::kErrorNotSelected, "needs a member that is not converted"},
+      {zv::kErrorIndexField, "uses a column that is not converted"},
+      {zv::kErrorForeignKeyField, "uses a column that is not converted"},
+      {zv::kErrorNotFound, "refers to something that cannot be found"},
+  };
+  std::string reason = "is refused (check result " + std::to_string(result) + ")";
+  for (const auto& row : kReasons) {
+    if (row.result == result) reason = row.text;
+  }
+  Notice notice;
+  notice.level = Notice::Level::kError;
+  notice.table = zv::Utf16ToUtf8(table.GetName());
+  const std::string name = zv::Utf16ToUtf8((member ? *member : table).GetName());
+  if (member && std::string_view(what) == "column") notice.column = name;
+  notice.text = std::string("the ") + what + " name" +
+                (member && notice.column.empty() ? " '" + name + "'" : "") + " " + reason +
+                ", which the driver refuses";
+  return notice;
+}
+
+void CheckMember(const CZVObjectInfo& table, const CZVObjectInfo& member, const char* what,
+                 std::vector<Notice>& notices) {
+  const ZVTypeErrors result = member.GetCorrect();
+  if (!zv::IsTypeError(result) || result == zv::kErrorCircular) return;
+  notices.push_back(Refused(table, &member, what, result));
+}
+
+}  // namespace
+
+std::unique_ptr<CZVMySQLDumpDatabaseInfo> BuildDescriptions(const DatabasePlan& plan,
+                                                            const DescriptionOptions& options) {
+  auto database = std::make_unique<CZVMySQLDumpDatabaseInfo>();
+  database->SetName(Wide(options.databaseName));
+  database->SetSrcName(Wide(options.databaseName));
+  database->SetGarbageSymbols(options.forbiddenChars);
+  database->SetGarbageReplace(u"_");
+  std::vector<CZVMySQLDumpTableInfo*> tables;
+  for (const TablePlan& tablePlan : plan.tables) {
+    auto table = std::make_unique<CZVMySQLDumpTableInfo>();
+    table->SetName(Wide(tablePlan.name));
+    table->SetSrcName(Wide(tablePlan.name));
+    table->SetCharSet(Wide(plan.charset.name));
+    table->SetTableType(Wide(plan.engine.name));
+    for (const ColumnPlan& column : tablePlan.columns) {
+      auto field = MakeField(column);
+      field->SetTableInfo(table.get());
+      table->Fields.push_back(std::move(field));
+    }
+    for (const IndexPlan& index : tablePlan.indexes) AddIndex(*table, index);
+    table->SetDatabaseInfo(database.get());
+    tables.push_back(table.get());
+    database->Tables.push_back(std::move(table));
+  }
+  // Foreign keys last: they name their parents by identifier.
+  for (size_t t = 0; t < plan.tables.size(); ++t) {
+    for (const ForeignKeyPlan& key : plan.tables[t].foreignKeys) {
+      for (size_t p = 0; p < plan.tables.size(); ++p) {
+        if (plan.tables[p].name != key.parentTable) continue;
+        AddForeignKey(*tables[t], key, *tables[p], plan.tables[p]);
+        break;
+      }
+    }
+  }
+  if (options.lowerCase) database->SetLowerCase(1);
+  return database;
+}
+
+std::vector<Notice> CheckDescriptions(const CZVMySQLDumpDatabaseInfo& database) {
+  std::vector<Notice> notices;
+  for (const auto& table : database.Tables) {
+    const ZVTypeErrors result = table->GetCorrect();
+    if (zv::IsTypeError(result)) notices.push_back(Refused(*table, nullptr, "table", result));
+    for (const auto& field : table->Fields) CheckMember(*table, *field, "column", notices);
+    for (const auto& index : table->Indexes) CheckMember(*table, *index, "index", notices);
+    for (const auto& key : table->ForeignKeys) CheckMember(*table, *key, "foreign key", notices);
+  }
+  return notices;
+}
+
+}  // namespace zvdump

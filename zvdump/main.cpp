@@ -1,0 +1,11 @@
+// zvdump: converts a SQLite database into a MySQL script (see --help).
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "zvdump/CommandLine.h"
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  return zvdump::RunCommandLine(arguments, stdout, stderr);
+}
