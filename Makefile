@@ -32,7 +32,7 @@ demo: build
 	@bash scripts/demo $(BUILD)
 
 bench: build
-	@bash bench/compare.sh $(BUILD)
+	@BUILD=$(abspath $(BUILD)) bash bench/compare.sh
 
 format-check:
 	@files=$$(git ls-files '*.h' '*.cpp'); clang-format --dry-run --Werror $$files
