@@ -13,7 +13,7 @@ namespace {
 // More threads than this gain little against the cost of their connections.
 constexpr unsigned kMaxWorkers = 8;
 // A table is cut into ranges of at least this many rowids.
-constexpr int64_t kMinRangeRows = 32 * 1024;
+constexpr int64_t kMinRangeRows = 8 * 1024;
 // A worker's page cache in KiB: a scan reads each page once.
 constexpr int kWorkerCacheKiB = 256;
 
