@@ -35,7 +35,8 @@ bench: build
 	@BUILD=$(abspath $(BUILD)) bash bench/compare.sh
 
 format-check:
-	@files=$$(git ls-files '*.h' '*.cpp'); clang-format --dry-run --Werror $$files
+	@if ! command -v clang-format >/dev/null; then echo "format-check: no clang-format, skipped"; \
+	else clang-format --dry-run --Werror $$(git ls-files '*.h' '*.cpp'); fi
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)
