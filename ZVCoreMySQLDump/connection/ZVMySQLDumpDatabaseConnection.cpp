@@ -21,6 +21,12 @@ constexpr const char16_t* kSupportedCharSets[] = {
     u"koi8u",    u"latin1",  u"latin2", u"latin5", u"latin7", u"macce",   u"macroman",
     u"sjis",     u"swe7",    u"tis620", u"ucs2",   u"ujis",   u"utf8",
 };
+// Saves the session's SQL mode and drops NO_BACKSLASH_ESCAPES from it (the
+// value is a comma list of upper-case names without blanks), and restores it.
+constexpr std::u16string_view kKeepEscapesStart =
+    u"SET @ZV_SCRIPT_OLD_SQL_MODE=@@SQL_MODE, SQL_MODE=TRIM(BOTH ',' FROM "
+    u"REPLACE(CONCAT(',',@@SQL_MODE,','),',NO_BACKSLASH_ESCAPES,',','));";
+constexpr std::u16string_view kKeepEscapesEnd = u"SET SQL_MODE=@ZV_SCRIPT_OLD_SQL_MODE;";
 // A buffer that one large statement grew beyond this is dropped by the next.
 constexpr std::size_t kKeptBufferBytes = 1 << 20;
 
@@ -29,6 +35,22 @@ constexpr std::size_t kKeptBufferBytes = 1 << 20;
 CZVMySQLDumpDatabaseConnection::CZVMySQLDumpDatabaseConnection() = default;
 
 CZVMySQLDumpDatabaseConnection::~CZVMySQLDumpDatabaseConnection() {
+  try {
+    Close();
+  } catch (...) {
+    // Destructors report nothing; Close has closed the file.
+  }
+}
+
+void CZVMySQLDumpDatabaseConnection::Close() {
+  const bool restore = m_sessionModeSet;
+  m_sessionModeSet = false;
+  try {
+    if (restore) WriteQuery(kKeepEscapesEnd);
+  } catch (...) {
+    m_file.Close();
+    throw;
+  }
   m_file.Close();
 }
 
@@ -84,7 +106,7 @@ std::u16string CZVMySQLDumpDatabaseConnection::GetConnectionString() {
 void CZVMySQLDumpDatabaseConnection::Create(std::u16string databaseName,
                                             std::u16string outputFileName, std::u16string lineFeed,
                                             int quoteNames, int insertComments) {
-  m_file.Close();
+  Close();
   Recreate();
   m_currentDatabase = std::move(databaseName);
   m_headerFileName = outputFileName;
@@ -101,6 +123,10 @@ void CZVMySQLDumpDatabaseConnection::Create(std::u16string databaseName,
     }
   } else {
     OpenFile(CZVFile::kCreateKeep);
+  }
+  if (m_keepBackslashEscapes) {
+    WriteQuery(kKeepEscapesStart);
+    m_sessionModeSet = true;
   }
 }
 

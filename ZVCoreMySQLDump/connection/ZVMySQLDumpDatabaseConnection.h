@@ -20,7 +20,8 @@ class ZV_EXPORT CZVMySQLDumpDatabaseConnection : public CZVDatabaseConnection {
   CZVMySQLDumpDatabaseConnection();
   CZVMySQLDumpDatabaseConnection(const CZVMySQLDumpDatabaseConnection&) = delete;
   CZVMySQLDumpDatabaseConnection& operator=(const CZVMySQLDumpDatabaseConnection&) = delete;
-  // Closes the file, then destroys the objects handed out by the getters.
+  // Close (a failure to write the restoring statement is not reported),
+  // then destroys the objects handed out by the getters.
   ~CZVMySQLDumpDatabaseConnection() override;
 
   // The nine characters | ' " \ : / * < > that may not stand in a name.
@@ -48,16 +49,30 @@ class ZV_EXPORT CZVMySQLDumpDatabaseConnection : public CZVDatabaseConnection {
   // The output file name of the last Create.
   std::u16string GetConnectionString() override;
 
-  // Closes a previous file, renews the database description and stores the
-  // arguments. An empty `databaseName` starts a new script: the file is
-  // created or emptied and, with `insertComments`, the header is written.
-  // Otherwise the script is continued: the file is created or kept and written
-  // from its end. Names in the database statements are backquoted with
-  // `quoteNames`, and whenever they are not plain identifiers. Throws
+  // Closes a previous file (Close), renews the database description and
+  // stores the arguments. An empty `databaseName` starts a new script: the
+  // file is created or emptied and, with `insertComments`, the header is
+  // written. Otherwise the script is continued: the file is created or kept
+  // and written from its end. Either way, with GetKeepBackslashEscapes, the
+  // session statement of SetKeepBackslashEscapes follows. Names in the database statements are
+  // backquoted with `quoteNames`, and whenever they are not plain identifiers. Throws
   // CZVMySQLDumpException with the file cause when the file cannot be opened
   // or its end cannot be reached; the file is then closed.
   void Create(std::u16string databaseName, std::u16string outputFileName, std::u16string lineFeed,
               int quoteNames, int insertComments);
+  // Ends the script: with the session statement written by Create, writes
+  // the one that restores the session's SQL mode, then closes the file. A
+  // closed connection stays closed. Throws CZVMySQLDumpException with the
+  // file cause when that write fails; the file is closed all the same.
+  void Close();
+  // 1 (the default): each script written from Create on starts by saving
+  // the session's SQL mode and setting it to the same modes without
+  // NO_BACKSLASH_ESCAPES, so the backslash escapes of the text literals hold
+  // whatever mode the loading session has, and Close restores it. 0 for a
+  // host that frames the script with session settings of its own. Read by
+  // the next Create.
+  void SetKeepBackslashEscapes(int keep) { m_keepBackslashEscapes = keep; }
+  int GetKeepBackslashEscapes() const { return m_keepBackslashEscapes; }
   // Appends the line feed to `statement`, converts it to the output code page
   // ("?" for what the page lacks) and writes it at once. Throws
   // CZVMySQLDumpException with the file cause when the write fails (the file
@@ -91,6 +106,9 @@ class ZV_EXPORT CZVMySQLDumpDatabaseConnection : public CZVDatabaseConnection {
   std::u16string m_lineFeed;
   int m_quoteNames = 0;
   int m_insertComments = 0;
+  int m_keepBackslashEscapes = 1;
+  // The session's SQL mode was set by this script and is restored by Close.
+  bool m_sessionModeSet = false;
   // The converted bytes of the statement being written, kept for the next one.
   std::string m_buffer;
   std::uint64_t m_writtenQueries = 0;

@@ -1,5 +1,6 @@
 #include "ZVCoreMySQLDump/writers/ZVMySQLDumpRecordset.h"
 
+#include <algorithm>
 #include <new>
 #include <utility>
 
@@ -14,7 +15,9 @@ namespace {
 
 constexpr unsigned int kDataBanner = 211;
 constexpr int kErrorUnsupported = 1;
+constexpr int kErrorNoTable = 3;
 constexpr int kErrorWrongMode = 4;
+constexpr int kErrorColumnsChanged = 21;
 constexpr int kErrorMemory = -3;
 
 // The column description at `index` of the writer's table, or null. Rows read
@@ -32,6 +35,8 @@ CZVFieldInfo* ColumnAt(CZVMySQLDumpTable* table, int index) {
 }  // namespace
 
 void CZVMySQLDumpRecordset::Create(CZVMySQLDumpTable* table, int /*options*/) {
+  // Without a table there are no names to write a row with.
+  if (table->GetTableInfo() == nullptr) throw CZVMySQLDumpException(kErrorNoTable);
   m_connection = table->GetDatabaseConnection();
   m_table = table;
   m_fieldCount = table->GetFieldCount();
@@ -150,11 +155,22 @@ const CZVMySQLDumpRecordset::TableNames& CZVMySQLDumpRecordset::CurrentNames() {
   m_names.table = m_table->GetTableInfo();
   m_names.columns.clear();
   m_names.columnNames.clear();
+  m_names.nullable.clear();
   if (m_names.table != nullptr) {
     for (const auto& field : m_names.table->Fields) {
       m_names.columns.push_back(field.get());
       m_names.columnNames.push_back(field != nullptr ? field->GetName() : std::u16string());
+      m_names.nullable.push_back(field != nullptr && field->GetNULLable() != 0);
     }
+  }
+  // A row names the first m_fieldCount columns of the table as it is now; a
+  // table that lost one of them would get a row with an empty name.
+  if (m_names.table == nullptr) throw CZVMySQLDumpException(kErrorNoTable);
+  const auto count = static_cast<std::size_t>(m_fieldCount);
+  if (m_names.columns.size() < count ||
+      std::find(m_names.columns.begin(), m_names.columns.begin() + count, nullptr) !=
+          m_names.columns.begin() + count) {
+    throw CZVMySQLDumpException(kErrorColumnsChanged);
   }
   std::u16string& text = m_names.insertOpening;
   text.clear();
@@ -175,7 +191,10 @@ void CZVMySQLDumpRecordset::BuildInsert() {
   m_statement.assign(CurrentNames().insertOpening);
   for (int i = 0; i < m_fieldCount; ++i) {
     if (i > 0) m_statement.push_back(u',');
-    zv::AppendSQLValue(m_values[static_cast<std::size_t>(i)], m_statement);
+    const auto at = static_cast<std::size_t>(i);
+    zv::AppendSQLValue(
+        m_values[at], m_statement,
+        m_names.nullable[at] ? zv::NonFiniteNumbers::kNull : zv::NonFiniteNumbers::kRefuse);
   }
   m_statement.append(u");");
 }

@@ -23,7 +23,7 @@ class ZV_EXPORT CZVMySQLDumpRecordset : public CZVRecordset {
 
   // Opens the writer on `table` (not owned): one NULL cell per column, typed
   // like the column, and the data banner when comments are on. The int is not
-  // used.
+  // used. Throws 3, writing nothing, when the table writer found no table.
   void Create(CZVMySQLDumpTable* table, int options);
 
   // Always 0: the script gives no rows back.
@@ -44,7 +44,10 @@ class ZV_EXPORT CZVMySQLDumpRecordset : public CZVRecordset {
   // Opens a new row holding the column defaults.
   int AddNew() override;
   // Closes the open row (error 4 when there is none); with a nonzero flag it
-  // writes the row and returns 1, else returns 0.
+  // writes the row and returns 1, else returns 0. An infinite or NaN number
+  // is written NULL in a column that takes NULL; in another it throws 22.
+  // Throws 21 once the table has fewer columns than Create found. Nothing is
+  // written when it throws.
   int Update(int write) override;
   // Null for a column that is not there.
   CZVVariant* GetFieldValue(std::u16string fieldName) override;
@@ -71,6 +74,8 @@ class ZV_EXPORT CZVMySQLDumpRecordset : public CZVRecordset {
     std::vector<std::u16string> columnNames;
     const CZVTableInfo* table = nullptr;
     std::vector<const CZVFieldInfo*> columns;
+    // Whether the column at that position takes NULL (for non-finite numbers).
+    std::vector<bool> nullable;
     std::uint64_t nameEpoch = 0;
     std::uint64_t writtenQueries = 0;
     bool made = false;

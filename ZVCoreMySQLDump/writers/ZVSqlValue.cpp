@@ -4,6 +4,8 @@
 
 #include <array>
 #include <bit>
+#include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -15,11 +17,16 @@
 #include "core/ZVCharset.h"
 #include "core/ZVCharsetDecode.h"
 #include "core/ZVVariant.h"
+#include "platform/ZVString.h"
 
 namespace zv {
 namespace {
 
 constexpr int kErrorMemory = -3;
+constexpr int kErrorNonFinite = 22;
+// The most digits a decimal literal may have: the server reads a longer one
+// as a DECIMAL that overflows (1e300 in "%f" text becomes 1e65).
+constexpr std::size_t kMaxDecimalDigits = 65;
 
 // Characters of a quoted literal that are written as a backslash and a letter.
 struct Escape {
@@ -207,6 +214,85 @@ bool IsDigit(char16_t c) {
   return c >= u'0' && c <= u'9';
 }
 
+// What a numeric literal looks like: its digits before any exponent, and
+// whether it has an exponent.
+struct NumericShape {
+  bool literal = false;
+  std::size_t digits = 0;
+  bool exponent = false;
+};
+
+NumericShape ShapeOf(std::u16string_view text) {
+  NumericShape shape;
+  std::size_t i = 0;
+  const std::size_t n = text.size();
+  if (i < n && (text[i] == u'+' || text[i] == u'-')) ++i;
+  for (; i < n && IsDigit(text[i]); ++i) ++shape.digits;
+  if (i < n && text[i] == u'.') {
+    for (++i; i < n && IsDigit(text[i]); ++i) ++shape.digits;
+  }
+  if (shape.digits == 0) return shape;
+  if (i < n && (text[i] == u'e' || text[i] == u'E')) {
+    shape.exponent = true;
+    ++i;
+    if (i < n && (text[i] == u'+' || text[i] == u'-')) ++i;
+    std::size_t exponentDigits = 0;
+    for (; i < n && IsDigit(text[i]); ++i) ++exponentDigits;
+    if (exponentDigits == 0) return shape;
+  }
+  shape.literal = i == n;
+  return shape;
+}
+
+// The C library's texts of infinities and NaN ("inf", "-infinity", "nan",
+// "-nan(...)"), in any case.
+bool IsNonFiniteText(std::u16string_view text) {
+  if (!text.empty() && (text[0] == u'+' || text[0] == u'-')) text.remove_prefix(1);
+  const std::u16string lower = ToLower(text);
+  return lower == u"inf" || lower == u"infinity" || lower == u"nan" ||
+         (lower.starts_with(u"nan(") && lower.ends_with(u")"));
+}
+
+// A non-finite number: NULL when the caller allows it, else refused; the
+// statement is cut back to `start` first.
+void AppendNonFinite(std::u16string& out, std::size_t start, NonFiniteNumbers nonFinite) {
+  out.resize(start);
+  if (nonFinite != NonFiniteNumbers::kNull) throw CZVMySQLDumpException(kErrorNonFinite);
+  out.append(u"NULL");
+}
+
+// A number or boolean whose text is at `start` of `out`, in plain form: as
+// it is when the server reads it back as written; as the shortest exponent
+// form of its double when it has more digits than a decimal literal may
+// (MySQL reads a literal with an exponent as that double); through the
+// non-finite rule when it is infinite, NaN or beyond a double's range.
+// False (and `out` cut back) when the text is no number: it is quoted.
+bool AppendPlainNumber(std::u16string& out, std::size_t start, NonFiniteNumbers nonFinite) {
+  const std::u16string_view text = std::u16string_view(out).substr(start);
+  const NumericShape shape = ShapeOf(text);
+  if (!shape.literal) {
+    if (!IsNonFiniteText(text)) {
+      out.resize(start);
+      return false;
+    }
+    AppendNonFinite(out, start, nonFinite);
+    return true;
+  }
+  if (shape.digits <= kMaxDecimalDigits && !shape.exponent) return true;
+  const double number = ParseDouble(text);
+  if (!std::isfinite(number)) {
+    AppendNonFinite(out, start, nonFinite);
+    return true;
+  }
+  if (shape.digits <= kMaxDecimalDigits) return true;
+  char shortest[32];
+  const auto written =
+      std::to_chars(shortest, shortest + sizeof(shortest), number, std::chars_format::scientific);
+  out.resize(start);
+  out.append(shortest, written.ptr);
+  return true;
+}
+
 void AppendHex(const CZVVariant& value, std::u16string& out) {
   int length = 0;
   const std::uint8_t* bytes = value.GetData(&length);
@@ -224,7 +310,7 @@ void AppendHex(const CZVVariant& value, std::u16string& out) {
     std::memcpy(p, kHexPairs[bytes[i]].data(), sizeof(kHexPairs[0]));
 }
 
-void AppendLiteral(const CZVVariant& value, std::u16string& out) {
+void AppendLiteral(const CZVVariant& value, std::u16string& out, NonFiniteNumbers nonFinite) {
   if (value.IsNULL()) {
     out.append(u"NULL");
     return;
@@ -237,8 +323,7 @@ void AppendLiteral(const CZVVariant& value, std::u16string& out) {
   if (type == kDataTypeNumber || type == kDataTypeBoolean) {
     const std::size_t start = out.size();
     AppendText<false>(value, out);
-    if (IsNumericLiteral(std::u16string_view(out).substr(start))) return;
-    out.resize(start);
+    if (AppendPlainNumber(out, start, nonFinite)) return;
   }
   AppendText<true>(value, out);
 }
@@ -246,29 +331,14 @@ void AppendLiteral(const CZVVariant& value, std::u16string& out) {
 }  // namespace
 
 bool IsNumericLiteral(std::u16string_view text) {
-  std::size_t i = 0;
-  const std::size_t n = text.size();
-  if (i < n && (text[i] == u'+' || text[i] == u'-')) ++i;
-  std::size_t digits = 0;
-  for (; i < n && IsDigit(text[i]); ++i) ++digits;
-  if (i < n && text[i] == u'.') {
-    for (++i; i < n && IsDigit(text[i]); ++i) ++digits;
-  }
-  if (digits == 0) return false;
-  if (i < n && (text[i] == u'e' || text[i] == u'E')) {
-    ++i;
-    if (i < n && (text[i] == u'+' || text[i] == u'-')) ++i;
-    std::size_t exponentDigits = 0;
-    for (; i < n && IsDigit(text[i]); ++i) ++exponentDigits;
-    if (exponentDigits == 0) return false;
-  }
-  return i == n;
+  return ShapeOf(text).literal;
 }
 
-void AppendSQLValue(const CZVVariant& value, std::u16string& statement) {
+void AppendSQLValue(const CZVVariant& value, std::u16string& statement,
+                    NonFiniteNumbers nonFinite) {
   const std::size_t before = statement.size();
   try {
-    AppendLiteral(value, statement);
+    AppendLiteral(value, statement, nonFinite);
   } catch (const std::bad_alloc&) {
     statement.resize(before);
     throw CZVMySQLDumpException(kErrorMemory);
@@ -278,9 +348,9 @@ void AppendSQLValue(const CZVVariant& value, std::u16string& statement) {
   }
 }
 
-std::u16string BuildDefaultString(const CZVVariant& value) {
+std::u16string BuildDefaultString(const CZVVariant& value, NonFiniteNumbers nonFinite) {
   std::u16string literal;
-  AppendSQLValue(value, literal);
+  AppendSQLValue(value, literal, nonFinite);
   return literal;
 }
 
