@@ -107,14 +107,14 @@ TEST(ZVSqlValueTest, TextIsDecodedAsTheValueConvertsIt) {
     int type;
     std::u16string literal;
   } kRows[] = {
-      {"overlong apostrophe",
+      {"overlong apostrophe is no character",
        "a\xc0\xa7"
        "b",
-       1, 2, u"'a\\'b'"},
-      {"overlong NUL ends the text",
+       1, 2, u"'ab'"},
+      {"overlong NUL is no character",
        "ab\xc0\x80"
        "cd",
-       1, 2, u"'ab'"},
+       1, 2, u"'abcd'"},
       {"four-byte sequence", "\xf0\x9f\x98\x80!", 1, 2, u"'\U0001F600!'"},
       {"beyond U+10FFFF",
        "a\xf7\xbf\xbf\xbf"
@@ -131,7 +131,7 @@ TEST(ZVSqlValueTest, TextIsDecodedAsTheValueConvertsIt) {
       {"controls in a long text", "tab\there, a line\nand more text\x01", 1, 2,
        u"'tab\there, a line\\nand more text\x01'"},
       {"number", "1234.50", 1, 3, u"1234.50"},
-      {"number with an overlong digit", "1\xc0\xb2", 1, 3, u"12"},
+      {"number with an overlong digit", "1\xc0\xb2", 1, 3, u"1"},
       {"number that is none", "12 34", 1, 3, u"'12 34'"},
       {"byte that maps to an apostrophe", "\xff", 6, 2, u"'\\''"},
       {"byte without a character", "\xff", 7, 2, u"'?'"},
