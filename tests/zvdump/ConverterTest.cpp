@@ -3,13 +3,12 @@
 #include "zvdump/Converter.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 
 #include <filesystem>
 #include <string>
 
 #include "ConversionFixture.h"
+#include "support/ZVFileSizeLimit.h"
 
 namespace zvdump {
 namespace {
@@ -340,27 +339,7 @@ TEST_F(ConverterTest, LongTablesStreamInRowOrderWithLargeValuesIntact) {
   }
 }
 
-// The file size limit makes every write beyond `bytes` fail as a full disk
-// does (EFBIG), for as long as the object lives.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &m_old);
-    m_oldHandler = signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{bytes, m_old.rlim_max};
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &m_old);
-    signal(SIGXFSZ, m_oldHandler);
-  }
-
- private:
-  rlimit m_old{};
-  sighandler_t m_oldHandler;
-};
+using zvtest::FileSizeLimit;
 
 class ConverterFailureTest : public zvtest::ConversionFixture {
  protected:
