@@ -8,6 +8,9 @@ namespace zvdump {
 namespace {
 
 constexpr int kMostDepth = 64;
+// A chain of operators makes a tree as deep as it is long: the reader stops
+// at a length no default of a real schema needs.
+constexpr size_t kMostTokens = 512;
 
 // SQLite's binary operators, by how tightly they bind (higher first in
 // evaluation). NOT, AND, OR, IS, IN and the like are words: not read here.
@@ -39,6 +42,10 @@ class Parser {
 
   ParsedExpression Parse() {
     ParsedExpression result;
+    if (m_tokens.size() > kMostTokens) {
+      result.error = "more than " + std::to_string(kMostTokens) + " tokens";
+      return result;
+    }
     ExprNode root;
     if (Expression(0, root)) {
       if (Peek().kind == TokenKind::kEnd) {

@@ -24,7 +24,8 @@ struct ParsedExpression {
 };
 
 // Reads `text` as one SQLite expression by SQLite's precedence of operators.
-// Nothing is evaluated. Nesting deeper than 64 levels is refused.
+// Nothing is evaluated. Nesting deeper than 64 levels and texts of more than
+// 512 tokens are refused.
 ParsedExpression ParseSqliteExpression(std::string_view text);
 
 }  // namespace zvdump

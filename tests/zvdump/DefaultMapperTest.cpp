@@ -234,14 +234,39 @@ TEST(DefaultMapperTest, ConstantArithmeticStaysAnExpression) {
   }
 }
 
-TEST(DefaultMapperTest, DeepNestingIsRefusedNotFollowed) {
-  const std::string deep = std::string(100000, '(') + "1" + std::string(100000, ')');
-  SqliteDefault value;
-  value.kind = SqliteDefault::Kind::kExpression;
-  value.value = std::string(100000, '-') + "1";
-  EXPECT_FALSE(PlaceDefault(value, TypeOf("INTEGER"), true, false).dropped.empty());
-  value.value = "1+" + deep;
-  EXPECT_FALSE(PlaceDefault(value, TypeOf("INTEGER"), true, false).dropped.empty());
+// Defaults come from the file: a deep or long one is refused, never followed
+// down into a stack overflow.
+TEST(DefaultMapperTest, DeepOrLongExpressionsAreRefused) {
+  const auto nested = [](int levels) {
+    std::string text;
+    for (int i = 0; i < levels; ++i) text += "-(";
+    return text + "1" + std::string(static_cast<size_t>(levels), ')');
+  };
+  const auto chain = [](int terms) {
+    std::string text = "1";
+    for (int i = 1; i < terms; ++i) text += "+1";
+    return text;
+  };
+  static const struct {
+    std::string sql;
+    bool kept;
+  } kRows[] = {
+      {nested(20), true},
+      {nested(100), false},
+      {nested(50000), false},
+      {chain(200), true},
+      {chain(100000), false},
+      {std::string(100000, '(') + "1" + std::string(100000, ')') + "+1", false},
+  };
+  for (const auto& row : kRows) {
+    SCOPED_TRACE(row.sql.substr(0, 20));
+    SqliteDefault value;
+    value.kind = SqliteDefault::Kind::kExpression;
+    value.value = row.sql;
+    const DefaultPlan plan = PlaceDefault(value, TypeOf("INTEGER"), true, false);
+    EXPECT_EQ(plan.placement, row.kept ? Placement::kExtra : Placement::kNone);
+    EXPECT_EQ(plan.dropped.empty(), row.kept);
+  }
 }
 
 TEST(DefaultMapperTest, AutoIncrementColumnsKeepNoDefault) {
