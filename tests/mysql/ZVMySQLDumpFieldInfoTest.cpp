@@ -324,7 +324,7 @@ TEST(CZVMySQLDumpFieldInfoTest, SetDefaultReadsTheTextByTheDataKind) {
     const CZVVariant* value = field.GetDefault();
     EXPECT_EQ(value->IsNULL(), c.isNull);
     EXPECT_EQ(value->GetType(), c.dataType);
-    if (!c.isNull) {
+    if (!c.isNull && !value->IsNULL()) {
       EXPECT_EQ(Utf16ToUtf8(value->GetWideString()), Utf16ToUtf8(c.stored));
     }
   }
