@@ -27,6 +27,7 @@ struct ConvertOptions {
   ScriptEncoding encoding = ScriptEncoding::kUtf8;
   std::string charset = "utf8mb4";
   std::string engine = "InnoDB";
+  bool strictNames = false;  // --strict-names: refuse names instead of renaming them
   bool quiet = false;
 };
 

@@ -144,11 +144,11 @@ TEST(ConverterRoundTripTest, EveryNameComesBackExactly) {
 
 // The characters the driver refuses in names stop the conversion before
 // anything is written, and the message names the table.
-TEST(ConverterRoundTripTest, NamesTheDriverRefusesLeaveNoScript) {
+TEST(ConverterRoundTripTest, NamesTheDriverRefusesLeaveNoScriptWithStrictNames) {
   SqliteFixture db;
   db.Execute("CREATE TABLE \"it's \\ a/b\" (id INTEGER PRIMARY KEY, t TEXT);");
   db.Close();
-  const Conversion conversion = Convert(db, {"--database", "zv_rt_refused"});
+  const Conversion conversion = Convert(db, {"--database", "zv_rt_refused", "--strict-names"});
   EXPECT_EQ(conversion.run.exitCode, 1) << conversion.run.output;
   EXPECT_NE(conversion.run.output.find("it's \\ a/b"), std::string::npos) << conversion.run.output;
   EXPECT_FALSE(std::filesystem::exists(conversion.path)) << conversion.script;
