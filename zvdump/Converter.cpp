@@ -39,6 +39,9 @@ constexpr unsigned kScriptHeaderText = 201;
 // Continuing a script takes a database name; this one stands in when the
 // script names none (the connection only reports it back).
 constexpr char16_t kNoDatabase[] = u"(none)";
+// The script reaches the file in writes of this size: the conversion fails
+// as a whole on any write error, so no statement needs its own write.
+constexpr size_t kScriptBufferBytes = 256 * 1024;
 
 std::u16string Wide(const std::string& text) {
   return zv::Utf8ToUtf16(text);
@@ -252,6 +255,7 @@ void Conversion::OpenScript(CZVMySQLDumpDatabaseConnection& connection,
 
 void Conversion::WriteScript(const std::string& path) {
   CZVMySQLDumpDatabaseConnection connection;
+  connection.SetOutputBuffer(kScriptBufferBytes);
   CZVMySQLDumpCommand command;
   command.Create(&connection);
   OpenScript(connection, command, path);
@@ -269,6 +273,11 @@ void Conversion::WriteScript(const std::string& path) {
   }
   for (const std::string& statement : FooterStatements()) Execute(command, statement);
   Execute(command, CompletedComment());
+  try {
+    connection.Close();
+  } catch (CZVMySQLDumpException& error) {
+    OutputFailed(error);
+  }
 }
 
 void Conversion::WriteDatabaseStatements(CZVMySQLDumpDatabaseConnection& connection) {
@@ -318,6 +327,9 @@ void Conversion::WriteRows(CZVMySQLDumpTableSet& tableSet, CZVMySQLDumpCommand& 
   writer.Create(&tableSet, table.GetName());
   CZVMySQLDumpRecordset rows;
   rows.Create(&writer, 0);
+  if (m_options.extendedInsert) {
+    rows.SetExtendedInsert(m_options.statementBytes, m_options.rowsPerStatement);
+  }
   command.ExecuteSQL(Wide(BeginRowsStatement()));
   RowCopier copier(plan, m_page);
   const auto cursor = m_source->OpenRows(*plan.source);

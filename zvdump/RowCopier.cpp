@@ -41,15 +41,20 @@ RowCopier::RowCopier(const TablePlan& table, const ScriptPage& page)
 void RowCopier::Copy(SqliteRowCursor& cursor, CZVMySQLDumpRecordset& rows, Progress& progress) {
   BatchPipe<Batch> pipe(kBatchesInFlight);
   std::thread reader([&] { Read(cursor, pipe); });
+  bool flushing = false;
   try {
     while (Batch* batch = pipe.TakeFilled()) {
       Write(*batch, rows, progress);
       pipe.PutEmpty(batch);
     }
+    // The rows still gathered into a statement, the last one among them.
+    flushing = true;
+    if (m_rows > 0) rows.Flush();
   } catch (CZVMySQLDumpException& error) {
     pipe.Stop();
     reader.join();
-    throw ConversionError("table '" + m_table.name + "', row " + std::to_string(m_rows + 1) + ": " +
+    throw ConversionError("table '" + m_table.name + "', row " +
+                          std::to_string(flushing ? m_rows : m_rows + 1) + ": " +
                           zv::Utf16ToUtf8(error.GetErrMessage()));
   } catch (...) {
     pipe.Stop();
@@ -126,7 +131,9 @@ void RowCopier::Write(Batch& batch, CZVMySQLDumpRecordset& rows, Progress& progr
   for (size_t r = 0; r < batch.rows; ++r) {
     CZVVariant* row = &batch.values[r * count];
     rows.AddNew();
-    for (size_t c = 0; c < count; ++c) rows.SetFieldValue(static_cast<int>(c), &row[c]);
+    // The cells move into the row writer and its previous ones come back,
+    // buffers and all, for the batch to fill again.
+    for (size_t c = 0; c < count; ++c) rows.TakeFieldValue(static_cast<int>(c), row[c]);
     rows.Update(1);
     ++m_rows;
     progress.Update(m_table.name, m_rows, m_table.rows);

@@ -25,8 +25,8 @@ class RowCopier {
   RowCopier(const RowCopier&) = delete;
   RowCopier& operator=(const RowCopier&) = delete;
 
-  // Writes every row of `cursor` as one INSERT statement (AddNew, one
-  // SetFieldValue a column, Update) and shows the progress. The cursor is
+  // Writes every row of `cursor` through the row writer (AddNew, one
+  // TakeFieldValue a column, Update; Flush at the end) and shows the progress. The cursor is
   // read on a thread of its own meanwhile; the row writer is used on the
   // calling thread only. Throws ConversionError naming the table and row when
   // a value cannot be kept or written; the cursor's SqliteError passes.
