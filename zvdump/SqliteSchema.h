@@ -17,7 +17,7 @@ struct SqliteColumn {
   std::optional<std::string> defaultSql;  // the DEFAULT expression as written
   int primaryKeyPosition = 0;             // 1-based place in the primary key, 0 when not in it
   bool generated = false;                 // a generated column (its values are read like others)
-  std::string collation = "BINARY";       // the declared collation, as SQLite names it
+  std::string collation = "BINARY";       // the declared collation, as written
 };
 
 enum class IndexOrigin { kCreateIndex, kUniqueConstraint, kPrimaryKey };

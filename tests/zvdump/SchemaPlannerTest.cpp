@@ -327,3 +327,147 @@ TEST(SchemaPlannerTest, RowsBeyondTheDefaultPacketAreAnnounced) {
 
 }  // namespace
 }  // namespace zvdump
+
+namespace zvdump {
+namespace {
+
+// A probe that answers `answer` and counts its calls.
+struct FakeProbe {
+  bool answer = false;
+  int calls = 0;
+  std::vector<KeyPart> lastParts;
+};
+
+PlanOptions WithProbe(FakeProbe& probe) {
+  PlanOptions options;
+  options.keyCollides = [&probe](const SqliteTable&, const std::vector<KeyPart>& parts) {
+    ++probe.calls;
+    probe.lastParts = parts;
+    return probe.answer;
+  };
+  return options;
+}
+
+TEST(SchemaPlannerCollationTest, NoCaseAndRtrimBecomeTheSetsCollations) {
+  static const struct {
+    const char* label;
+    const char* collation;  // of the column
+    const char* indexCollation;
+    std::vector<zvtest::StoredValue> values;
+    bool collide;
+    const char* modifiers;
+    int probeCalls;
+  } kRows[] = {
+      {"NOCASE column",
+       "NOCASE",
+       "",
+       {Text("Apple")},
+       false,
+       "COLLATE utf8mb4_general_nopad_ci",
+       1},
+      {"RTRIM column", "RTRIM", "", {Text("a")}, false, "COLLATE utf8mb4_bin", 1},
+      {"NOCASE index on a binary column",
+       "BINARY",
+       "NOCASE",
+       {Text("a")},
+       false,
+       "COLLATE utf8mb4_general_nopad_ci",
+       1},
+      {"stored keys that fold together",
+       "NOCASE",
+       "",
+       {Text("a")},
+       true,
+       "COLLATE utf8mb4_nopad_bin",
+       1},
+      {"beyond ASCII in a key",
+       "NOCASE",
+       "",
+       {Text("\xc3\xa9")},
+       false,
+       "COLLATE utf8mb4_nopad_bin",
+       0},
+      {"BINARY", "BINARY", "", {Text("a")}, false, "COLLATE utf8mb4_nopad_bin", 0},
+  };
+  for (const auto& row : kRows) {
+    SCOPED_TRACE(row.label);
+    PlanBuilder db;
+    db.Table("t");
+    db.Column("name", "TEXT", row.values).collation = row.collation;
+    db.Index("u", true, {"name"}).parts[0].collation = row.indexCollation;
+    FakeProbe probe;
+    probe.answer = row.collide;
+    const DatabasePlan plan = db.Plan(WithProbe(probe));
+    EXPECT_EQ(plan.tables[0].columns[0].modifiers, row.modifiers);
+    EXPECT_EQ(probe.calls, row.probeCalls);
+    EXPECT_TRUE(plan.tables[0].indexes[0].unique);
+  }
+  // Outside keys the collation needs no probe, whatever the texts.
+  PlanBuilder db;
+  db.Table("t");
+  db.Column("name", "TEXT", {Text("\xc3\xa9")}).collation = "NOCASE";
+  const DatabasePlan plan = db.Plan();
+  EXPECT_EQ(plan.tables[0].columns[0].modifiers, "COLLATE utf8mb4_general_nopad_ci");
+}
+
+TEST(SchemaPlannerCollationTest, KeysThatWouldRefuseTheirOwnRowsBecomePlainIndexes) {
+  PlanBuilder db;
+  db.Table("t");
+  db.Column("v", "", {Int(1), Text("1"), zvtest::Blob("1")});
+  db.Column("w", "", {Int(1), Int(2), Int(3)});
+  db.Index("uv", true, {"v"});
+  db.Index("uw", true, {"w"});  // one storage class: no probe
+  FakeProbe probe;
+  probe.answer = true;
+  const DatabasePlan plan = db.Plan(WithProbe(probe));
+  EXPECT_EQ(probe.calls, 1);
+  ASSERT_EQ(plan.tables[0].indexes.size(), 2u);
+  EXPECT_FALSE(plan.tables[0].indexes[0].unique);
+  EXPECT_TRUE(plan.tables[0].indexes[1].unique);
+  EXPECT_NE(zvtest::NoticesOf(plan, Level::kWarning)
+                .find("key 'uv' holds values that MySQL would "
+                      "take as equal"),
+            std::string::npos);
+  // Without a probe the key cannot be shown safe.
+  EXPECT_FALSE(db.Plan().tables[0].indexes[0].unique);
+  // Kept unique where the rows do not meet.
+  probe.answer = false;
+  EXPECT_TRUE(db.Plan(WithProbe(probe)).tables[0].indexes[0].unique);
+}
+
+TEST(SchemaPlannerCollationTest, InfinitiesInAPrimaryKeyMakeItUnique) {
+  PlanBuilder db;
+  db.Table("t");
+  db.Column("r", "REAL", {Real(1.5), Real(HUGE_VAL), Real(-HUGE_VAL)}).notNull = true;
+  db.PrimaryKey({"r"});
+  const DatabasePlan plan = db.Plan();
+  EXPECT_FALSE(plan.tables[0].indexes[0].primary);
+  EXPECT_TRUE(plan.tables[0].indexes[0].unique);
+  EXPECT_TRUE(plan.tables[0].columns[0].nullable);
+  EXPECT_FALSE(plan.HasErrors());
+}
+
+TEST(SchemaPlannerCollationTest, CountersPastTheLargestIdContinue) {
+  static const struct {
+    const char* label;
+    std::optional<int64_t> sequence;
+    std::vector<zvtest::StoredValue> ids;
+    int64_t start;
+  } kRows[] = {
+      {"deleted ids", 9, {Int(1), Int(4)}, 10},
+      {"counter at the largest id", 4, {Int(1), Int(4)}, 0},
+      {"every row deleted", 3, {}, 4},
+      {"no counter", std::nullopt, {Int(1)}, 0},
+  };
+  for (const auto& row : kRows) {
+    SCOPED_TRACE(row.label);
+    PlanBuilder db;
+    db.Table("t").sequence = row.sequence;
+    db.Column("id", "INTEGER", row.ids);
+    db.PrimaryKey({"id"}, true);
+    EXPECT_EQ(db.Plan().tables[0].autoIncrementStart, row.start);
+  }
+}
+
+}  // namespace
+}  // namespace zvdump
