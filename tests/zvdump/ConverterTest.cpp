@@ -306,8 +306,9 @@ TEST_F(ConverterTest, AppendContinuesTheScriptWithAPartOfItsOwn) {
   EXPECT_FALSE(std::filesystem::exists(Partial()));
 }
 
-TEST_F(ConverterTest, NamesMySqlRefusesStopTheConversionWithTableAndColumn) {
+TEST_F(ConverterTest, StrictNamesStopTheConversionWithTableAndColumn) {
   ASSERT_TRUE(m_db.Execute("CREATE TABLE w (\"trailing \" INTEGER, \"a/b\" TEXT);"));
+  m_options.strictNames = true;
   const ConversionResult result = Convert();
   EXPECT_FALSE(result.ok);
   std::string errors;
