@@ -69,9 +69,9 @@ void AppendDefaultClause(std::u16string& out, const CZVMySQLDumpFieldInfo& field
     return;
   }
   out.append(u"DEFAULT ");
-  // An infinite or NaN default is DEFAULT NULL where the column takes NULL.
-  out.append(BuildDefaultString(
-      *value, field.GetNULLable() ? NonFiniteNumbers::kNull : NonFiniteNumbers::kRefuse));
+  // An infinite or NaN default is refused: no column holds it, and NULL in
+  // its place would change the column the host asked for.
+  out.append(BuildDefaultString(*value, NonFiniteNumbers::kRefuse));
 }
 
 void AppendColumnDefinition(std::u16string& out, const CZVMySQLDumpFieldInfo& field,

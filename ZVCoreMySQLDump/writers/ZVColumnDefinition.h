@@ -18,7 +18,7 @@ ZV_EXPORT std::u16string_view NullText(const CZVMySQLDumpFieldInfo& field);
 // or when its modifiers or extra attributes hold a DEFAULT of their own,
 // "DEFAULT NULL" for a NULL default of a nullable column (nothing for a NOT
 // NULL one), else "DEFAULT " and the default's literal (an infinite or NaN
-// number is NULL in a nullable column; in another it throws 22).
+// number, which no column holds, throws 22).
 ZV_EXPORT void AppendDefaultClause(std::u16string& out, const CZVMySQLDumpFieldInfo& field);
 
 // Appends "name type null-text default-clause extra", one blank between the

@@ -28,6 +28,97 @@ constexpr int kErrorNonFinite = 22;
 // as a DECIMAL that overflows (1e300 in "%f" text becomes 1e65).
 constexpr std::size_t kMaxDecimalDigits = 65;
 
+// What a numeric literal looks like: its digits before any exponent, and
+// whether it has an exponent.
+struct NumericShape {
+  bool literal = false;
+  std::size_t digits = 0;
+  bool exponent = false;
+};
+
+// An optional sign, digits with an optional point and fraction, an optional
+// exponent.
+template <typename Char>
+NumericShape ShapeOf(std::basic_string_view<Char> text) {
+  const auto digit = [](Char c) { return c >= Char('0') && c <= Char('9'); };
+  NumericShape shape;
+  std::size_t i = 0;
+  const std::size_t n = text.size();
+  if (i < n && (text[i] == Char('+') || text[i] == Char('-'))) ++i;
+  for (; i < n && digit(text[i]); ++i) ++shape.digits;
+  if (i < n && text[i] == Char('.')) {
+    for (++i; i < n && digit(text[i]); ++i) ++shape.digits;
+  }
+  if (shape.digits == 0) return shape;
+  if (i < n && (text[i] == Char('e') || text[i] == Char('E'))) {
+    shape.exponent = true;
+    ++i;
+    if (i < n && (text[i] == Char('+') || text[i] == Char('-'))) ++i;
+    std::size_t exponentDigits = 0;
+    for (; i < n && digit(text[i]); ++i) ++exponentDigits;
+    if (exponentDigits == 0) return shape;
+  }
+  shape.literal = i == n;
+  return shape;
+}
+
+// A literal the server reads back as written: no more digits than a decimal
+// literal may have, and no exponent that could leave a double's range.
+template <typename Char>
+bool IsPlainAsWritten(std::basic_string_view<Char> text) {
+  const NumericShape shape = ShapeOf(text);
+  return shape.literal && shape.digits <= kMaxDecimalDigits && !shape.exponent;
+}
+
+// The C library's texts of infinities and NaN ("inf", "-infinity", "nan",
+// "-nan(...)"), in any case.
+bool IsNonFiniteText(std::u16string_view text) {
+  if (!text.empty() && (text[0] == u'+' || text[0] == u'-')) text.remove_prefix(1);
+  const std::u16string lower = ToLower(text);
+  return lower == u"inf" || lower == u"infinity" || lower == u"nan" ||
+         (lower.starts_with(u"nan(") && lower.ends_with(u")"));
+}
+
+// A non-finite number: NULL when the caller allows it, else refused; the
+// statement is cut back to `start` first.
+void AppendNonFinite(std::u16string& out, std::size_t start, NonFiniteNumbers nonFinite) {
+  out.resize(start);
+  if (nonFinite != NonFiniteNumbers::kNull) throw CZVMySQLDumpException(kErrorNonFinite);
+  out.append(u"NULL");
+}
+
+// A number or boolean whose text is at `start` of `out`, in plain form: as
+// it is when the server reads it back as written; as the shortest exponent
+// form of its double when it has more digits than a decimal literal may
+// (MySQL reads a literal with an exponent as that double); through the
+// non-finite rule when it is infinite, NaN or beyond a double's range.
+// False (and `out` cut back) when the text is no number: it is quoted.
+bool AppendPlainNumber(std::u16string& out, std::size_t start, NonFiniteNumbers nonFinite) {
+  const std::u16string_view text = std::u16string_view(out).substr(start);
+  const NumericShape shape = ShapeOf(text);
+  if (!shape.literal) {
+    if (!IsNonFiniteText(text)) {
+      out.resize(start);
+      return false;
+    }
+    AppendNonFinite(out, start, nonFinite);
+    return true;
+  }
+  if (shape.digits <= kMaxDecimalDigits && !shape.exponent) return true;
+  const double number = ParseDouble(text);
+  if (!std::isfinite(number)) {
+    AppendNonFinite(out, start, nonFinite);
+    return true;
+  }
+  if (shape.digits <= kMaxDecimalDigits) return true;
+  char shortest[32];
+  const auto written =
+      std::to_chars(shortest, shortest + sizeof(shortest), number, std::chars_format::scientific);
+  out.resize(start);
+  out.append(shortest, written.ptr);
+  return true;
+}
+
 // Characters of a quoted literal that are written as a backslash and a letter.
 struct Escape {
   char16_t character;
@@ -210,89 +301,6 @@ constexpr std::array<std::array<char16_t, 2>, 256> MakeHexTable() {
 }
 constexpr std::array<std::array<char16_t, 2>, 256> kHexPairs = MakeHexTable();
 
-bool IsDigit(char16_t c) {
-  return c >= u'0' && c <= u'9';
-}
-
-// What a numeric literal looks like: its digits before any exponent, and
-// whether it has an exponent.
-struct NumericShape {
-  bool literal = false;
-  std::size_t digits = 0;
-  bool exponent = false;
-};
-
-NumericShape ShapeOf(std::u16string_view text) {
-  NumericShape shape;
-  std::size_t i = 0;
-  const std::size_t n = text.size();
-  if (i < n && (text[i] == u'+' || text[i] == u'-')) ++i;
-  for (; i < n && IsDigit(text[i]); ++i) ++shape.digits;
-  if (i < n && text[i] == u'.') {
-    for (++i; i < n && IsDigit(text[i]); ++i) ++shape.digits;
-  }
-  if (shape.digits == 0) return shape;
-  if (i < n && (text[i] == u'e' || text[i] == u'E')) {
-    shape.exponent = true;
-    ++i;
-    if (i < n && (text[i] == u'+' || text[i] == u'-')) ++i;
-    std::size_t exponentDigits = 0;
-    for (; i < n && IsDigit(text[i]); ++i) ++exponentDigits;
-    if (exponentDigits == 0) return shape;
-  }
-  shape.literal = i == n;
-  return shape;
-}
-
-// The C library's texts of infinities and NaN ("inf", "-infinity", "nan",
-// "-nan(...)"), in any case.
-bool IsNonFiniteText(std::u16string_view text) {
-  if (!text.empty() && (text[0] == u'+' || text[0] == u'-')) text.remove_prefix(1);
-  const std::u16string lower = ToLower(text);
-  return lower == u"inf" || lower == u"infinity" || lower == u"nan" ||
-         (lower.starts_with(u"nan(") && lower.ends_with(u")"));
-}
-
-// A non-finite number: NULL when the caller allows it, else refused; the
-// statement is cut back to `start` first.
-void AppendNonFinite(std::u16string& out, std::size_t start, NonFiniteNumbers nonFinite) {
-  out.resize(start);
-  if (nonFinite != NonFiniteNumbers::kNull) throw CZVMySQLDumpException(kErrorNonFinite);
-  out.append(u"NULL");
-}
-
-// A number or boolean whose text is at `start` of `out`, in plain form: as
-// it is when the server reads it back as written; as the shortest exponent
-// form of its double when it has more digits than a decimal literal may
-// (MySQL reads a literal with an exponent as that double); through the
-// non-finite rule when it is infinite, NaN or beyond a double's range.
-// False (and `out` cut back) when the text is no number: it is quoted.
-bool AppendPlainNumber(std::u16string& out, std::size_t start, NonFiniteNumbers nonFinite) {
-  const std::u16string_view text = std::u16string_view(out).substr(start);
-  const NumericShape shape = ShapeOf(text);
-  if (!shape.literal) {
-    if (!IsNonFiniteText(text)) {
-      out.resize(start);
-      return false;
-    }
-    AppendNonFinite(out, start, nonFinite);
-    return true;
-  }
-  if (shape.digits <= kMaxDecimalDigits && !shape.exponent) return true;
-  const double number = ParseDouble(text);
-  if (!std::isfinite(number)) {
-    AppendNonFinite(out, start, nonFinite);
-    return true;
-  }
-  if (shape.digits <= kMaxDecimalDigits) return true;
-  char shortest[32];
-  const auto written =
-      std::to_chars(shortest, shortest + sizeof(shortest), number, std::chars_format::scientific);
-  out.resize(start);
-  out.append(shortest, written.ptr);
-  return true;
-}
-
 void AppendHex(const CZVVariant& value, std::u16string& out) {
   int length = 0;
   const std::uint8_t* bytes = value.GetData(&length);
@@ -328,9 +336,143 @@ void AppendLiteral(const CZVVariant& value, std::u16string& out, NonFiniteNumber
   AppendText<true>(value, out);
 }
 
+// The bytes path: for UTF-8 text into a UTF-8 page, the same bytes that
+// decoding to UTF-16 (PutUtf8) and encoding the literal again give.
+
+// Writes one byte of the literal, escaped in quoted form; returns the end.
+char* PutByte(char16_t u, char* p) {
+  if (u < 0x80 && kEscapeOf[u] != 0) {
+    *p++ = '\\';
+    *p++ = static_cast<char>(kEscapeOf[u]);
+    return p;
+  }
+  *p++ = static_cast<char>(u);
+  return p;
+}
+
+// A decoded code point as the UTF-8 page writes it: a lone surrogate as "?".
+char* PutCodePoint(char32_t cp, char* p) {
+  if (cp < 0x80) return PutByte(static_cast<char16_t>(cp), p);
+  if (cp < 0x800) {
+    *p++ = static_cast<char>(0xc0 | (cp >> 6));
+  } else if (cp >= 0xd800 && cp <= 0xdfff) {
+    *p++ = '?';
+    return p;
+  } else if (cp < 0x10000) {
+    *p++ = static_cast<char>(0xe0 | (cp >> 12));
+    *p++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3f));
+  } else {
+    *p++ = static_cast<char>(0xf0 | (cp >> 18));
+    *p++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3f));
+    *p++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3f));
+  }
+  *p++ = static_cast<char>(0x80 | (cp & 0x3f));
+  return p;
+}
+
+// The quoted literal of n bytes of UTF-8 (none of them NUL): runs of plain
+// ASCII are copied a block at a time. At most two bytes a byte (an escape, or
+// a two-byte sequence that decodes to three), and a block's room.
+char* PutQuotedUtf8Bytes(const std::uint8_t* s, std::size_t n, char* p) {
+  std::size_t i = 0;
+  while (i < n) {
+    const ByteBlock v = LoadBlock(s + i, n - i);
+    const std::size_t run = LanesBeforeFirstSet((v >= 0x80) | StopLanes<true>(v));
+    std::memcpy(p, &v, sizeof(v));
+    p += run;
+    i += run;
+    while (i < n) {
+      if (s[i] < 0x80) {
+        if (kEscapeOf[s[i]] == 0) break;
+        p = PutByte(s[i++], p);
+        continue;
+      }
+      char32_t cp;
+      i += DecodeUtf8Sequence(s, i, n, cp);
+      if (cp == kNoCharacter) continue;
+      if (cp == 0) return p;
+      p = PutCodePoint(cp, p);
+    }
+  }
+  return p;
+}
+
+constexpr char kHexDigits[] = "0123456789abcdef";
+
+void AppendHexBytes(const CZVVariant& value, std::string& out) {
+  int length = 0;
+  const std::uint8_t* bytes = value.GetData(&length);
+  if (length <= 0) {
+    out.append("X''");
+    return;
+  }
+  const std::size_t start = out.size();
+  out.resize(start + 2 + 2 * static_cast<std::size_t>(length));
+  char* p = out.data() + start;
+  *p++ = '0';
+  *p++ = 'x';
+  for (int i = 0; i < length; ++i) {
+    *p++ = kHexDigits[bytes[i] >> 4];
+    *p++ = kHexDigits[bytes[i] & 15];
+  }
+}
+
+// Literals the bytes path does not make itself go through UTF-16 here; the
+// buffer keeps its capacity (one per thread, as the library's callers run
+// on one thread each).
+void AppendThroughUtf16(const CZVVariant& value, std::string& out, AnsiCodePage page,
+                        NonFiniteNumbers nonFinite) {
+  constexpr std::size_t kKeptUnits = 64 * 1024;
+  thread_local std::u16string literal;
+  literal.clear();
+  AppendLiteral(value, literal, nonFinite);
+  AppendAnsiText(out, literal, page);
+  if (literal.capacity() > kKeptUnits) std::u16string().swap(literal);
+}
+
+void AppendEncodedLiteral(const CZVVariant& value, std::string& out, AnsiCodePage page,
+                          NonFiniteNumbers nonFinite) {
+  if (value.IsNULL()) {
+    out.append("NULL");
+    return;
+  }
+  const DataTypes type = value.GetType();
+  if (type == kDataTypeBinary) {
+    AppendHexBytes(value, out);
+    return;
+  }
+  if (page != AnsiCodePage::kUtf8 || value.GetCharset() != kCharsetUtf8) {
+    AppendThroughUtf16(value, out, page, nonFinite);
+    return;
+  }
+  const std::uint8_t* data = value.GetData();
+  const std::string_view text(reinterpret_cast<const char*>(data));
+  if (type == kDataTypeNumber || type == kDataTypeBoolean) {
+    if (IsPlainAsWritten(text)) {
+      out.append(text);
+      return;
+    }
+    // Long, with an exponent, not finite, or no number at all: the rules of
+    // the plain form, and odd bytes that decoded could still make a number.
+    AppendThroughUtf16(value, out, page, nonFinite);
+    return;
+  }
+  const std::size_t start = out.size();
+  out.resize(start + 2 * text.size() + 2 + kBlockRoom);
+  char* p = out.data() + start;
+  *p++ = '\'';
+  p = PutQuotedUtf8Bytes(data, text.size(), p);
+  *p++ = '\'';
+  out.resize(static_cast<std::size_t>(p - out.data()));
+}
+
 }  // namespace
 
 bool IsNumericLiteral(std::u16string_view text) {
+  return ShapeOf(text).literal;
+}
+
+bool IsNumericLiteral(std::string_view text) {
   return ShapeOf(text).literal;
 }
 
@@ -339,6 +481,20 @@ void AppendSQLValue(const CZVVariant& value, std::u16string& statement,
   const std::size_t before = statement.size();
   try {
     AppendLiteral(value, statement, nonFinite);
+  } catch (const std::bad_alloc&) {
+    statement.resize(before);
+    throw CZVMySQLDumpException(kErrorMemory);
+  } catch (const std::length_error&) {
+    statement.resize(before);
+    throw CZVMySQLDumpException(kErrorMemory);
+  }
+}
+
+void AppendEncodedSQLValue(const CZVVariant& value, std::string& statement, AnsiCodePage page,
+                           NonFiniteNumbers nonFinite) {
+  const std::size_t before = statement.size();
+  try {
+    AppendEncodedLiteral(value, statement, page, nonFinite);
   } catch (const std::bad_alloc&) {
     statement.resize(before);
     throw CZVMySQLDumpException(kErrorMemory);

@@ -82,7 +82,7 @@ CREATE TABLE `orders` (
 
 INSERT INTO `orders` (`id`,`customer_id`,`total`) VALUES (10,1,12.50);
 INSERT INTO `orders` (`id`,`customer_id`,`total`) VALUES (11,NULL,0);
-CREATE VIEW `big_orders` AS (SELECT id,total FROM orders WHERE total > 100)
+CREATE VIEW `big_orders` AS (SELECT id,total FROM orders WHERE total > 100);
 SET SQL_MODE=@ZV_SCRIPT_OLD_SQL_MODE;
 )"};
 
@@ -114,7 +114,7 @@ CREATE TABLE orders (
 ) DEFAULT CHARSET=latin1 ENGINE=MyISAM;
 INSERT INTO `orders` (`id`,`customer_id`,`total`) VALUES (10,1,12.50);
 INSERT INTO `orders` (`id`,`customer_id`,`total`) VALUES (11,NULL,0);
-CREATE VIEW `big_orders` AS (SELECT id,total FROM orders WHERE total > 100)
+CREATE VIEW `big_orders` AS (SELECT id,total FROM orders WHERE total > 100);
 SET SQL_MODE=@ZV_SCRIPT_OLD_SQL_MODE;
 )"};
 
