@@ -187,7 +187,12 @@ TEST_F(CZVMySQLDumpFieldInfoServerTest, GetCorrectReportsWhatTheServerRefuses) {
       {u"float(7,3)", u"10000", kDefault},
       {u"double", u"1e308", 0},
       {u"double", u"1e400", kDefault},
-      {u"double", u"0x10", kDefault},
+      {u"double", u"0x10", 0},
+      {u"bit(3)", u"b'101'", 0},
+      {u"bit(64)", u"0xFFFFFFFFFFFFFFFF", 0},
+      {u"bigint unsigned", u"X'ffffffffffffffff'", 0},
+      {u"bigint", u"0x8000000000000000", kDefault},
+      {u"int", u"0x1g", kDefault},
       {u"bool", u"true", 0},
       {u"bool", u"FALSE", 0},
       {u"bool", u"yes", 0},  // reads as 0
