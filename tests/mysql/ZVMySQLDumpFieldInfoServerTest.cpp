@@ -98,6 +98,10 @@ TEST_F(CZVMySQLDumpFieldInfoServerTest, BuiltTypesLoadWithTheirPrecision) {
       {u"ENUM('it\\'s a','b')", "ENUM('it\\'s a','b')", "enum('it''s a','b')"},
       {u"enum('it''s', \"x) y\")", "ENUM('it''s', \"x) y\")", "enum('it''s','x) y')"},
       {u"set('a b', 'c')", "SET('a b', 'c')", "set('a b','c')"},
+      {u"character(4)", "CHAR(4)", "char(4)"},
+      {u"int4(9)", "INT(9)", "int(9)"},
+      {u"float8", "DOUBLE", "double"},
+      {u"boolean", "BOOL", "tinyint(1)"},
       {u"enum('a,b ', 'c')", "ENUM('a,b ', 'c')", "enum('a,b','c')"},
   };
   std::string columns;

@@ -198,6 +198,9 @@ TEST(CZVMySQLDumpFieldInfoTest, SynonymsBecomeTheirKeywordKeepingOtherKeywords) 
   } kCases[] = {
       {u"NUMERIC", u"DECIMAL"}, {u"fixed", u"DECIMAL"},   {u"Integer", u"INT"},
       {u"real", u"DOUBLE"},     {u"varchar", u"varchar"}, {u"", u""},
+      {u"Character", u"CHAR"},  {u"boolean", u"BOOL"},    {u"dec", u"DECIMAL"},
+      {u"INT1", u"TINYINT"},    {u"int8", u"BIGINT"},     {u"middleint", u"MEDIUMINT"},
+      {u"float4", u"FLOAT"},    {u"FLOAT8", u"DOUBLE"},   {u"INT16", u"INT16"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(Utf16ToUtf8(c.in));
