@@ -68,6 +68,7 @@ class SqliteSource {
  private:
   void ReadSchema();
   void ReadTable(SqliteTable& table);
+  void ReadViewColumns(SqliteView& view);
   void ResolveForeignKeys();
   // The statement of `sql`, owned by the caller; throws SqliteError naming the table.
   sqlite3_stmt* PrepareRows(const SqliteTable& table, const std::string& sql);
