@@ -103,6 +103,7 @@ void CZVFile::Open(std::u16string_view path, OpenMode mode) {
     }
   }
   m_fd = fd;
+  m_position = 0;
 }
 
 void CZVFile::Write(const char* data, std::size_t size) {
@@ -116,6 +117,7 @@ void CZVFile::Write(const char* data, std::size_t size) {
     if (written == 0) throw new CZVFileException(zv::kFileGeneric);
     data += written;
     size -= static_cast<std::size_t>(written);
+    m_position += written;
   }
 }
 
@@ -126,7 +128,19 @@ std::int64_t CZVFile::SeekToEnd() {
     const int err = errno;
     throw new CZVFileException(err == EBADF ? zv::kFileInvalidHandle : zv::kFileBadSeek, err);
   }
+  m_position = position;
   return position;
+}
+
+bool CZVFile::TruncateTo(std::int64_t size) {
+  if (m_fd < 0 || size < 0) return false;
+  int rc;
+  do {
+    rc = ftruncate(m_fd, static_cast<off_t>(size));
+  } while (rc != 0 && errno == EINTR);
+  if (rc != 0 || lseek(m_fd, static_cast<off_t>(size), SEEK_SET) < 0) return false;
+  m_position = size;
+  return true;
 }
 
 void CZVFile::Close() {
