@@ -9,6 +9,7 @@
 #include "ZVCoreMySQLDump/module/ZVMySQLDumpModule.h"
 #include "platform/ZVString.h"
 #include "zvdump/Converter.h"
+#include "zvdump/MultiConvert.h"
 #include "zvdump/Options.h"
 #include "zvdump/Report.h"
 
@@ -31,11 +32,18 @@ void PrintError(std::FILE* err, const std::string& text) {
 
 int RunConversion(const ConvertOptions& options, std::FILE* out, std::FILE* err) {
   Progress progress(err, !options.quiet && IsTerminal(err));
-  const ConversionResult result = Convert(options, progress);
+  const ConversionResult result = ConvertAll(options, progress);
   if (!result.ok) {
     for (const Notice& notice : result.errors) PrintError(err, NoticeLine(notice));
     PrintError(err, result.error);
     return 1;
+  }
+  if (options.savePlan) {
+    if (options.quiet) return 0;
+    std::fprintf(out, "Plan saved to %s\n", options.output.c_str());
+    for (const Notice& notice : result.notices)
+      std::fprintf(out, "%s\n", NoticeLine(notice).c_str());
+    return 0;
   }
   if (!options.quiet) std::fputs(SummaryText(result.totals, result.notices).c_str(), out);
   return 0;

@@ -22,6 +22,8 @@
 #include "zvdump/ConversionError.h"
 #include "zvdump/NameCheck.h"
 #include "zvdump/PlanDescriptions.h"
+#include "zvdump/PlanEdits.h"
+#include "zvdump/PlanFile.h"
 #include "zvdump/RowCopier.h"
 #include "zvdump/SchemaPlanner.h"
 #include "zvdump/ScriptFrame.h"
@@ -90,6 +92,8 @@ class Conversion {
   // Reads the source and makes the plan and its descriptions; false when
   // something stops the conversion before anything is written.
   bool Prepare();
+  // `zvdump plan`: saves the prepared plan; false when a script is to be written.
+  bool SavedPlan();
   // Sorts `notices` into the result's errors and notices; true when there is
   // no error.
   bool Stop(std::vector<Notice> notices);
@@ -112,6 +116,7 @@ class Conversion {
   ConversionResult m_result;
   std::unique_ptr<SqliteSource> m_source;
   DatabasePlan m_plan;
+  PlanEdits m_edits;  // a saved plan's decisions; owns what m_plan's tables point at
   std::unique_ptr<CZVMySQLDumpDatabaseInfo> m_descriptions;
   std::vector<CZVQueryInfo*> m_views;  // owned by m_descriptions, in the order they are written
   bool m_opened = false;               // the script file was opened
@@ -127,7 +132,7 @@ ConversionResult Conversion::Run() {
     if (SameFile(m_options.source, output) || SameFile(m_options.source, partial)) {
       throw ConversionError("'" + output + "' is the source database itself");
     }
-    if (Prepare()) {
+    if (Prepare() && !SavedPlan()) {
       const int64_t before = m_options.append ? FileSize(output) : 0;
       WriteScript(written);
       if (!m_options.append) {
@@ -190,6 +195,13 @@ bool Conversion::Prepare() {
     return TextsFitRepertoire(source, table, column, set);
   };
   m_plan = PlanDatabase(selection.tables, stats, planOptions);
+  if (!m_options.planFile.empty()) {
+    PlanEditContext context{&schema, planOptions.textsFit, nullptr};
+    if (!m_page.utf8) context.fitsScript = m_page.fits;
+    for (Notice& notice : m_edits.Apply(LoadPlanFile(m_options.planFile), m_plan, context)) {
+      m_plan.notices.push_back(std::move(notice));
+    }
+  }
   notices.insert(notices.end(), m_plan.notices.begin(), m_plan.notices.end());
 
   DescriptionOptions described;
@@ -197,6 +209,7 @@ bool Conversion::Prepare() {
   described.lowerCase = m_options.lowerCase;
   described.forbiddenChars = CZVMySQLDumpDatabaseConnection().GetSpecialSymbols();
   m_descriptions = BuildDescriptions(m_plan, described);
+  m_edits.ApplyTableSettings(*m_descriptions);
   if (zv::IsTypeError(m_descriptions->GetCorrect())) {
     throw ConversionError("the database name '" + m_options.database +
                           "' holds one of the characters | ' \" \\ : / * < >, which the driver "
@@ -213,6 +226,13 @@ bool Conversion::Prepare() {
   }
 
   return Stop(std::move(notices));
+}
+
+bool Conversion::SavedPlan() {
+  if (!m_options.savePlan) return false;
+  SavePlanFile(m_options.output, m_plan, *m_descriptions, m_options, m_result.notices);
+  m_result.ok = true;
+  return true;
 }
 
 bool Conversion::Stop(std::vector<Notice> notices) {
@@ -257,8 +277,9 @@ void Conversion::OpenScript(CZVMySQLDumpDatabaseConnection& connection,
     // The header names the script by its final name, not by the partial
     // file's: it is written here from the library's own text, and the script
     // is then continued with the comments on.
-    command.ExecuteSQL(zv::FormatCommentTemplate(LoadResourceString(kScriptHeaderText),
-                                                 Wide(m_options.output), lineFeed));
+    command.ExecuteSQL(zv::FormatCommentTemplate(
+        LoadResourceString(kScriptHeaderText),
+        Wide(m_options.scriptName.empty() ? m_options.output : m_options.scriptName), lineFeed));
     connection.Create(m_options.database.empty() ? kNoDatabase : Wide(m_options.database),
                       Wide(path), lineFeed, quoteNames, comments);
   } catch (CZVMySQLDumpException& error) {
