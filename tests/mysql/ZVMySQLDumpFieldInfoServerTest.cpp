@@ -99,6 +99,10 @@ TEST_F(CZVMySQLDumpFieldInfoServerTest, BuiltTypesLoadWithTheirPrecision) {
       {u"ENUM('it\\'s a','b')", "ENUM('it\\'s a','b')", "enum('it''s a','b')"},
       {u"enum('it''s', \"x) y\")", "ENUM('it''s', \"x) y\")", "enum('it''s','x) y')"},
       {u"set('a b', 'c')", "SET('a b', 'c')", "set('a b','c')"},
+      {u"character(4)", "CHAR(4)", "char(4)"},
+      {u"int4(9)", "INT(9)", "int(9)"},
+      {u"float8", "DOUBLE", "double"},
+      {u"boolean", "BOOL", "tinyint(1)"},
       {u"enum('a,b ', 'c')", "ENUM('a,b ', 'c')", "enum('a,b','c')"},
   };
   std::string columns;
@@ -188,7 +192,12 @@ TEST_F(CZVMySQLDumpFieldInfoServerTest, GetCorrectReportsWhatTheServerRefuses) {
       {u"float(7,3)", u"10000", kDefault},
       {u"double", u"1e308", 0},
       {u"double", u"1e400", kDefault},
-      {u"double", u"0x10", kDefault},
+      {u"double", u"0x10", 0},
+      {u"bit(3)", u"b'101'", 0},
+      {u"bit(64)", u"0xFFFFFFFFFFFFFFFF", 0},
+      {u"bigint unsigned", u"X'ffffffffffffffff'", 0},
+      {u"bigint", u"0x8000000000000000", kDefault},
+      {u"int", u"0x1g", kDefault},
       {u"bool", u"true", 0},
       {u"bool", u"FALSE", 0},
       {u"bool", u"yes", 0},  // reads as 0
