@@ -101,6 +101,7 @@ const ViewCase kViews[] = {
     {"v_distinct", "SELECT DISTINCT customer_id AS id FROM orders", true},
     {"v_having",
      "SELECT customer_id AS id, count(*) AS n FROM orders GROUP BY customer_id HAVING n > 1", true},
+    {"v_like", "SELECT id, note FROM orders WHERE note LIKE 'G%' OR note NOT LIKE '_u%'", true},
     // No equal MySQL form: reported.
     {"r_like", "SELECT id FROM customers WHERE name LIKE 'a%'", false},
     {"r_group_concat",

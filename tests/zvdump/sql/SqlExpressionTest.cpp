@@ -62,6 +62,8 @@ TEST(SqlExpressionTest, TranslatesToFormsThatGiveTheSameValue) {
       {"'it''s' || 'a\\b'", "CONCAT(" + Text("it\\'s") + "," + Text("a\\\\b") + ")"},
       {"x'00ff' = data", "(0x00ff = `data`)"},
       {"\"QTY\" COLLATE BINARY > 1", "(`qty` > 1)"},
+      {"name NOT LIKE 'A\\_%!'",
+       "NOT((LOWER(`Name`) LIKE " + Text("a\\\\_%!") + " ESCAPE " + Text("#") + "))"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.sqlite);
@@ -81,7 +83,9 @@ TEST(SqlExpressionTest, RefusesWhatHasNoEqualForm) {
       {"mixed + 1", "arithmetic on mixed values"},
       {"Price || 'x'", "|| of real"},
       {"upper(note)", "upper(): SQLite folds ASCII letters only"},
-      {"name LIKE 'a%'", "LIKE folds the case"},
+      {"note LIKE 'a%'", "LIKE folds the case"},
+      {"name LIKE note", "a pattern that is no text literal"},
+      {"name GLOB 'a*'", "GLOB has no MySQL form"},
       {"sum(qty)", "an aggregate is not allowed here"},
       {"random()", "random(): has no MySQL function"},
       {"substr(name, 0, 2)", "the start must be 1 or more"},
