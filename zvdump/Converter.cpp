@@ -243,6 +243,8 @@ void Conversion::OpenScript(CZVMySQLDumpDatabaseConnection& connection,
   const std::u16string lineFeed = m_options.lineFeed == LineFeed::kCrLf ? u"\r\n" : u"\n";
   const int quoteNames = m_options.noQuoteNames ? 0 : 1;
   const int comments = m_options.noComments ? 0 : 1;
+  // The script's own frame (HeaderStatements) sets the SQL mode, escapes kept.
+  connection.SetKeepBackslashEscapes(0);
   try {
     // A continued script names its database, so that Create keeps the file.
     if (m_options.append) {
