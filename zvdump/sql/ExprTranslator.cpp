@@ -487,15 +487,24 @@ TypedItem ExprTranslator::InList(const struct InList& in) {
     // x IN () is false, and x NOT IN () true, even for a NULL x.
     return Typed(Keyword(in.negated ? u"1" : u"0"), ValueType::kInteger);
   }
-  // x IN (a, b) is x = a OR x = b, NULLs included.
-  ItemPtr any;
+  // x IN (a, b) is x = a OR x = b, NULLs included; the ORs pair up as a
+  // balanced tree, so that a long list does not nest deep.
+  std::vector<ItemPtr> terms;
   for (const ExprPtr& entry : in.items) {
     TypedItem x = Translate(*in.operand);
     TypedItem value = Translate(*entry);
     if (IsTemporal(x.type) && CanonicalTemporal(x.type, *entry)) value.type = x.type;
-    TypedItem equal = Compare("=", std::move(x), std::move(value), entry->offset);
-    any = any ? Infix(u"OR", std::move(any), std::move(equal.item)) : std::move(equal.item);
+    terms.push_back(Compare("=", std::move(x), std::move(value), entry->offset).item);
   }
+  while (terms.size() > 1) {
+    std::vector<ItemPtr> paired;
+    for (size_t i = 0; i + 1 < terms.size(); i += 2) {
+      paired.push_back(Infix(u"OR", std::move(terms[i]), std::move(terms[i + 1])));
+    }
+    if (terms.size() % 2) paired.push_back(std::move(terms.back()));
+    terms = std::move(paired);
+  }
+  ItemPtr any = std::move(terms[0]);
   if (in.negated) {
     std::vector<ItemPtr> items;
     items.push_back(std::move(any));

@@ -142,5 +142,29 @@ TEST(SqlExpressionTest, ReadsPrecedenceAsSqliteDoes) {
   }
 }
 
+// Nesting and chains beyond SQLite's own depth limit are refused, not
+// followed until the stack runs out; a long IN list stays shallow.
+TEST(SqlExpressionTest, DeepExpressionsAreRefusedAndLongListsStayShallow) {
+  const std::string open(5000, '(');
+  const std::string close(5000, ')');
+  std::string chain = "qty";
+  for (int i = 0; i < 5000; ++i) chain += " + 1";
+  std::string cases = "CASE";
+  for (int i = 0; i < 5000; ++i) cases += " WHEN qty = 1 THEN 2";
+  std::string minus;
+  for (int i = 0; i < 5000; ++i) minus += "- ";
+  for (const std::string& deep : {open + "qty" + close, chain, cases + " END", minus + "qty"}) {
+    const ExpressionTranslation result = TranslateExpression(deep, kColumns);
+    EXPECT_FALSE(result.ok);
+    EXPECT_NE(result.reason.find("at most 1000"), std::string::npos) << result.reason;
+  }
+  std::string list = "qty IN (0";
+  for (int i = 1; i < 20000; ++i) list += "," + std::to_string(i);
+  const ExpressionTranslation result = TranslateExpression(list + ")", kColumns);
+  ASSERT_TRUE(result.ok) << result.reason;
+  EXPECT_EQ(result.mysql.rfind("(((((", 0), 0u);
+  EXPECT_NE(result.mysql.find("(`qty` = 19999)"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace zvdump::sql
