@@ -177,6 +177,15 @@ bool Conversion::Prepare() {
   planOptions.engine = m_options.engine;
   planOptions.lowerCase = m_options.lowerCase;
   planOptions.page = m_page;
+  planOptions.strictNames = m_options.strictNames;
+  planOptions.refusedChars = zv::Utf16ToUtf8(CZVMySQLDumpDatabaseConnection().GetSpecialSymbols());
+  SqliteSource& source = *m_source;
+  planOptions.keyCollides = [&source](const SqliteTable& table, const std::vector<KeyPart>& parts) {
+    return KeyValuesCollide(source, table, parts);
+  };
+  planOptions.textsFit = [&source](const SqliteTable& table, int column, const std::string& set) {
+    return TextsFitRepertoire(source, table, column, set);
+  };
   m_plan = PlanDatabase(selection.tables, stats, planOptions);
   notices.insert(notices.end(), m_plan.notices.begin(), m_plan.notices.end());
 
@@ -302,6 +311,10 @@ void Conversion::WriteTable(CZVMySQLDumpTableSet& tableSet, CZVMySQLDumpCommand&
       recorded->Tables.push_back(std::move(copy));
     }
     if (!m_options.noData) WriteRows(tableSet, command, plan, table);
+    if (plan.autoIncrementStart > 0) {
+      command.ExecuteSQL(u"ALTER TABLE " + zv::QuoteIdentifier(table.GetName()) +
+                         u" AUTO_INCREMENT=" + zv::FromInt(plan.autoIncrementStart) + u";");
+    }
   } catch (CZVMySQLDumpException& error) {
     throw ConversionError("table '" + plan.name + "': " + MessageOf(error));
   }
@@ -319,8 +332,7 @@ void Conversion::WriteRows(CZVMySQLDumpTableSet& tableSet, CZVMySQLDumpCommand& 
   }
   command.ExecuteSQL(Wide(BeginRowsStatement()));
   RowCopier copier(plan, m_page);
-  const auto cursor = m_source->OpenRows(*plan.source);
-  copier.Copy(*cursor, rows, m_progress);
+  copier.Copy(*m_source, rows, m_progress);
   command.ExecuteSQL(Wide(EndRowsStatement()));
   m_result.totals.rows += copier.Rows();
   m_result.totals.nulledValues += copier.NulledValues();

@@ -3,6 +3,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 
 #include "zvdump/DefaultTranslation.h"
 
@@ -131,6 +132,23 @@ SqliteDefault ReadSqliteNumber(std::string_view text, bool hexadecimal) {
 }
 
 namespace {
+
+// The text SQLite's TEXT affinity makes of a real: 15 significant digits and
+// always a point ("3.0", "1.0e+20"). Empty where that text does not read
+// back to the same number (or is a negative zero): SQLite versions differ there.
+std::string SqliteRealText(double value) {
+  if (!std::isfinite(value) || (value == 0 && std::signbit(value))) return "";
+  char buffer[40];
+  std::snprintf(buffer, sizeof buffer, "%.15g", value);
+  std::string text = buffer;
+  if (zv::ParseDouble(std::string_view(text)) != value) return "";
+  const size_t exponent = text.find('e');
+  const std::string_view mantissa = std::string_view(text).substr(0, exponent);
+  if (mantissa.find('.') == std::string_view::npos) {
+    text.insert(exponent == std::string::npos ? text.size() : exponent, ".0");
+  }
+  return text;
+}
 
 // An integer or real default as the number a numeric column takes.
 DefaultPlan PlaceNumber(const SqliteDefault& number, const MySqlType& type) {
@@ -373,18 +391,26 @@ DefaultPlan PlaceDefault(const SqliteDefault& value, const MySqlType& type, bool
       if (!plan.dropped.empty()) plan.dropped += "; dropped";
       return plan;
     }
-    case MySqlKind::kText:
+    case MySqlKind::kText: {
       if (value.kind == Kind::kBlob) return drop("BLOB default dropped on a text column");
+      std::string text = value.value;
+      if (value.kind == Kind::kReal) {
+        text = SqliteRealText(value.real);
+        if (text.empty()) {
+          return drop("default " + shown + " dropped: SQLite's text of it depends on its version");
+        }
+      }
       if (type.IsLong()) {
         plan.placement = Placement::kTypeSuffix;
       } else {
-        if (ScanUtf8(value.value).chars > type.length) {
+        if (ScanUtf8(text).chars > type.length) {
           return drop("default " + shown + " dropped: longer than " + type.TypeText());
         }
         plan.placement = Placement::kLibrary;
       }
-      plan.value = value.value;
+      plan.value = std::move(text);
       return plan;
+    }
     case MySqlKind::kBinary:
       // The library follows the type of a nullable VARBINARY with its own
       // DEFAULT NULL, which would win over one placed after the type.

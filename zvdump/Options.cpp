@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <string_view>
 
+#include "zvdump/MySqlLimits.h"
+
 namespace zvdump {
 namespace {
 
@@ -148,13 +150,24 @@ const OptionDef kOptions[] = {
     {"charset", 0, true,
      [](ConvertOptions& o, const std::string& v) {
        if (!IsPlainWord(v)) return "'" + v + "' is no character set name for --charset";
+       if (!LookupCharset(v).known) {
+         return "unknown character set '" + v + "' for --charset; one of: " + KnownCharsets();
+       }
        o.charset = v;
        return std::string();
      }},
     {"engine", 0, true,
      [](ConvertOptions& o, const std::string& v) {
        if (!IsPlainWord(v)) return "'" + v + "' is no engine name for --engine";
+       if (!LookupEngine(v).known) {
+         return "unknown engine '" + v + "' for --engine; one of: " + KnownEngines();
+       }
        o.engine = v;
+       return std::string();
+     }},
+    {"strict-names", 0, false,
+     [](ConvertOptions& o, const std::string&) {
+       o.strictNames = true;
        return std::string();
      }},
     {"skip-extended-insert", 0, false,
@@ -301,6 +314,8 @@ Options:
       --encoding utf8|cp1252     code page of the script (default utf8)
       --charset NAME     character set of the tables (default utf8mb4)
       --engine NAME      storage engine of the tables (default InnoDB)
+      --strict-names     refuse names MySQL or the driver refuses, instead of
+                         renaming them
       --statement-bytes N        rows gather into INSERTs of at most N bytes
                                  (default 1M; K and M count 1024s)
       --rows-per-statement N     and at most N rows each (default: any)

@@ -28,6 +28,7 @@ struct ConvertOptions {
   ScriptEncoding encoding = ScriptEncoding::kUtf8;
   std::string charset = "utf8mb4";
   std::string engine = "InnoDB";
+  bool strictNames = false;  // --strict-names: refuse names instead of renaming them
   bool quiet = false;
   // Rows gather into INSERTs of at most this many bytes and rows (0: any
   // number of rows); --skip-extended-insert writes one INSERT a row.

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "zvdump/CharsetRepertoires.h"
 #include "zvdump/Utf8Text.h"
 
 namespace zvdump {
@@ -181,11 +182,13 @@ std::string MySqlType::TypeText() const {
 std::string MySqlType::Modifiers(const CharsetInfo& table) const {
   if (isUnsigned) return "UNSIGNED";
   if (kind != MySqlKind::kText) return "";
-  if (!charset.empty()) {
-    const CharsetInfo own = LookupCharset(charset);
-    return "CHARACTER SET " + own.name + " COLLATE " + own.binaryCollation;
-  }
-  return table.binaryCollation.empty() ? "" : "COLLATE " + table.binaryCollation;
+  const CharsetInfo own = charset.empty() ? table : LookupCharset(charset);
+  const std::string& chosen = collation == TextCollation::kNoCase  ? own.noCaseCollation
+                              : collation == TextCollation::kRtrim ? own.padBinaryCollation
+                                                                   : own.binaryCollation;
+  const std::string collate = chosen.empty() ? "" : "COLLATE " + chosen;
+  if (!charset.empty()) return "CHARACTER SET " + own.name + (collate.empty() ? "" : " ") + collate;
+  return collate;
 }
 
 ValueKind MySqlType::Values() const {
@@ -271,6 +274,7 @@ MySqlType KeyString(const MySqlType& type, int64_t length) {
                                                   : Make(MySqlKind::kText, "VARCHAR");
   key.length = static_cast<int>(std::max<int64_t>(length, 1));
   key.charset = type.charset;
+  key.collation = type.collation;
   return key;
 }
 
@@ -407,7 +411,9 @@ ColumnMapping MapColumn(const DeclaredType& declared, const ColumnStats& stats,
              context.charset.name != "utf8mb3") {
     ownCharset = "utf8mb4";
     charsetChange = "holds texts with NUL characters; given character set utf8mb4";
-  } else if (stats.maxCodePoint > context.charset.certainUpTo) {
+  } else if (stats.maxCodePoint > context.charset.certainUpTo &&
+             !(HasRepertoire(context.charset.name) && context.textsFitCharset &&
+               context.textsFitCharset())) {
     ownCharset = "utf8mb4";
     charsetChange = "holds characters beyond ASCII that " + context.charset.name +
                     " may lack; given character set utf8mb4";

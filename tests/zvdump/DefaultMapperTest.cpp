@@ -91,6 +91,11 @@ TEST(DefaultMapperTest, PlacesDefaultsWhereMySqlTakesThem) {
       {"'abc'", "VARCHAR(5)", true, Placement::kLibrary, "abc", false},
       {"'abcdef'", "VARCHAR(5)", true, Placement::kNone, "", true},
       {"7", "VARCHAR(5)", true, Placement::kLibrary, "7", false},
+      // A real becomes text as SQLite's affinity writes it.
+      {"3.0", "TEXT", true, Placement::kTypeSuffix, "3.0", false},
+      {"1e20", "TEXT", true, Placement::kTypeSuffix, "1.0e+20", false},
+      {"1.5e-7", "VARCHAR(7)", true, Placement::kLibrary, "1.5e-07", false},
+      {"0.30000000000000004", "TEXT", true, Placement::kNone, "", true},
       {"'abc'", "TEXT", true, Placement::kTypeSuffix, "abc", false},
       {"X'00ff'", "BLOB", true, Placement::kTypeSuffix, std::string("\0\xff", 2), false},
       {"X'00ff'", "TEXT", true, Placement::kNone, "", true},

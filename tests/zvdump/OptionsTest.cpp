@@ -54,14 +54,15 @@ TEST(OptionsTest, EveryOptionIsRead) {
                                                      "--charset",
                                                      "latin1",
                                                      "--engine",
-                                                     "MyISAM"});
+                                                     "MyISAM",
+                                                     "--strict-names"});
   ASSERT_EQ(parsed.action, Action::kConvert) << parsed.error;
   const ConvertOptions& o = parsed.options;
   EXPECT_EQ(o.source, "shop.db");
   EXPECT_EQ(o.output, "out.sql");
   EXPECT_EQ(o.database, "shop");
   EXPECT_TRUE(o.dropDatabase && o.append && o.noData && o.noCreate && o.noDropTable &&
-              o.lowerCase && o.noComments && o.noQuoteNames && o.quiet);
+              o.lowerCase && o.noComments && o.noQuoteNames && o.quiet && o.strictNames);
   EXPECT_EQ(o.tables, (std::vector<std::string>{"a", "b", "c"}));
   EXPECT_EQ(o.exclude, std::vector<std::string>{"d"});
   EXPECT_EQ(o.lineFeed, LineFeed::kCrLf);
@@ -133,6 +134,10 @@ TEST(OptionsTest, MistakesGiveOneLineAndExitCodeTwo) {
       {{"convert", "a.db", "-o", "x", "--encoding", "latin9"}, "'latin9' is no encoding"},
       {{"convert", "a.db", "-o", "x", "--charset", "utf8mb4; DROP"}, "no character set name"},
       {{"convert", "a.db", "-o", "x", "--engine", "InnoDB;"}, "no engine name"},
+      {{"convert", "a.db", "-o", "x", "--charset", "klingon"},
+       "unknown character set 'klingon' for --charset; one of: utf8mb4, utf8mb3,"},
+      {{"convert", "a.db", "-o", "x", "--engine", "Rocks"},
+       "unknown engine 'Rocks' for --engine; one of: InnoDB, MyISAM, Aria"},
       {{"convert", "-o", "x"}, "no source database given"},
       {{"convert", "a.db", "b.db", "-o", "x"}, "unexpected argument 'b.db'"},
       {{"convert", "a.db"}, "no output file given"},
@@ -173,6 +178,7 @@ TEST(OptionsTest, HelpNamesEveryOption) {
       "--encoding",
       "--charset",
       "--engine",
+      "--strict-names",
       "--quiet",
       "--help",
       "--version",

@@ -169,11 +169,11 @@ TEST_P(ConverterRoundTripTest, EveryNameComesBackExactly) {
 
 // The characters the driver refuses in names stop the conversion before
 // anything is written, and the message names the table.
-TEST_P(ConverterRoundTripTest, NamesTheDriverRefusesLeaveNoScript) {
+TEST_P(ConverterRoundTripTest, NamesTheDriverRefusesLeaveNoScriptWithStrictNames) {
   SqliteFixture db;
   db.Execute("CREATE TABLE \"it's \\ a/b\" (id INTEGER PRIMARY KEY, t TEXT);");
   db.Close();
-  const Conversion conversion = Convert(db, {"--database", Db("zv_rt_refused")});
+  const Conversion conversion = Convert(db, {"--database", Db("zv_rt_refused"), "--strict-names"});
   EXPECT_EQ(conversion.run.exitCode, 1) << conversion.run.output;
   EXPECT_NE(conversion.run.output.find("it's \\ a/b"), std::string::npos) << conversion.run.output;
   EXPECT_FALSE(std::filesystem::exists(conversion.path)) << conversion.script;

@@ -53,7 +53,8 @@ void AddClockDefaults(SqliteFixture& db) {
       " epoch INTEGER DEFAULT (strftime('%s', 'now')),"
       " sum INTEGER DEFAULT (1+2),"
       " quotient INTEGER DEFAULT (7 / 2),"
-      " quarter REAL DEFAULT (1.0 / 4));");
+      " quarter REAL DEFAULT (1.0 / 4),"
+      " real_text TEXT DEFAULT 1e20);");
 }
 
 // "label\tvalue" lines of one query, as the client prints them.
@@ -153,6 +154,7 @@ TEST(TemporalRoundTripTest, FractionsComeBackAndClocksStampNewRows) {
       {"sum", "sum = 3"},
       {"quotient", "quotient = 3"},
       {"quarter", "quarter = 0.25"},
+      {"real_text", "real_text = " + sqliteText("real_text")},  // as SQLite writes a real
   };
   std::string sql = "SET time_zone = '+05:30';\nINSERT INTO " + std::string(kDatabase) +
                     ".clocks (id) VALUES (1);\n";

@@ -185,6 +185,56 @@ TEST(TypeMapperTest, TextTheTableSetCannotHoldGetsItsOwnSet) {
   EXPECT_EQ(Map("VARCHAR(20000)", {Text("abc")}, "latin1").type.TypeText(), "VARCHAR(20000)");
 }
 
+TEST(TypeMapperTest, TextsThatFitTheSetKeepIt) {
+  static const struct {
+    const char* label;
+    const char* charset;
+    std::string text;
+    bool fits;  // what the probe of the stored texts answers
+    const char* own;
+  } kRows[] = {
+      {"accents that fit latin1", "latin1", "caf\xc3\xa9 20\xc2\xb0", true, ""},
+      {"accents latin1 lacks", "latin1", "\xc4\x9b", false, "utf8mb4"},
+      {"beyond what latin1 can hold: no probe", "latin1", "\xe4\xb8\xad", true, "utf8mb4"},
+      {"ASCII letters swe7 moves", "swe7", "[x]", false, "utf8mb4"},
+      {"letters swe7 holds", "swe7", "abc", true, ""},
+      {"digits in swe7: no probe", "swe7", "12?", false, ""},
+      {"no repertoire for a multi-byte set", "sjis", "\xc3\xa9", true, "utf8mb4"},
+  };
+  for (const auto& row : kRows) {
+    SCOPED_TRACE(row.label);
+    MapContext context;
+    context.charset = LookupCharset(row.charset);
+    context.textsFitCharset = [&row] { return row.fits; };
+    const ColumnMapping mapping =
+        MapColumn(ReadDeclaredType("TEXT"), StatsOf({Text(row.text)}), context);
+    EXPECT_EQ(mapping.type.charset, row.own);
+  }
+}
+
+TEST(TypeMapperTest, CollationsOfEveryCharacterSet) {
+  MySqlType text;
+  text.kind = MySqlKind::kText;
+  text.keyword = "LONGTEXT";
+  for (const char* name : {"dec8", "hp8", "swe7", "tis620", "armscii8", "keybcs2", "macce",
+                           "macroman", "geostd8", "latin1", "utf8"}) {
+    SCOPED_TRACE(name);
+    const CharsetInfo set = LookupCharset(name);
+    EXPECT_TRUE(set.known);
+    text.collation = TextCollation::kBinary;
+    EXPECT_EQ(text.Modifiers(set), "COLLATE " + set.name + "_nopad_bin");
+    text.collation = TextCollation::kRtrim;
+    EXPECT_EQ(text.Modifiers(set), "COLLATE " + set.name + "_bin");
+    text.collation = TextCollation::kNoCase;
+    EXPECT_NE(text.Modifiers(set).find("_nopad_ci"), std::string::npos);
+  }
+  text.charset = "utf8mb4";
+  EXPECT_EQ(text.Modifiers(LookupCharset("latin1")),
+            "CHARACTER SET utf8mb4 COLLATE utf8mb4_general_nopad_ci");
+  EXPECT_FALSE(LookupCharset("klingon").known);
+  EXPECT_EQ(LookupCharset("swe7").certainUpTo, U'?');
+}
+
 TEST(TypeMapperTest, RowidAliasIsBigint) {
   MapContext context;
   context.autoIncrement = true;
