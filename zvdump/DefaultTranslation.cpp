@@ -191,9 +191,9 @@ bool Evaluate(const Expr& node, SqliteDefault& value, std::string& mysql, std::s
         return false;
       }
       // TRUE and FALSE are the integers 1 and 0.
-      const std::string_view text = EqualsNoCaseUtf8(literal.text, "TRUE")    ? "1"
-                                    : EqualsNoCaseUtf8(literal.text, "FALSE") ? "0"
-                                                                              : literal.text;
+      const std::string text = EqualsNoCaseUtf8(literal.text, "TRUE")    ? "1"
+                               : EqualsNoCaseUtf8(literal.text, "FALSE") ? "0"
+                                                                         : literal.text;
       value = ReadSqliteNumber(text, true);
       if (value.kind == Kind::kInteger) {
         mysql = IntegerText(value.integer);
