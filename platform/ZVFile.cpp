@@ -6,6 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
 #include <string>
 
 #include "platform/ZVString.h"
@@ -59,7 +62,82 @@ std::string FolderOf(const std::string& path) {
   ThrowErrno(err);
 }
 
+// The write fault in force; read from the environment at the first write.
+struct FaultState {
+  std::mutex mutex;
+  WriteFault fault;
+  std::uint64_t calls = 0;
+  bool loaded = false;
+};
+
+FaultState& Faults() {
+  static FaultState state;
+  return state;
+}
+
+WriteFault FaultFromEnvironment() {
+  static const struct {
+    const char* name;
+    WriteFault::Kind kind;
+  } kKinds[] = {{"enospc:", WriteFault::kNoSpace},
+                {"eio:", WriteFault::kIoError},
+                {"short:", WriteFault::kShortWrite}};
+  const char* text = std::getenv("ZV_WRITE_FAULT");
+  if (!text) return {};
+  for (const auto& entry : kKinds) {
+    const std::size_t length = std::strlen(entry.name);
+    if (std::strncmp(text, entry.name, length) != 0) continue;
+    char* end = nullptr;
+    const unsigned long long nth = std::strtoull(text + length, &end, 10);
+    if (end != text + length && *end == '\0' && nth > 0) return {entry.kind, nth};
+  }
+  return {};
+}
+
+// write(2), unless the fault in force says otherwise for this call.
+ssize_t WriteToKernel(int fd, const char* data, std::size_t size) {
+  WriteFault fault;
+  std::uint64_t call = 0;
+  {
+    FaultState& state = Faults();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    if (!state.loaded) {
+      state.fault = FaultFromEnvironment();
+      state.loaded = true;
+    }
+    fault = state.fault;
+    call = ++state.calls;
+  }
+  if (fault.kind == WriteFault::kNone || call < fault.nth) return write(fd, data, size);
+  switch (fault.kind) {
+    case WriteFault::kIoError:
+      errno = EIO;
+      return -1;
+    case WriteFault::kShortWrite:
+      if (call == fault.nth && size > 1) return write(fd, data, size / 2);
+      break;
+    default:
+      break;
+  }
+  errno = ENOSPC;
+  return -1;
+}
+
 }  // namespace
+
+void SetWriteFault(WriteFault fault) {
+  FaultState& state = Faults();
+  std::lock_guard<std::mutex> lock(state.mutex);
+  state.fault = fault;
+  state.calls = 0;
+  state.loaded = true;
+}
+
+std::uint64_t WriteCallCount() {
+  FaultState& state = Faults();
+  std::lock_guard<std::mutex> lock(state.mutex);
+  return state.calls;
+}
 
 int FileCauseFromErrno(int err) {
   for (const auto& entry : kErrnoCauses) {
@@ -108,7 +186,7 @@ void CZVFile::Open(std::u16string_view path, OpenMode mode) {
 void CZVFile::Write(const char* data, std::size_t size) {
   if (m_fd < 0) throw new CZVFileException(zv::kFileInvalidHandle, EBADF);
   while (size > 0) {
-    const ssize_t written = write(m_fd, data, size);
+    const ssize_t written = zv::WriteToKernel(m_fd, data, size);
     if (written < 0) {
       if (errno == EINTR) continue;
       zv::ThrowErrno(errno);
@@ -117,6 +195,13 @@ void CZVFile::Write(const char* data, std::size_t size) {
     data += written;
     size -= static_cast<std::size_t>(written);
   }
+}
+
+void CZVFile::Attach(int fd) {
+  Close();
+  const int copy = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (copy < 0) zv::ThrowErrno(errno);
+  m_fd = copy;
 }
 
 std::int64_t CZVFile::SeekToEnd() {

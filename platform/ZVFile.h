@@ -50,6 +50,25 @@ enum FileCause : int {
 // refines it to kFileBadPath when a folder of the path is missing).
 ZV_EXPORT int FileCauseFromErrno(int err);
 
+// A test hook of the file layer: makes CZVFile::Write's calls of write(2), the
+// point where bytes go to the kernel, fail from the `nth` call on (counted
+// over all files of the process, 1 for the first call after the fault is
+// set), so that callers' error paths can be tried on real files. kShortWrite
+// hands only half of the nth call's bytes to the kernel and fails the later
+// calls with ENOSPC, as a disk that fills up does. Unset, nothing changes.
+//
+// A program picks it up from the environment, read once at its first write:
+// ZV_WRITE_FAULT=enospc:N, eio:N or short:N. SetWriteFault overrides that
+// and restarts the count.
+struct WriteFault {
+  enum Kind { kNone, kNoSpace, kIoError, kShortWrite };
+  Kind kind = kNone;
+  std::uint64_t nth = 0;
+};
+ZV_EXPORT void SetWriteFault(WriteFault fault);
+// The calls of write(2) counted since the fault was set (or the first write).
+ZV_EXPORT std::uint64_t WriteCallCount();
+
 }  // namespace zv
 
 // A file opened for writing. Not copyable; closes itself when destroyed.
@@ -70,6 +89,11 @@ class ZV_EXPORT CZVFile {
   // else writes it while it is open. A file locked by someone else is left
   // untouched. Closes a file already open first. Throws CZVFileException*.
   void Open(std::u16string_view path, OpenMode mode);
+  // Writes to a duplicate of `fd`, a descriptor the caller opened (and keeps
+  // owning), from where it stands: nothing is locked, emptied or moved.
+  // Closes a file already open first. Throws CZVFileException* when `fd`
+  // cannot be duplicated.
+  void Attach(int fd);
   bool IsOpen() const { return m_fd >= 0; }
   // Hands all `size` bytes to the kernel at the current position before it
   // returns. Throws CZVFileException* (kFileInvalidHandle when not open).

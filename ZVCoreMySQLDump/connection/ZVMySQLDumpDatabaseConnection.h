@@ -58,6 +58,11 @@ class ZV_EXPORT CZVMySQLDumpDatabaseConnection : public CZVDatabaseConnection {
   // or its end cannot be reached; the file is then closed.
   void Create(std::u16string databaseName, std::u16string outputFileName, std::u16string lineFeed,
               int quoteNames, int insertComments);
+  // Makes every later Create write to a duplicate of `fd` (a descriptor the
+  // host opened and keeps owning) instead of opening `outputFileName`, which
+  // then only names the script; -1 goes back to opening by name. The host has
+  // then chosen the file: Create neither empties it nor moves to its end.
+  void SetOutputDescriptor(int fd) { m_outputDescriptor = fd; }
   // Appends the line feed to `statement`, converts it to the output code page
   // ("?" for what the page lacks) and writes it at once. Throws
   // CZVMySQLDumpException with the file cause when the write fails (the file
@@ -94,4 +99,5 @@ class ZV_EXPORT CZVMySQLDumpDatabaseConnection : public CZVDatabaseConnection {
   // The converted bytes of the statement being written, kept for the next one.
   std::string m_buffer;
   std::uint64_t m_writtenQueries = 0;
+  int m_outputDescriptor = -1;
 };
