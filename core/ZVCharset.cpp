@@ -145,7 +145,41 @@ void FromSingleByte(const std::uint8_t* s, std::size_t n, int from, int to, std:
   out[n] = 0;
 }
 
+// The characters of `length` units or bytes of text in a normalized code.
+// A byte without a character of its set is kept apart from every character as
+// a value above U+10FFFF that names the set and the byte.
+std::u32string Characters(const void* text, std::size_t length, int code) {
+  std::u32string out;
+  out.reserve(length);
+  auto emit = [&out](char32_t cp) { out.push_back(cp); };
+  if (code == kCharsetUtf16) {
+    DecodeUtf16(static_cast<const char16_t*>(text), length, emit);
+  } else if (code == kCharsetUtf8) {
+    DecodeUtf8(static_cast<const std::uint8_t*>(text), length, emit);
+  } else {
+    const char16_t* table = CharsetTable(code);
+    const auto* s = static_cast<const std::uint8_t*>(text);
+    for (std::size_t i = 0; i < length; ++i) {
+      const char16_t cp = table[s[i]];
+      out.push_back(cp != 0 ? cp : 0x1000000 + (static_cast<char32_t>(code) << 8) + s[i]);
+    }
+  }
+  return out;
+}
+
 }  // namespace
+
+bool SameText(const void* a, int codeA, const void* b, int codeB) {
+  codeA = Normalize(codeA);
+  codeB = Normalize(codeB);
+  const std::size_t lengthA = TextLength(a, codeA);
+  const std::size_t lengthB = TextLength(b, codeB);
+  if (codeA == codeB) {
+    const std::size_t unit = codeA == kCharsetUtf16 ? sizeof(char16_t) : 1;
+    return lengthA == lengthB && std::memcmp(a, b, lengthA * unit) == 0;
+  }
+  return Characters(a, lengthA, codeA) == Characters(b, lengthB, codeB);
+}
 
 const char16_t* CharsetTable(int code) {
   if (!IsSingleByte(code)) code = kCharsetLatin1;

@@ -43,4 +43,10 @@ ZV_EXPORT std::size_t ConvertedCapacity(std::size_t length, int to);
 ZV_EXPORT void ConvertCharsetInto(const void* text, std::size_t length, int from, int to,
                                   std::uint8_t* out);
 
+// True when zero-terminated `a` in code `codeA` and `b` in code `codeB` hold
+// the same characters. Texts in one code compare unit by unit; otherwise each
+// is read as characters, and a byte that has no character in its set matches
+// only the same byte of the same set, so no lossy form makes two texts equal.
+ZV_EXPORT bool SameText(const void* a, int codeA, const void* b, int codeB);
+
 }  // namespace zv

@@ -162,8 +162,11 @@ CZVVisualDatabaseInfo* CZVDatabaseInfo::GetVisualDatabaseInfo() const {
 }
 
 void CZVDatabaseInfo::SetVisualDatabaseInfo(CZVVisualDatabaseInfo* forms) {
-  // The description owns the forms; the one it held would otherwise be lost.
-  if (forms != VisualDatabaseInfo.get()) VisualDatabaseInfo.reset(forms);
+  // The forms held before go back to whoever holds them, undestroyed: a host
+  // that replaces them may still use or delete them.
+  if (forms == VisualDatabaseInfo.get()) return;
+  static_cast<void>(VisualDatabaseInfo.release());
+  VisualDatabaseInfo.reset(forms);
 }
 
 CZVTableInfo* CZVDatabaseInfo::GetTableInfoByID(std::u16string id) const {

@@ -67,7 +67,8 @@ class ZV_EXPORT CZVDatabaseInfo : public CZVObjectInfo {
   void SetGarbageReplace(std::u16string replace) { GarbageReplace = std::move(replace); }
   // The forms description or null; owned by the database.
   CZVVisualDatabaseInfo* GetVisualDatabaseInfo() const;
-  // The database takes ownership of `forms` and destroys the one it held.
+  // The database takes ownership of `forms` (null clears it). The forms it held
+  // before are not destroyed: the caller, who replaces them, owns them again.
   void SetVisualDatabaseInfo(CZVVisualDatabaseInfo* forms);
 
   // Lookups ignoring case; the first match in list order, or null.

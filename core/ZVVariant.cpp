@@ -14,6 +14,11 @@ namespace {
 
 const char kInvalidDateTimeText[] = "Invalid DateTime";
 
+// The lossless form of a value whose text alone would not give its bytes back.
+constexpr char16_t kCharsetKey[] = u"Charset";
+constexpr char16_t kBytesKey[] = u"Bytes";
+constexpr int kNoCharsetSaved = INT_MIN;
+
 // A buffer is filled again when the new contents fit it, unless they would
 // leave most of a large buffer idle: one huge cell does not pin its memory
 // to a value that goes on holding small ones.
@@ -252,15 +257,19 @@ const char* CZVVariant::GetString(int charset) const {
 }
 
 signed char CZVVariant::GetChar() const {
-  return static_cast<signed char>(GetLong());
+  return static_cast<signed char>(GetInt());
 }
 
 short CZVVariant::GetShort() const {
-  return static_cast<short>(GetLong());
+  return static_cast<short>(GetInt());
 }
 
 int CZVVariant::GetInt() const {
-  return static_cast<int>(GetLong());
+  // Read as an int (saturating at its own limits), not as a long cut short.
+  const long value = GetLong();
+  if (value > INT_MAX) return INT_MAX;
+  if (value < INT_MIN) return INT_MIN;
+  return static_cast<int>(value);
 }
 
 long CZVVariant::GetLong() const {
@@ -308,18 +317,13 @@ int CZVVariant::operator==(const CZVVariant& other) const {
   if (m_type == zv::kDataTypeNumber && (HasNumberText() || other.HasNumberText())) {
     return GetDouble() == other.GetDouble() ? 1 : 0;
   }
-  const void* bytes = other.m_data.get();
-  std::size_t length = static_cast<std::size_t>(other.m_length);
   if (m_type >= zv::kDataTypeText && m_type <= zv::kDataTypeDateTime) {
-    const char* text = other.GetString(m_charset);
-    if (text == nullptr) return 0;
-    bytes = text;
-    length = m_charset == zv::kCharsetUtf16
-                 ? 2 * std::char_traits<char16_t>::length(reinterpret_cast<const char16_t*>(text))
-                 : std::strlen(text);
+    // The texts themselves, not one of them squeezed into the other's charset
+    // (where "?" would match every character the charset lacks).
+    return zv::SameText(m_data.get(), m_charset, other.m_data.get(), other.m_charset) ? 1 : 0;
   }
-  return length == static_cast<std::size_t>(m_length) &&
-                 std::memcmp(m_data.get(), bytes, length) == 0
+  return m_length == other.m_length && std::memcmp(m_data.get(), other.m_data.get(),
+                                                   static_cast<std::size_t>(m_length)) == 0
              ? 1
              : 0;
 }
@@ -328,12 +332,28 @@ int CZVVariant::operator!=(const CZVVariant& other) const {
   return *this == other ? 0 : 1;
 }
 
+bool CZVVariant::TextKeepsBytes() const {
+  if (m_charset == zv::kCharsetUtf16) return true;
+  // Raw bytes (and values of no text kind) are read as bytes: a UTF-16 copy
+  // of them is other bytes, even where it has the same characters.
+  if (m_type < zv::kDataTypeText || m_type > zv::kDataTypeDateTime) return false;
+  const char16_t* text = GetWideString();
+  if (text == nullptr) return false;
+  const std::unique_ptr<std::uint8_t[]> back =
+      zv::ConvertCharset(text, zv::kCharsetUtf16, m_charset);
+  return back && zv::TextLength(back.get(), m_charset) == static_cast<std::size_t>(m_length) &&
+         std::memcmp(back.get(), m_data.get(), static_cast<std::size_t>(m_length)) == 0;
+}
+
 void CZVVariant::Serialize(CZVSerializer* store) const {
   store->WriteInt(u"IsNULL", IsNULL());
   store->WriteInt(u"Type", m_type);
-  if (!m_null) {
-    const char16_t* text = GetWideString();
-    store->WriteString(u"Value", text != nullptr ? text : u"", 0);
+  if (m_null) return;
+  const char16_t* text = GetWideString();
+  store->WriteString(u"Value", text != nullptr ? text : u"", 0);
+  if (!TextKeepsBytes()) {
+    store->WriteInt(kCharsetKey, m_charset);
+    store->WriteString(kBytesKey, zv::ToHex(m_data.get(), static_cast<std::size_t>(m_length)), 0);
   }
 }
 
@@ -344,6 +364,14 @@ void CZVVariant::UnSerialize(CZVSerializer* store) {
     MakeNull();
     m_type = zv::kDataTypeNone;
   } else if (isNull == 0) {
+    // The exact bytes when they were saved; a store without them, or with
+    // bytes that do not read as such, gives the text as older saves did.
+    const int charset = store->ReadInt(kCharsetKey, kNoCharsetSaved);
+    std::string bytes;
+    if (charset != kNoCharsetSaved && zv::ReadHex(store->ReadString(kBytesKey, u"", 0), bytes)) {
+      Store(bytes.data(), bytes.size(), charset, type);
+      return;
+    }
     const std::u16string text = store->ReadString(u"Value", u"", 0);
     SetWideString(text.c_str(), type);
   } else {

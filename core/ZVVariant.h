@@ -81,7 +81,9 @@ class ZV_EXPORT CZVVariant {
   // The same for any charset code.
   const char* GetString(int charset) const;
   // The text read by the C library's integer rule (leading blanks, optional
-  // sign, digits; none give 0), truncated to the result's width; NULL gives 0.
+  // sign, digits; none give 0; beyond the range the limit in that direction)
+  // as an int or a long; GetChar and GetShort keep the low 8 or 16 bits of
+  // the int. NULL gives 0.
   signed char GetChar() const;
   short GetShort() const;
   int GetInt() const;
@@ -93,16 +95,19 @@ class ZV_EXPORT CZVVariant {
   CZVDateTime GetDateTime() const;
 
   // Equal: both NULL; or the same type and, for numbers, the same number, for
-  // text, booleans and dates the same text in this value's charset, for other
-  // types the same stored bytes.
+  // text, booleans and dates the same characters whatever the two charsets
+  // (see zv::SameText), for other types the same stored bytes. Symmetric.
   int operator==(const CZVVariant& other) const;
   int operator!=(const CZVVariant& other) const;
 
   // "IsNULL", "Type" and, unless NULL, the UTF-16 text as "Value", in the
-  // section the caller has opened.
+  // section the caller has opened. When that text would not give the stored
+  // bytes back (raw bytes, bytes without a character, bad UTF-8), also the
+  // exact form: "Charset" (the code) and "Bytes" (two hex digits a byte).
   void Serialize(CZVSerializer* store) const;
   // Reads the keys Serialize writes: type 0 gives NULL with type -1, a saved
-  // NULL gives NULL (the type stays), else the text "Value" with its type.
+  // NULL gives NULL (the type stays), saved bytes give those bytes in their
+  // charset, else the text "Value" in UTF-16 with its type.
   void UnSerialize(CZVSerializer* store);
 
   // A new zero-terminated copy of `text` in charset `to` (see zv::ConvertCharset).
@@ -120,6 +125,9 @@ class ZV_EXPORT CZVVariant {
   // copy fits it. Returns 1, or 0 when memory runs out.
   int Store(const void* bytes, std::size_t length, int charset, DataTypes type);
   int StoreAscii(const char* text, std::size_t length, DataTypes type);
+  // True when the saved UTF-16 text alone restores the value: it is UTF-16
+  // already, or it is a text kind whose bytes come back from its text.
+  bool TextKeepsBytes() const;
   // True when the text has a character before any "E" or "e" at its start.
   bool HasNumberText() const;
 

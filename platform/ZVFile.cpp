@@ -181,6 +181,7 @@ void CZVFile::Open(std::u16string_view path, OpenMode mode) {
     }
   }
   m_fd = fd;
+  m_position = 0;
 }
 
 void CZVFile::Write(const char* data, std::size_t size) {
@@ -194,6 +195,7 @@ void CZVFile::Write(const char* data, std::size_t size) {
     if (written == 0) throw new CZVFileException(zv::kFileGeneric);
     data += written;
     size -= static_cast<std::size_t>(written);
+    m_position += written;
   }
 }
 
@@ -202,6 +204,9 @@ void CZVFile::Attach(int fd) {
   const int copy = fcntl(fd, F_DUPFD_CLOEXEC, 0);
   if (copy < 0) zv::ThrowErrno(errno);
   m_fd = copy;
+  // Where the caller left it; a pipe or a device has no position.
+  const off_t position = lseek(copy, 0, SEEK_CUR);
+  m_position = position < 0 ? 0 : position;
 }
 
 std::int64_t CZVFile::SeekToEnd() {
@@ -211,7 +216,19 @@ std::int64_t CZVFile::SeekToEnd() {
     const int err = errno;
     throw new CZVFileException(err == EBADF ? zv::kFileInvalidHandle : zv::kFileBadSeek, err);
   }
+  m_position = position;
   return position;
+}
+
+bool CZVFile::TruncateTo(std::int64_t size) {
+  if (m_fd < 0 || size < 0) return false;
+  int rc;
+  do {
+    rc = ftruncate(m_fd, static_cast<off_t>(size));
+  } while (rc != 0 && errno == EINTR);
+  if (rc != 0 || lseek(m_fd, static_cast<off_t>(size), SEEK_SET) < 0) return false;
+  m_position = size;
+  return true;
 }
 
 void CZVFile::Close() {

@@ -102,6 +102,14 @@ class ZV_EXPORT CZVFile {
   // Moves the position to the end; returns the new position.
   // Throws CZVFileException* (kFileBadSeek for a failed seek).
   std::int64_t SeekToEnd();
+  // The write position: 0 after Open, the descriptor's after Attach (0 for a
+  // pipe or device), the end after SeekToEnd, plus every
+  // byte Write handed to the kernel (a failed Write included).
+  std::int64_t GetPosition() const { return m_position; }
+  // Cuts the file back to `size` bytes and writes on from there, so that a
+  // failed write leaves no part of what it wrote. Never throws; false when
+  // the file cannot be cut (a device or a pipe keeps what it was given).
+  bool TruncateTo(std::int64_t size);
   // Releases the lock and the descriptor; never throws.
   void Close();
   // The descriptor, -1 while closed.
@@ -109,4 +117,5 @@ class ZV_EXPORT CZVFile {
 
  private:
   int m_fd = -1;
+  std::int64_t m_position = 0;
 };

@@ -5,7 +5,9 @@
 #include <cstdlib>
 
 #include <cwctype>
+#include <limits>
 #include <string>
+#include <type_traits>
 
 namespace zv {
 namespace {
@@ -24,8 +26,11 @@ bool IsSpace(char32_t c) {
   return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
-template <typename Char>
-long ParseLongImpl(std::basic_string_view<Char> text) {
+// Reads as strtol does: a value beyond the range of `Int` gives its limit in
+// the direction of the sign.
+template <typename Int, typename Char>
+Int ParseIntegerImpl(std::basic_string_view<Char> text) {
+  using Limits = std::numeric_limits<Int>;
   size_t i = 0;
   while (i < text.size() && IsSpace(static_cast<char32_t>(text[i]))) ++i;
   bool negative = false;
@@ -33,11 +38,17 @@ long ParseLongImpl(std::basic_string_view<Char> text) {
     negative = text[i] == '-';
     ++i;
   }
-  unsigned long value = 0;
+  // The magnitude is kept within the limit of its sign, so it never wraps.
+  using Unsigned = std::make_unsigned_t<Int>;
+  const Unsigned limit = negative ? Unsigned(0) - static_cast<Unsigned>(Limits::min())
+                                  : static_cast<Unsigned>(Limits::max());
+  Unsigned value = 0;
   for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-    value = value * 10 + static_cast<unsigned long>(text[i] - '0');
+    const auto digit = static_cast<Unsigned>(text[i] - '0');
+    if (value > (limit - digit) / 10) return negative ? Limits::min() : Limits::max();
+    value = value * 10 + digit;
   }
-  return negative ? static_cast<long>(0 - value) : static_cast<long>(value);
+  return negative ? static_cast<Int>(Unsigned(0) - value) : static_cast<Int>(value);
 }
 
 template <typename Char>
@@ -219,19 +230,52 @@ bool Contains(std::u16string_view text, std::u16string_view part) {
 }
 
 long ParseLong(std::u16string_view text) {
-  return ParseLongImpl(text);
+  return ParseIntegerImpl<long>(text);
 }
 int ParseInt(std::u16string_view text) {
-  return static_cast<int>(ParseLongImpl(text));
+  return ParseIntegerImpl<int>(text);
 }
 long ParseLong(std::string_view text) {
-  return ParseLongImpl(text);
+  return ParseIntegerImpl<long>(text);
 }
 double ParseDouble(std::u16string_view text) {
   return ParseDoubleImpl(text);
 }
 double ParseDouble(std::string_view text) {
   return ParseDoubleImpl(text);
+}
+
+std::u16string ToHex(const void* data, size_t length) {
+  static constexpr char16_t kDigits[] = u"0123456789ABCDEF";
+  const auto* bytes = static_cast<const unsigned char*>(data);
+  std::u16string out(2 * length, u'0');
+  for (size_t i = 0; i < length; ++i) {
+    out[2 * i] = kDigits[bytes[i] >> 4];
+    out[2 * i + 1] = kDigits[bytes[i] & 15];
+  }
+  return out;
+}
+
+bool ReadHex(std::u16string_view text, std::string& bytes) {
+  bytes.clear();
+  auto digit = [](char16_t c) -> int {
+    if (c >= u'0' && c <= u'9') return c - u'0';
+    if (c >= u'a' && c <= u'f') return c - u'a' + 10;
+    if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+    return -1;
+  };
+  if (text.size() % 2 != 0) return false;
+  bytes.reserve(text.size() / 2);
+  for (size_t i = 0; i < text.size(); i += 2) {
+    const int high = digit(text[i]);
+    const int low = digit(text[i + 1]);
+    if (high < 0 || low < 0) {
+      bytes.clear();
+      return false;
+    }
+    bytes.push_back(static_cast<char>(high * 16 + low));
+  }
+  return true;
 }
 
 void AppendInt(std::u16string& out, long long value) {

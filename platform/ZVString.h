@@ -35,13 +35,20 @@ ZV_EXPORT bool ContainsAnyOf(std::u16string_view text, std::u16string_view chars
 ZV_EXPORT bool Contains(std::u16string_view text, std::u16string_view part);
 
 // C library reading rules: leading white space, optional sign, digits up to the
-// first other character; no digits give 0. ParseDouble uses the point as
-// decimal separator whatever the locale.
+// first other character; no digits give 0; a number beyond the result's range
+// gives the limit in its direction (as strtol, and atoi of a 32-bit int, do).
+// ParseDouble uses the point as decimal separator whatever the locale.
 ZV_EXPORT long ParseLong(std::u16string_view text);
 ZV_EXPORT int ParseInt(std::u16string_view text);
 ZV_EXPORT long ParseLong(std::string_view text);
 ZV_EXPORT double ParseDouble(std::u16string_view text);
 ZV_EXPORT double ParseDouble(std::string_view text);
+
+// Two upper-case hexadecimal digits for each of `length` bytes, and back:
+// ReadHex gives false (and leaves `bytes` empty) for text of odd length or
+// with a character that is no hexadecimal digit.
+ZV_EXPORT std::u16string ToHex(const void* data, size_t length);
+ZV_EXPORT bool ReadHex(std::u16string_view text, std::string& bytes);
 
 // Decimal text of an integer.
 ZV_EXPORT std::u16string FromInt(long long value);

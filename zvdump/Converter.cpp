@@ -37,6 +37,9 @@ constexpr unsigned kScriptHeaderText = 201;
 // Continuing a script takes a database name; this one stands in when the
 // script names none (the connection only reports it back).
 constexpr char16_t kNoDatabase[] = u"(none)";
+// The script reaches the file in writes of this size: the conversion fails
+// as a whole on any write error, so no statement needs its own write.
+constexpr size_t kScriptBufferBytes = 256 * 1024;
 
 std::u16string Wide(const std::string& text) {
   return zv::Utf8ToUtf16(text);
@@ -145,6 +148,15 @@ bool Conversion::Prepare() {
   planOptions.engine = m_options.engine;
   planOptions.lowerCase = m_options.lowerCase;
   planOptions.page = m_page;
+  planOptions.strictNames = m_options.strictNames;
+  planOptions.refusedChars = zv::Utf16ToUtf8(CZVMySQLDumpDatabaseConnection().GetSpecialSymbols());
+  SqliteSource& source = *m_source;
+  planOptions.keyCollides = [&source](const SqliteTable& table, const std::vector<KeyPart>& parts) {
+    return KeyValuesCollide(source, table, parts);
+  };
+  planOptions.textsFit = [&source](const SqliteTable& table, int column, const std::string& set) {
+    return TextsFitRepertoire(source, table, column, set);
+  };
   m_plan = PlanDatabase(selection.tables, stats, planOptions);
   notices.insert(notices.end(), m_plan.notices.begin(), m_plan.notices.end());
 
@@ -213,6 +225,7 @@ void Conversion::OpenScript(CZVMySQLDumpDatabaseConnection& connection,
 
 void Conversion::WriteScript(const std::string& path) {
   CZVMySQLDumpDatabaseConnection connection;
+  connection.SetOutputBuffer(kScriptBufferBytes);
   CZVMySQLDumpCommand command;
   command.Create(&connection);
   connection.SetOutputDescriptor(m_target->Descriptor());
@@ -231,6 +244,11 @@ void Conversion::WriteScript(const std::string& path) {
   }
   for (const std::string& statement : FooterStatements()) Execute(command, statement);
   Execute(command, CompletedComment());
+  try {
+    connection.Close();
+  } catch (CZVMySQLDumpException& error) {
+    OutputFailed(error);
+  }
 }
 
 void Conversion::WriteDatabaseStatements(CZVMySQLDumpDatabaseConnection& connection) {
@@ -264,6 +282,10 @@ void Conversion::WriteTable(CZVMySQLDumpTableSet& tableSet, CZVMySQLDumpCommand&
       recorded->Tables.push_back(std::move(copy));
     }
     if (!m_options.noData) WriteRows(tableSet, command, plan, table);
+    if (plan.autoIncrementStart > 0) {
+      command.ExecuteSQL(u"ALTER TABLE " + zv::QuoteIdentifier(table.GetName()) +
+                         u" AUTO_INCREMENT=" + zv::FromInt(plan.autoIncrementStart) + u";");
+    }
   } catch (CZVMySQLDumpException& error) {
     throw ConversionError("table '" + plan.name + "': " + MessageOf(error));
   }
@@ -276,10 +298,12 @@ void Conversion::WriteRows(CZVMySQLDumpTableSet& tableSet, CZVMySQLDumpCommand& 
   writer.Create(&tableSet, table.GetName());
   CZVMySQLDumpRecordset rows;
   rows.Create(&writer, 0);
+  if (m_options.extendedInsert) {
+    rows.SetExtendedInsert(m_options.statementBytes, m_options.rowsPerStatement);
+  }
   command.ExecuteSQL(Wide(BeginRowsStatement()));
   RowCopier copier(plan, m_page);
-  const auto cursor = m_source->OpenRows(*plan.source);
-  copier.Copy(*cursor, rows, m_progress);
+  copier.Copy(*m_source, rows, m_progress);
   command.ExecuteSQL(Wide(EndRowsStatement()));
   m_result.totals.rows += copier.Rows();
   m_result.totals.nulledValues += copier.NulledValues();

@@ -33,6 +33,7 @@ MySqlType LongOf(const MySqlType& type) {
   wide.kind = type.kind;
   wide.keyword = type.kind == MySqlKind::kBinary ? "LONGBLOB" : "LONGTEXT";
   wide.charset = type.charset;
+  wide.collation = type.collation;
   return wide;
 }
 
@@ -68,7 +69,7 @@ bool Matches(const MySqlType& a, const MySqlType& b) {
   }
   if (a.kind != b.kind) return false;
   if (a.kind == MySqlKind::kDecimal) return a.length == b.length && a.scale == b.scale;
-  if (a.kind == MySqlKind::kText) return a.charset == b.charset;
+  if (a.kind == MySqlKind::kText) return a.charset == b.charset && a.collation == b.collation;
   return true;
 }
 
@@ -125,7 +126,45 @@ MySqlType SharedType(const ColumnPlan& a, const ColumnPlan& b) {
   MySqlType base;
   base.kind = binary ? MySqlKind::kBinary : MySqlKind::kText;
   if (!binary && (!a.type.charset.empty() || !b.type.charset.empty())) base.charset = "utf8mb4";
+  if (!binary && a.type.collation == b.type.collation) base.collation = a.type.collation;
   return KeyString(base, std::max(SharedStringLength(a), SharedStringLength(b)));
+}
+
+// The widest a TEXT or BLOB column `c` may be in the keys it is in: each key's
+// room under the engine's limit, less its columns of fixed size, shared
+// evenly by its columns that have no length yet; the narrowest of them.
+int64_t KeyRoom(const TablePlan& table, int c, const DatabasePlan& plan) {
+  const CharsetInfo& cs = plan.charset;
+  const int64_t budget = plan.engine.maxKeyBytes;
+  int64_t room = budget / UnitBytes(table.columns[c].type, cs);
+  auto share = [&](const std::vector<int>& columns) {
+    if (std::find(columns.begin(), columns.end(), c) == columns.end()) return;
+    int64_t fixed = 0;
+    int64_t open = 0;
+    for (int other : columns) {
+      const MySqlType& type = table.columns[other].type;
+      if (type.IsString() && type.IsLong()) {
+        ++open;
+      } else {
+        fixed += KeyBytes(type, cs);
+      }
+    }
+    const int64_t bytes = std::max<int64_t>(budget - fixed, 0) / std::max<int64_t>(open, 1);
+    room = std::min(room, bytes / UnitBytes(table.columns[c].type, cs));
+  };
+  for (const auto& index : table.indexes) {
+    if (index.primary || index.unique) share(PartColumns(index));
+  }
+  for (const auto& key : table.foreignKeys) share(key.columns);
+  for (const auto& other : plan.tables) {
+    for (const auto& key : other.foreignKeys) {
+      if (key.parentTable != table.name) continue;
+      std::vector<int> columns;
+      for (const auto& name : key.parentColumns) columns.push_back(table.FindColumn(name));
+      share(columns);
+    }
+  }
+  return std::min<int64_t>(room, (kMaxRowBytes - 3) / UnitBytes(table.columns[c].type, cs));
 }
 
 }  // namespace
@@ -157,8 +196,9 @@ bool FitUniqueKeys(TablePlan& table, const DatabasePlan& plan, std::vector<Notic
     if (!IsWholeKeyColumn(column) || !column.type.IsString()) continue;
     if (!column.type.IsLong() && KeyBytes(column.type, cs) <= budget) continue;
     if (NeedLength(column) * UnitBytes(column.type, cs) <= budget) {
-      setType(static_cast<int>(c), KeyString(column.type, NeedLength(column)),
-              "so that it can be a key column");
+      // Room for the values to come, not only for those stored.
+      const int64_t room = std::max(NeedLength(column), KeyRoom(table, static_cast<int>(c), plan));
+      setType(static_cast<int>(c), KeyString(column.type, room), "so that it can be a key column");
     }
   }
 
@@ -307,6 +347,30 @@ void FitRowSize(TablePlan& table, const DatabasePlan& plan, std::vector<Notice>&
       if (saving > bestSaving) {
         best = static_cast<int>(c);
         bestSaving = saving;
+      }
+    }
+    if (best < 0 && overRow) {
+      // Key columns give back the room they were given beyond their values.
+      for (size_t c = 0; c < table.columns.size(); ++c) {
+        const ColumnPlan& column = table.columns[c];
+        if (!column.type.IsString() || column.type.IsLong() || !IsWholeKeyColumn(column) ||
+            column.type.length <= NeedLength(column)) {
+          continue;
+        }
+        const int64_t saving =
+            RowBytes(column.type, cs) - RowBytes(KeyString(column.type, NeedLength(column)), cs);
+        if (saving > bestSaving) {
+          best = static_cast<int>(c);
+          bestSaving = saving;
+        }
+      }
+      if (best >= 0) {
+        ColumnPlan& column = table.columns[best];
+        column.type = KeyString(column.type, NeedLength(column));
+        notes.push_back(Note(
+            table, best,
+            "made " + column.type.TypeText() + " so that the row fits MySQL's row size limit"));
+        continue;
       }
     }
     if (best < 0) {

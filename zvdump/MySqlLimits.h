@@ -15,11 +15,17 @@ struct CharsetInfo {
   char32_t certainUpTo = 0x7f;       // every character up to this one is held for sure
   char32_t possibleUpTo = 0x10ffff;  // no character above this one is held
   std::string binaryCollation;       // the no-pad binary collation, empty when the set has none
+  std::string padBinaryCollation;    // binary, trailing blanks ignored (SQLite's RTRIM)
+  std::string noCaseCollation;       // case-insensitive, no padding (SQLite's NOCASE on ASCII)
+  bool known = false;                // one of the server's sets
 };
 
 // The entry for `name` (case-insensitive; "utf8" is utf8mb3). An unknown set is
-// planned as four bytes per character, no collation and ASCII held for sure.
+// planned as four bytes per character, no collation and ASCII held for sure,
+// and reported as not known.
 CharsetInfo LookupCharset(std::string_view name);
+// The names LookupCharset knows, ", "-separated, for a message.
+std::string KnownCharsets();
 
 // What an engine allows: the longest key in bytes and whether InnoDB's limit on
 // the inline part of a row applies.
@@ -28,8 +34,11 @@ struct EngineInfo {
   int64_t maxKeyBytes = 1000;
   bool innodbRowLimit = false;
   int maxColumns = 4096;
+  bool known = false;  // one of the engines planned for
 };
 EngineInfo LookupEngine(std::string_view name);
+// The names LookupEngine knows, ", "-separated, for a message.
+std::string KnownEngines();
 
 // Identifiers: at most this many characters (tables, columns, keys, databases).
 inline constexpr int kMaxNameChars = 64;

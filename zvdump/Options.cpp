@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <string_view>
 
+#include "zvdump/MySqlLimits.h"
+
 namespace zvdump {
 namespace {
 
@@ -31,6 +33,35 @@ bool IsPlainWord(const std::string& value) {
   return !value.empty() && std::all_of(value.begin(), value.end(), [](char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
   });
+}
+
+// The highest statement size: the server's largest packet less room for the
+// line feed.
+constexpr size_t kMaxStatementBytes = (size_t{16} << 20) - 1024;
+constexpr size_t kMinStatementBytes = 1024;
+
+// A count of at least `least` and at most `most`, in digits with an
+// optional K or M (times 1024 or 1024 * 1024) when `scaled`.
+bool ReadCount(const std::string& text, bool scaled, size_t least, size_t most, size_t& count) {
+  size_t digits = 0;
+  unsigned long long value = 0;
+  while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') {
+    value = value * 10 + static_cast<unsigned>(text[digits] - '0');
+    if (value > most) return false;
+    ++digits;
+  }
+  if (digits == 0) return false;
+  const std::string suffix = text.substr(digits);
+  if (scaled && (suffix == "K" || suffix == "k")) {
+    value *= 1024;
+  } else if (scaled && (suffix == "M" || suffix == "m")) {
+    value *= 1024 * 1024;
+  } else if (!suffix.empty()) {
+    return false;
+  }
+  if (value < least || value > most) return false;
+  count = static_cast<size_t>(value);
+  return true;
 }
 
 const OptionDef kOptions[] = {
@@ -119,13 +150,44 @@ const OptionDef kOptions[] = {
     {"charset", 0, true,
      [](ConvertOptions& o, const std::string& v) {
        if (!IsPlainWord(v)) return "'" + v + "' is no character set name for --charset";
+       if (!LookupCharset(v).known) {
+         return "unknown character set '" + v + "' for --charset; one of: " + KnownCharsets();
+       }
        o.charset = v;
        return std::string();
      }},
     {"engine", 0, true,
      [](ConvertOptions& o, const std::string& v) {
        if (!IsPlainWord(v)) return "'" + v + "' is no engine name for --engine";
+       if (!LookupEngine(v).known) {
+         return "unknown engine '" + v + "' for --engine; one of: " + KnownEngines();
+       }
        o.engine = v;
+       return std::string();
+     }},
+    {"strict-names", 0, false,
+     [](ConvertOptions& o, const std::string&) {
+       o.strictNames = true;
+       return std::string();
+     }},
+    {"skip-extended-insert", 0, false,
+     [](ConvertOptions& o, const std::string&) {
+       o.extendedInsert = false;
+       return std::string();
+     }},
+    {"statement-bytes", 0, true,
+     [](ConvertOptions& o, const std::string& v) {
+       if (!ReadCount(v, true, kMinStatementBytes, kMaxStatementBytes, o.statementBytes)) {
+         return "'" + v +
+                "' is no size for --statement-bytes (1K to 16M less 1K, as 65536, 64K, 1M)";
+       }
+       return std::string();
+     }},
+    {"rows-per-statement", 0, true,
+     [](ConvertOptions& o, const std::string& v) {
+       if (!ReadCount(v, false, 1, 100000000, o.rowsPerStatement)) {
+         return "'" + v + "' is no row count for --rows-per-statement (1 or more)";
+       }
        return std::string();
      }},
     {"quiet", 'q', false,
@@ -254,6 +316,12 @@ Options:
       --encoding utf8|cp1252     code page of the script (default utf8)
       --charset NAME     character set of the tables (default utf8mb4)
       --engine NAME      storage engine of the tables (default InnoDB)
+      --strict-names     refuse names MySQL or the driver refuses, instead of
+                         renaming them
+      --statement-bytes N        rows gather into INSERTs of at most N bytes
+                                 (default 1M; K and M count 1024s)
+      --rows-per-statement N     and at most N rows each (default: any)
+      --skip-extended-insert     one INSERT a row
   -q, --quiet            no progress and no summary
   -h, --help             this text
       --version          the driver library's version

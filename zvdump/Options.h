@@ -1,6 +1,7 @@
 // The command line of zvdump: `zvdump convert SOURCE.db -o OUT.sql [options]`.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -27,7 +28,13 @@ struct ConvertOptions {
   ScriptEncoding encoding = ScriptEncoding::kUtf8;
   std::string charset = "utf8mb4";
   std::string engine = "InnoDB";
+  bool strictNames = false;  // --strict-names: refuse names instead of renaming them
   bool quiet = false;
+  // Rows gather into INSERTs of at most this many bytes and rows (0: any
+  // number of rows); --skip-extended-insert writes one INSERT a row.
+  bool extendedInsert = true;
+  size_t statementBytes = size_t{1} << 20;
+  size_t rowsPerStatement = 0;
 };
 
 struct ParsedCommandLine {

@@ -31,6 +31,9 @@ struct ColumnPlan {
   MySqlType type;
   bool nullable = true;
   bool autoIncrement = false;
+  // How SQLite compares the column (its own collation, or that of an index
+  // over it); the type's collation follows where MySQL can match it.
+  TextCollation sourceCollation = TextCollation::kBinary;
   ColumnStats stats;  // what the column holds, its default counted in where it widened the type
   SqliteDefault sourceDefault;
   DefaultPlan defaultValue;
@@ -74,6 +77,8 @@ struct TablePlan {
   int64_t rows = 0;
   int64_t maxStatementBytes = 0;
   int64_t maxStatementRow = 0;
+  // AUTO_INCREMENT=n for a counter of sqlite_sequence past the largest id; 0 for none.
+  int64_t autoIncrementStart = 0;
   std::vector<ColumnPlan> columns;
   std::vector<IndexPlan> indexes;  // the primary key first
   std::vector<ForeignKeyPlan> foreignKeys;

@@ -1,12 +1,16 @@
 // Planning a database: columns, keys, foreign keys, names, defaults.
 #include "zvdump/SchemaPlanner.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <set>
 
 #include "zvdump/KeyPlanner.h"
 #include "zvdump/NameCheck.h"
+#include "zvdump/Renamer.h"
 #include "zvdump/Utf8Text.h"
 
 namespace zvdump {
@@ -19,27 +23,80 @@ Notice MakeNotice(Level level, const std::string& table, const std::string& colu
   return Notice{level, table, column, std::move(text)};
 }
 
-int FindColumnNoCase(const TablePlan& table, const std::string& name) {
-  for (size_t i = 0; i < table.columns.size(); ++i) {
-    if (EqualsNoCaseUtf8(table.columns[i].name, name)) return static_cast<int>(i);
+NameRules RulesOf(const PlanOptions& options) {
+  NameRules rules;
+  rules.refusedChars = options.refusedChars;
+  if (!options.page.utf8) rules.fitsScript = options.page.fits;
+  return rules;
+}
+
+// The name a table or column gets: its own, or the nearest one MySQL and the
+// driver accept that no other of its kind has taken; `notice` says why it
+// was renamed (empty when it was not).
+std::string PlannedName(const std::string& name, const std::string& fallback,
+                        const PlanOptions& options, NameSpace& names, std::string& why) {
+  why.clear();
+  if (options.strictNames) {
+    names.Take(name);
+    return name;
   }
-  return -1;
+  const NameRules rules = RulesOf(options);
+  const std::string mended = MendName(name, fallback, rules);
+  const std::string planned = names.Claim(mended);
+  if (planned == name) return name;
+  const NameFault fault = CheckName(name, rules.fitsScript);
+  if (fault != NameFault::kNone) {
+    why = DescribeNameFault(fault);
+  } else if (mended != name) {
+    why = "holds one of the characters | ' \" \\ : / * < >, which the driver refuses";
+  } else {
+    why = "meets another name once case is ignored, as MySQL compares names";
+  }
+  why = "renamed from '" + name + "': the name " + why;
+  return planned;
+}
+
+TextCollation CollationOf(const std::string& sqliteCollation) {
+  if (sqlite3_stricmp(sqliteCollation.c_str(), "NOCASE") == 0) return TextCollation::kNoCase;
+  if (sqlite3_stricmp(sqliteCollation.c_str(), "RTRIM") == 0) return TextCollation::kRtrim;
+  return TextCollation::kBinary;
+}
+
+// The table planned from the SQLite table named `name` (as SQLite compares
+// names), or null.
+TablePlan* FindBySource(DatabasePlan& plan, const std::string& name) {
+  for (auto& table : plan.tables) {
+    if (sqlite3_stricmp(table.source->name.c_str(), name.c_str()) == 0) return &table;
+  }
+  return nullptr;
 }
 
 void PlanColumns(TablePlan& table, const TableStats& stats, const CharsetInfo& charset,
-                 std::vector<Notice>& notices) {
+                 const PlanOptions& options, std::vector<Notice>& notices) {
   const SqliteTable& source = *table.source;
+  NameSpace names;
   for (size_t i = 0; i < source.columns.size(); ++i) {
     const SqliteColumn& column = source.columns[i];
     ColumnPlan plan;
-    plan.name = column.name;
+    std::string renamed;
+    plan.name =
+        PlannedName(column.name, "column_" + std::to_string(i + 1), options, names, renamed);
+    if (!renamed.empty()) {
+      notices.push_back(MakeNotice(Level::kWarning, table.name, plan.name, renamed));
+    }
+    plan.sourceCollation = CollationOf(column.collation);
     plan.declaredType = column.declaredType;
     plan.autoIncrement = static_cast<int>(i) == source.rowidAlias;
     plan.nullable = !column.notNull;
     if (i < stats.columns.size()) plan.stats = stats.columns[i];
 
     const DeclaredType declared = ReadDeclaredType(column.declaredType);
-    const MapContext context{charset, plan.autoIncrement};
+    MapContext context{charset, plan.autoIncrement, nullptr};
+    if (options.textsFit) {
+      context.textsFitCharset = [&options, &source, i, &charset] {
+        return options.textsFit(source, static_cast<int>(i), charset.name);
+      };
+    }
     ColumnMapping mapping = MapColumn(declared, plan.stats, context);
     plan.sourceDefault = ReadSqliteDefault(column.defaultSql);
     // A default of the column's own kind widens the type as a value would.
@@ -78,19 +135,46 @@ void PlanColumns(TablePlan& table, const TableStats& stats, const CharsetInfo& c
   }
 }
 
+// Whether `index` repeats the columns of a key planned before it; it is then
+// left out, and makes that key unique where it was unique itself.
+bool RepeatsKey(TablePlan& table, const IndexPlan& index, const std::string& sourceName,
+                std::vector<Notice>& notices) {
+  for (auto& earlier : table.indexes) {
+    if (earlier.parts.size() != index.parts.size()) continue;
+    bool same = true;
+    for (size_t i = 0; i < index.parts.size() && same; ++i) {
+      same = earlier.parts[i].column == index.parts[i].column;
+    }
+    if (!same) continue;
+    if (index.unique && !earlier.unique && !earlier.primary) earlier.unique = true;
+    const std::string what = earlier.primary        ? "the primary key"
+                             : earlier.name.empty() ? "an earlier key"
+                                                    : "key '" + earlier.name + "'";
+    notices.push_back(
+        MakeNotice(Level::kNote, table.name, "",
+                   "index '" + sourceName + "' repeats the columns of " + what + "; written once"));
+    return true;
+  }
+  return false;
+}
+
 void PlanIndexes(TablePlan& table, std::vector<Notice>& notices) {
   const SqliteTable& source = *table.source;
   if (!source.primaryKey.empty()) {
     IndexPlan key;
     bool nulls = false;
+    bool nonFinite = false;
     for (int c : source.primaryKey) {
       key.parts.push_back(IndexPartPlan{c, false, 0});
       nulls = nulls || table.columns[c].stats.nulls > 0;
+      nonFinite = nonFinite || table.columns[c].stats.nonFiniteReals > 0;
     }
-    if (nulls) {
+    if (nulls || nonFinite) {
       key.unique = true;
       notices.push_back(MakeNotice(Level::kWarning, table.name, "",
-                                   "the primary key holds NULL values; kept as a unique key"));
+                                   nulls ? "the primary key holds NULL values; kept as a unique key"
+                                         : "the primary key holds infinite or NaN values, which "
+                                           "become NULL; kept as a unique key"));
     } else {
       key.primary = true;
     }
@@ -105,7 +189,7 @@ void PlanIndexes(TablePlan& table, std::vector<Notice>& notices) {
       continue;
     }
     IndexPlan plan;
-    if (index.origin == IndexOrigin::kCreateIndex) plan.name = index.name;
+    plan.name = index.origin == IndexOrigin::kCreateIndex ? index.name : index.constraintName;
     plan.unique = index.unique && !index.partial;
     if (index.partial) {
       notices.push_back(
@@ -114,7 +198,12 @@ void PlanIndexes(TablePlan& table, std::vector<Notice>& notices) {
     }
     for (const auto& part : index.parts) {
       plan.parts.push_back(IndexPartPlan{part.column, part.descending, 0});
+      ColumnPlan& column = table.columns[part.column];
+      if (column.sourceCollation == TextCollation::kBinary) {
+        column.sourceCollation = CollationOf(part.collation);
+      }
     }
+    if (RepeatsKey(table, plan, index.name, notices)) continue;
     table.indexes.push_back(std::move(plan));
   }
 }
@@ -122,7 +211,7 @@ void PlanIndexes(TablePlan& table, std::vector<Notice>& notices) {
 void PlanForeignKeys(DatabasePlan& plan, std::vector<Notice>& notices) {
   for (auto& table : plan.tables) {
     for (const auto& key : table.source->foreignKeys) {
-      TablePlan* parent = plan.FindTable(key.parentTable);
+      TablePlan* parent = FindBySource(plan, key.parentTable);
       const std::string what = "the foreign key to '" + key.parentTable + "'";
       if (!parent) {
         notices.push_back(MakeNotice(Level::kWarning, table.name, "",
@@ -130,11 +219,12 @@ void PlanForeignKeys(DatabasePlan& plan, std::vector<Notice>& notices) {
         continue;
       }
       ForeignKeyPlan foreign;
+      foreign.name = key.name;
       foreign.parentTable = parent->name;
       foreign.columns = key.columns;
       bool resolved = key.columns.size() == key.parentColumns.size();
       for (const auto& name : key.parentColumns) {
-        const int p = name.empty() ? -1 : FindColumnNoCase(*parent, name);
+        const int p = name.empty() ? -1 : parent->source->FindColumn(name);
         if (p < 0) {
           resolved = false;
           break;
@@ -186,46 +276,137 @@ void MarkKeyRoles(DatabasePlan& plan) {
   }
 }
 
-// A name MySQL takes, made of `base` and `suffix`, not yet in `used`
-// (compared in lower case); it joins `used`.
-std::string UniqueName(const std::string& base, std::set<std::string>& used) {
-  for (int n = 1;; ++n) {
-    const std::string suffix = n == 1 ? "" : "_" + std::to_string(n);
-    std::string name(PrefixChars(base, kMaxNameChars - static_cast<int64_t>(suffix.size())));
-    while (!name.empty() && name.back() == ' ') name.pop_back();
-    if (name.empty()) name = "key";
-    name += suffix;
-    if (!EqualsNoCaseUtf8(name, "PRIMARY") && used.insert(LowerUtf8(name)).second) return name;
-  }
-}
-
-void NameKeys(DatabasePlan& plan) {
-  std::set<std::string> foreignNames;
+// Index names from the source where MySQL and the driver take them (mended
+// otherwise), else made of the columns; foreign keys keep their constraint
+// names, unique in the database as InnoDB wants them, or get fk_TABLE_n.
+void NameKeys(DatabasePlan& plan, const PlanOptions& options) {
+  const NameRules rules = RulesOf(options);
+  NameSpace foreignNames;
   for (auto& table : plan.tables) {
-    std::set<std::string> used;
+    NameSpace used;
     for (auto& index : table.indexes) {
       if (index.primary) continue;
-      if (index.name.empty() || CheckName(index.name) != NameFault::kNone ||
-          used.count(LowerUtf8(index.name)) || EqualsNoCaseUtf8(index.name, "PRIMARY")) {
-        std::string base;
+      std::string base;
+      if (!index.name.empty() && !EqualsNoCaseUtf8(index.name, "PRIMARY")) {
+        base = MendName(index.name, "key", rules);
+      } else {
         for (const auto& part : index.parts) {
           base += (base.empty() ? "" : "_") + table.columns[part.column].name;
         }
-        index.name = UniqueName(base, used);
-      } else {
-        used.insert(LowerUtf8(index.name));
+        base = MendName(base, "key", rules);
       }
+      index.name = used.Claim(base);
     }
     for (size_t k = 0; k < table.foreignKeys.size(); ++k) {
-      const std::string suffix = "_" + std::to_string(k + 1);
-      const std::string base =
-          "fk_" + std::string(PrefixChars(table.name, kMaxNameChars - 3 - suffix.size())) + suffix;
-      std::string name = UniqueName(base, foreignNames);
-      while (used.count(LowerUtf8(name))) name = UniqueName(base, foreignNames);
-      used.insert(LowerUtf8(name));
-      table.foreignKeys[k].name = name;
+      ForeignKeyPlan& key = table.foreignKeys[k];
+      std::string base;
+      if (!key.name.empty()) {
+        base = MendName(key.name, "fk", rules);
+      } else {
+        const std::string suffix = "_" + std::to_string(k + 1);
+        base = "fk_" + std::string(PrefixChars(table.name, kMaxNameChars - 3 - suffix.size())) +
+               suffix;
+      }
+      // A name no index of the table has either: InnoDB may name an index after it.
+      std::string name = foreignNames.Claim(base);
+      while (!used.Take(name)) name = foreignNames.Claim(base);
+      key.name = name;
     }
   }
+}
+
+bool HasMixedClasses(const ColumnStats& stats) {
+  const int classes = (stats.integers > 0) + (stats.reals > 0) + (stats.texts > 0) +
+                      (stats.blobs + stats.invalidTexts > 0);
+  return classes > 1;
+}
+
+TextFold FoldOf(const MySqlType& type) {
+  if (type.kind != MySqlKind::kText) return TextFold::kNone;
+  return type.collation == TextCollation::kNoCase  ? TextFold::kAsciiCase
+         : type.collation == TextCollation::kRtrim ? TextFold::kTrailingBlanks
+                                                   : TextFold::kNone;
+}
+
+// SQLite's NOCASE and RTRIM as MySQL collations, where MySQL keeps apart the
+// stored keys that SQLite keeps apart; then every primary and unique key
+// whose values could meet in MySQL (values of different storage classes in
+// one string column, or folded text) is checked against the rows, and one
+// that would refuse its own rows becomes a plain index.
+void PlanCollationsAndKeys(TablePlan& table, const PlanOptions& options,
+                           std::vector<Notice>& notices) {
+  std::vector<bool> inUnique(table.columns.size(), false);
+  for (const auto& index : table.indexes) {
+    if (!index.primary && !index.unique) continue;
+    for (const auto& part : index.parts) inUnique[part.column] = true;
+  }
+  for (size_t c = 0; c < table.columns.size(); ++c) {
+    ColumnPlan& column = table.columns[c];
+    if (column.sourceCollation == TextCollation::kBinary || column.type.kind != MySqlKind::kText) {
+      continue;
+    }
+    if (column.sourceCollation == TextCollation::kNoCase && inUnique[c] &&
+        column.stats.maxCodePoint > 0x7f) {
+      notices.push_back(MakeNotice(Level::kWarning, table.name, column.name,
+                                   "is COLLATE NOCASE in a key but holds characters beyond ASCII, "
+                                   "which MySQL's case-insensitive collation folds where SQLite "
+                                   "does not; kept binary, so the key tells their case apart"));
+      continue;
+    }
+    column.type.collation = column.sourceCollation;
+  }
+
+  auto collide = [&](const IndexPlan& index) {
+    std::vector<KeyPart> parts;
+    bool risky = false;
+    for (const auto& part : index.parts) {
+      const ColumnPlan& column = table.columns[part.column];
+      const TextFold fold = FoldOf(column.type);
+      parts.push_back(KeyPart{part.column, fold});
+      risky = risky || fold != TextFold::kNone ||
+              (column.type.IsString() && HasMixedClasses(column.stats));
+    }
+    if (!risky) return false;
+    return !options.keyCollides || options.keyCollides(*table.source, parts);
+  };
+  for (auto& index : table.indexes) {
+    if ((!index.primary && !index.unique) || !collide(index)) continue;
+    bool folded = false;
+    for (const auto& part : index.parts) {
+      ColumnPlan& column = table.columns[part.column];
+      if (FoldOf(column.type) == TextFold::kNone) continue;
+      column.type.collation = TextCollation::kBinary;
+      folded = true;
+      notices.push_back(MakeNotice(
+          Level::kWarning, table.name, column.name,
+          "kept binary: its collation would make stored values of " +
+              std::string(index.primary ? "the primary key" : "key '" + index.name + "'") +
+              " equal that SQLite keeps apart"));
+    }
+    if (folded && !collide(index)) continue;
+    notices.push_back(MakeNotice(
+        Level::kWarning, table.name, "",
+        std::string(index.primary ? "the primary key" : "key '" + index.name + "'") +
+            " holds values that MySQL would take as equal (values of different kinds, such as "
+            "1, '1' and x'31', written into one column); kept as a plain index"));
+    index.primary = false;
+    index.unique = false;
+  }
+}
+
+// AUTO_INCREMENT=n where SQLite's counter has handed out ids past the largest
+// one stored, so that MySQL does not hand them out again.
+void PlanCounter(TablePlan& table, std::vector<Notice>& notices) {
+  const SqliteTable& source = *table.source;
+  if (!source.sequence || source.rowidAlias < 0) return;
+  const ColumnPlan& id = table.columns[source.rowidAlias];
+  if (!id.autoIncrement || *source.sequence <= 0) return;
+  if (id.stats.integers > 0 && *source.sequence <= id.stats.intMax) return;
+  if (*source.sequence == std::numeric_limits<int64_t>::max()) return;
+  table.autoIncrementStart = *source.sequence + 1;
+  notices.push_back(MakeNotice(
+      Level::kNote, table.name, id.name,
+      "continues the AUTOINCREMENT counter at " + std::to_string(table.autoIncrementStart)));
 }
 
 void CheckNames(const DatabasePlan& plan, const PlanOptions& options,
@@ -279,6 +460,10 @@ void FinishColumns(TablePlan& table, const CharsetInfo& charset, std::vector<Not
     if (!column.defaultValue.dropped.empty()) {
       notices.push_back(
           MakeNotice(Level::kWarning, table.name, column.name, column.defaultValue.dropped));
+    }
+    if (!column.defaultValue.changed.empty()) {
+      notices.push_back(
+          MakeNotice(Level::kNote, table.name, column.name, column.defaultValue.changed));
     }
     if (column.defaultValue.placement == DefaultPlan::Placement::kExtra) {
       column.extra += (column.extra.empty() ? "" : " ") + column.defaultValue.value;
@@ -339,21 +524,27 @@ DatabasePlan PlanDatabase(const std::vector<const SqliteTable*>& tables,
   plan.engine = LookupEngine(options.engine);
   std::vector<Notice>& notices = plan.notices;
 
+  NameSpace tableNames;
   for (size_t t = 0; t < tables.size(); ++t) {
     TablePlan table;
-    table.name = tables[t]->name;
+    std::string renamed;
+    table.name = PlannedName(tables[t]->name, "table_" + std::to_string(t + 1), options, tableNames,
+                             renamed);
+    if (!renamed.empty()) notices.push_back(MakeNotice(Level::kWarning, table.name, "", renamed));
     table.source = tables[t];
     const TableStats empty;
     const TableStats& tableStats = t < stats.size() ? stats[t] : empty;
     table.rows = tableStats.rows;
     table.maxStatementBytes = tableStats.maxStatementBytes;
     table.maxStatementRow = tableStats.maxStatementRow;
-    PlanColumns(table, tableStats, plan.charset, notices);
+    PlanColumns(table, tableStats, plan.charset, options, notices);
     PlanIndexes(table, notices);
+    PlanCounter(table, notices);
     plan.tables.push_back(std::move(table));
   }
   PlanForeignKeys(plan, notices);
-  NameKeys(plan);
+  NameKeys(plan, options);
+  for (auto& table : plan.tables) PlanCollationsAndKeys(table, options, notices);
 
   // Key lengths and foreign-key types depend on each other; a few rounds
   // settle them (each change only moves a type one way).
@@ -369,7 +560,7 @@ DatabasePlan PlanDatabase(const std::vector<const SqliteTable*>& tables,
   }
   notices.insert(notices.end(), errors.begin(), errors.end());
   AddParentIndexes(plan, notices);
-  NameKeys(plan);
+  NameKeys(plan, options);
   MarkKeyRoles(plan);
 
   for (auto& table : plan.tables) {

@@ -1,7 +1,9 @@
 // What the host reads of a SQLite database's schema: tables with their columns,
-// primary key, indexes and foreign keys, and the objects it does not convert.
+// primary key, indexes, foreign keys and counters, and the objects it does not
+// convert.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +17,7 @@ struct SqliteColumn {
   std::optional<std::string> defaultSql;  // the DEFAULT expression as written
   int primaryKeyPosition = 0;             // 1-based place in the primary key, 0 when not in it
   bool generated = false;                 // a generated column (its values are read like others)
+  std::string collation = "BINARY";       // the declared collation, as written
 };
 
 enum class IndexOrigin { kCreateIndex, kUniqueConstraint, kPrimaryKey };
@@ -31,9 +34,11 @@ struct SqliteIndex {
   IndexOrigin origin = IndexOrigin::kCreateIndex;
   bool partial = false;
   std::vector<SqliteIndexPart> parts;
+  std::string constraintName;  // CONSTRAINT name of a UNIQUE constraint, empty when unnamed
 };
 
 struct SqliteForeignKey {
+  std::string name;                        // CONSTRAINT name, empty when unnamed
   std::string parentTable;                 // as written; the parent may be missing
   std::vector<int> columns;                // positions in the child table
   std::vector<std::string> parentColumns;  // resolved to the parent's primary key when omitted
@@ -43,6 +48,7 @@ struct SqliteForeignKey {
 
 struct SqliteTable {
   std::string name;
+  std::string sql;  // the CREATE TABLE statement as stored
   bool withoutRowid = false;
   bool strict = false;
   std::vector<SqliteColumn> columns;
@@ -50,6 +56,8 @@ struct SqliteTable {
   int rowidAlias = -1;               // the INTEGER PRIMARY KEY column, -1 when there is none
   std::vector<SqliteIndex> indexes;  // without the primary key's own index
   std::vector<SqliteForeignKey> foreignKeys;
+  // The AUTOINCREMENT counter of sqlite_sequence, when the table has one.
+  std::optional<int64_t> sequence;
 
   // The position of the column named `name` (case-insensitive, as SQLite
   // compares names), or -1.

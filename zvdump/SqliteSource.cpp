@@ -9,6 +9,8 @@
 #include <cstring>
 #include <map>
 
+#include "zvdump/ConstraintNames.h"
+
 namespace zvdump {
 namespace {
 
@@ -251,6 +253,7 @@ void SqliteSource::ReadSchema() {
       } else if (entry.type == "table") {
         SqliteTable table;
         table.name = name;
+        table.sql = sql;
         table.withoutRowid = entry.withoutRowid;
         table.strict = entry.strict;
         m_schema.tables.push_back(std::move(table));
@@ -260,6 +263,7 @@ void SqliteSource::ReadSchema() {
   }
   for (auto& table : m_schema.tables) ReadTable(table);
   ResolveForeignKeys();
+  ReadSequences();
 }
 
 void SqliteSource::ReadTable(SqliteTable& table) {
@@ -286,6 +290,15 @@ void SqliteSource::ReadTable(SqliteTable& table) {
   }
   std::sort(keyParts.begin(), keyParts.end());
   for (const auto& part : keyParts) table.primaryKey.push_back(part.second);
+  for (auto& column : table.columns) {
+    const char* collation = nullptr;
+    if (sqlite3_table_column_metadata(m_db, "main", table.name.c_str(), column.name.c_str(),
+                                      nullptr, &collation, nullptr, nullptr,
+                                      nullptr) == SQLITE_OK &&
+        collation) {
+      column.collation = collation;
+    }
+  }
 
   // Indexes, oldest first (the list gives the newest first).
   bool keyHasOwnIndex = false;
@@ -344,6 +357,46 @@ void SqliteSource::ReadTable(SqliteTable& table) {
     key.columns.push_back(table.FindColumn(keys.Text(2)));
     key.parentColumns.push_back(keys.IsNull(3) ? std::string() : keys.Text(3));
   }
+  NameConstraints(table);
+}
+
+void SqliteSource::NameConstraints(SqliteTable& table) {
+  const ConstraintNames names = ReadConstraintNames(table.sql);
+  // The clauses are numbered as written; a count that differs means the
+  // statement was not read as SQLite reads it, and the names are left out.
+  if (names.foreignKeys.size() == table.foreignKeys.size()) {
+    for (size_t k = 0; k < names.foreignKeys.size(); ++k) {
+      table.foreignKeys[k].name = names.foreignKeys[k];
+    }
+  }
+  for (auto& index : table.indexes) {
+    if (index.origin != IndexOrigin::kUniqueConstraint) continue;
+    for (const auto& unique : names.uniques) {
+      if (unique.name.empty() || unique.columns.size() != index.parts.size()) continue;
+      bool same = true;
+      for (size_t i = 0; i < unique.columns.size() && same; ++i) {
+        same = index.parts[i].column >= 0 &&
+               SameSqliteName(table.columns[index.parts[i].column].name, unique.columns[i]);
+      }
+      if (same) {
+        index.constraintName = unique.name;
+        break;
+      }
+    }
+  }
+}
+
+void SqliteSource::ReadSequences() {
+  Statement exists(m_db, "SELECT 1 FROM sqlite_master WHERE name = 'sqlite_sequence'", m_path);
+  if (!exists.Step()) return;
+  Statement counters(m_db, "SELECT name, seq FROM sqlite_sequence", m_path);
+  while (counters.Step()) {
+    if (counters.IsNull(1)) continue;
+    const std::string name = counters.Text(0);
+    for (auto& table : m_schema.tables) {
+      if (table.name == name) table.sequence = counters.Int(1);
+    }
+  }
 }
 
 void SqliteSource::ResolveForeignKeys() {
@@ -389,6 +442,16 @@ std::unique_ptr<SqliteRowCursor> SqliteSource::OpenRows(const SqliteTable& table
                                            table.name);
 }
 
+std::unique_ptr<SqliteRowCursor> SqliteSource::OpenColumns(const SqliteTable& table,
+                                                           const std::vector<int>& columns) {
+  std::string sql = "SELECT ";
+  for (size_t i = 0; i < columns.size(); ++i) {
+    sql += (i ? ", " : "") + QuoteSqliteName(table.columns.at(columns[i]).name);
+  }
+  sql += " FROM main." + QuoteSqliteName(table.name);
+  return std::make_unique<SqliteRowCursor>(m_db, PrepareRows(table, sql), table.name);
+}
+
 std::unique_ptr<SqliteRowCursor> SqliteSource::OpenRows(const SqliteTable& table, int64_t from,
                                                         int64_t to) {
   const std::string rowid = RowidName(table);
@@ -421,12 +484,13 @@ bool SqliteSource::InWalMode() {
 std::optional<std::pair<int64_t, int64_t>> SqliteSource::RowidBounds(const SqliteTable& table) {
   const std::string rowid = RowidName(table);
   if (table.withoutRowid || rowid.empty()) return std::nullopt;
-  Statement bounds(
-      m_db,
-      "SELECT min(" + rowid + "), max(" + rowid + ") FROM main." + QuoteSqliteName(table.name),
-      m_path);
-  if (!bounds.Step() || bounds.IsNull(0)) return std::nullopt;
-  return std::make_pair(bounds.Int(0), bounds.Int(1));
+  // Apart, each is one step down the table's tree; together they scan it.
+  const std::string from = ") FROM main." + QuoteSqliteName(table.name);
+  Statement lowest(m_db, "SELECT min(" + rowid + from, m_path);
+  if (!lowest.Step() || lowest.IsNull(0)) return std::nullopt;
+  Statement highest(m_db, "SELECT max(" + rowid + from, m_path);
+  if (!highest.Step() || highest.IsNull(0)) return std::nullopt;
+  return std::make_pair(lowest.Int(0), highest.Int(0));
 }
 
 SqliteRowCursor::SqliteRowCursor(sqlite3* db, sqlite3_stmt* statement, std::string table)

@@ -95,6 +95,9 @@ class SqliteSource {
   // The lowest and highest rowid of a rowid table, or nothing (no rows, a
   // table WITHOUT ROWID, or every name of the rowid taken by a column).
   std::optional<std::pair<int64_t, int64_t>> RowidBounds(const SqliteTable& table);
+  // A cursor over `columns` of `table` (positions), in that order, every row.
+  std::unique_ptr<SqliteRowCursor> OpenColumns(const SqliteTable& table,
+                                               const std::vector<int>& columns);
   // A cursor over the rows whose rowid lies in [from, to], in rowid order;
   // only for a table with RowidBounds.
   std::unique_ptr<SqliteRowCursor> OpenRows(const SqliteTable& table, int64_t from, int64_t to);
@@ -110,6 +113,10 @@ class SqliteSource {
   void ReadSchema();
   void ReadTable(SqliteTable& table);
   void ResolveForeignKeys();
+  // Constraint names from the CREATE TABLE text, which the pragmas lack.
+  void NameConstraints(SqliteTable& table);
+  // The counters of sqlite_sequence, for the tables that have one.
+  void ReadSequences();
   // The statement of `sql`, owned by the caller; throws SqliteError naming the table.
   sqlite3_stmt* PrepareRows(const SqliteTable& table, const std::string& sql);
 

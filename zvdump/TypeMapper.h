@@ -2,6 +2,7 @@
 // type that holds every stored value unchanged.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,10 @@ enum class MySqlKind {
   kBinary
 };
 
+// How a text column compares: byte by byte (SQLite's BINARY), ignoring ASCII
+// case (NOCASE) or ignoring trailing blanks (RTRIM).
+enum class TextCollation { kBinary, kNoCase, kRtrim };
+
 struct MySqlType {
   MySqlKind kind = MySqlKind::kText;
   std::string keyword;  // BIGINT, TINYINT, DECIMAL, DOUBLE, DATE, VARCHAR, LONGTEXT, VARBINARY, ...
@@ -32,12 +37,14 @@ struct MySqlType {
   int scale = 0;
   bool isUnsigned = false;
   std::string charset;  // a text column's own character set when it differs from the table's
+  TextCollation collation = TextCollation::kBinary;  // of a text column
 
   // The keyword with its length, as the library parses it: "VARCHAR(255)",
   // "DECIMAL(10,2)", "TINYINT(1)", "LONGTEXT".
   std::string TypeText() const;
   // What follows the type: "UNSIGNED", or a text column's collation (binary
-  // and without padding, so keys compare as SQLite does) and own character set.
+  // and without padding, so keys compare as SQLite does, or the set's
+  // case-insensitive or padding one) and own character set.
   std::string Modifiers(const CharsetInfo& table) const;
   bool IsLong() const { return keyword == "LONGTEXT" || keyword == "LONGBLOB"; }
   bool IsString() const { return kind == MySqlKind::kText || kind == MySqlKind::kBinary; }
@@ -59,6 +66,10 @@ int CharBytes(const MySqlType& type, const CharsetInfo& table);
 struct MapContext {
   CharsetInfo charset;  // the table's
   bool autoIncrement = false;
+  // Whether every stored text of the column is in the table's set; asked only
+  // for a set with a known repertoire and texts beyond what it holds for
+  // sure. Null: not known, so such a column gets utf8mb4.
+  std::function<bool()> textsFitCharset;
 };
 
 struct ColumnMapping {

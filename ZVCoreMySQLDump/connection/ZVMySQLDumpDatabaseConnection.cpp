@@ -1,6 +1,10 @@
 #include "ZVCoreMySQLDump/connection/ZVMySQLDumpDatabaseConnection.h"
 
+#include <errno.h>
+
+#include <algorithm>
 #include <iterator>
+#include <utility>
 #include <vector>
 
 #include "ZVCoreMySQLDump/module/ZVMySQLDumpException.h"
@@ -21,15 +25,21 @@ constexpr const char16_t* kSupportedCharSets[] = {
     u"koi8u",    u"latin1",  u"latin2", u"latin5", u"latin7", u"macce",   u"macroman",
     u"sjis",     u"swe7",    u"tis620", u"ucs2",   u"ujis",   u"utf8",
 };
-// A buffer that one large statement grew beyond this is dropped by the next.
+// A buffer that one large statement grew beyond this (or beyond twice the
+// output buffer) is dropped once written.
 constexpr std::size_t kKeptBufferBytes = 1 << 20;
+constexpr int kErrorFileCause = zv::kFileInvalidHandle;
 
 }  // namespace
 
 CZVMySQLDumpDatabaseConnection::CZVMySQLDumpDatabaseConnection() = default;
 
 CZVMySQLDumpDatabaseConnection::~CZVMySQLDumpDatabaseConnection() {
-  m_file.Close();
+  try {
+    Close();
+  } catch (const CZVMySQLDumpException&) {
+    // A destructor does not throw; Close tells a host that asks.
+  }
 }
 
 std::u16string CZVMySQLDumpDatabaseConnection::GetSpecialSymbols() {
@@ -84,7 +94,20 @@ std::u16string CZVMySQLDumpDatabaseConnection::GetConnectionString() {
 void CZVMySQLDumpDatabaseConnection::Create(std::u16string databaseName,
                                             std::u16string outputFileName, std::u16string lineFeed,
                                             int quoteNames, int insertComments) {
-  m_file.Close();
+  // What the previous script still holds open or in the buffer belongs to it.
+  const auto forget = [this] {
+    m_openStatement = nullptr;
+    m_failedCause = 0;
+    m_pending.clear();
+    m_file.Close();
+  };
+  try {
+    if (m_file.IsOpen() && m_failedCause == 0) Flush();
+  } catch (const CZVMySQLDumpException&) {
+    forget();
+    throw;
+  }
+  forget();
   Recreate();
   m_currentDatabase = std::move(databaseName);
   m_headerFileName = outputFileName;
@@ -127,19 +150,103 @@ void CZVMySQLDumpDatabaseConnection::OpenFile(CZVFile::OpenMode mode) {
   }
 }
 
-void CZVMySQLDumpDatabaseConnection::WriteQuery(std::u16string_view statement) {
-  ++m_writtenQueries;
-  const zv::AnsiCodePage page = zv::GetAnsiCodePage();
-  if (m_buffer.capacity() > kKeptBufferBytes) {
-    std::string().swap(m_buffer);
-  } else {
-    m_buffer.clear();
-  }
-  zv::AppendAnsiText(m_buffer, statement, page);
-  zv::AppendAnsiText(m_buffer, m_lineFeed, page);
+void CZVMySQLDumpDatabaseConnection::SetOutputBuffer(std::size_t bytes) {
+  if (bytes == 0 && !m_pending.empty()) Flush();
+  m_bufferLimit = bytes;
+}
+
+void CZVMySQLDumpDatabaseConnection::ThrowStickyError() const {
+  throw CZVMySQLDumpException(new CZVFileException(m_failedCause, m_failedOsError));
+}
+
+void CZVMySQLDumpDatabaseConnection::WriteBytes(std::string_view bytes) {
+  const std::int64_t start = m_file.GetPosition();
   try {
-    m_file.Write(m_buffer);
+    m_file.Write(bytes);
   } catch (CZVFileException* error) {
+    m_file.TruncateTo(start);
+    if (m_bufferLimit > 0) {
+      m_failedCause = error->GetCause();
+      m_failedOsError = error->GetOsError();
+      m_pending.clear();
+    }
     throw CZVMySQLDumpException(error);
+  }
+}
+
+void CZVMySQLDumpDatabaseConnection::WriteOpenStatement() {
+  if (CZVOpenStatement* holder = std::exchange(m_openStatement, nullptr)) {
+    holder->WriteOpenStatement();
+  }
+}
+
+void CZVMySQLDumpDatabaseConnection::Flush() {
+  WriteOpenStatement();
+  if (m_failedCause != 0) ThrowStickyError();
+  if (m_pending.empty()) return;
+  WriteBytes(m_pending);
+  if (m_pending.capacity() > std::max(kKeptBufferBytes, 2 * m_bufferLimit)) {
+    std::string().swap(m_pending);
+  } else {
+    m_pending.clear();
+  }
+}
+
+void CZVMySQLDumpDatabaseConnection::Close() {
+  try {
+    if (!m_file.IsOpen()) m_openStatement = nullptr;
+    if (m_file.IsOpen() || m_failedCause != 0) Flush();
+  } catch (const CZVMySQLDumpException&) {
+    m_file.Close();
+    throw;
+  }
+  m_file.Close();
+}
+
+void CZVMySQLDumpDatabaseConnection::EndStatement(std::size_t start) {
+  zv::AppendAnsiText(m_pending, m_lineFeed, zv::GetAnsiCodePage());
+  if (m_bufferLimit > 0 && m_pending.size() < m_bufferLimit) return;
+  try {
+    Flush();
+  } catch (const CZVMySQLDumpException&) {
+    // Unbuffered, the statement is lost and the next one starts afresh.
+    if (m_bufferLimit == 0) m_pending.resize(start);
+    throw;
+  }
+}
+
+void CZVMySQLDumpDatabaseConnection::WriteQuery(std::u16string_view statement) {
+  WriteOpenStatement();
+  ++m_writtenQueries;
+  if (m_failedCause != 0) ThrowStickyError();
+  if (!m_file.IsOpen()) throw CZVMySQLDumpException(new CZVFileException(kErrorFileCause, EBADF));
+  const std::size_t start = m_pending.size();
+  zv::AppendAnsiText(m_pending, statement, zv::GetAnsiCodePage());
+  EndStatement(start);
+}
+
+void CZVMySQLDumpDatabaseConnection::WriteEncodedQuery(std::string_view statement) {
+  WriteOpenStatement();
+  ++m_writtenQueries;
+  if (m_failedCause != 0) ThrowStickyError();
+  if (!m_file.IsOpen()) throw CZVMySQLDumpException(new CZVFileException(kErrorFileCause, EBADF));
+  if (m_bufferLimit == 0 || statement.size() < m_bufferLimit) {
+    const std::size_t start = m_pending.size();
+    m_pending.append(statement);
+    EndStatement(start);
+    return;
+  }
+  // Too large for the buffer: written from the caller's bytes, after what the
+  // buffer holds, and cut off whole when it fails.
+  Flush();
+  const std::int64_t start = m_file.GetPosition();
+  WriteBytes(statement);
+  std::string lineFeed;
+  zv::AppendAnsiText(lineFeed, m_lineFeed, zv::GetAnsiCodePage());
+  try {
+    WriteBytes(lineFeed);
+  } catch (const CZVMySQLDumpException&) {
+    m_file.TruncateTo(start);
+    throw;
   }
 }

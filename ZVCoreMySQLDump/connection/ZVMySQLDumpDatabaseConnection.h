@@ -14,6 +14,18 @@
 #include "platform/ZVExport.h"
 #include "platform/ZVFile.h"
 
+// A writer that keeps a statement open across calls (rows gathering into one
+// INSERT): the connection has it write that statement before any other.
+class ZV_EXPORT CZVOpenStatement {
+ public:
+  // Writes the statement held open through the connection; may throw as
+  // WriteQuery.
+  virtual void WriteOpenStatement() = 0;
+
+ protected:
+  ~CZVOpenStatement() = default;
+};
+
 class ZV_EXPORT CZVMySQLDumpDatabaseConnection : public CZVDatabaseConnection {
  public:
   // No file is open until Create.
@@ -64,10 +76,41 @@ class ZV_EXPORT CZVMySQLDumpDatabaseConnection : public CZVDatabaseConnection {
   // then chosen the file: Create neither empties it nor moves to its end.
   void SetOutputDescriptor(int fd) { m_outputDescriptor = fd; }
   // Appends the line feed to `statement`, converts it to the output code page
-  // ("?" for what the page lacks) and writes it at once. Throws
-  // CZVMySQLDumpException with the file cause when the write fails (the file
-  // stays open) or no file is open (cause 6).
+  // ("?" for what the page lacks) and writes it at once, or into the output
+  // buffer when one is set. Throws CZVMySQLDumpException with the file cause
+  // when the write fails or no file is open (cause 6). A failed write leaves
+  // nothing of what it wrote: the file is cut back to where it began, so it
+  // ends with a whole statement. Unbuffered, only this statement is lost and
+  // the file stays open; buffered, see SetOutputBuffer.
   void WriteQuery(std::u16string_view statement);
+  // WriteQuery for a statement already in the output code page's bytes
+  // (without its line feed), for writers that build bytes themselves.
+  void WriteEncodedQuery(std::string_view statement);
+
+  // Buffered output, off (0) by default: statements then gather in a buffer
+  // of about `bytes` and reach the file in large writes when it fills, at
+  // Flush, Create, Close and the end of the connection; a statement larger
+  // than the buffer is written straight after what the buffer holds. A
+  // failed write drops what the buffer held and cuts the file back to its
+  // last complete write; the statement, Flush or Close that wrote throws the
+  // file cause, and every later WriteQuery and Flush throws the same cause
+  // (nothing more is written) until Create opens a file again. Setting 0
+  // writes what the buffer holds first (and throws as Flush).
+  void SetOutputBuffer(std::size_t bytes);
+  std::size_t GetOutputBuffer() const { return m_bufferLimit; }
+  // Hands what the buffer holds to the kernel. Throws as WriteQuery.
+  void Flush();
+
+  // Makes `holder` (not owned; null for none) the writer whose open
+  // statement is written first when the next statement comes, or at Flush,
+  // Create and Close; the holder is forgotten once asked. A holder that ends
+  // first sets null.
+  void SetOpenStatement(CZVOpenStatement* holder) { m_openStatement = holder; }
+  CZVOpenStatement* GetOpenStatement() const { return m_openStatement; }
+  // Flush, then closes the file. Throws as Flush; the file is closed in
+  // every case. The destructor closes without throwing: a host that must
+  // know whether the last statements reached the file calls Close first.
+  void Close();
   // How many statements WriteQuery has been given. Every writer writes its
   // statement before it changes a description, so a writer that keeps text
   // made from descriptions knows, by this number, that no other writer ran.
@@ -86,6 +129,15 @@ class ZV_EXPORT CZVMySQLDumpDatabaseConnection : public CZVDatabaseConnection {
 
  private:
   void OpenFile(CZVFile::OpenMode mode);
+  // Appends the line feed to m_pending's statement that begins at `start`
+  // and writes it, or keeps it for a later large write.
+  void EndStatement(std::size_t start);
+  // Writes `bytes` at the file's end; on failure cuts the file back to where
+  // the write began, remembers the cause (buffered) and throws.
+  void WriteBytes(std::string_view bytes);
+  [[noreturn]] void ThrowStickyError() const;
+  // Has the holder of an open statement write it.
+  void WriteOpenStatement();
 
   std::unique_ptr<CZVMySQLDumpDatabaseConnectionInfo> m_connectionInfo;
   std::unique_ptr<CZVMySQLDumpDatabaseInfo> m_databaseInfo;
@@ -96,8 +148,14 @@ class ZV_EXPORT CZVMySQLDumpDatabaseConnection : public CZVDatabaseConnection {
   std::u16string m_lineFeed;
   int m_quoteNames = 0;
   int m_insertComments = 0;
-  // The converted bytes of the statement being written, kept for the next one.
-  std::string m_buffer;
+  // The converted bytes not yet written: the statement being written
+  // (unbuffered) or every statement since the last write (buffered).
+  std::string m_pending;
+  std::size_t m_bufferLimit = 0;
+  // The cause of a failed buffered write (0: none), and its errno.
+  int m_failedCause = 0;
+  int m_failedOsError = 0;
   std::uint64_t m_writtenQueries = 0;
+  CZVOpenStatement* m_openStatement = nullptr;
   int m_outputDescriptor = -1;
 };

@@ -8,7 +8,11 @@
 CZVMySQLDumpQuery::CZVMySQLDumpQuery() : m_connection(nullptr) {}
 
 CZVMySQLDumpQuery::CZVMySQLDumpQuery(const CZVMySQLDumpQueryInfo& queryInfo)
-    : m_connection(nullptr), m_queryInfo(queryInfo.Clone(0)) {}
+    : m_connection(nullptr), m_queryInfo(queryInfo.Clone(0)) {
+  // A copy loses the resolved names; the view is written with those of the
+  // description it was made from.
+  m_queryInfo->TakeResolvedTexts(queryInfo);
+}
 
 CZVMySQLDumpQuery::~CZVMySQLDumpQuery() = default;
 
@@ -20,7 +24,7 @@ void CZVMySQLDumpQuery::Write() {
   if (!m_connection || !m_queryInfo) return;
   std::u16string statement = u"CREATE VIEW ";
   zv::AppendQuotedIdentifier(statement, m_queryInfo->GetName());
-  statement += u" AS (" + m_queryInfo->BuildQuerySQL() + u")";
+  statement += u" AS (" + m_queryInfo->BuildQuerySQL() + u");";
   m_connection->WriteQuery(statement);
 }
 

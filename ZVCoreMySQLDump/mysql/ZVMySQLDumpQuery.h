@@ -14,8 +14,8 @@ class ZV_EXPORT CZVMySQLDumpQuery : public CZVQuery {
  public:
   // No connection and no query description: Write writes nothing.
   CZVMySQLDumpQuery();
-  // Keeps a full copy of `queryInfo`; later changes to `queryInfo` do not
-  // reach the view.
+  // Keeps a full copy of `queryInfo` that carries its resolved names; later
+  // changes to `queryInfo` do not reach the view.
   explicit CZVMySQLDumpQuery(const CZVMySQLDumpQueryInfo& queryInfo);
   CZVMySQLDumpQuery(const CZVMySQLDumpQuery&) = delete;
   CZVMySQLDumpQuery& operator=(const CZVMySQLDumpQuery&) = delete;
@@ -23,7 +23,7 @@ class ZV_EXPORT CZVMySQLDumpQuery : public CZVQuery {
 
   // The held copy, or null; owned by the writer.
   CZVQueryInfo* GetQueryInfo() override;
-  // "CREATE VIEW `name` AS (select)" through the connection's WriteQuery;
+  // "CREATE VIEW `name` AS (select);" through the connection's WriteQuery;
   // nothing without a connection or a description. Write failures of the
   // connection pass through.
   void Write() override;

@@ -1,6 +1,8 @@
 #include "ZVCoreMySQLDump/writers/ZVMySQLDumpRecordset.h"
 
+#include <algorithm>
 #include <new>
+#include <string_view>
 #include <utility>
 
 #include "ZVCoreMySQLDump/module/ZVMySQLDumpException.h"
@@ -16,6 +18,8 @@ constexpr unsigned int kDataBanner = 211;
 constexpr int kErrorUnsupported = 1;
 constexpr int kErrorWrongMode = 4;
 constexpr int kErrorMemory = -3;
+// The statement buffer gives back what one large row grew it beyond this.
+constexpr std::size_t kKeptStatementBytes = 2 << 20;
 
 // The column description at `index` of the writer's table, or null. Rows read
 // the descriptions directly rather than through the table writer's GetField,
@@ -31,7 +35,36 @@ CZVFieldInfo* ColumnAt(CZVMySQLDumpTable* table, int index) {
 
 }  // namespace
 
+CZVMySQLDumpRecordset::CZVMySQLDumpRecordset() {
+  m_gathered.owner = this;
+}
+
+CZVMySQLDumpRecordset::~CZVMySQLDumpRecordset() {
+  try {
+    Flush();
+  } catch (const CZVMySQLDumpException&) {
+    // A destructor does not throw; Flush tells a host that asks.
+  }
+  if (m_connection != nullptr && m_connection->GetOpenStatement() == &m_gathered) {
+    m_connection->SetOpenStatement(nullptr);
+  }
+}
+
+void CZVMySQLDumpRecordset::SetExtendedInsert(std::size_t maxBytes, std::size_t maxRows) {
+  Flush();
+  m_maxBytes = std::min(maxBytes, kMaxStatementBytes);
+  m_maxRows = maxRows;
+}
+
+void CZVMySQLDumpRecordset::Flush() {
+  if (m_connection != nullptr && m_connection->GetOpenStatement() == &m_gathered) {
+    m_connection->SetOpenStatement(nullptr);
+  }
+  WriteGathered();
+}
+
 void CZVMySQLDumpRecordset::Create(CZVMySQLDumpTable* table, int /*options*/) {
+  Flush();
   m_connection = table->GetDatabaseConnection();
   m_table = table;
   m_fieldCount = table->GetFieldCount();
@@ -115,20 +148,100 @@ int CZVMySQLDumpRecordset::Update(int write) {
   const int mode = m_mode;
   m_mode = kNoRow;
   if (!write || mode != kNewRow) return 0;
-  try {
-    BuildInsert();
-  } catch (const std::bad_alloc&) {
-    m_names.made = false;
-    throw CZVMySQLDumpException(kErrorMemory);
-  }
-  m_connection->WriteQuery(m_statement);
-  // The row's own statement leaves the names as they were.
-  m_names.writtenQueries = m_connection->GetWrittenQueryCount();
+  WriteRow();
   return 1;
 }
 
+void CZVMySQLDumpRecordset::WriteRow() {
+  std::size_t rowStart = m_statement.size();
+  try {
+    const TableNames& names = CurrentNames();
+    // Gathered rows were made for the names they start with.
+    if (m_gatheredRows > 0 &&
+        !std::string_view(m_statement).starts_with(names.insertOpeningBytes)) {
+      Flush();
+    }
+    if (m_gatheredRows == 0) m_statement.assign(names.insertOpeningBytes);
+    rowStart = m_statement.size();
+    AppendRow(names);
+  } catch (const std::bad_alloc&) {
+    m_names.made = false;
+    m_statement.resize(std::min(rowStart, m_statement.size()));
+    if (m_gatheredRows == 0) m_statement.clear();
+    throw CZVMySQLDumpException(kErrorMemory);
+  }
+  const std::size_t openingBytes = m_names.insertOpeningBytes.size();
+  if (m_maxBytes == 0) {
+    m_statement.push_back(';');
+    m_gatheredRows = 1;
+    WriteGathered();
+    return;
+  }
+  // A row that takes the gathered ones past the limit starts a statement of
+  // its own: the ones before it are written, ended where its comma was.
+  if (m_gatheredRows > 0 && m_statement.size() + 1 > m_maxBytes) {
+    if (m_connection->GetOpenStatement() == &m_gathered) m_connection->SetOpenStatement(nullptr);
+    m_statement[rowStart] = ';';
+    m_gatheredRows = 0;
+    try {
+      m_connection->WriteEncodedQuery(std::string_view(m_statement).substr(0, rowStart + 1));
+    } catch (const CZVMySQLDumpException&) {
+      m_statement.clear();
+      throw;
+    }
+    m_names.writtenQueries = m_connection->GetWrittenQueryCount();
+    m_statement.erase(openingBytes, rowStart + 1 - openingBytes);
+  }
+  ++m_gatheredRows;
+  if (m_statement.size() + 1 >= m_maxBytes || (m_maxRows > 0 && m_gatheredRows >= m_maxRows)) {
+    Flush();
+  } else {
+    m_connection->SetOpenStatement(&m_gathered);
+  }
+}
+
+void CZVMySQLDumpRecordset::AppendRow(const TableNames& names) {
+  // Room for the whole row at once, so that a large row is not copied as
+  // the statement grows (literals take at most two bytes a byte, and a
+  // block's room).
+  std::size_t room = 3 + static_cast<std::size_t>(m_fieldCount);
+  for (const CZVVariant& value : m_values) {
+    room += value.IsNULL() ? 4 : 2 * static_cast<std::size_t>(value.GetLength()) + 20;
+  }
+  if (m_statement.size() + room > m_statement.capacity()) {
+    m_statement.reserve(std::max(m_statement.size() + room, 2 * m_statement.capacity()));
+  }
+  if (m_statement.size() > names.insertOpeningBytes.size()) m_statement.push_back(',');
+  m_statement.push_back('(');
+  for (int i = 0; i < m_fieldCount; ++i) {
+    if (i > 0) m_statement.push_back(',');
+    zv::AppendEncodedSQLValue(m_values[static_cast<std::size_t>(i)], m_statement, names.page);
+  }
+  m_statement.push_back(')');
+}
+
+void CZVMySQLDumpRecordset::WriteGathered() {
+  if (m_gatheredRows == 0) return;
+  if (m_maxBytes > 0) m_statement.push_back(';');
+  m_gatheredRows = 0;
+  try {
+    m_connection->WriteEncodedQuery(m_statement);
+  } catch (const CZVMySQLDumpException&) {
+    m_statement.clear();
+    throw;
+  }
+  // The row's own statement leaves the names as they were.
+  m_names.writtenQueries = m_connection->GetWrittenQueryCount();
+  if (m_statement.capacity() > std::max(kKeptStatementBytes, 2 * m_maxBytes)) {
+    std::string().swap(m_statement);
+  } else {
+    m_statement.clear();
+  }
+}
+
 bool CZVMySQLDumpRecordset::NamesHold() const {
-  if (!m_names.made || m_names.nameEpoch != CZVObjectInfo::GetNameEpoch() ||
+  if (!m_names.made || m_names.page != zv::GetAnsiCodePage() ||
+      m_names.nameEpoch != CZVObjectInfo::GetNameEpoch() ||
       m_names.writtenQueries != m_connection->GetWrittenQueryCount()) {
     return false;
   }
@@ -165,19 +278,12 @@ const CZVMySQLDumpRecordset::TableNames& CZVMySQLDumpRecordset::CurrentNames() {
     if (i > 0) text.push_back(u',');
     zv::AppendQuotedIdentifier(text, m_table->GetFieldName(i));
   }
-  text.append(u") VALUES (");
+  text.append(u") VALUES ");
+  m_names.page = zv::GetAnsiCodePage();
+  m_names.insertOpeningBytes.clear();
+  zv::AppendAnsiText(m_names.insertOpeningBytes, text, m_names.page);
   m_names.made = true;
   return m_names;
-}
-
-void CZVMySQLDumpRecordset::BuildInsert() {
-  // The buffer keeps its capacity.
-  m_statement.assign(CurrentNames().insertOpening);
-  for (int i = 0; i < m_fieldCount; ++i) {
-    if (i > 0) m_statement.push_back(u',');
-    zv::AppendSQLValue(m_values[static_cast<std::size_t>(i)], m_statement);
-  }
-  m_statement.append(u");");
 }
 
 int CZVMySQLDumpRecordset::FieldIndexByName(const std::u16string& name) {
@@ -203,6 +309,13 @@ CZVVariant* CZVMySQLDumpRecordset::GetFieldValue(int fieldIndex) {
 int CZVMySQLDumpRecordset::SetFieldValue(std::u16string fieldName, CZVVariant* value) {
   if (!IsEditMode()) throw CZVMySQLDumpException(kErrorWrongMode);
   return SetFieldValue(FieldIndexByName(fieldName), value);
+}
+
+int CZVMySQLDumpRecordset::TakeFieldValue(int fieldIndex, CZVVariant& value) {
+  if (!IsEditMode()) throw CZVMySQLDumpException(kErrorWrongMode);
+  if (fieldIndex < 0 || fieldIndex >= m_fieldCount) return 0;
+  std::swap(m_values[static_cast<std::size_t>(fieldIndex)], value);
+  return 1;
 }
 
 int CZVMySQLDumpRecordset::SetFieldValue(int fieldIndex, CZVVariant* value) {

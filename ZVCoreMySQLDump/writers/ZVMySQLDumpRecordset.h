@@ -1,14 +1,18 @@
 // The dump target's row writer: every AddNew / SetFieldValue / Update (1)
-// becomes one INSERT INTO statement of the table writer's table.
+// becomes one INSERT INTO statement of the table writer's table, or, with
+// extended INSERTs on, one row of a statement that gathers several.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "ZVCoreMySQLDump/connection/ZVMySQLDumpDatabaseConnection.h"
 #include "ZVCoreMySQLDump/writers/ZVMySQLDumpTable.h"
 #include "core/ZVRecordset.h"
 #include "core/ZVVariant.h"
+#include "platform/ZVCodePage.h"
 #include "platform/ZVExport.h"
 
 class CZVFieldInfo;
@@ -16,15 +20,36 @@ class CZVTableInfo;
 
 class ZV_EXPORT CZVMySQLDumpRecordset : public CZVRecordset {
  public:
-  CZVMySQLDumpRecordset() = default;
+  CZVMySQLDumpRecordset();
   CZVMySQLDumpRecordset(const CZVMySQLDumpRecordset&) = delete;
   CZVMySQLDumpRecordset& operator=(const CZVMySQLDumpRecordset&) = delete;
-  ~CZVMySQLDumpRecordset() override = default;
+  // Writes the rows still gathered (a failure is lost then: call Flush).
+  ~CZVMySQLDumpRecordset() override;
 
   // Opens the writer on `table` (not owned): one NULL cell per column, typed
-  // like the column, and the data banner when comments are on. The int is not
-  // used.
+  // like the column, and the data banner when comments are on. Rows gathered
+  // for a previous table are written first. The int is not used.
   void Create(CZVMySQLDumpTable* table, int options);
+
+  // Extended INSERTs, off by default (one statement a row). With `maxBytes`
+  // above 0, the rows of Update (1) gather into one
+  // INSERT INTO `t` (`a`,...) VALUES (...),(...); of at most `maxBytes`
+  // bytes in the script, line feed aside (kept below the 16 MiB packet
+  // limit), and at most `maxRows` rows (0: any number); a row larger than
+  // that is a statement of its own. The statement is written when the next
+  // row does not fit, by Flush, by Create, before any other statement reaches
+  // the connection and at Flush or Close of the connection; a write error
+  // comes from the call that writes. Rows already gathered are written first.
+  void SetExtendedInsert(std::size_t maxBytes, std::size_t maxRows = 0);
+  std::size_t GetExtendedInsertBytes() const { return m_maxBytes; }
+  // Writes the rows gathered so far as one statement. Throws as WriteQuery.
+  void Flush();
+  // SetFieldValue that moves `value` into the open row and gives `value` the
+  // cell's previous contents, so that no bytes are copied (error 4 with no
+  // row open; 0 for an index that is not there).
+  int TakeFieldValue(int fieldIndex, CZVVariant& value);
+  // The longest statement the writer keeps below the packet limit.
+  static constexpr std::size_t kMaxStatementBytes = (std::size_t{16} << 20) - 1024;
 
   // Always 0: the script gives no rows back.
   std::int32_t GetRecordCount() override;
@@ -68,6 +93,8 @@ class ZV_EXPORT CZVMySQLDumpRecordset : public CZVRecordset {
   // writer writes its statement before it changes a description).
   struct TableNames {
     std::u16string insertOpening;
+    std::string insertOpeningBytes;  // in `page`
+    zv::AnsiCodePage page = zv::AnsiCodePage::kUtf8;
     std::vector<std::u16string> columnNames;
     const CZVTableInfo* table = nullptr;
     std::vector<const CZVFieldInfo*> columns;
@@ -81,8 +108,19 @@ class ZV_EXPORT CZVMySQLDumpRecordset : public CZVRecordset {
   bool NamesHold() const;
   // The table writer's GetFieldIndexByName, answered from m_names.
   int FieldIndexByName(const std::u16string& name);
-  // Fills m_statement with the INSERT INTO statement of the open row.
-  void BuildInsert();
+  // Appends the open row's "(...)" to m_statement, after a comma when rows
+  // are gathered, and room for the row first.
+  void AppendRow(const TableNames& names);
+  // Writes m_statement's gathered rows as one statement.
+  void WriteGathered();
+  void WriteRow();
+
+  // What the connection asks to write the gathered rows before another
+  // statement.
+  struct GatheredRows : CZVOpenStatement {
+    CZVMySQLDumpRecordset* owner = nullptr;
+    void WriteOpenStatement() override { owner->WriteGathered(); }
+  };
 
   int m_mode = kNoRow;
   CZVMySQLDumpDatabaseConnection* m_connection = nullptr;
@@ -90,7 +128,12 @@ class ZV_EXPORT CZVMySQLDumpRecordset : public CZVRecordset {
   int m_fieldCount = 0;
   // The cells of the open row, one per column in column order.
   std::vector<CZVVariant> m_values;
-  // Reused for every row so that its capacity is kept.
-  std::u16string m_statement;
+  // The statement in the script's bytes: the row's (one a row) or the rows
+  // gathered so far; reused so that its capacity is kept.
+  std::string m_statement;
+  std::size_t m_gatheredRows = 0;
+  std::size_t m_maxBytes = 0;  // 0: one statement a row
+  std::size_t m_maxRows = 0;
+  GatheredRows m_gathered;
   TableNames m_names;
 };

@@ -203,10 +203,6 @@ constexpr std::array<std::array<char16_t, 2>, 256> MakeHexTable() {
 }
 constexpr std::array<std::array<char16_t, 2>, 256> kHexPairs = MakeHexTable();
 
-bool IsDigit(char16_t c) {
-  return c >= u'0' && c <= u'9';
-}
-
 void AppendHex(const CZVVariant& value, std::u16string& out) {
   int length = 0;
   const std::uint8_t* bytes = value.GetData(&length);
@@ -243,32 +239,195 @@ void AppendLiteral(const CZVVariant& value, std::u16string& out) {
   AppendText<true>(value, out);
 }
 
+// The bytes path: for UTF-8 text into a UTF-8 page, the same bytes that
+// decoding to UTF-16 (PutUtf8) and encoding the literal again give.
+
+// Writes one byte of the literal, escaped in quoted form; returns the end.
+char* PutByte(char16_t u, char* p) {
+  if (u < 0x80 && kEscapeOf[u] != 0) {
+    *p++ = '\\';
+    *p++ = static_cast<char>(kEscapeOf[u]);
+    return p;
+  }
+  *p++ = static_cast<char>(u);
+  return p;
+}
+
+// A decoded code point as the UTF-8 page writes it: a lone surrogate as "?".
+char* PutCodePoint(char32_t cp, char* p) {
+  if (cp < 0x80) return PutByte(static_cast<char16_t>(cp), p);
+  if (cp < 0x800) {
+    *p++ = static_cast<char>(0xc0 | (cp >> 6));
+  } else if (cp >= 0xd800 && cp <= 0xdfff) {
+    *p++ = '?';
+    return p;
+  } else if (cp < 0x10000) {
+    *p++ = static_cast<char>(0xe0 | (cp >> 12));
+    *p++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3f));
+  } else {
+    *p++ = static_cast<char>(0xf0 | (cp >> 18));
+    *p++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3f));
+    *p++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3f));
+  }
+  *p++ = static_cast<char>(0x80 | (cp & 0x3f));
+  return p;
+}
+
+// The quoted literal of n bytes of UTF-8 (none of them NUL): runs of plain
+// ASCII are copied a block at a time. At most two bytes a byte (an escape, or
+// a two-byte sequence that decodes to three), and a block's room.
+char* PutQuotedUtf8Bytes(const std::uint8_t* s, std::size_t n, char* p) {
+  std::size_t i = 0;
+  while (i < n) {
+    const ByteBlock v = LoadBlock(s + i, n - i);
+    const std::size_t run = LanesBeforeFirstSet((v >= 0x80) | StopLanes<true>(v));
+    std::memcpy(p, &v, sizeof(v));
+    p += run;
+    i += run;
+    while (i < n) {
+      if (s[i] < 0x80) {
+        if (kEscapeOf[s[i]] == 0) break;
+        p = PutByte(s[i++], p);
+        continue;
+      }
+      char32_t cp;
+      i += DecodeUtf8Sequence(s, i, n, cp);
+      if (cp == kNoCharacter) continue;
+      if (cp == 0) return p;
+      p = PutCodePoint(cp, p);
+    }
+  }
+  return p;
+}
+
+constexpr char kHexDigits[] = "0123456789abcdef";
+
+void AppendHexBytes(const CZVVariant& value, std::string& out) {
+  int length = 0;
+  const std::uint8_t* bytes = value.GetData(&length);
+  if (length <= 0) {
+    out.append("X''");
+    return;
+  }
+  const std::size_t start = out.size();
+  out.resize(start + 2 + 2 * static_cast<std::size_t>(length));
+  char* p = out.data() + start;
+  *p++ = '0';
+  *p++ = 'x';
+  for (int i = 0; i < length; ++i) {
+    *p++ = kHexDigits[bytes[i] >> 4];
+    *p++ = kHexDigits[bytes[i] & 15];
+  }
+}
+
+bool HasHighByte(std::string_view text) {
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return true;
+  }
+  return false;
+}
+
+// Literals the bytes path does not make itself go through UTF-16 here; the
+// buffer keeps its capacity (one per thread, as the library's callers run
+// on one thread each).
+void AppendThroughUtf16(const CZVVariant& value, std::string& out, AnsiCodePage page) {
+  constexpr std::size_t kKeptUnits = 64 * 1024;
+  thread_local std::u16string literal;
+  literal.clear();
+  AppendLiteral(value, literal);
+  AppendAnsiText(out, literal, page);
+  if (literal.capacity() > kKeptUnits) std::u16string().swap(literal);
+}
+
+void AppendEncodedLiteral(const CZVVariant& value, std::string& out, AnsiCodePage page) {
+  if (value.IsNULL()) {
+    out.append("NULL");
+    return;
+  }
+  const DataTypes type = value.GetType();
+  if (type == kDataTypeBinary) {
+    AppendHexBytes(value, out);
+    return;
+  }
+  if (page != AnsiCodePage::kUtf8 || value.GetCharset() != kCharsetUtf8) {
+    AppendThroughUtf16(value, out, page);
+    return;
+  }
+  const std::uint8_t* data = value.GetData();
+  const std::string_view text(reinterpret_cast<const char*>(data));
+  if (type == kDataTypeNumber || type == kDataTypeBoolean) {
+    if (IsNumericLiteral(text)) {
+      out.append(text);
+      return;
+    }
+    // Decoded, odd bytes could still make a number.
+    if (HasHighByte(text)) {
+      AppendThroughUtf16(value, out, page);
+      return;
+    }
+  }
+  const std::size_t start = out.size();
+  out.resize(start + 2 * text.size() + 2 + kBlockRoom);
+  char* p = out.data() + start;
+  *p++ = '\'';
+  p = PutQuotedUtf8Bytes(data, text.size(), p);
+  *p++ = '\'';
+  out.resize(static_cast<std::size_t>(p - out.data()));
+}
+
 }  // namespace
 
-bool IsNumericLiteral(std::u16string_view text) {
+namespace {
+
+template <typename Char>
+bool IsNumericText(std::basic_string_view<Char> text) {
+  const auto digit = [](Char c) { return c >= Char('0') && c <= Char('9'); };
   std::size_t i = 0;
   const std::size_t n = text.size();
-  if (i < n && (text[i] == u'+' || text[i] == u'-')) ++i;
+  if (i < n && (text[i] == Char('+') || text[i] == Char('-'))) ++i;
   std::size_t digits = 0;
-  for (; i < n && IsDigit(text[i]); ++i) ++digits;
-  if (i < n && text[i] == u'.') {
-    for (++i; i < n && IsDigit(text[i]); ++i) ++digits;
+  for (; i < n && digit(text[i]); ++i) ++digits;
+  if (i < n && text[i] == Char('.')) {
+    for (++i; i < n && digit(text[i]); ++i) ++digits;
   }
   if (digits == 0) return false;
-  if (i < n && (text[i] == u'e' || text[i] == u'E')) {
+  if (i < n && (text[i] == Char('e') || text[i] == Char('E'))) {
     ++i;
-    if (i < n && (text[i] == u'+' || text[i] == u'-')) ++i;
+    if (i < n && (text[i] == Char('+') || text[i] == Char('-'))) ++i;
     std::size_t exponentDigits = 0;
-    for (; i < n && IsDigit(text[i]); ++i) ++exponentDigits;
+    for (; i < n && digit(text[i]); ++i) ++exponentDigits;
     if (exponentDigits == 0) return false;
   }
   return i == n;
+}
+
+}  // namespace
+
+bool IsNumericLiteral(std::u16string_view text) {
+  return IsNumericText(text);
+}
+
+bool IsNumericLiteral(std::string_view text) {
+  return IsNumericText(text);
 }
 
 void AppendSQLValue(const CZVVariant& value, std::u16string& statement) {
   const std::size_t before = statement.size();
   try {
     AppendLiteral(value, statement);
+  } catch (const std::bad_alloc&) {
+    statement.resize(before);
+    throw CZVMySQLDumpException(kErrorMemory);
+  } catch (const std::length_error&) {
+    statement.resize(before);
+    throw CZVMySQLDumpException(kErrorMemory);
+  }
+}
+
+void AppendEncodedSQLValue(const CZVVariant& value, std::string& statement, AnsiCodePage page) {
+  const std::size_t before = statement.size();
+  try {
+    AppendEncodedLiteral(value, statement, page);
   } catch (const std::bad_alloc&) {
     statement.resize(before);
     throw CZVMySQLDumpException(kErrorMemory);

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/ZVCodePage.h"
 #include "platform/ZVExport.h"
 
 class CZVVariant;
@@ -20,6 +21,13 @@ namespace zv {
 // the statement is then as it was before the call.
 ZV_EXPORT void AppendSQLValue(const CZVVariant& value, std::u16string& statement);
 
+// Appends to `statement` the bytes that AppendSQLValue's literal of `value`
+// becomes in `page` (what WriteQuery would write of it). A UTF-8 value in a
+// UTF-8 page goes from its bytes straight into the statement, without the
+// UTF-16 step. Throws as AppendSQLValue; the statement is then as it was.
+ZV_EXPORT void AppendEncodedSQLValue(const CZVVariant& value, std::string& statement,
+                                     AnsiCodePage page);
+
 // The literal of a column default, by the same rules (NULL gives NULL, though
 // callers write DEFAULT NULL themselves). Throws as AppendSQLValue.
 ZV_EXPORT std::u16string BuildDefaultString(const CZVVariant& value);
@@ -28,5 +36,6 @@ ZV_EXPORT std::u16string BuildDefaultString(const CZVVariant& value);
 // and "5." count, "." does not) and an optional exponent: text MySQL reads
 // as a number without quotes.
 ZV_EXPORT bool IsNumericLiteral(std::u16string_view text);
+ZV_EXPORT bool IsNumericLiteral(std::string_view text);
 
 }  // namespace zv

@@ -16,6 +16,48 @@ void CloneItems(const std::vector<std::unique_ptr<SelectItem>>& from,
   }
 }
 
+// Marks a query busy for the length of one operation; `entered` is false when
+// it was busy already, which means the operation came back to it through a
+// cycle of sources.
+class BusyGuard {
+ public:
+  explicit BusyGuard(bool& flag) : m_flag(flag), m_entered(!flag) { m_flag = true; }
+  ~BusyGuard() {
+    if (m_entered) m_flag = false;
+  }
+  BusyGuard(const BusyGuard&) = delete;
+  BusyGuard& operator=(const BusyGuard&) = delete;
+  bool Entered() const { return m_entered; }
+
+ private:
+  bool& m_flag;
+  bool m_entered;
+};
+
+bool IsAlias(const SelectItem& item) {
+  return item.Infix && zv::EqualsNoCase(item.Operator, u"as");
+}
+
+void TakeTexts(const SelectItem& from, SelectItem& to) {
+  to.TableText = from.TableText;
+  to.FieldText = from.FieldText;
+  for (size_t i = 0; i < from.Children.size() && i < to.Children.size(); ++i) {
+    if (from.Children[i] && to.Children[i]) TakeTexts(*from.Children[i], *to.Children[i]);
+  }
+}
+
+void TakeListTexts(const std::vector<std::unique_ptr<SelectItem>>& from,
+                   std::vector<std::unique_ptr<SelectItem>>& to) {
+  // Copies skip null entries, so the lists pair up once those are left out.
+  size_t j = 0;
+  for (const auto& item : from) {
+    if (!item) continue;
+    while (j < to.size() && !to[j]) ++j;
+    if (j == to.size()) return;
+    TakeTexts(*item, *to[j++]);
+  }
+}
+
 }  // namespace
 
 CZVQueryInfo::CZVQueryInfo()
@@ -68,6 +110,9 @@ CZVQueryInfo::~CZVQueryInfo() {
 }
 
 ZVTypeErrors CZVQueryInfo::GetCorrect() const {
+  const BusyGuard guard(m_inCorrect);
+  // A query that is its own source cannot be found when it is created.
+  if (!guard.Entered()) return zv::kErrorNotFound;
   ZVTypeErrors result = CheckUsedFields();
   if (!zv::IsTypeError(result)) {
     const int star = UsesStar();
@@ -100,6 +145,8 @@ bool CZVQueryInfo::operator!=(const CZVObjectInfo& other) const {
 }
 
 CZVFieldInfo* CZVQueryInfo::GetFieldInfoByID(std::u16string id) const {
+  const BusyGuard guard(m_inLookup);
+  if (!guard.Entered()) return nullptr;
   for (const auto& [key, used] : UsedFields) {
     if (!used) continue;
     CZVFieldInfo* field = FindField(used->TableRef, used->FieldRef);
@@ -109,6 +156,8 @@ CZVFieldInfo* CZVQueryInfo::GetFieldInfoByID(std::u16string id) const {
 }
 
 CZVFieldInfo* CZVQueryInfo::GetFieldInfoByName(std::u16string name) const {
+  const BusyGuard guard(m_inLookup);
+  if (!guard.Entered()) return nullptr;
   for (const auto& [key, used] : UsedFields) {
     if (!used) continue;
     CZVFieldInfo* field = FindField(used->TableRef, used->FieldRef);
@@ -118,6 +167,8 @@ CZVFieldInfo* CZVQueryInfo::GetFieldInfoByName(std::u16string name) const {
 }
 
 CZVFieldInfo* CZVQueryInfo::GetFieldInfoBySrcName(std::u16string srcName) const {
+  const BusyGuard guard(m_inLookup);
+  if (!guard.Entered()) return nullptr;
   for (const auto& [key, used] : UsedFields) {
     if (!used) continue;
     // "*" makes every column of the sources a column of the query.
@@ -178,7 +229,7 @@ CZVQueryInfo* CZVQueryInfo::GetQueryBySrcName(std::u16string srcName) const {
 
 CZVFieldInfo* CZVQueryInfo::FindField(std::u16string tableRef, std::u16string fieldRef) const {
   if (!tableRef.empty()) {
-    CZVSourceInfo* source = GetSourceBySrcName(tableRef);
+    CZVSourceInfo* source = SourceForRef(tableRef, nullptr);
     return source ? source->GetFieldInfoBySrcName(fieldRef) : nullptr;
   }
   for (const auto& [srcName, id] : Sources) {
@@ -193,23 +244,106 @@ CZVFieldInfo* CZVQueryInfo::FindFieldInSources(const std::u16string& fieldRef) c
   return FindField(std::u16string(), fieldRef);
 }
 
+CZVSourceInfo* CZVQueryInfo::SourceForRef(const std::u16string& tableRef,
+                                          std::u16string* written) const {
+  for (const auto& [key, id] : Sources) {
+    if (!zv::EqualsNoCase(key, tableRef)) continue;
+    CZVSourceInfo* source = GetSourceByID(id);
+    if (!source) break;
+    // A key that is not the source's own source name is an alias of FROM,
+    // which the statement must write instead of the source's name.
+    if (written) *written = zv::EqualsNoCase(source->GetSrcName(), key) ? source->GetName() : key;
+    return source;
+  }
+  CZVSourceInfo* source = GetSourceBySrcName(tableRef);
+  if (source && written) *written = source->GetName();
+  return source;
+}
+
+bool CZVQueryInfo::ResolveColumn(const std::u16string& tableRef, const std::u16string& fieldRef,
+                                 std::u16string& tableText, std::u16string& fieldText) const {
+  // A source query exposes its columns by its own names, a table by the
+  // target names of its columns.
+  auto fromSource = [&](const CZVSourceInfo* source, const std::u16string& written) {
+    if (const auto* query = dynamic_cast<const CZVQueryInfo*>(source)) {
+      fieldText = query->GetExposedName(fieldRef);
+      if (fieldText.empty()) return false;
+    } else {
+      CZVFieldInfo* field = source->GetFieldInfoBySrcName(fieldRef);
+      if (!field) return false;
+      fieldText = field->GetName();
+    }
+    tableText = written;
+    return true;
+  };
+  std::u16string written;
+  if (!tableRef.empty()) {
+    CZVSourceInfo* source = SourceForRef(tableRef, &written);
+    return source && fromSource(source, written);
+  }
+  for (const auto& [key, id] : Sources) {
+    CZVSourceInfo* source = SourceForRef(key, &written);
+    if (!source) return false;
+    if (fromSource(source, written)) return true;
+  }
+  return false;
+}
+
+std::u16string CZVQueryInfo::GetExposedName(const std::u16string& srcName) const {
+  const BusyGuard guard(m_inExposed);
+  if (!guard.Entered()) return std::u16string();
+  for (const auto& item : SelectList) {
+    if (!item) continue;
+    if (IsAlias(*item)) {
+      const SelectItem* alias = item->Children.size() > 1 ? item->Children[1].get() : nullptr;
+      const std::u16string name = alias ? alias->GetText() : std::u16string();
+      if (zv::EqualsNoCase(name, srcName)) return name;
+      continue;
+    }
+    if (item->FieldRef.empty() || !item->Operator.empty()) continue;
+    std::u16string tableText, fieldText;
+    if (item->FieldRef == u"*") {
+      const std::u16string table = item->TableRef;
+      if (ResolveColumn(table, srcName, tableText, fieldText)) return fieldText;
+    } else if (zv::EqualsNoCase(item->FieldRef, srcName) &&
+               ResolveColumn(item->TableRef, item->FieldRef, tableText, fieldText)) {
+      return fieldText;
+    }
+  }
+  return std::u16string();
+}
+
 void CZVQueryInfo::ResolveItem(SelectItem* item) const {
   if (!item) return;
   if (!item->FieldRef.empty()) {
-    // A column reached through a query source names the table owning it.
-    if (CZVFieldInfo* field = FindField(item->TableRef, item->FieldRef)) {
-      item->FieldText = field->GetName();
-      if (field->GetTableInfo()) item->TableText = field->GetTableInfo()->GetName();
+    std::u16string tableText, fieldText;
+    if (ResolveColumn(item->TableRef, item->FieldRef, tableText, fieldText)) {
+      item->FieldText = fieldText;
+      if (!tableText.empty()) item->TableText = tableText;
     } else if (item->TableRef.empty()) {
       item->FieldText = item->FieldRef;
       item->TableText = item->TableRef;
     }
   } else if (!item->TableRef.empty()) {
-    if (CZVSourceInfo* source = GetSourceBySrcName(item->TableRef)) {
-      item->TableText = source->GetName();
-    }
+    std::u16string written;
+    if (SourceForRef(item->TableRef, &written)) item->TableText = written;
   }
   for (const auto& child : item->Children) ResolveItem(child.get());
+}
+
+void CZVQueryInfo::TakeResolvedTexts(const CZVQueryInfo& from) {
+  TakeListTexts(from.SelectList, SelectList);
+  TakeListTexts(from.FromList, FromList);
+  TakeListTexts(from.OrderByList, OrderByList);
+  TakeListTexts(from.GroupByList, GroupByList);
+  if (from.Where && Where) TakeTexts(*from.Where, *Where);
+  size_t j = 0;
+  for (const auto& query : from.SubQueries) {
+    if (!query) continue;
+    while (j < SubQueries.size() && !SubQueries[j]) ++j;
+    if (j == SubQueries.size()) return;
+    SubQueries[j++]->TakeResolvedTexts(*query);
+  }
 }
 
 void CZVQueryInfo::ResolveNames() {
@@ -261,6 +395,8 @@ int CZVQueryInfo::UsesStar() const {
 }
 
 bool CZVQueryInfo::IsDefinedName(std::u16string tableRef, std::u16string fieldRef) const {
+  const BusyGuard guard(m_inDefined);
+  if (!guard.Entered()) return false;
   if (DefinedNames.count(fieldRef)) return true;
   for (const auto& [srcName, id] : Sources) {
     const auto* query = dynamic_cast<const CZVQueryInfo*>(GetSourceByID(id));
@@ -270,6 +406,8 @@ bool CZVQueryInfo::IsDefinedName(std::u16string tableRef, std::u16string fieldRe
 }
 
 ZVTypeErrors CZVQueryInfo::CheckSources() const {
+  const BusyGuard guard(m_inCorrect);
+  if (!guard.Entered()) return zv::kErrorNotFound;
   ZVTypeErrors result = zv::kCorrect;
   for (const auto& [srcName, id] : Sources) {
     CZVSourceInfo* source = GetSourceByID(id);

@@ -75,8 +75,21 @@ class ZV_EXPORT CZVQueryInfo : public CZVSourceInfo {
   // The column a (table, column) reference in source names stands for; with
   // an empty table reference the sources are searched in map order.
   CZVFieldInfo* FindField(std::u16string tableRef, std::u16string fieldRef) const;
-  // Fills TableText and FieldText of every item with target names.
+  // Fills TableText and FieldText of every item with target names. A table
+  // reference may be a key of Sources that is not its source's own source
+  // name (an alias in FROM): its items then write the alias. A column read
+  // through a source query is written by the name that query exposes, with
+  // that query's (or alias's) name as the table part.
   void ResolveNames();
+  // The name under which the query's view exposes the column that other
+  // queries reference by `srcName`: the alias of an "as" item whose alias is
+  // `srcName`, else the target name of a selected column whose source name is
+  // `srcName` (directly or through "*"). Empty when the query exposes none,
+  // and when the queries name each other in a cycle.
+  std::u16string GetExposedName(const std::u16string& srcName) const;
+  // Takes the resolved texts of `from`, which has the same structure (this
+  // query is its copy), item by item, sub-queries included.
+  void TakeResolvedTexts(const CZVQueryInfo& from);
   // Refreshes the identifiers of Sources from the database by source name.
   void RelinkSources();
 
@@ -117,6 +130,20 @@ class ZV_EXPORT CZVQueryInfo : public CZVSourceInfo {
 
  private:
   void ResolveItem(SelectItem* item) const;
+  // The source a table reference stands for, through Sources (aliases
+  // included) first, then by source name; `written` gets the name to write.
+  CZVSourceInfo* SourceForRef(const std::u16string& tableRef, std::u16string* written) const;
+  // The texts to write for a (table, column) reference; false when no source
+  // knows the column.
+  bool ResolveColumn(const std::u16string& tableRef, const std::u16string& fieldRef,
+                     std::u16string& tableText, std::u16string& fieldText) const;
+  // Set while an operation that may reach this query again through its
+  // sources runs: a query that is its own source (directly or through
+  // others) then ends the walk instead of recursing without end.
+  mutable bool m_inCorrect = false;
+  mutable bool m_inLookup = false;
+  mutable bool m_inDefined = false;
+  mutable bool m_inExposed = false;
   // FindField over every source, in map order, by column source name.
   CZVFieldInfo* FindFieldInSources(const std::u16string& fieldRef) const;
 };

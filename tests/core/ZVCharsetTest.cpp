@@ -159,7 +159,7 @@ TEST(ZVCharsetTest, Utf8AndUtf16ConvertBothWays) {
   EXPECT_EQ(smile[1], 0xde00);
 }
 
-TEST(ZVCharsetTest, BadUtf8IsSkippedAndStrayBytesAreNotChecked) {
+TEST(ZVCharsetTest, BadUtf8AndOverlongFormsAreSkippedButStrayBytesAreNotChecked) {
   static const struct {
     const char* label;
     std::string utf8;
@@ -172,7 +172,12 @@ TEST(ZVCharsetTest, BadUtf8IsSkippedAndStrayBytesAreNotChecked) {
       {"lead beyond four bytes", "\xf8\x41", u"A"},
       {"beyond U+10FFFF", "\xf4\x90\x80\x80z", u"z"},
       {"follower not a continuation", "\xc3\x41", u"\u0081"},
-      {"overlong four-byte below U+10000", "\xf0\x80\x81\x81", u"\u0041"},
+      {"overlong four-byte below U+10000", "\xf0\x80\x81\x81z", u"z"},
+      {"overlong NUL does not end the text", "a\xc0\x80z", u"az"},
+      {"overlong two-byte letter", "\xc1\x81", u""},
+      {"overlong three-byte", "\xe0\x81\x81|\xe0\x9f\xbf", u"|"},
+      {"stray bytes summing to NUL", "a\xc1\x40z", u"az"},
+      {"stray bytes summing below zero", "a\xe0\x41\x80z", u"az"},
   };
   for (const auto& row : kRows) {
     SCOPED_TRACE(row.label);
@@ -229,10 +234,12 @@ TEST(ZVCharsetTest, LargestExpansionsFitTheirBuffers) {
   const std::u16string threeByteUnits(1000, u'\u0800');
   EXPECT_EQ(WideToUtf8(threeByteUnits).size(), 3000u);
   std::string strayFollowers;
-  for (int i = 0; i < 500; ++i) strayFollowers += "\xc0\x01";  // each gives U+FF81
+  for (int i = 0; i < 500; ++i) strayFollowers += "\xc0\x01";  // each sums below U+0080
   const std::string reencoded =
       Bytes(zv::ConvertCharset(strayFollowers.c_str(), zv::kCharsetUtf8, zv::kCharsetUtf8).get());
-  EXPECT_EQ(reencoded.size(), 1500u);
+  EXPECT_EQ(reencoded, "");
+  const std::string euros(1000, '\x80');  // U+20AC in Windows-1250: three bytes each
+  EXPECT_EQ(Bytes(zv::ConvertCharset(euros.c_str(), 8, zv::kCharsetUtf8).get()).size(), 3000u);
   std::string latin(1000, '\xe9');
   EXPECT_EQ(Bytes(zv::ConvertCharset(latin.c_str(), 2, zv::kCharsetUtf8).get()).size(), 2000u);
 }

@@ -188,18 +188,28 @@ class CCountedForms : public CZVVisualDatabaseInfo {
   int* m_destroyed;
 };
 
-TEST(CZVDatabaseInfoTest, OwnsItsFormsDescription) {
+TEST(CZVDatabaseInfoTest, OwnsItsFormsDescriptionButNotTheOneItReplaced) {
   int destroyed = 0;
   {
     CTestDatabaseInfo db;
-    db.SetVisualDatabaseInfo(new CCountedForms(&destroyed));
-    db.SetVisualDatabaseInfo(db.GetVisualDatabaseInfo());  // the same one again is kept
+    auto* first = new CCountedForms(&destroyed);
+    db.SetVisualDatabaseInfo(first);
+    db.SetVisualDatabaseInfo(first);  // the same one again is kept
     EXPECT_EQ(destroyed, 0);
-    ASSERT_NE(db.GetVisualDatabaseInfo(), nullptr);
-    db.SetVisualDatabaseInfo(new CCountedForms(&destroyed));  // replaces the one held
+    ASSERT_EQ(db.GetVisualDatabaseInfo(), first);
+    auto* second = new CCountedForms(&destroyed);
+    db.SetVisualDatabaseInfo(second);  // replaces the one held, which lives on
+    EXPECT_EQ(destroyed, 0);
+    EXPECT_EQ(db.GetVisualDatabaseInfo(), second);
+    delete first;  // the host owns the replaced one again: no double free
     EXPECT_EQ(destroyed, 1);
+    db.SetVisualDatabaseInfo(nullptr);  // cleared: the host owns it again too
+    EXPECT_EQ(db.GetVisualDatabaseInfo(), nullptr);
+    delete second;
+    EXPECT_EQ(destroyed, 2);
+    db.SetVisualDatabaseInfo(new CCountedForms(&destroyed));
   }
-  EXPECT_EQ(destroyed, 2);  // gone with the database
+  EXPECT_EQ(destroyed, 3);  // the one held goes with the database
 }
 
 TEST(CZVDatabaseInfoTest, EqualityIsAlwaysTrue) {

@@ -138,6 +138,8 @@ TEST(CZVVariantTest, ReadersFollowTheCLibraryRules) {
       {"fraction", CZVVariant("2.500000", 7, 3), 2, 2, 2, 2, 2.5},
       {"exponent", CZVVariant("1.5e3", 7, 3), 1, 1, 1, 1, 1500.0},
       {"truncated to 8 and 16 bits", CZVVariant("70000", 7, 3), 70000, 70000, 4464, 112, 70000.0},
+      {"int saturates", CZVVariant("4294967297", 7, 3), 4294967297L, INT_MAX, -1, -1, 4294967297.0},
+      {"long saturates", CZVVariant(u"-99999999999999999999", 3), LONG_MIN, INT_MIN, 0, 0, -1e20},
       {"200 as char", CZVVariant("200", 7, 3), 200, 200, 200, -56, 200.0},
       {"wide text", CZVVariant(u" 12.25", 3), 12, 12, 12, 12, 12.25},
       {"NULL", CZVVariant(), 0, 0, 0, 0, 0.0},
@@ -346,7 +348,17 @@ TEST(CZVVariantTest, EqualityFollowsTypeAndText) {
       {"wide and ISO 8859-1 text", CZVVariant(u"caf\u00e9", 2), CZVVariant("caf\xe9", 2, 2), 1},
       {"ISO 8859-1 and UTF-8 text", CZVVariant("caf\xe9", 2, 2), CZVVariant("caf\xc3\xa9", 1, 2),
        1},
-      {"lossy conversion", CZVVariant("?", 2, 2), CZVVariant(u"\u20ac", 2), 1},
+      {"question mark is no euro sign", CZVVariant("?", 2, 2), CZVVariant(u"\u20ac", 2), 0},
+      {"euro sign is no question mark", CZVVariant(u"\u20ac", 2), CZVVariant("?", 2, 2), 0},
+      {"euro sign in Windows-1250 and UTF-8", CZVVariant("\x80", 8, 2),
+       CZVVariant("\xe2\x82\xac", 1, 2), 1},
+      {"byte without a character is no question mark", CZVVariant("\x80", 7, 2),
+       CZVVariant("?", 2, 2), 0},
+      {"bytes without a character in two sets", CZVVariant("\x80", 7, 2), CZVVariant("\x81", 8, 2),
+       0},
+      {"same bytes without a character", CZVVariant("\x80", 7, 2), CZVVariant("\x80", 7, 2), 1},
+      {"astral character in UTF-8 and UTF-16", CZVVariant("\xf0\x9f\x98\x80", 1, 2),
+       CZVVariant(u"\U0001F600", 2), 1},
       {"different text", CZVVariant(u"abc", 2), CZVVariant(u"abd", 2), 0},
       {"prefix", CZVVariant(u"ab", 2), CZVVariant(u"abc", 2), 0},
       {"dates as text", CZVVariant(CZVDateTime(2020, 1, 1, 0, 0, 0), 5),
@@ -362,6 +374,7 @@ TEST(CZVVariantTest, EqualityFollowsTypeAndText) {
     SCOPED_TRACE(row.label);
     EXPECT_EQ(row.a == row.b, row.equal);
     EXPECT_EQ(row.a != row.b, 1 - row.equal);
+    EXPECT_EQ(row.b == row.a, row.equal) << "the other way round";
   }
 }
 
@@ -443,6 +456,82 @@ TEST(CZVVariantTest, UnSerializeRestoresWhatWasSaved) {
     EXPECT_EQ(WideText(v), row.text);
     EXPECT_EQ(v.IsNULL(), row.text == u"<NULL>" ? 1 : 0);
     EXPECT_EQ(v.GetType(), row.type);
+  }
+}
+
+// Whatever a value holds comes back byte for byte from a save; values whose
+// text says it all are saved as before, and saves of older versions (text
+// only) still load as that text.
+TEST(CZVVariantTest, SaveAndLoadKeepEveryByte) {
+  std::string allBytes;
+  for (int b = 0; b < 256; ++b) allBytes += static_cast<char>(b);
+  const struct {
+    const char* label;
+    CZVVariant value;
+    bool textOnly;  // saved as "Value" alone, as older versions did
+  } kRows[] = {
+      {"every byte as raw bytes", CZVVariant(static_cast<const void*>(allBytes.data()), 256, 1),
+       false},
+      {"raw bytes with zero bytes", CZVVariant(static_cast<const void*>("\0a\0\xff"), 4, 1), false},
+      {"ASCII raw bytes", CZVVariant(static_cast<const void*>("abc"), 3, 1), false},
+      {"empty raw bytes", CZVVariant(static_cast<const void*>(""), 0, 1), false},
+      {"bytes without a character", CZVVariant("a\x80", 7, 2), false},
+      {"bad UTF-8", CZVVariant("a\xc3(\xff", 1, 2), false},
+      {"untyped bytes", CZVVariant("\xe9", 2, -1), false},
+      {"UTF-8 text", CZVVariant("caf\xc3\xa9", 1, 2), true},
+      {"ISO 8859-1 text", CZVVariant("caf\xe9", 2, 2), true},
+      {"wide raw bytes", CZVVariant(u"\u20ac", 1), true},
+  };
+  for (const auto& row : kRows) {
+    SCOPED_TRACE(row.label);
+    CZVMemorySerializer store;
+    row.value.Serialize(&store);
+    EXPECT_EQ(store.Dump().find("Bytes") == std::string::npos, row.textOnly) << store.Dump();
+    CZVVariant loaded(u"stale", 2);
+    loaded.UnSerialize(&store);
+    EXPECT_EQ(loaded.GetType(), row.value.GetType());
+    EXPECT_EQ(loaded.IsNULL(), 0);
+    if (row.textOnly) {
+      EXPECT_EQ(WideText(loaded), WideText(row.value));
+    } else {
+      EXPECT_EQ(Text(loaded), Text(row.value));
+      EXPECT_EQ(loaded.GetCharset(), row.value.GetCharset());
+    }
+  }
+}
+
+TEST(CZVVariantTest, OlderSavesAndDamagedBytesLoadAsText) {
+  const struct {
+    const char* label;
+    std::function<void(CZVSerializer&)> fill;
+    std::string bytes;
+    int charset;
+  } kRows[] = {
+      {"text only", [](CZVSerializer&) {}, std::string("a\0?\0", 4), 1000},
+      {"odd hex",
+       [](CZVSerializer& s) { s.WriteInt(u"Charset", 7), s.WriteString(u"Bytes", u"6", 0); },
+       std::string("a\0?\0", 4), 1000},
+      {"no hex digits",
+       [](CZVSerializer& s) { s.WriteInt(u"Charset", 7), s.WriteString(u"Bytes", u"zz", 0); },
+       std::string("a\0?\0", 4), 1000},
+      {"bytes without a charset", [](CZVSerializer& s) { s.WriteString(u"Bytes", u"61FF", 0); },
+       std::string("a\0?\0", 4), 1000},
+      {"bytes",
+       [](CZVSerializer& s) { s.WriteInt(u"Charset", 7), s.WriteString(u"Bytes", u"61ff", 0); },
+       "a\xff", 7},
+  };
+  for (const auto& row : kRows) {
+    SCOPED_TRACE(row.label);
+    CZVMemorySerializer store;
+    store.WriteInt(u"IsNULL", 0);
+    store.WriteInt(u"Type", 1);
+    store.WriteString(u"Value", u"a?", 0);
+    row.fill(store);
+    CZVVariant loaded;
+    loaded.UnSerialize(&store);
+    EXPECT_EQ(Text(loaded), row.bytes);
+    EXPECT_EQ(loaded.GetCharset(), row.charset);
+    EXPECT_EQ(loaded.GetType(), 1);
   }
 }
 

@@ -106,7 +106,7 @@ TEST_F(CZVMySQLDumpQueryTest, WritesTheViewOfASavedQuery) {
   CZVMySQLDumpQuery writer(info);
   writer.SetDBConnection(&connection);
   writer.Write();
-  EXPECT_EQ(Script(), "CREATE VIEW `Totals` AS (SELECT a,b FROM t)\n");
+  EXPECT_EQ(Script(), "CREATE VIEW `Totals` AS (SELECT a,b FROM t);\n");
 }
 
 TEST_F(CZVMySQLDumpQueryTest, WritesResolvedTargetNames) {
@@ -135,7 +135,50 @@ TEST_F(CZVMySQLDumpQueryTest, WritesResolvedTargetNames) {
   writer.GetQueryInfo()->ResolveNames();
   writer.SetDBConnection(&connection);
   writer.Write();
-  EXPECT_EQ(Script(), "CREATE VIEW `big``orders` AS (SELECT `orders`.`qty` FROM `orders`)\n");
+  EXPECT_EQ(Script(), "CREATE VIEW `big``orders` AS (SELECT `orders`.`qty` FROM `orders`);\n");
+}
+
+// The host resolves its description and hands it to the writer: the copy
+// keeps the names, nested items and the condition included.
+TEST_F(CZVMySQLDumpQueryTest, TheCopyOfAResolvedDescriptionKeepsItsNames) {
+  CZVMySQLDumpDatabaseInfo database;
+  CZVMySQLDumpTableInfo* orders = zvtest::AddMySQLTable(database, u"orders");
+  orders->SetSrcName(u"Orders");
+  zvtest::AddMySQLField(*orders, u"qty")->SetSrcName(u"Qty");
+  CZVMySQLDumpQueryInfo info;
+  info.SetName(u"v");
+  info.SetDatabaseInfo(&database);
+  info.Sources[u"o"] = orders->GetID();
+  auto column = [] {
+    auto item = std::make_unique<SelectItem>();
+    item->TableRef = u"o";
+    item->FieldRef = u"Qty";
+    item->QuoteOpen = item->QuoteClose = u"`";
+    return item;
+  };
+  auto sum = std::make_unique<SelectItem>();
+  sum->Operator = u"SUM";
+  sum->Children.push_back(column());
+  info.SelectList.push_back(std::move(sum));
+  auto from = std::make_unique<SelectItem>();
+  from->Operator = u"as";
+  from->Infix = 1;
+  from->QuoteOpen = from->QuoteClose = u"`";
+  from->Children.push_back(std::make_unique<SelectItem>());
+  from->Children[0]->TableRef = u"Orders";
+  from->Children[0]->QuoteOpen = from->Children[0]->QuoteClose = u"`";
+  from->Children.push_back(Literal(u"o"));
+  info.FromList.push_back(std::move(from));
+  info.Where->Children.push_back(Infix(u"", u">", u"5"));
+  info.Where->Children[0]->Children[0] = column();
+  info.ResolveNames();
+
+  CZVMySQLDumpQuery writer(info);
+  writer.SetDBConnection(&connection);
+  writer.Write();
+  EXPECT_EQ(Script(),
+            "CREATE VIEW `v` AS (SELECT SUM(`o`.`qty`) FROM `orders` as `o` WHERE `o`.`qty` > "
+            "5);\n");
 }
 
 TEST_F(CZVMySQLDumpQueryTest, TheWriterKeepsItsOwnCopy) {
@@ -150,8 +193,8 @@ TEST_F(CZVMySQLDumpQueryTest, TheWriterKeepsItsOwnCopy) {
   writer.GetQueryInfo()->SelectList.push_back(Literal(u"c"));
   writer.Write();
   EXPECT_EQ(Script(),
-            "CREATE VIEW `v` AS (SELECT a FROM t)\n"
-            "CREATE VIEW `w` AS (SELECT a,c FROM t)\n");
+            "CREATE VIEW `v` AS (SELECT a FROM t);\n"
+            "CREATE VIEW `w` AS (SELECT a,c FROM t);\n");
   EXPECT_EQ(writer.GetQueryInfo()->GetDBType(), 3);
 }
 
@@ -185,9 +228,9 @@ TEST_F(CZVMySQLDumpQueryTest, SettingAnotherConnectionLeavesTheFirstToItsOwner) 
   writer.Write();
   // The first connection is still alive and open.
   connection.WriteQuery(u"-- still open");
-  EXPECT_EQ(Script(), "CREATE VIEW `v` AS (SELECT a FROM t)\n-- still open\n");
+  EXPECT_EQ(Script(), "CREATE VIEW `v` AS (SELECT a FROM t);\n-- still open\n");
   EXPECT_EQ(zvtest::ReadFileBytes(otherDir.File("other.sql")),
-            "CREATE VIEW `v` AS (SELECT a FROM t)\r\n");
+            "CREATE VIEW `v` AS (SELECT a FROM t);\r\n");
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 namespace {
 
 TEST(ZVStringTest, Utf8RoundTripKeepsAstralCharacters) {
@@ -38,6 +40,48 @@ TEST(ZVStringTest, NumbersFollowTheCLibraryRule) {
   EXPECT_DOUBLE_EQ(zv::ParseDouble(u" 1.50e2x"), 150.0);
   EXPECT_DOUBLE_EQ(zv::ParseDouble(u"abc"), 0.0);
   EXPECT_EQ(zv::FromInt(-9223372036854775807LL - 1), u"-9223372036854775808");
+}
+
+// Beyond the range the result saturates in the direction of the sign, as
+// strtol does; the limits themselves still read exactly.
+TEST(ZVStringTest, IntegersSaturateBeyondTheirRange) {
+  static const struct {
+    std::u16string_view text;
+    long asLong;
+    int asInt;
+  } kRows[] = {
+      {u"4294967297", 4294967297L, INT_MAX},
+      {u"2147483647", 2147483647L, INT_MAX},
+      {u"2147483648", 2147483648L, INT_MAX},
+      {u"-2147483648", -2147483648L, INT_MIN},
+      {u"-2147483649", -2147483649L, INT_MIN},
+      {u"9223372036854775807", LONG_MAX, INT_MAX},
+      {u"9223372036854775808", LONG_MAX, INT_MAX},
+      {u"-9223372036854775808", LONG_MIN, INT_MIN},
+      {u" -99999999999999999999999x", LONG_MIN, INT_MIN},
+      {u"+18446744073709551617", LONG_MAX, INT_MAX},
+  };
+  for (const auto& row : kRows) {
+    SCOPED_TRACE(zv::Utf16ToUtf8(row.text));
+    EXPECT_EQ(zv::ParseLong(row.text), row.asLong);
+    EXPECT_EQ(zv::ParseLong(zv::Utf16ToUtf8(row.text)), row.asLong);
+    EXPECT_EQ(zv::ParseInt(row.text), row.asInt);
+  }
+}
+
+TEST(ZVStringTest, HexTextReadsBackAndRefusesWhatIsNone) {
+  const std::string bytes("\x00\x7f\x80\xff a", 6);
+  EXPECT_EQ(zv::ToHex(bytes.data(), bytes.size()), u"007F80FF2061");
+  std::string back = "junk";
+  EXPECT_TRUE(zv::ReadHex(u"007f80FF2061", back));
+  EXPECT_EQ(back, bytes);
+  EXPECT_TRUE(zv::ReadHex(u"", back));
+  EXPECT_EQ(back, "");
+  for (std::u16string_view bad : {u"0", u"0g", u"00 1", u"\uff10\uff10"}) {
+    back = "junk";
+    EXPECT_FALSE(zv::ReadHex(bad, back));
+    EXPECT_EQ(back, "");
+  }
 }
 
 TEST(ZVStringTest, FormatFillsTextAndNumbersInOrder) {

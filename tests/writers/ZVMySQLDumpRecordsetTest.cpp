@@ -250,6 +250,87 @@ TEST_F(CZVMySQLDumpRecordsetTest, CellsByNameFollowRenamedColumns) {
   EXPECT_EQ(m_rows.GetFieldValue(u"title"), m_rows.GetFieldValue(3));
 }
 
+// Rows of the column defaults: (0,'n/a',NULL,NULL), 19 bytes; the opening
+// INSERT INTO `shop` (`id`,`name`,`note`,`data`) VALUES takes 55.
+TEST_F(CZVMySQLDumpRecordsetTest, ExtendedInsertsGatherRowsUpToTheLimits) {
+  const std::string opening = "INSERT INTO `shop` (`id`,`name`,`note`,`data`) VALUES ";
+  const std::string row = "(0,'n/a',NULL,NULL)";
+  const auto writeRows = [this](int count) {
+    for (int i = 0; i < count; ++i) {
+      m_rows.AddNew();
+      EXPECT_EQ(m_rows.Update(1), 1);
+    }
+  };
+  OpenShop(1, 0);
+  m_rows.Create(&m_table, 0);
+  m_rows.SetExtendedInsert(1 << 20);
+  const std::uint64_t statements = m_connection.GetWrittenQueryCount();
+  writeRows(3);
+  EXPECT_EQ(Written(), "") << "rows wait for the statement to fill";
+  m_rows.Flush();
+  EXPECT_EQ(Written(), opening + row + "," + row + "," + row + ";\n");
+  EXPECT_EQ(m_connection.GetWrittenQueryCount(), statements + 1);
+
+  // Any other statement comes after the rows gathered before it.
+  writeRows(2);
+  m_connection.WriteQuery(u"COMMIT;");
+  writeRows(1);
+  m_rows.Create(&m_table, 0);
+  EXPECT_EQ(Written(), opening + row + "," + row + ";\nCOMMIT;\n" + opening + row + ";\n");
+
+  // 55 + 19 + 1 + 19 + ";" fit 100 bytes, a third row does not.
+  m_rows.SetExtendedInsert(100);
+  writeRows(5);
+  m_rows.Flush();
+  const std::string two = opening + row + "," + row + ";\n";
+  EXPECT_EQ(Written(), two + two + opening + row + ";\n");
+
+  // At most two rows; a row larger than the limit is a statement alone.
+  m_rows.SetExtendedInsert(1 << 20, 2);
+  writeRows(3);
+  m_rows.AddNew();
+  CZVVariant large(std::string(2000, 'x').c_str(), 1, zv::kDataTypeText);
+  m_rows.SetFieldValue(2, &large);
+  m_rows.SetExtendedInsert(500);
+  m_rows.Update(1);
+  writeRows(1);
+  m_rows.Flush();
+  EXPECT_EQ(Written(), two + opening + row + ";\n" + opening + "(0,'n/a','" +
+                           std::string(2000, 'x') + "',NULL);\n" + opening + row + ";\n");
+
+  // The writer's end writes what it holds; back to one statement a row.
+  writeRows(1);
+  m_rows.SetExtendedInsert(0);
+  writeRows(1);
+  EXPECT_EQ(Written(), opening + row + ";\n" + opening + row + ";\n");
+  {
+    CZVMySQLDumpRecordset other;
+    other.Create(&m_table, 0);
+    other.SetExtendedInsert(1 << 20);
+    other.AddNew();
+    other.Update(1);
+    EXPECT_EQ(Written(), "");
+  }
+  EXPECT_EQ(Written(), opening + row + ";\n");
+}
+
+TEST_F(CZVMySQLDumpRecordsetTest, TakenCellsSwapWithTheRow) {
+  OpenShop(1, 0);
+  m_rows.Create(&m_table, 0);
+  m_rows.SetExtendedInsert(1 << 20);
+  CZVVariant cell(u"moved", zv::kDataTypeText);
+  EXPECT_DUMP_ERROR(m_rows.TakeFieldValue(1, cell), 4);
+  m_rows.AddNew();
+  EXPECT_EQ(m_rows.TakeFieldValue(1, cell), 1);
+  EXPECT_EQ(m_rows.TakeFieldValue(4, cell), 0);
+  EXPECT_EQ(m_rows.TakeFieldValue(-1, cell), 0);
+  EXPECT_EQ(std::u16string(cell.GetWideString()), u"n/a") << "the default it replaced";
+  m_rows.Update(1);
+  m_rows.Flush();
+  EXPECT_EQ(Written(),
+            "INSERT INTO `shop` (`id`,`name`,`note`,`data`) VALUES (0,'moved',NULL,NULL);\n");
+}
+
 TEST_F(CZVMySQLDumpRecordsetTest, KeepsRowsInOrder) {
   OpenShop(1, 0);
   m_rows.Create(&m_table, 0);

@@ -81,7 +81,7 @@ CREATE TABLE `orders` (
 
 INSERT INTO `orders` (`id`,`customer_id`,`total`) VALUES (10,1,12.50);
 INSERT INTO `orders` (`id`,`customer_id`,`total`) VALUES (11,NULL,0);
-CREATE VIEW `big_orders` AS (SELECT id,total FROM orders WHERE total > 100)
+CREATE VIEW `big_orders` AS (SELECT id,total FROM orders WHERE total > 100);
 )"};
 
 constexpr ScriptCase kPlainLf = {"no comments, plain names, LF", 0, 0, u"\n",
@@ -110,7 +110,7 @@ CREATE TABLE orders (
 ) DEFAULT CHARSET=latin1 ENGINE=MyISAM;
 INSERT INTO `orders` (`id`,`customer_id`,`total`) VALUES (10,1,12.50);
 INSERT INTO `orders` (`id`,`customer_id`,`total`) VALUES (11,NULL,0);
-CREATE VIEW `big_orders` AS (SELECT id,total FROM orders WHERE total > 100)
+CREATE VIEW `big_orders` AS (SELECT id,total FROM orders WHERE total > 100);
 )"};
 
 std::unique_ptr<SelectItem> Literal(std::u16string text) {

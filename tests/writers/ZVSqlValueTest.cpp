@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "core/ZVVariant.h"
+#include "platform/ZVCodePage.h"
 #include "support/ZVExpectDumpError.h"
 
 // Allocation failure on demand: while armed, the replaced global operator new
@@ -107,14 +108,14 @@ TEST(ZVSqlValueTest, TextIsDecodedAsTheValueConvertsIt) {
     int type;
     std::u16string literal;
   } kRows[] = {
-      {"overlong apostrophe",
+      {"overlong apostrophe is no character",
        "a\xc0\xa7"
        "b",
-       1, 2, u"'a\\'b'"},
-      {"overlong NUL ends the text",
+       1, 2, u"'ab'"},
+      {"overlong NUL is no character",
        "ab\xc0\x80"
        "cd",
-       1, 2, u"'ab'"},
+       1, 2, u"'abcd'"},
       {"four-byte sequence", "\xf0\x9f\x98\x80!", 1, 2, u"'\U0001F600!'"},
       {"beyond U+10FFFF",
        "a\xf7\xbf\xbf\xbf"
@@ -131,7 +132,7 @@ TEST(ZVSqlValueTest, TextIsDecodedAsTheValueConvertsIt) {
       {"controls in a long text", "tab\there, a line\nand more text\x01", 1, 2,
        u"'tab\there, a line\\nand more text\x01'"},
       {"number", "1234.50", 1, 3, u"1234.50"},
-      {"number with an overlong digit", "1\xc0\xb2", 1, 3, u"12"},
+      {"number with an overlong digit", "1\xc0\xb2", 1, 3, u"1"},
       {"number that is none", "12 34", 1, 3, u"'12 34'"},
       {"byte that maps to an apostrophe", "\xff", 6, 2, u"'\\''"},
       {"byte without a character", "\xff", 7, 2, u"'?'"},
@@ -217,6 +218,59 @@ TEST(ZVSqlValueTest, AnyTextGivesTheLiteralOfItsWideText) {
           << "round " << round << ", charset " << value.GetCharset();
     }
   }
+}
+
+// The bytes path gives what the wide literal becomes in the page, for random
+// cells of every type and charset: valid and broken UTF-8, overlong forms
+// (of digits and escaped characters too), surrogates, numbers and no numbers.
+TEST(ZVSqlValueTest, EncodedLiteralsAreTheBytesOfTheWideLiterals) {
+  static const unsigned char kBytes[] = {
+      '\'', '"',  '\\', '\n', '\r', '\x1a', '1',  '.',  'e',  '-',  '+',  0x7f, 0x80,
+      0xa9, 0xbf, 0xc0, 0xc1, 0xb1, 0xa7,   0xc3, 0xdf, 0xe0, 0xe2, 0x82, 0xac, 0xed,
+      0xa0, 0xef, 0xf0, 0x9f, 0x98, 0xf4,   0x90, 0xf7, 0xf8, 0xff, 0xe4, 0xb8, 0xad,
+  };
+  static const char* const kNumbers[] = {"12", "-0.5", "1e300", "+.5", "5.", "1e", "--1", ""};
+  static const int kCharsets[] = {1, 1, 1, 2, 7, 25};
+  static const int kTypes[] = {1, 2, 3, 4, 5, -1};
+  const zv::AnsiCodePage saved = zv::GetAnsiCodePage();
+  std::uint32_t seed = 2024;
+  auto next = [&seed](std::uint32_t n) {
+    seed = seed * 1103515245 + 12345;
+    return (seed >> 16) % n;
+  };
+  for (int round = 0; round < 20000; ++round) {
+    std::string bytes;
+    if (round % 5 == 0) {
+      bytes = kNumbers[next(sizeof(kNumbers) / sizeof(kNumbers[0]))];
+    } else {
+      const std::size_t length = next(round % 7 == 0 ? 300 : 40);
+      for (std::size_t i = 0; i < length; ++i) {
+        bytes.push_back(
+            static_cast<char>(next(4) == 0 ? kBytes[next(sizeof(kBytes))] : 'a' + next(26)));
+      }
+    }
+    const int type = kTypes[next(sizeof(kTypes) / sizeof(int))];
+    const CZVVariant value =
+        type == 1
+            ? CZVVariant(bytes.data(), static_cast<int>(bytes.size()), type)
+            : CZVVariant(bytes.c_str(), kCharsets[next(sizeof(kCharsets) / sizeof(int))], type);
+    for (const zv::AnsiCodePage page : {zv::AnsiCodePage::kUtf8, zv::AnsiCodePage::kWindows1252}) {
+      zv::SetAnsiCodePage(page);
+      std::u16string wide;
+      zv::AppendSQLValue(value, wide);
+      std::string expected = "(";
+      zv::AppendAnsiText(expected, wide, page);
+      std::string encoded = "(";
+      zv::AppendEncodedSQLValue(value, encoded, page);
+      ASSERT_EQ(encoded, expected)
+          << "round " << round << ", type " << type << ", charset " << value.GetCharset();
+    }
+  }
+  CZVVariant null;
+  std::string encoded;
+  zv::AppendEncodedSQLValue(null, encoded, zv::AnsiCodePage::kUtf8);
+  EXPECT_EQ(encoded, "NULL");
+  zv::SetAnsiCodePage(saved);
 }
 
 TEST(ZVSqlValueTest, PlainFormOnlyForNumericLiterals) {

@@ -3,13 +3,13 @@
 #include "zvdump/Converter.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "ConversionFixture.h"
+#include "support/ZVFileSizeLimit.h"
 
 namespace zvdump {
 namespace {
@@ -38,6 +38,13 @@ const char kTableT[] =
     "  PRIMARY KEY (`id` ASC)\n"
     ") DEFAULT CHARSET=utf8mb4 ENGINE=InnoDB;\n";
 const char kRowsT[] =
+    "\n--\n-- Dumping data for table `t`\n--\n\n"
+    "START TRANSACTION;\n"
+    "INSERT INTO `t` (`id`,`name`,`price`) VALUES "
+    "(1,'O\\'Neil',2.5),(2,'caf\xc3\xa9',NULL),(3,0xff00,NULL);\n"
+    "COMMIT;\n";
+// The same, one INSERT a row.
+const char kRowsTOneRow[] =
     "\n--\n-- Dumping data for table `t`\n--\n\n"
     "START TRANSACTION;\n"
     "INSERT INTO `t` (`id`,`name`,`price`) VALUES (1,'O\\'Neil',2.5);\n"
@@ -142,6 +149,104 @@ TEST_F(ConverterTest, OptionsShapeTheScript) {
             "-- Conversion completed\r\n");
 }
 
+TEST_F(ConverterTest, RowsGatherIntoStatementsOfTheSizeAsked) {
+  ASSERT_TRUE(
+      m_db.Execute("CREATE TABLE n (id INTEGER PRIMARY KEY, s TEXT);"
+                   "WITH RECURSIVE r(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM r WHERE i < 500) "
+                   "INSERT INTO n SELECT i, printf('%0100d', i) FROM r;"));
+  m_options.tables = {"n"};
+  m_options.noComments = true;
+  static const struct {
+    bool extended;
+    size_t bytes;
+    size_t rows;
+    size_t statements;  // INSERTs expected; 0: as many as the size limit makes
+  } kRows[] = {
+      {false, size_t{1} << 20, 0, 500},  // one a row
+      {true, size_t{1} << 20, 0, 1},     // all in one
+      {true, size_t{1} << 20, 7, 72},    // 500 / 7, rounded up
+      {true, 4096, 0, 0},
+  };
+  for (const auto& row : kRows) {
+    SCOPED_TRACE(std::to_string(row.bytes) + " bytes, " + std::to_string(row.rows) + " rows");
+    m_options.extendedInsert = row.extended;
+    m_options.statementBytes = row.bytes;
+    m_options.rowsPerStatement = row.rows;
+    const ConversionResult result = Convert();
+    ASSERT_TRUE(result.ok) << result.error;
+    const std::string script = Script();
+    size_t statements = 0;
+    size_t rows = 0;
+    size_t previousBytes = 0;  // of the statement before, which the next row did not fit
+    for (size_t at = script.find("INSERT INTO"); at != std::string::npos;
+         at = script.find("INSERT INTO", at + 1)) {
+      const size_t end = script.find(";\n", at);
+      ASSERT_NE(end, std::string::npos);
+      EXPECT_LE(end + 1 - at, row.bytes);
+      if (row.extended && row.rows == 0 && previousBytes > 0) {
+        const size_t firstRow = script.find("(", script.find("VALUES", at));
+        const size_t nextRow = script.find_first_of(",;", script.find(")", firstRow));
+        EXPECT_GT(previousBytes + 1 + (nextRow - firstRow), row.bytes) << "a row that fit";
+      }
+      previousBytes = end + 1 - at;
+      ++statements;
+      for (size_t r = script.find("(", script.find("VALUES", at)); r < end;
+           r = script.find(",(", r + 1)) {
+        ++rows;
+        const std::string start = "(" + std::to_string(rows) + ",";
+        EXPECT_EQ(script.compare(r + (script[r] == ',' ? 1 : 0), start.size(), start), 0)
+            << "row " << rows;
+      }
+    }
+    if (row.statements > 0) {
+      EXPECT_EQ(statements, row.statements);
+    } else {
+      EXPECT_GT(statements, 10u);
+    }
+    EXPECT_EQ(rows, 500u);
+  }
+}
+
+// A large table is read on several connections at once, range by range; the
+// rows still come out once each, in rowid order, also across sparse and
+// negative rowids.
+TEST_F(ConverterTest, LargeTablesComeOutInRowidOrder) {
+  ASSERT_TRUE(m_db.Execute(
+      "CREATE TABLE w (id INTEGER PRIMARY KEY, v INTEGER);"
+      "WITH RECURSIVE r(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM r WHERE i < 150000) "
+      "INSERT INTO w SELECT i * 3 - 200000 - (i > 100000) * 5000000, i FROM r;"));
+  m_options.tables = {"w"};
+  m_options.noComments = true;
+  {
+    const ConversionResult result = Convert();
+    ASSERT_TRUE(result.ok) << result.error;
+    const std::string script = Script();
+    std::vector<int64_t> values;
+    // Each row is "(id,v)" after "VALUES " or a comma.
+    for (size_t at = script.find('('); at != std::string::npos; at = script.find('(', at + 1)) {
+      const char next = script[at + 1];
+      if (next != '-' && (next < '0' || next > '9')) continue;
+      const size_t comma = script.find(',', at);
+      values.push_back(std::stoll(script.substr(comma + 1, script.find(')', comma) - comma - 1)));
+    }
+    ASSERT_EQ(values.size(), 150000u);
+    // Rows above 100000 have the lowest rowids, so they come first.
+    for (size_t i = 0; i < values.size(); ++i) {
+      const int64_t expected =
+          i < 50000 ? 100001 + static_cast<int64_t>(i) : static_cast<int64_t>(i) - 50000 + 1;
+      ASSERT_EQ(values[i], expected) << "row " << i;
+    }
+  }
+}
+
+TEST_F(ConverterTest, SkipExtendedInsertWritesOneInsertARow) {
+  m_options.extendedInsert = false;
+  m_options.tables = {"t"};
+  const ConversionResult result = Convert();
+  ASSERT_TRUE(result.ok) << result.error;
+  EXPECT_EQ(Script(), Header() + kUtf8Settings + kTableT + kRowsTOneRow + kRestoredSettings);
+}
+
 TEST_F(ConverterTest, StructureOrRowsAlone) {
   static const struct {
     const char* label;
@@ -201,8 +306,9 @@ TEST_F(ConverterTest, AppendContinuesTheScriptWithAPartOfItsOwn) {
   EXPECT_FALSE(std::filesystem::exists(Partial()));
 }
 
-TEST_F(ConverterTest, NamesMySqlRefusesStopTheConversionWithTableAndColumn) {
+TEST_F(ConverterTest, StrictNamesStopTheConversionWithTableAndColumn) {
   ASSERT_TRUE(m_db.Execute("CREATE TABLE w (\"trailing \" INTEGER, \"a/b\" TEXT);"));
+  m_options.strictNames = true;
   const ConversionResult result = Convert();
   EXPECT_FALSE(result.ok);
   std::string errors;
@@ -227,8 +333,7 @@ TEST_F(ConverterTest, ACodePageScriptKeepsWhatItCannotHoldAsBytes) {
   ASSERT_TRUE(result.ok) << result.error;
   const std::string script = Script();
   EXPECT_EQ(script.substr(0, script.find('\n') + 1), "SET NAMES latin1;\n");
-  EXPECT_NE(script.find("VALUES ('caf\xe9');\n"), std::string::npos) << script;
-  EXPECT_NE(script.find("VALUES (0xe4b8ad);\n"), std::string::npos) << script;
+  EXPECT_NE(script.find("VALUES ('caf\xe9'),(0xe4b8ad);\n"), std::string::npos) << script;
 }
 
 TEST_F(ConverterTest, LongTablesStreamInRowOrderWithLargeValuesIntact) {
@@ -239,41 +344,36 @@ TEST_F(ConverterTest, LongTablesStreamInRowOrderWithLargeValuesIntact) {
       "FROM n;"));
   m_options.tables = {"big"};
   m_options.noComments = true;
-  const ConversionResult result = Convert();
-  ASSERT_TRUE(result.ok) << result.error;
-  EXPECT_EQ(result.totals.rows, 3000);
-  const std::string script = Script();
-  size_t at = 0;
-  for (int id = 1; id <= 3000; ++id) {
-    const std::string row = "INSERT INTO `big` (`id`,`b`) VALUES (" + std::to_string(id) + ",";
-    at = script.find(row, at);
-    ASSERT_NE(at, std::string::npos) << "row " << id;
-    const std::string value = id == 1500 ? "0x" + std::string(6000000, '0') : "0x0102";
-    ASSERT_EQ(script.compare(at + row.size(), value.size() + 3, value + ");\n"), 0) << "row " << id;
+  for (const bool extended : {true, false}) {
+    SCOPED_TRACE(extended ? "extended" : "one row");
+    m_options.extendedInsert = extended;
+    const ConversionResult result = Convert();
+    ASSERT_TRUE(result.ok) << result.error;
+    EXPECT_EQ(result.totals.rows, 3000);
+    const std::string script = Script();
+    const std::string opening = "INSERT INTO `big` (`id`,`b`) VALUES ";
+    size_t at = script.find(opening);
+    for (int id = 1; id <= 3000; ++id) {
+      // A row starts its own statement one a row, and when it is too large
+      // to join the others (the large value, and the row after it).
+      const bool starts = !extended || id == 1 || id == 1500 || id == 1501;
+      const std::string row =
+          (starts ? opening : std::string(",")) + "(" + std::to_string(id) + ",";
+      ASSERT_EQ(script.compare(at, row.size(), row), 0) << "row " << id;
+      at += row.size();
+      const std::string value = id == 1500 ? "0x" + std::string(6000000, '0') : "0x0102";
+      ASSERT_EQ(script.compare(at, value.size() + 1, value + ")"), 0) << "row " << id;
+      at += value.size() + 1;
+      const bool ends = !extended || id == 1499 || id == 1500 || id == 3000;
+      if (ends) {
+        ASSERT_EQ(script.compare(at, 2, ";\n"), 0) << "row " << id;
+        at += 2;
+      }
+    }
   }
 }
 
-// The file size limit makes every write beyond `bytes` fail as a full disk
-// does (EFBIG), for as long as the object lives.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &m_old);
-    m_oldHandler = signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{bytes, m_old.rlim_max};
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &m_old);
-    signal(SIGXFSZ, m_oldHandler);
-  }
-
- private:
-  rlimit m_old{};
-  sighandler_t m_oldHandler;
-};
+using zvtest::FileSizeLimit;
 
 class ConverterFailureTest : public zvtest::ConversionFixture {
  protected:

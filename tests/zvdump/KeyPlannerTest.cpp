@@ -22,7 +22,7 @@ PlanOptions Engine(const std::string& engine) {
   return options;
 }
 
-TEST(KeyPlannerTest, WholeKeyColumnsBecomeVarcharOfTheirLongestValue) {
+TEST(KeyPlannerTest, WholeKeyColumnsGetTheRoomOfTheirKey) {
   PlanBuilder db;
   db.Table("t");
   db.Column("code", "TEXT", {Text(Chars(20)), Text("a")});
@@ -30,11 +30,60 @@ TEST(KeyPlannerTest, WholeKeyColumnsBecomeVarcharOfTheirLongestValue) {
   db.Index("u", true, {"code", "blob"});
   const DatabasePlan plan = db.Plan();
   const TablePlan& table = plan.tables[0];
-  EXPECT_EQ(table.columns[0].type.TypeText(), "VARCHAR(20)");
+  // 3072 bytes shared by the two: 384 characters of four bytes, 1536 bytes.
+  EXPECT_EQ(table.columns[0].type.TypeText(), "VARCHAR(384)");
   EXPECT_EQ(table.columns[0].modifiers, "COLLATE utf8mb4_nopad_bin");
-  EXPECT_EQ(table.columns[1].type.TypeText(), "VARBINARY(7)");
+  EXPECT_EQ(table.columns[1].type.TypeText(), "VARBINARY(1536)");
   EXPECT_EQ(table.indexes[0].parts[0].subPart, 0);
   EXPECT_FALSE(plan.HasErrors());
+}
+
+TEST(KeyPlannerTest, KeyColumnsHaveRoomForNewValues) {
+  static const struct {
+    const char* label;
+    const char* type;
+    std::vector<zvtest::StoredValue> values;
+    bool primary;
+    const char* expected;
+  } kRows[] = {
+      {"empty table's text primary key", "TEXT", {}, true, "VARCHAR(768)"},
+      {"short codes in a unique key", "TEXT", {Text("ABCDEFGH")}, false, "VARCHAR(768)"},
+      {"declared length the data fits", "VARCHAR(12)", {Text("ab")}, true, "VARCHAR(12)"},
+      {"untyped column", "", {Text("x")}, false, "VARCHAR(768)"},
+  };
+  for (const auto& row : kRows) {
+    SCOPED_TRACE(row.label);
+    PlanBuilder db;
+    db.Table("t");
+    db.Column("code", row.type, row.values);
+    if (row.primary) {
+      db.PrimaryKey({"code"}, false);
+    } else {
+      db.Index("u", true, {"code"});
+    }
+    const DatabasePlan plan = db.Plan();
+    EXPECT_EQ(plan.tables[0].columns[0].type.TypeText(), row.expected);
+    EXPECT_FALSE(plan.HasErrors()) << zvtest::NoticesOf(plan, Level::kError);
+  }
+}
+
+TEST(KeyPlannerTest, ManyTextKeysGiveBackTheirRoomSoTheRowFits) {
+  PlanBuilder db;
+  db.Table("t");
+  // 25 unique columns of 768 characters would need 76,850 bytes a row.
+  for (int i = 0; i < 25; ++i) {
+    const std::string name = "c" + std::to_string(i);
+    db.Column(name, "TEXT", {Text("v")});
+    db.Index("u" + std::to_string(i), true, {name});
+  }
+  const DatabasePlan plan = db.Plan();
+  EXPECT_FALSE(plan.HasErrors()) << zvtest::NoticesOf(plan, Level::kError);
+  int64_t rowBytes = 0;
+  for (const auto& column : plan.tables[0].columns) {
+    EXPECT_EQ(column.type.keyword, "VARCHAR");
+    rowBytes += RowBytes(column.type, plan.charset);
+  }
+  EXPECT_LE(rowBytes, kMaxRowBytes);
 }
 
 TEST(KeyPlannerTest, PlainIndexesShareTheKeyLengthAsPrefixes) {
@@ -121,8 +170,8 @@ TEST(KeyPlannerTest, EnginesHaveTheirOwnKeyLimits) {
     const char* engine;
     const char* type;
   } kRows[] = {
-      {"InnoDB", "VARCHAR(300)"},  // 1200 bytes of 3072
-      {"Aria", "VARCHAR(300)"},    // of 2000
+      {"InnoDB", "VARCHAR(768)"},  // all of 3072 bytes
+      {"Aria", "VARCHAR(500)"},    // of 2000
       {"MyISAM", "LONGTEXT"},      // more than 1000: kept unique by a hash
   };
   for (const auto& row : kRows) {
@@ -148,7 +197,7 @@ TEST(KeyPlannerTest, ForeignKeyEndsGetOneType) {
       {"SMALLINT to INT", "INT", {Int(1)}, "SMALLINT", {Int(1)}, "INT"},
       {"unsigned to signed", "INT", {Int(1)}, "INT UNSIGNED", {Int(1)}, "BIGINT"},
       {"integer texts to INTEGER", "INTEGER", {Int(1)}, "TEXT", {Text("1"), Text("22")}, "BIGINT"},
-      {"texts to INTEGER", "INTEGER", {Int(1)}, "TEXT", {Text("one"), Text("1")}, "VARCHAR(3)"},
+      {"texts to INTEGER", "INTEGER", {Int(1)}, "TEXT", {Text("one"), Text("1")}, "VARCHAR(768)"},
       {"VARCHAR to VARCHAR", "VARCHAR(10)", {Text("a")}, "VARCHAR(20)", {Text("a")}, nullptr},
       {"DECIMALs", "DECIMAL(10,2)", {}, "DECIMAL(8,4)", {}, "DECIMAL(12,4)"},
   };

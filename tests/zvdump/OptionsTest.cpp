@@ -54,20 +54,44 @@ TEST(OptionsTest, EveryOptionIsRead) {
                                                      "--charset",
                                                      "latin1",
                                                      "--engine",
-                                                     "MyISAM"});
+                                                     "MyISAM",
+                                                     "--strict-names"});
   ASSERT_EQ(parsed.action, Action::kConvert) << parsed.error;
   const ConvertOptions& o = parsed.options;
   EXPECT_EQ(o.source, "shop.db");
   EXPECT_EQ(o.output, "out.sql");
   EXPECT_EQ(o.database, "shop");
   EXPECT_TRUE(o.dropDatabase && o.append && o.noData && o.noCreate && o.noDropTable &&
-              o.lowerCase && o.noComments && o.noQuoteNames && o.quiet);
+              o.lowerCase && o.noComments && o.noQuoteNames && o.quiet && o.strictNames);
   EXPECT_EQ(o.tables, (std::vector<std::string>{"a", "b", "c"}));
   EXPECT_EQ(o.exclude, std::vector<std::string>{"d"});
   EXPECT_EQ(o.lineFeed, LineFeed::kCrLf);
   EXPECT_EQ(o.encoding, ScriptEncoding::kCp1252);
   EXPECT_EQ(o.charset, "latin1");
   EXPECT_EQ(o.engine, "MyISAM");
+}
+
+TEST(OptionsTest, StatementSizesAndTheOneRowForm) {
+  const ConvertOptions defaults = ParseCommandLine({"convert", "a.db", "-o", "x"}).options;
+  EXPECT_TRUE(defaults.extendedInsert);
+  EXPECT_EQ(defaults.statementBytes, size_t{1} << 20);
+  EXPECT_EQ(defaults.rowsPerStatement, 0u);
+  static const struct {
+    const char* value;
+    size_t bytes;
+  } kSizes[] = {{"1024", 1024}, {"64K", 65536}, {"2m", 2 << 20}, {"16383K", 16383 * 1024}};
+  for (const auto& row : kSizes) {
+    SCOPED_TRACE(row.value);
+    const ParsedCommandLine parsed =
+        ParseCommandLine({"convert", "a.db", "-o", "x", "--statement-bytes", row.value});
+    ASSERT_EQ(parsed.action, Action::kConvert) << parsed.error;
+    EXPECT_EQ(parsed.options.statementBytes, row.bytes);
+  }
+  const ParsedCommandLine tuned = ParseCommandLine(
+      {"convert", "a.db", "-o", "x", "--rows-per-statement=50", "--skip-extended-insert"});
+  ASSERT_EQ(tuned.action, Action::kConvert) << tuned.error;
+  EXPECT_EQ(tuned.options.rowsPerStatement, 50u);
+  EXPECT_FALSE(tuned.options.extendedInsert);
 }
 
 TEST(OptionsTest, ShortAndAttachedForms) {
@@ -110,11 +134,21 @@ TEST(OptionsTest, MistakesGiveOneLineAndExitCodeTwo) {
       {{"convert", "a.db", "-o", "x", "--encoding", "latin9"}, "'latin9' is no encoding"},
       {{"convert", "a.db", "-o", "x", "--charset", "utf8mb4; DROP"}, "no character set name"},
       {{"convert", "a.db", "-o", "x", "--engine", "InnoDB;"}, "no engine name"},
+      {{"convert", "a.db", "-o", "x", "--charset", "klingon"},
+       "unknown character set 'klingon' for --charset; one of: utf8mb4, utf8mb3,"},
+      {{"convert", "a.db", "-o", "x", "--engine", "Rocks"},
+       "unknown engine 'Rocks' for --engine; one of: InnoDB, MyISAM, Aria"},
       {{"convert", "-o", "x"}, "no source database given"},
       {{"convert", "a.db", "b.db", "-o", "x"}, "unexpected argument 'b.db'"},
       {{"convert", "a.db"}, "no output file given"},
       {{"convert", "a.db", "-o", "x", "--drop-database"}, "--drop-database needs --database"},
       {{"convert", "a.db", "-o", "x", "--append"}, "--append needs --database"},
+      {{"convert", "a.db", "-o", "x", "--statement-bytes", "16M"}, "'16M' is no size"},
+      {{"convert", "a.db", "-o", "x", "--statement-bytes", "100"}, "'100' is no size"},
+      {{"convert", "a.db", "-o", "x", "--statement-bytes", "1G"}, "'1G' is no size"},
+      {{"convert", "a.db", "-o", "x", "--statement-bytes=99999999999999999999"}, "is no size"},
+      {{"convert", "a.db", "-o", "x", "--rows-per-statement", "0"}, "'0' is no row count"},
+      {{"convert", "a.db", "-o", "x", "--rows-per-statement", "-5"}, "'-5' is no row count"},
   };
   for (const auto& row : kRows) {
     SCOPED_TRACE(row.message);
@@ -128,10 +162,29 @@ TEST(OptionsTest, MistakesGiveOneLineAndExitCodeTwo) {
 
 TEST(OptionsTest, HelpNamesEveryOption) {
   static const char* const kOptions[] = {
-      "--output",      "--database",       "--drop-database", "--append",        "--tables",
-      "--exclude",     "--no-data",        "--no-create",     "--no-drop-table", "--lower-case",
-      "--no-comments", "--no-quote-names", "--line-feed",     "--encoding",      "--charset",
-      "--engine",      "--quiet",          "--help",          "--version",
+      "--output",
+      "--database",
+      "--drop-database",
+      "--append",
+      "--tables",
+      "--exclude",
+      "--no-data",
+      "--no-create",
+      "--no-drop-table",
+      "--lower-case",
+      "--no-comments",
+      "--no-quote-names",
+      "--line-feed",
+      "--encoding",
+      "--charset",
+      "--engine",
+      "--strict-names",
+      "--quiet",
+      "--help",
+      "--version",
+      "--statement-bytes",
+      "--rows-per-statement",
+      "--skip-extended-insert",
   };
   const std::string help = HelpText();
   for (const char* option : kOptions) {

@@ -20,7 +20,7 @@ struct Conversion {
   std::string script;
 };
 
-Conversion Convert(const SqliteFixture& db, const std::vector<std::string>& options) {
+Conversion ConvertWith(const SqliteFixture& db, const std::vector<std::string>& options) {
   Conversion conversion;
   conversion.path = db.Dir().File("out.sql");
   std::vector<std::string> arguments = {"convert", db.Path(), "-o", conversion.path, "--quiet"};
@@ -82,20 +82,43 @@ std::string Joined(const std::set<std::string>& lines) {
   return JoinLines(std::vector<std::string>(lines.begin(), lines.end()));
 }
 
-TEST(ConverterRoundTripTest, EveryValueComesBackExactly) {
+// Every round trip is judged in both forms of the rows: gathered into
+// extended INSERTs (the default) and one INSERT a row.
+class ConverterRoundTripTest : public testing::TestWithParam<bool> {
+ protected:
+  bool OneRow() const { return GetParam(); }
+  // The options of the form.
+  std::vector<std::string> Form() const {
+    return OneRow() ? std::vector<std::string>{"--skip-extended-insert"}
+                    : std::vector<std::string>{};
+  }
+  // A database of its own for each form, so that both may run at once.
+  std::string Db(const std::string& name) const { return OneRow() ? name + "_1r" : name; }
+  Conversion Convert(const SqliteFixture& db, std::vector<std::string> options) const {
+    for (std::string& option : Form()) options.push_back(std::move(option));
+    return ConvertWith(db, options);
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(Forms, ConverterRoundTripTest, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& form) {
+                           return form.param ? "OneRowInserts" : "ExtendedInserts";
+                         });
+
+TEST_P(ConverterRoundTripTest, EveryValueComesBackExactly) {
   ZV_REQUIRE_MARIADB(client);
   SqliteFixture db;
   const std::vector<TableCheck> checks = AddValueTables(db);
   db.Close();
-  const Conversion conversion = Convert(db, {"--database", "zv_rt_values", "--drop-database"});
+  const Conversion conversion = Convert(db, {"--database", Db("zv_rt_values"), "--drop-database"});
   ZV_CONVERT_AND_LOAD(conversion, *client);
-  ExpectSameTables(*client, db, "zv_rt_values", checks, conversion.script);
+  ExpectSameTables(*client, db, Db("zv_rt_values"), checks, conversion.script);
 }
 
 // The tables' character set and engine change the types and keys the
 // planner picks, and the script's code page and line feed the literals;
 // never a value.
-TEST(ConverterRoundTripTest, EveryValueComesBackUnderOtherSettings) {
+TEST_P(ConverterRoundTripTest, EveryValueComesBackUnderOtherSettings) {
   ZV_REQUIRE_MARIADB(client);
   SqliteFixture db;
   const std::vector<TableCheck> checks = AddValueTables(db);
@@ -116,62 +139,64 @@ TEST(ConverterRoundTripTest, EveryValueComesBackUnderOtherSettings) {
     SCOPED_TRACE(setting.label);
     // Each setting is judged on its own: a failed load stops only its turn.
     [&] {
-      std::vector<std::string> options = {"--database", "zv_rt_settings", "--drop-database"};
+      std::vector<std::string> options = {"--database", Db("zv_rt_settings"), "--drop-database"};
       options.insert(options.end(), setting.options.begin(), setting.options.end());
       const Conversion conversion = Convert(db, options);
       ZV_CONVERT_AND_LOAD(conversion, *client);
-      ExpectSameTables(*client, db, "zv_rt_settings", checks, conversion.script);
+      ExpectSameTables(*client, db, Db("zv_rt_settings"), checks, conversion.script);
     }();
   }
 }
 
-TEST(ConverterRoundTripTest, EveryNameComesBackExactly) {
+TEST_P(ConverterRoundTripTest, EveryNameComesBackExactly) {
   ZV_REQUIRE_MARIADB(client);
   SqliteFixture db;
   const std::vector<TableCheck> checks = AddNameTables(db);
   db.Close();
-  const Conversion conversion = Convert(db, {"--database", "zv_rt_names", "--drop-database"});
+  const Conversion conversion = Convert(db, {"--database", Db("zv_rt_names"), "--drop-database"});
   ZV_CONVERT_AND_LOAD(conversion, *client);
-  ExpectSameTables(*client, db, "zv_rt_names", checks, conversion.script);
+  ExpectSameTables(*client, db, Db("zv_rt_names"), checks, conversion.script);
   // The keys keep their names, blanks and reserved words included.
   const std::vector<std::string> keys = QueryLines(
       *client,
       "SELECT DISTINCT TABLE_NAME, INDEX_NAME, NON_UNIQUE FROM information_schema.STATISTICS"
-      " WHERE TABLE_SCHEMA = 'zv_rt_names' AND INDEX_NAME IN ('by first name', 'group')"
-      " ORDER BY INDEX_NAME;");
+      " WHERE TABLE_SCHEMA = '" +
+          Db("zv_rt_names") +
+          "' AND INDEX_NAME IN ('by first name', 'group')"
+          " ORDER BY INDEX_NAME;");
   EXPECT_EQ(JoinLines(keys), "order lines\tby first name\t1\nselect\tgroup\t0\n");
 }
 
 // The characters the driver refuses in names stop the conversion before
 // anything is written, and the message names the table.
-TEST(ConverterRoundTripTest, NamesTheDriverRefusesLeaveNoScript) {
+TEST_P(ConverterRoundTripTest, NamesTheDriverRefusesLeaveNoScriptWithStrictNames) {
   SqliteFixture db;
   db.Execute("CREATE TABLE \"it's \\ a/b\" (id INTEGER PRIMARY KEY, t TEXT);");
   db.Close();
-  const Conversion conversion = Convert(db, {"--database", "zv_rt_refused"});
+  const Conversion conversion = Convert(db, {"--database", Db("zv_rt_refused"), "--strict-names"});
   EXPECT_EQ(conversion.run.exitCode, 1) << conversion.run.output;
   EXPECT_NE(conversion.run.output.find("it's \\ a/b"), std::string::npos) << conversion.run.output;
   EXPECT_FALSE(std::filesystem::exists(conversion.path)) << conversion.script;
 }
 
-TEST(ConverterRoundTripTest, ForeignKeysInAnOrderThatNeedsTheChecksOff) {
+TEST_P(ConverterRoundTripTest, ForeignKeysInAnOrderThatNeedsTheChecksOff) {
   ZV_REQUIRE_MARIADB(client);
   SqliteFixture db;
   const std::vector<TableCheck> checks = AddForeignKeyTables(db);
   db.Close();
-  const Conversion conversion = Convert(db, {"--database", "zv_rt_keys", "--drop-database"});
+  const Conversion conversion = Convert(db, {"--database", Db("zv_rt_keys"), "--drop-database"});
   ZV_CONVERT_AND_LOAD(conversion, *client);
-  ExpectSameTables(*client, db, "zv_rt_keys", checks, conversion.script);
+  ExpectSameTables(*client, db, Db("zv_rt_keys"), checks, conversion.script);
   const std::set<std::string> expected = {
       "a_lines\torder_id\tm_orders\tid\tCASCADE",
       "a_lines\tproduct\tz_products\tcode\tRESTRICT",
       "a_lines\tpart_maker,part_serial\tz_parts\tmaker,serial\tRESTRICT",
       "m_orders\tcustomer\tz_customers\tid\tSET NULL",
   };
-  EXPECT_EQ(Joined(ForeignKeysOf(*client, "zv_rt_keys")), Joined(expected));
+  EXPECT_EQ(Joined(ForeignKeysOf(*client, Db("zv_rt_keys"))), Joined(expected));
 }
 
-TEST(ConverterRoundTripTest, ForeignKeysInACycle) {
+TEST_P(ConverterRoundTripTest, ForeignKeysInACycle) {
   ZV_REQUIRE_MARIADB(client);
   SqliteFixture db;
   // Row 1 names its boss before the boss's row exists; a and b refer to each other.
@@ -183,17 +208,17 @@ TEST(ConverterRoundTripTest, ForeignKeysInACycle) {
       "CREATE TABLE b (id INTEGER PRIMARY KEY, a_id INTEGER REFERENCES a(id) ON DELETE CASCADE);"
       "INSERT INTO a VALUES (1, 2), (2, 1); INSERT INTO b VALUES (1, 2), (2, NULL);");
   db.Close();
-  const Conversion conversion = Convert(db, {"--database", "zv_rt_cycle", "--drop-database"});
+  const Conversion conversion = Convert(db, {"--database", Db("zv_rt_cycle"), "--drop-database"});
   ZV_CONVERT_AND_LOAD(conversion, *client);
-  ExpectSameTables(*client, db, "zv_rt_cycle", {{"staff", "id"}, {"a", "id"}, {"b", "id"}},
+  ExpectSameTables(*client, db, Db("zv_rt_cycle"), {{"staff", "id"}, {"a", "id"}, {"b", "id"}},
                    conversion.script);
   EXPECT_EQ(
-      Joined(ForeignKeysOf(*client, "zv_rt_cycle")),
+      Joined(ForeignKeysOf(*client, Db("zv_rt_cycle"))),
       "a\tb_id\tb\tid\tRESTRICT\nb\ta_id\ta\tid\tCASCADE\nstaff\tboss\tstaff\tid\tRESTRICT\n");
 }
 
 // The defaults the server took fill a row as SQLite fills it.
-TEST(ConverterRoundTripTest, DefaultsFillARowAsInTheSource) {
+TEST_P(ConverterRoundTripTest, DefaultsFillARowAsInTheSource) {
   ZV_REQUIRE_MARIADB(client);
   SqliteFixture db;
   db.Execute(
@@ -204,59 +229,64 @@ TEST(ConverterRoundTripTest, DefaultsFillARowAsInTheSource) {
       " day DATE DEFAULT '2024-02-29', dt DATETIME DEFAULT '2024-01-01 10:20:30',"
       " nn TEXT DEFAULT NULL, k INTEGER NOT NULL DEFAULT 7, m NUMERIC(6,2) DEFAULT 12.5);"
       "INSERT INTO d (id) VALUES (1);");
-  const Conversion conversion = Convert(db, {"--database", "zv_rt_defaults", "--drop-database"});
+  const Conversion conversion =
+      Convert(db, {"--database", Db("zv_rt_defaults"), "--drop-database"});
   ZV_CONVERT_AND_LOAD(conversion, *client);
   // The same row made on both sides from the defaults alone.
   db.Execute("INSERT INTO d (id) VALUES (2);");
   db.Close();
-  const ProgramResult insert = client->Run("INSERT INTO zv_rt_defaults.d (id) VALUES (2);");
+  const ProgramResult insert =
+      client->Run("INSERT INTO " + Db("zv_rt_defaults") + ".d (id) VALUES (2);");
   ASSERT_EQ(insert.exitCode, 0) << insert.output;
   EXPECT_TRUE(LoadComplaints(insert.output).empty()) << insert.output;
-  ExpectSameTables(*client, db, "zv_rt_defaults", {{"d", "id"}}, conversion.script);
+  ExpectSameTables(*client, db, Db("zv_rt_defaults"), {{"d", "id"}}, conversion.script);
 }
 
 // Compared cell by cell like every other table: the whole of it, not a sample.
-TEST(ConverterRoundTripTest, AHundredThousandRows) {
+TEST_P(ConverterRoundTripTest, AHundredThousandRows) {
   ZV_REQUIRE_MARIADB(client);
   SqliteFixture db;
   const TableCheck check = AddBigTable(db, 100000);
   db.Close();
-  const Conversion conversion = Convert(db, {"--database", "zv_rt_big", "--drop-database"});
+  const Conversion conversion = Convert(db, {"--database", Db("zv_rt_big"), "--drop-database"});
   ZV_CONVERT_AND_LOAD(conversion, *client);
-  ExpectSameTables(*client, db, "zv_rt_big", {check}, conversion.script);
+  ExpectSameTables(*client, db, Db("zv_rt_big"), {check}, conversion.script);
 }
 
 // Without --database the script goes into the database the user names.
-TEST(ConverterRoundTripTest, LoadsIntoTheDatabaseTheClientNames) {
+TEST_P(ConverterRoundTripTest, LoadsIntoTheDatabaseTheClientNames) {
   ZV_REQUIRE_MARIADB(client);
   SqliteFixture db;
   const std::vector<TableCheck> checks = AddPlainTables(db);
   db.Close();
   const Conversion conversion = Convert(db, {});
-  ASSERT_EQ(
-      client->Run("DROP DATABASE IF EXISTS zv_rt_given; CREATE DATABASE zv_rt_given;").exitCode, 0);
-  ZV_CONVERT_AND_LOAD(conversion, *client, "zv_rt_given");
-  ExpectSameTables(*client, db, "zv_rt_given", checks, conversion.script);
+  ASSERT_EQ(client
+                ->Run("DROP DATABASE IF EXISTS " + Db("zv_rt_given") + "; CREATE DATABASE " +
+                      Db("zv_rt_given") + ";")
+                .exitCode,
+            0);
+  ZV_CONVERT_AND_LOAD(conversion, *client, Db("zv_rt_given"));
+  ExpectSameTables(*client, db, Db("zv_rt_given"), checks, conversion.script);
 }
 
-TEST(ConverterRoundTripTest, NamesWithoutBackquotes) {
+TEST_P(ConverterRoundTripTest, NamesWithoutBackquotes) {
   ZV_REQUIRE_MARIADB(client);
   SqliteFixture db;
   const std::vector<TableCheck> checks = AddPlainTables(db);
   db.Close();
   const Conversion conversion =
-      Convert(db, {"--database", "zv_rt_bare", "--drop-database", "--no-quote-names"});
+      Convert(db, {"--database", Db("zv_rt_bare"), "--drop-database", "--no-quote-names"});
   ZV_CONVERT_AND_LOAD(conversion, *client);
   EXPECT_NE(conversion.script.find("CREATE TABLE items"), std::string::npos)
       << "plain names stay bare:\n"
       << conversion.script.substr(0, 2000);
-  ExpectSameTables(*client, db, "zv_rt_bare", checks, conversion.script);
+  ExpectSameTables(*client, db, Db("zv_rt_bare"), checks, conversion.script);
 }
 
 // A reserved word or a name the server reads as a number cannot stand bare:
 // the conversion must either quote it or refuse, never write a script that
 // breaks while loading.
-TEST(ConverterRoundTripTest, NamesThatCannotStandBareWithoutBackquotes) {
+TEST_P(ConverterRoundTripTest, NamesThatCannotStandBareWithoutBackquotes) {
   ZV_REQUIRE_MARIADB(client);
   static const struct {
     const char* label;
@@ -279,25 +309,25 @@ TEST(ConverterRoundTripTest, NamesThatCannotStandBareWithoutBackquotes) {
     db.Execute(testCase.schema);
     db.Close();
     const Conversion conversion =
-        Convert(db, {"--database", "zv_rt_hazard", "--drop-database", "--no-quote-names"});
+        Convert(db, {"--database", Db("zv_rt_hazard"), "--drop-database", "--no-quote-names"});
     if (conversion.run.exitCode != 0) {
       EXPECT_EQ(conversion.run.exitCode, 1) << conversion.run.output;
       EXPECT_FALSE(conversion.run.output.empty()) << "a refusal says why";
       continue;
     }
     EXPECT_TRUE(LoadsSilently(*client, conversion.path));
-    ExpectSameTables(*client, db, "zv_rt_hazard", {{testCase.table, testCase.key}},
+    ExpectSameTables(*client, db, Db("zv_rt_hazard"), {{testCase.table, testCase.key}},
                      conversion.script);
   }
 }
 
-TEST(ConverterRoundTripTest, CrLfLineFeeds) {
+TEST_P(ConverterRoundTripTest, CrLfLineFeeds) {
   ZV_REQUIRE_MARIADB(client);
   SqliteFixture db;
   const std::vector<TableCheck> checks = AddPlainTables(db);
   db.Close();
   const Conversion conversion =
-      Convert(db, {"--database", "zv_rt_crlf", "--drop-database", "--line-feed", "crlf"});
+      Convert(db, {"--database", Db("zv_rt_crlf"), "--drop-database", "--line-feed", "crlf"});
   ZV_CONVERT_AND_LOAD(conversion, *client);
   size_t lineFeeds = 0;
   for (size_t at = conversion.script.find('\n'); at != std::string::npos;
@@ -308,67 +338,72 @@ TEST(ConverterRoundTripTest, CrLfLineFeeds) {
         << conversion.script.substr(at > 80 ? at - 80 : 0, 100);
   }
   EXPECT_GT(lineFeeds, 10u);
-  ExpectSameTables(*client, db, "zv_rt_crlf", checks, conversion.script);
+  ExpectSameTables(*client, db, Db("zv_rt_crlf"), checks, conversion.script);
 }
 
-TEST(ConverterRoundTripTest, Windows1252Script) {
+TEST_P(ConverterRoundTripTest, Windows1252Script) {
   ZV_REQUIRE_MARIADB(client);
   SqliteFixture db;
   const std::vector<TableCheck> checks = AddLatin1Tables(db);
   db.Close();
   const Conversion conversion =
-      Convert(db, {"--database", "zv_rt_cp1252", "--drop-database", "--encoding", "cp1252"});
+      Convert(db, {"--database", Db("zv_rt_cp1252"), "--drop-database", "--encoding", "cp1252"});
   ZV_CONVERT_AND_LOAD(conversion, *client);
   // The name is written in the code page, and no UTF-8 of it is left.
   EXPECT_NE(conversion.script.find("caf\xe9"), std::string::npos);
   EXPECT_EQ(conversion.script.find("caf\xc3\xa9"), std::string::npos);
-  ExpectSameTables(*client, db, "zv_rt_cp1252", checks, conversion.script);
+  ExpectSameTables(*client, db, Db("zv_rt_cp1252"), checks, conversion.script);
 }
 
-TEST(ConverterRoundTripTest, LowerCaseNames) {
+TEST_P(ConverterRoundTripTest, LowerCaseNames) {
   ZV_REQUIRE_MARIADB(client);
   SqliteFixture db;
   const std::vector<TableCheck> checks = AddMixedCaseTables(db);
   db.Close();
   const Conversion conversion =
-      Convert(db, {"--database", "zv_rt_lower", "--drop-database", "--lower-case"});
+      Convert(db, {"--database", Db("zv_rt_lower"), "--drop-database", "--lower-case"});
   ZV_CONVERT_AND_LOAD(conversion, *client);
-  ExpectSameTables(*client, db, "zv_rt_lower", checks, conversion.script);
-  EXPECT_EQ(Joined(ForeignKeysOf(*client, "zv_rt_lower")),
+  ExpectSameTables(*client, db, Db("zv_rt_lower"), checks, conversion.script);
+  EXPECT_EQ(Joined(ForeignKeysOf(*client, Db("zv_rt_lower"))),
             "orderline\tcustomerid\tcustomer\tcustomerid\tCASCADE\n");
   EXPECT_EQ(
       JoinLines(QueryLines(*client,
                            "SELECT DISTINCT BINARY INDEX_NAME FROM information_schema.STATISTICS"
-                           " WHERE TABLE_SCHEMA = 'zv_rt_lower' AND INDEX_NAME <> 'PRIMARY'"
-                           " AND NON_UNIQUE = 1 AND COLUMN_NAME = 'amount';")),
+                           " WHERE TABLE_SCHEMA = '" +
+                               Db("zv_rt_lower") +
+                               "' AND INDEX_NAME <> 'PRIMARY'"
+                               " AND NON_UNIQUE = 1 AND COLUMN_NAME = 'amount';")),
       "byamount\n");
 }
 
 // Loading the script again replaces the database: the same rows, nothing
 // left of what was added in between, nothing said but the notes.
-TEST(ConverterRoundTripTest, DropDatabaseScriptLoadsTwice) {
+TEST_P(ConverterRoundTripTest, DropDatabaseScriptLoadsTwice) {
   ZV_REQUIRE_MARIADB(client);
   SqliteFixture db;
   const std::vector<TableCheck> checks = AddPlainTables(db);
   db.Close();
-  const Conversion conversion = Convert(db, {"--database", "zv_rt_twice", "--drop-database"});
+  const Conversion conversion = Convert(db, {"--database", Db("zv_rt_twice"), "--drop-database"});
   ZV_CONVERT_AND_LOAD(conversion, *client);
   ASSERT_EQ(client
-                ->Run("INSERT INTO zv_rt_twice.shelves (id, label) VALUES (99, 'stray');"
-                      "CREATE TABLE zv_rt_twice.stray (x INT);")
+                ->Run("INSERT INTO " + Db("zv_rt_twice") +
+                      ".shelves (id, label) VALUES (99, 'stray');"
+                      "CREATE TABLE " +
+                      Db("zv_rt_twice") + ".stray (x INT);")
                 .exitCode,
             0);
   ASSERT_TRUE(LoadsSilently(*client, conversion.path));
-  ExpectSameTables(*client, db, "zv_rt_twice", checks, conversion.script);
+  ExpectSameTables(*client, db, Db("zv_rt_twice"), checks, conversion.script);
   EXPECT_EQ(JoinLines(QueryLines(*client,
                                  "SELECT TABLE_NAME FROM information_schema.TABLES WHERE"
-                                 " TABLE_SCHEMA = 'zv_rt_twice' ORDER BY TABLE_NAME;")),
+                                 " TABLE_SCHEMA = '" +
+                                     Db("zv_rt_twice") + "' ORDER BY TABLE_NAME;")),
             "items\nshelves\n");
 }
 
 // A second database appended to a script: the first part stays as it was,
 // and one load makes both.
-TEST(ConverterRoundTripTest, AppendASecondDatabase) {
+TEST_P(ConverterRoundTripTest, AppendASecondDatabase) {
   ZV_REQUIRE_MARIADB(client);
   SqliteFixture first;
   const std::vector<TableCheck> firstChecks = AddPlainTables(first);
@@ -376,19 +411,20 @@ TEST(ConverterRoundTripTest, AppendASecondDatabase) {
   SqliteFixture second;
   const std::vector<TableCheck> secondChecks = AddForeignKeyTables(second);
   second.Close();
-  const Conversion before = Convert(first, {"--database", "zv_rt_first", "--drop-database"});
+  const Conversion before = Convert(first, {"--database", Db("zv_rt_first"), "--drop-database"});
   ASSERT_EQ(before.run.exitCode, 0) << before.run.output;
-  std::vector<std::string> arguments = {"convert",      second.Path(),     "-o",
-                                        before.path,    "--quiet",         "--database",
-                                        "zv_rt_second", "--drop-database", "--append"};
+  std::vector<std::string> arguments = {"convert",          second.Path(),     "-o",
+                                        before.path,        "--quiet",         "--database",
+                                        Db("zv_rt_second"), "--drop-database", "--append"};
+  for (std::string& option : Form()) arguments.push_back(std::move(option));
   const ProgramResult appended = RunZvdump(arguments);
   ASSERT_EQ(appended.exitCode, 0) << appended.output;
   const std::string script = ReadFileBytes(before.path);
   ASSERT_TRUE(script.starts_with(before.script)) << "the first part changed";
   ASSERT_GT(script.size(), before.script.size());
   ASSERT_TRUE(LoadsSilently(*client, before.path));
-  ExpectSameTables(*client, first, "zv_rt_first", firstChecks, script);
-  ExpectSameTables(*client, second, "zv_rt_second", secondChecks, script);
+  ExpectSameTables(*client, first, Db("zv_rt_first"), firstChecks, script);
+  ExpectSameTables(*client, second, Db("zv_rt_second"), secondChecks, script);
 }
 
 }  // namespace

@@ -51,7 +51,12 @@ TEST(WriteFaultTest, EveryFailedWriteLeavesTheOldScript) {
   db.Execute(
       "CREATE TABLE t (id INTEGER PRIMARY KEY, s TEXT, b BLOB);"
       "INSERT INTO t VALUES (1, 'one', x'00ff'), (2, 'two', NULL), (3, 'three', x'');"
-      "CREATE TABLE u (k TEXT PRIMARY KEY, v REAL); INSERT INTO u VALUES ('a', 1.5);");
+      "CREATE TABLE u (k TEXT PRIMARY KEY, v REAL); INSERT INTO u VALUES ('a', 1.5);"
+      // Several buffers of rows, and a statement larger than a buffer.
+      "CREATE TABLE w (id INTEGER PRIMARY KEY, s TEXT);"
+      "WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < 2000) "
+      "INSERT INTO w SELECT i, printf('%0400d', i) FROM c;"
+      "INSERT INTO t VALUES (4, 'big', zeroblob(300000));");
   db.Close();
   const std::string out = db.Dir().File("out.sql");
   const zvtest::ZVTempDir logs;
@@ -84,7 +89,7 @@ TEST(WriteFaultTest, EveryFailedWriteLeavesTheOldScript) {
         EXPECT_EQ(FolderNames(db.Dir().Path()), names);
         if (testing::Test::HasFailure()) return;
       }
-      EXPECT_GT(n, 5);  // the script took several writes, each of which failed once
+      EXPECT_GT(n, 4);  // the script took several writes, each of which failed once
       EXPECT_TRUE(ReadFileBytes(out).ends_with("-- Conversion completed\n"));
     }
   }

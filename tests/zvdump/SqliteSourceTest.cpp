@@ -266,6 +266,39 @@ TEST_F(SqliteSourceTest, SiblingsReadTheSameFileButNotInWalMode) {
   EXPECT_THROW(source.OpenSibling(), SqliteError);
 }
 
+TEST(SqliteSourceSchemaTest, ReadsCollationsCountersAndConstraintNames) {
+  SqliteFixture db;
+  ASSERT_TRUE(
+      db.Execute("CREATE TABLE e (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT COLLATE NOCASE,"
+                 " tag TEXT COLLATE rtrim, code TEXT CONSTRAINT uq_code UNIQUE, other TEXT UNIQUE);"
+                 "INSERT INTO e (name) VALUES ('a'), ('b');"
+                 "DELETE FROM e WHERE id = 2;"
+                 "CREATE TABLE plain (id INTEGER PRIMARY KEY);"
+                 "CREATE TABLE u (a INT CONSTRAINT fk_a REFERENCES e, b INT, c INT REFERENCES e,"
+                 " CONSTRAINT fk_b FOREIGN KEY (b) REFERENCES e (id));"));
+  db.Close();
+  SqliteSource source(db.Path());
+  const SqliteSchema& schema = source.Schema();
+  const SqliteTable& e = *schema.FindTable("e");
+  EXPECT_EQ(e.columns[0].collation, "BINARY");
+  EXPECT_EQ(e.columns[1].collation, "NOCASE");
+  EXPECT_EQ(e.columns[2].collation, "rtrim");  // as written
+  ASSERT_TRUE(e.sequence.has_value());
+  EXPECT_EQ(*e.sequence, 2);
+  EXPECT_FALSE(schema.FindTable("plain")->sequence.has_value());
+  ASSERT_EQ(e.indexes.size(), 2u);
+  EXPECT_EQ(e.indexes[0].constraintName, "uq_code");
+  EXPECT_EQ(e.indexes[1].constraintName, "");
+  const SqliteTable& u = *schema.FindTable("u");
+  ASSERT_EQ(u.foreignKeys.size(), 3u);
+  EXPECT_EQ(u.foreignKeys[0].name, "fk_a");
+  EXPECT_EQ(u.foreignKeys[0].columns, std::vector<int>{0});
+  EXPECT_EQ(u.foreignKeys[1].name, "");
+  EXPECT_EQ(u.foreignKeys[1].columns, std::vector<int>{2});
+  EXPECT_EQ(u.foreignKeys[2].name, "fk_b");
+  EXPECT_EQ(u.foreignKeys[2].columns, std::vector<int>{1});
+}
+
 TEST(SqliteSourceErrorTest, SaysWhyTheSourceCannotBeRead) {
   zvtest::ZVTempDir dir;
   const std::string text = dir.File("notes.txt");

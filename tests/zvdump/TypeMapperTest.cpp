@@ -14,6 +14,7 @@ namespace {
 
 using zvtest::Blob;
 using zvtest::Int;
+using zvtest::Null;
 using zvtest::Real;
 using zvtest::StatsOf;
 using zvtest::Text;
@@ -94,6 +95,62 @@ TEST(TypeMapperTest, ChoosesTypesThatHoldEveryStoredValue) {
   }
 }
 
+// MySQL gives a date-time or time back with exactly n fraction digits from a
+// DATETIME(n) or TIME(n) column: a column keeps that type when all its texts
+// have the same n, and stays text when they differ.
+TEST(TypeMapperTest, FractionDigitsChooseThePrecision) {
+  static const struct {
+    const char* declared;
+    std::vector<Value> values;
+    const char* type;
+    const char* change;  // a part of the summary's text; empty for none
+  } kRows[] = {
+      {"DATETIME", {Text("2001-01-01 00:00:00.000000"), Null()}, "DATETIME(6)", ""},
+      {"datetime", {Text("2001-01-01 00:00:00.123")}, "DATETIME(3)", ""},
+      {"TIMESTAMP",
+       {Text("2001-01-01 00:00:00.5"), Text("2001-01-01 00:00:01.0")},
+       "DATETIME(1)",
+       ""},
+      {"TIME", {Text("12:34:56.000000")}, "TIME(6)", ""},
+      {"TIMESTAMP(3)", {Text("2001-01-01 00:00:00.123")}, "DATETIME(3)", ""},
+      {"TIMESTAMP(3)", {}, "DATETIME(3)", ""},
+      {"TIME(2)", {Null()}, "TIME(2)", ""},
+      {"DATETIME(6)", {Text("2001-01-01 00:00:00.123")}, "DATETIME(3)", "3 fraction digits"},
+      {"DATETIME(3)", {Text("2001-01-01 00:00:00")}, "DATETIME", "holds dates with times"},
+      {"TIMESTAMP(9)", {}, "DATETIME(6)", "more fraction digits than MySQL keeps"},
+      {"TIMESTAMP(9)", {Text("2001-01-01 00:00:00.123456")}, "DATETIME(6)", "6 fraction digits"},
+      {"DATE", {Text("2001-01-01 10:00:00.25")}, "DATETIME(2)", "2 fraction digits"},
+      {"DATETIME",
+       {Text("2001-01-01 00:00:00"), Text("2001-01-01 00:00:00.5"),
+        Text("2001-01-01 00:00:00.123")},
+       "LONGTEXT",
+       "with 0, 1 and 3 fraction digits, which no one DATETIME type"},
+      {"TIME", {Text("12:00:00.1"), Text("12:00:00.12")}, "LONGTEXT", "with 1 and 2 fraction"},
+      {"DATETIME", {Text("2001-01-01 00:00:00.1234567")}, "LONGTEXT", "no DATETIME value"},
+      {"DATETIME",
+       {Text("2001-01-01"), Text("2001-01-01 00:00:00")},
+       "LONGTEXT",
+       "dates beside dates with times"},
+  };
+  for (const auto& row : kRows) {
+    SCOPED_TRACE(row.declared);
+    const ColumnMapping mapping = Map(row.declared, row.values);
+    EXPECT_EQ(mapping.type.TypeText(), row.type);
+    if (*row.change == 0) {
+      EXPECT_EQ(mapping.change, "");
+    } else {
+      EXPECT_NE(mapping.change.find(row.change), std::string::npos) << mapping.change;
+    }
+  }
+  // Whole and parted scans merge their fraction digits.
+  ColumnStats first = StatsOf({Text("2001-01-01 00:00:00.5")});
+  first.Merge(StatsOf({Text("2001-01-01 00:00:00.25")}));
+  EXPECT_EQ(Map("DATETIME", {}).type.TypeText(), "DATETIME");
+  MapContext context;
+  context.charset = LookupCharset("utf8mb4");
+  EXPECT_EQ(MapColumn(ReadDeclaredType("DATETIME"), first, context).type.TypeText(), "LONGTEXT");
+}
+
 TEST(TypeMapperTest, UnsignedAndCollationGoAfterTheType) {
   const CharsetInfo utf8mb4 = LookupCharset("utf8mb4");
   EXPECT_EQ(Map("INT UNSIGNED", {Int(7)}).type.Modifiers(utf8mb4), "UNSIGNED");
@@ -126,6 +183,56 @@ TEST(TypeMapperTest, TextTheTableSetCannotHoldGetsItsOwnSet) {
   EXPECT_EQ(Map("VARCHAR(20000)", {Text("\xf0\x9f\x98\x80")}, "latin1").type.TypeText(),
             "LONGTEXT");
   EXPECT_EQ(Map("VARCHAR(20000)", {Text("abc")}, "latin1").type.TypeText(), "VARCHAR(20000)");
+}
+
+TEST(TypeMapperTest, TextsThatFitTheSetKeepIt) {
+  static const struct {
+    const char* label;
+    const char* charset;
+    std::string text;
+    bool fits;  // what the probe of the stored texts answers
+    const char* own;
+  } kRows[] = {
+      {"accents that fit latin1", "latin1", "caf\xc3\xa9 20\xc2\xb0", true, ""},
+      {"accents latin1 lacks", "latin1", "\xc4\x9b", false, "utf8mb4"},
+      {"beyond what latin1 can hold: no probe", "latin1", "\xe4\xb8\xad", true, "utf8mb4"},
+      {"ASCII letters swe7 moves", "swe7", "[x]", false, "utf8mb4"},
+      {"letters swe7 holds", "swe7", "abc", true, ""},
+      {"digits in swe7: no probe", "swe7", "12?", false, ""},
+      {"no repertoire for a multi-byte set", "sjis", "\xc3\xa9", true, "utf8mb4"},
+  };
+  for (const auto& row : kRows) {
+    SCOPED_TRACE(row.label);
+    MapContext context;
+    context.charset = LookupCharset(row.charset);
+    context.textsFitCharset = [&row] { return row.fits; };
+    const ColumnMapping mapping =
+        MapColumn(ReadDeclaredType("TEXT"), StatsOf({Text(row.text)}), context);
+    EXPECT_EQ(mapping.type.charset, row.own);
+  }
+}
+
+TEST(TypeMapperTest, CollationsOfEveryCharacterSet) {
+  MySqlType text;
+  text.kind = MySqlKind::kText;
+  text.keyword = "LONGTEXT";
+  for (const char* name : {"dec8", "hp8", "swe7", "tis620", "armscii8", "keybcs2", "macce",
+                           "macroman", "geostd8", "latin1", "utf8"}) {
+    SCOPED_TRACE(name);
+    const CharsetInfo set = LookupCharset(name);
+    EXPECT_TRUE(set.known);
+    text.collation = TextCollation::kBinary;
+    EXPECT_EQ(text.Modifiers(set), "COLLATE " + set.name + "_nopad_bin");
+    text.collation = TextCollation::kRtrim;
+    EXPECT_EQ(text.Modifiers(set), "COLLATE " + set.name + "_bin");
+    text.collation = TextCollation::kNoCase;
+    EXPECT_NE(text.Modifiers(set).find("_nopad_ci"), std::string::npos);
+  }
+  text.charset = "utf8mb4";
+  EXPECT_EQ(text.Modifiers(LookupCharset("latin1")),
+            "CHARACTER SET utf8mb4 COLLATE utf8mb4_general_nopad_ci");
+  EXPECT_FALSE(LookupCharset("klingon").known);
+  EXPECT_EQ(LookupCharset("swe7").certainUpTo, U'?');
 }
 
 TEST(TypeMapperTest, RowidAliasIsBigint) {

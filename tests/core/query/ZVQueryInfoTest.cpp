@@ -38,6 +38,10 @@ struct Plan {
     Read(*srcQ, *orders);
     Use(*srcQ, u"1", u"Orders", u"Qty");
     srcQ->DefinedNames[u"Total"] = nullptr;
+    auto exposed = std::make_unique<SelectItem>();
+    exposed->TableRef = u"Orders";
+    exposed->FieldRef = u"Qty";
+    srcQ->SelectList.push_back(std::move(exposed));
     main = zvtest::AddQuery(db, u"Main");
     Read(*main, *orders);
     Read(*main, *srcQ);
@@ -217,7 +221,8 @@ TEST(CZVQueryInfoTest, ResolvesItemsToTargetNames) {
     const char16_t *tableText, *fieldText;  // after resolution
   } kCases[] = {
       {"table and column", u"Orders", u"Qty", u"bestellungen", u"menge"},
-      {"column through a source query names its table", u"SrcQ", u"Qty", u"bestellungen", u"menge"},
+      {"column of a source query as the query exposes it", u"SrcQ", u"Qty", u"srcq", u"menge"},
+      {"column a source query does not select keeps old texts", u"SrcQ", u"Price", u"old", u"old"},
       {"column only", u"", u"Price", u"bestellungen", u"preis"},
       {"table only", u"Orders", u"", u"bestellungen", u"old"},
       {"query only", u"SrcQ", u"", u"srcq", u"old"},
@@ -237,6 +242,90 @@ TEST(CZVQueryInfoTest, ResolvesItemsToTargetNames) {
     p.main->ResolveNames();
     EXPECT_EQ(zv::Utf16ToUtf8(raw->TableText), zv::Utf16ToUtf8(c.tableText));
     EXPECT_EQ(zv::Utf16ToUtf8(raw->FieldText), zv::Utf16ToUtf8(c.fieldText));
+  }
+}
+
+// An alias of FROM is a key of Sources: its columns are written with the
+// alias, and a source query's alias names the columns the query exposes by
+// their aliases.
+TEST(CZVQueryInfoTest, ResolvesAliasesAndExposedNames) {
+  Plan p;
+  auto alias = [](std::u16string name) {
+    auto item = std::make_unique<SelectItem>();
+    item->Suffix = std::move(name);
+    return item;
+  };
+  auto as = [&](std::unique_ptr<SelectItem> left, std::u16string name) {
+    auto item = std::make_unique<SelectItem>();
+    item->Operator = u"as";
+    item->Infix = 1;
+    item->Children.push_back(std::move(left));
+    item->Children.push_back(alias(std::move(name)));
+    return item;
+  };
+  auto column = [](std::u16string table, std::u16string field) {
+    auto item = std::make_unique<SelectItem>();
+    item->TableRef = std::move(table);
+    item->FieldRef = std::move(field);
+    return item;
+  };
+  // SrcQ also exposes Price as Cost.
+  p.srcQ->SelectList.push_back(as(column(u"Orders", u"Price"), u"Cost"));
+  p.main->Sources[u"o"] = p.orders->GetID();
+  p.main->Sources[u"s"] = p.srcQ->GetID();
+  static const struct {
+    const char* label;
+    const char16_t *tableRef, *fieldRef, *tableText, *fieldText;
+  } kCases[] = {
+      {"table alias", u"O", u"Price", u"o", u"preis"},
+      {"alias of a query, aliased column", u"s", u"cost", u"s", u"Cost"},
+      {"query by name, plain column", u"SrcQ", u"Qty", u"srcq", u"menge"},
+      {"table by its own name", u"orders", u"Qty", u"bestellungen", u"menge"},
+      {"alias alone", u"o", u"", u"o", u""},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.label);
+    auto item = column(c.tableRef, c.fieldRef);
+    SelectItem* raw = item.get();
+    p.main->SelectList.push_back(std::move(item));
+    p.main->ResolveNames();
+    EXPECT_EQ(zv::Utf16ToUtf8(raw->TableText), zv::Utf16ToUtf8(c.tableText));
+    EXPECT_EQ(zv::Utf16ToUtf8(raw->FieldText), zv::Utf16ToUtf8(c.fieldText));
+  }
+  EXPECT_EQ(zv::Utf16ToUtf8(p.srcQ->GetExposedName(u"COST")), "Cost");
+  EXPECT_EQ(p.srcQ->GetExposedName(u"Price"), u"");
+}
+
+// Queries that read each other, or themselves, end every walk through their
+// sources with "not found" instead of recursing without end.
+TEST(CZVQueryInfoTest, CyclesOfSourceQueriesAreErrorsNotEndlessWalks) {
+  for (int length : {1, 2, 3}) {
+    SCOPED_TRACE(length);
+    CTestDatabaseInfo db;
+    std::vector<CZVQueryInfo*> queries;
+    for (int i = 0; i < length; ++i) {
+      queries.push_back(zvtest::AddQuery(db, u"Q" + zv::Utf8ToUtf16(std::to_string(i))));
+    }
+    for (int i = 0; i < length; ++i) {
+      CZVQueryInfo& q = *queries[i];
+      Read(q, *queries[(i + 1) % length]);
+      Use(q, u"1", queries[(i + 1) % length]->GetSrcName(), u"x");
+      Use(q, u"2", u"", u"*");
+      auto item = std::make_unique<SelectItem>();
+      item->FieldRef = u"x";
+      q.SelectList.push_back(std::move(item));
+    }
+    CZVQueryInfo& q = *queries[0];
+    EXPECT_EQ(q.GetCorrect(), 7);
+    EXPECT_EQ(q.CheckSources(), 7);
+    EXPECT_EQ(q.GetFieldInfoBySrcName(u"x"), nullptr);
+    EXPECT_EQ(q.GetFieldInfoByName(u"x"), nullptr);
+    EXPECT_EQ(q.GetFieldInfoByID(u"x"), nullptr);
+    EXPECT_EQ(q.FindField(u"", u"x"), nullptr);
+    EXPECT_FALSE(q.IsDefinedName(u"", u"x"));
+    EXPECT_EQ(q.GetExposedName(u"x"), u"");
+    q.ResolveNames();
+    EXPECT_EQ(zv::Utf16ToUtf8(q.SelectList[0]->FieldText), "x");
   }
 }
 

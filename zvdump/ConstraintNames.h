@@ -1,0 +1,29 @@
+// The names a CREATE TABLE statement gives its constraints, which SQLite's
+// pragmas do not report: read from the statement's tokens, without parsing
+// any expression.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zvdump {
+
+struct NamedUnique {
+  std::string name;                  // empty when unnamed
+  std::vector<std::string> columns;  // as written, unquoted
+};
+
+struct ConstraintNames {
+  // One entry per REFERENCES clause, in the order written (the order in which
+  // SQLite numbers foreign keys); empty when the clause has no name.
+  std::vector<std::string> foreignKeys;
+  // Every UNIQUE constraint, of a column or of the table.
+  std::vector<NamedUnique> uniques;
+};
+
+// The constraint names of `createTable`; empty lists when the text is no
+// CREATE TABLE with a column list.
+ConstraintNames ReadConstraintNames(std::string_view createTable);
+
+}  // namespace zvdump
