@@ -67,6 +67,7 @@ struct FaultState {
   std::mutex mutex;
   WriteFault fault;
   std::uint64_t calls = 0;
+  std::uint64_t syncs = 0;
   bool loaded = false;
 };
 
@@ -81,7 +82,8 @@ WriteFault FaultFromEnvironment() {
     WriteFault::Kind kind;
   } kKinds[] = {{"enospc:", WriteFault::kNoSpace},
                 {"eio:", WriteFault::kIoError},
-                {"short:", WriteFault::kShortWrite}};
+                {"short:", WriteFault::kShortWrite},
+                {"fsync:", WriteFault::kSyncError}};
   const char* text = std::getenv("ZV_WRITE_FAULT");
   if (!text) return {};
   for (const auto& entry : kKinds) {
@@ -94,21 +96,25 @@ WriteFault FaultFromEnvironment() {
   return {};
 }
 
+// The fault in force and the number of this call: of writes, or of syncs.
+WriteFault CountCall(bool sync, std::uint64_t& call) {
+  FaultState& state = Faults();
+  std::lock_guard<std::mutex> lock(state.mutex);
+  if (!state.loaded) {
+    state.fault = FaultFromEnvironment();
+    state.loaded = true;
+  }
+  call = sync ? ++state.syncs : ++state.calls;
+  return state.fault;
+}
+
 // write(2), unless the fault in force says otherwise for this call.
 ssize_t WriteToKernel(int fd, const char* data, std::size_t size) {
-  WriteFault fault;
   std::uint64_t call = 0;
-  {
-    FaultState& state = Faults();
-    std::lock_guard<std::mutex> lock(state.mutex);
-    if (!state.loaded) {
-      state.fault = FaultFromEnvironment();
-      state.loaded = true;
-    }
-    fault = state.fault;
-    call = ++state.calls;
+  const WriteFault fault = CountCall(false, call);
+  if (fault.kind == WriteFault::kNone || fault.kind == WriteFault::kSyncError || call < fault.nth) {
+    return write(fd, data, size);
   }
-  if (fault.kind == WriteFault::kNone || call < fault.nth) return write(fd, data, size);
   switch (fault.kind) {
     case WriteFault::kIoError:
       errno = EIO;
@@ -130,7 +136,18 @@ void SetWriteFault(WriteFault fault) {
   std::lock_guard<std::mutex> lock(state.mutex);
   state.fault = fault;
   state.calls = 0;
+  state.syncs = 0;
   state.loaded = true;
+}
+
+int SyncToDisk(int fd) {
+  std::uint64_t call = 0;
+  const WriteFault fault = CountCall(true, call);
+  if (fault.kind == WriteFault::kSyncError && call >= fault.nth) {
+    errno = EIO;
+    return -1;
+  }
+  return fsync(fd);
 }
 
 std::uint64_t WriteCallCount() {

@@ -57,17 +57,22 @@ ZV_EXPORT int FileCauseFromErrno(int err);
 // hands only half of the nth call's bytes to the kernel and fails the later
 // calls with ENOSPC, as a disk that fills up does. Unset, nothing changes.
 //
-// A program picks it up from the environment, read once at its first write:
-// ZV_WRITE_FAULT=enospc:N, eio:N or short:N. SetWriteFault overrides that
-// and restarts the count.
+// kSyncError fails the nth call of SyncToDisk (and those after it) with EIO
+// instead, counted apart from the writes.
+//
+// A program picks it up from the environment, read once at its first write
+// or flush: ZV_WRITE_FAULT=enospc:N, eio:N, short:N or fsync:N. SetWriteFault
+// overrides that and restarts the counts.
 struct WriteFault {
-  enum Kind { kNone, kNoSpace, kIoError, kShortWrite };
+  enum Kind { kNone, kNoSpace, kIoError, kShortWrite, kSyncError };
   Kind kind = kNone;
   std::uint64_t nth = 0;
 };
 ZV_EXPORT void SetWriteFault(WriteFault fault);
 // The calls of write(2) counted since the fault was set (or the first write).
 ZV_EXPORT std::uint64_t WriteCallCount();
+// fsync(2) of `fd` through the fault hook: 0, or -1 with errno.
+ZV_EXPORT int SyncToDisk(int fd);
 
 }  // namespace zv
 

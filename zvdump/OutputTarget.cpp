@@ -15,6 +15,7 @@
 #include <memory>
 #include <random>
 
+#include "platform/ZVFile.h"
 #include "zvdump/ConversionError.h"
 #include "zvdump/Interrupts.h"
 
@@ -159,7 +160,7 @@ std::string RandomSuffix() {
 bool SyncFolder(const std::string& folder) {
   const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;
-  const bool synced = fsync(fd) == 0 || errno == EINVAL;
+  const bool synced = zv::SyncToDisk(fd) == 0 || errno == EINVAL;
   const int err = errno;
   close(fd);
   errno = err;
@@ -305,7 +306,8 @@ void OutputTarget::OpenPartial(const struct stat* existing) {
 }
 
 void OutputTarget::Commit() {
-  if (fsync(m_fd) != 0 && !(m_kind == Kind::kStream && (errno == EINVAL || errno == EROFS))) {
+  if (zv::SyncToDisk(m_fd) != 0 &&
+      !(m_kind == Kind::kStream && (errno == EINVAL || errno == EROFS))) {
     FailWrite(m_output, errno);
   }
   if (m_kind != Kind::kReplace) {

@@ -216,6 +216,20 @@ TEST_F(CZVFileFaultTest, TheNthWriteFailsWithItsCause) {
   }
 }
 
+TEST_F(CZVFileFaultTest, TheNthFlushFailsApartFromTheWrites) {
+  const std::string path = m_dir.File("synced.txt");
+  CZVFile file;
+  file.Open(Wide(path), CZVFile::kCreateTruncate);
+  zv::SetWriteFault({zv::WriteFault::kSyncError, 2});
+  file.Write("written");
+  EXPECT_EQ(zv::SyncToDisk(file.GetHandle()), 0);
+  errno = 0;
+  EXPECT_EQ(zv::SyncToDisk(file.GetHandle()), -1);
+  EXPECT_EQ(errno, EIO);
+  file.Close();
+  EXPECT_EQ(zvtest::ReadFileBytes(path), "written");
+}
+
 TEST_F(CZVFileFaultTest, UnsetItChangesNothingAndAttachedFilesWriteWhereTheyStand) {
   const std::string path = m_dir.File("attached.txt");
   ASSERT_TRUE(zvtest::WriteFileBytes(path, "kept "));

@@ -32,6 +32,8 @@ using zvtest::ReadFileBytes;
 using zvtest::WriteFileBytes;
 
 const char kOld[] = "-- the old script\n";
+// An owner other than the test's, for a test run as root.
+constexpr uid_t kOtherId = 65534;
 
 // What a case sets up and looks at: the source's folder, helpers running
 // beside the program, and what they read.
@@ -339,15 +341,21 @@ TEST_F(OutputSafetyTest, EveryCaseEndsAsStated) {
          EXPECT_TRUE(script.starts_with(kOld));
          EXPECT_TRUE(script.ends_with("-- Conversion completed\n"));
        }},
-      {"the replaced file keeps its mode",
+      {"the replaced file keeps its mode, and its owner where the user may give it",
        [](Scene& s) {
          WriteFileBytes(s.File("out.sql"), kOld);
          EXPECT_EQ(chmod(s.File("out.sql").c_str(), 0640), 0);
+         if (geteuid() == 0) {
+           EXPECT_EQ(chown(s.File("out.sql").c_str(), kOtherId, kOtherId), 0);
+         }
          return std::vector<std::string>{s.db.Path(), "-o", s.File("out.sql"), "-q"};
        },
        0, "",
        [](Scene& s, const std::string&) {
          EXPECT_EQ(ModeOf(s.File("out.sql")) & 07777, 0640u);
+         struct stat info = {};
+         EXPECT_EQ(stat(s.File("out.sql").c_str(), &info), 0);
+         EXPECT_EQ(info.st_uid, geteuid() == 0 ? kOtherId : geteuid());
          EXPECT_TRUE(zvtest::IsWholeScript(ReadFileBytes(s.File("out.sql"))));
        }},
       {"a read-only file is refused",

@@ -44,8 +44,9 @@ std::vector<std::string> Command(const zvtest::SqliteFixture& db, const std::str
   return argv;
 }
 
-// The nth write failing, for every n of a small conversion: each run exits 1
-// naming the cause, and leaves the old script and nothing else.
+// The nth write (or flush to the disk) failing, for every n of a small
+// conversion: each run exits 1 naming the cause, and leaves the old script
+// and nothing else.
 TEST(WriteFaultTest, EveryFailedWriteLeavesTheOldScript) {
   zvtest::SqliteFixture db;
   db.Execute(
@@ -61,13 +62,16 @@ TEST(WriteFaultTest, EveryFailedWriteLeavesTheOldScript) {
   const std::string out = db.Dir().File("out.sql");
   const zvtest::ZVTempDir logs;
   const std::string log = logs.File("run.log");
+  // A failed flush to the disk (before the rename) counts as a failed write.
   static const struct {
     const char* fault;
     const char* cause;
+    int fewestFailures;  // of a run of this script
   } kFaults[] = {
-      {"enospc", "The disk is full"},
-      {"eio", "There was a hardware error"},
-      {"short", "The disk is full"},
+      {"enospc", "The disk is full", 4},
+      {"eio", "There was a hardware error", 4},
+      {"short", "The disk is full", 4},
+      {"fsync", "Input/output error", 1},
   };
   for (const Mode& mode : kModes) {
     for (const auto& fault : kFaults) {
@@ -89,7 +93,7 @@ TEST(WriteFaultTest, EveryFailedWriteLeavesTheOldScript) {
         EXPECT_EQ(FolderNames(db.Dir().Path()), names);
         if (testing::Test::HasFailure()) return;
       }
-      EXPECT_GT(n, 4);  // the script took several writes, each of which failed once
+      EXPECT_GT(n, fault.fewestFailures);  // each write or flush failed once
       EXPECT_TRUE(ReadFileBytes(out).ends_with("-- Conversion completed\n"));
     }
   }
