@@ -20,7 +20,10 @@ static_assert(std::atomic<off_t>::is_always_lock_free);
 extern "C" void OnInterrupt(int signal) {
   if (const char* path = g_removal.load()) unlink(path);
   const int fd = g_truncateFd.load();
-  if (fd >= 0 && ftruncate(fd, g_truncateSize.load()) == 0) fsync(fd);
+  if (fd >= 0 && ftruncate(fd, g_truncateSize.load()) == 0) {
+    lseek(fd, g_truncateSize.load(), SEEK_SET);
+    fsync(fd);
+  }
   static const char kMessage[] = "zvdump: interrupted; the output is left as it was\n";
   ssize_t ignored = write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
   (void)ignored;

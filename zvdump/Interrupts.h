@@ -2,7 +2,7 @@
 // script is removed, or a continued script is cut back to where this run
 // began, and the program exits with 128 plus the signal's number (130, 143,
 // 129). The handler only calls async-signal-safe functions (unlink,
-// ftruncate, write, _exit).
+// ftruncate, lseek, fsync, write, _exit).
 #pragma once
 
 #include <signal.h>

@@ -188,6 +188,14 @@ void OutputTarget::Open(const std::string& source, bool append) {
     m_kind = Kind::kStream;
     m_fd = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
     if (m_fd < 0) FailWrite("the standard output", errno);
+    // A file behind it is cut back to where this run began when it fails.
+    const off_t start = S_ISREG(info.st_mode) ? lseek(m_fd, 0, SEEK_CUR) : -1;
+    if (start >= 0) {
+      InterruptsHeld held;
+      m_start = start;
+      ArmTruncation(m_fd, m_start);
+      m_armed = true;
+    }
     return;
   }
   struct stat followed;
@@ -333,7 +341,7 @@ void OutputTarget::Commit() {
 
 int64_t OutputTarget::BytesWritten() const {
   struct stat info;
-  if (m_kind == Kind::kStream || fstat(m_fd, &info) != 0) return 0;
+  if (fstat(m_fd, &info) != 0 || !S_ISREG(info.st_mode)) return 0;
   return static_cast<int64_t>(info.st_size - m_start);
 }
 
@@ -345,6 +353,8 @@ void OutputTarget::Release() {
     } else if (m_created) {
       unlink(m_target.c_str());
     } else if (ftruncate(m_fd, m_start) == 0) {
+      // Back to the cut, for whoever writes on through the same open file.
+      lseek(m_fd, m_start, SEEK_SET);
       fsync(m_fd);
     }
     Disarm();

@@ -9,7 +9,8 @@
 // - A symbolic link is followed: the file it points to is replaced, the link
 //   stays.
 // - A character device, FIFO or socket is written straight, and "-" is the
-//   standard output: no partial file, no rename.
+//   standard output: no partial file, no rename (a regular file behind the
+//   standard output is cut back to where the run began when it fails).
 // - With append, a regular file is continued in place, only when it is a
 //   script (text ending with a line feed, as this tool leaves one), and cut
 //   back to its old end when the run fails.
@@ -69,7 +70,7 @@ class OutputTarget {
   Kind m_kind = Kind::kReplace;
   int m_fd = -1;
   bool m_created = false;  // kAppend: the file did not exist before
-  off_t m_start = 0;       // kAppend: where this run's part begins
+  off_t m_start = 0;       // where this run's part begins
   bool m_armed = false;    // this run's writes are undone unless done
   bool m_done = false;
 };

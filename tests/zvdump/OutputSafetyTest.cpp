@@ -193,6 +193,17 @@ TEST_F(OutputSafetyTest, EveryCaseEndsAsStated) {
          EXPECT_TRUE(zvtest::IsWholeScript(output)) << output;
          EXPECT_EQ(zvtest::FolderNames(s.db.Dir().Path()), std::vector<std::string>{"source.db"});
        }},
+      {"a failed script on a standard output file is cut back off",
+       [](Scene& s) {
+         return std::vector<std::string>{s.db.Path(), "-o", "-", "-q"};
+       },
+       1,
+       "The disk is full",
+       [](Scene&, const std::string& output) {
+         EXPECT_TRUE(output.starts_with("zvdump: cannot write '-': ")) << output;
+         EXPECT_EQ(output.find("-- File name"), std::string::npos) << output;
+       },
+       {"ZV_WRITE_FAULT=short:1"}},  // half of the first write arrives
       {"a symbolic link's file is replaced and the link stays",
        [](Scene& s) {
          WriteFileBytes(s.File("real.sql"), kOld);
