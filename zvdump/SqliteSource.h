@@ -112,6 +112,7 @@ class SqliteSource {
   static int OnBusy(void* self, int count);
   void ReadSchema();
   void ReadTable(SqliteTable& table);
+  void ReadViewColumns(SqliteView& view);
   void ResolveForeignKeys();
   // Constraint names from the CREATE TABLE text, which the pragmas lack.
   void NameConstraints(SqliteTable& table);
