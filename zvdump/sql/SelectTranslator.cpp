@@ -528,11 +528,38 @@ std::vector<SourceColumn> StatementTranslator::Core(const Select& select, size_t
     }
     ItemPtr item;
     long long position = 0;
-    if (term.expr->kind == NodeKind::kLiteral &&
-        static_cast<const struct Literal&>(*term.expr).type == Literal::Type::kInteger) {
+    // A name of the select list wins over a column of the same name here,
+    // as in SQLite: it orders by that result column.
+    if (term.expr->kind == NodeKind::kColumn) {
+      const auto& column = static_cast<const struct Column&>(*term.expr);
+      for (size_t i = 0; i < core.columns.size() && column.table.empty(); ++i) {
+        if (!core.columns[i].isStar && !core.columns[i].alias.empty() &&
+            SameName(core.columns[i].alias, column.name)) {
+          position = static_cast<long long>(i) + 1;
+          break;
+        }
+      }
+      if (position > 0) {
+        for (size_t i = 0; i + 1 < static_cast<size_t>(position); ++i) {
+          if (core.columns[i].isStar) {
+            Refuse(term.expr->offset, "ORDER BY a name after a * in the select list");
+          }
+        }
+        if (columns[static_cast<size_t>(position) - 1].type == ValueType::kAny) {
+          Refuse(term.expr->offset, "ordering mixed values: SQLite orders by storage class first");
+        }
+      }
+    }
+    if (position > 0) {
+      item = ExprTranslator::Raw(Wide(std::to_string(position)));
+    } else if (term.expr->kind == NodeKind::kLiteral &&
+               static_cast<const struct Literal&>(*term.expr).type == Literal::Type::kInteger) {
       position = std::stoll(static_cast<const struct Literal&>(*term.expr).text, nullptr, 0);
       if (position < 1 || position > static_cast<long long>(columns.size())) {
         Refuse(term.expr->offset, "ORDER BY a position the select list lacks");
+      }
+      if (columns[static_cast<size_t>(position) - 1].type == ValueType::kAny) {
+        Refuse(term.expr->offset, "ordering mixed values: SQLite orders by storage class first");
       }
       item = ExprTranslator::Raw(Wide(std::to_string(position)));
     } else {
