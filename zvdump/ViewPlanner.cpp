@@ -140,6 +140,10 @@ const CatalogSource& ViewCatalog::Find(const std::string& name, size_t offset) {
     auto it = m_tables.find(t);
     if (it != m_tables.end()) return it->second;
     const CZVTableInfo& description = *m_descriptions.Tables[t];
+    if (table.columns.size() != table.source->columns.size() ||
+        description.Fields.size() != table.columns.size()) {
+      throw Refusal{offset, "reads '" + name + "', whose columns are planned otherwise"};
+    }
     CatalogSource source;
     source.srcName = description.GetSrcName();
     source.id = description.GetID();

@@ -98,6 +98,10 @@ const ViewCase kViews[] = {
      " FROM customers c ORDER BY 2 DESC",
      true},
     {"v_star", "SELECT * FROM orders WHERE note IS NOT NULL", true},
+    {"v_lookup",
+     "SELECT o.id, (SELECT c.name FROM customers c WHERE c.id = o.customer_id) AS who"
+     " FROM orders o",
+     true},
     {"v_distinct", "SELECT DISTINCT customer_id AS id FROM orders", true},
     {"v_having",
      "SELECT customer_id AS id, count(*) AS n FROM orders GROUP BY customer_id HAVING n > 1", true},
@@ -116,6 +120,7 @@ const ViewCase kViews[] = {
      false},
     {"r_now", "SELECT id, date('now') AS today FROM customers", false},
     {"r_over_refused", "SELECT id FROM r_like", false},
+    {"r_scalar_rows", "SELECT id, (SELECT name FROM customers) AS anyone FROM orders", false},
 };
 
 // Converts the views' database with `options` into `database` and judges
