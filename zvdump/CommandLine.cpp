@@ -27,7 +27,7 @@ std::string LibraryFolder() {
 }
 
 void PrintError(std::FILE* err, const std::string& text) {
-  std::fprintf(err, "zvdump: %s\n", text.c_str());
+  std::fprintf(err, "zvdump: %s\n", Printable(text).c_str());
 }
 
 int RunConversion(const ConvertOptions& options, std::FILE* out, std::FILE* err) {
@@ -38,14 +38,16 @@ int RunConversion(const ConvertOptions& options, std::FILE* out, std::FILE* err)
     PrintError(err, result.error);
     return 1;
   }
+  // With the script on the standard output, the summary goes beside the errors.
+  std::FILE* summary = options.output == "-" ? err : out;
   if (options.savePlan) {
     if (options.quiet) return 0;
-    std::fprintf(out, "Plan saved to %s\n", options.output.c_str());
+    std::fprintf(summary, "Plan saved to %s\n", options.output.c_str());
     for (const Notice& notice : result.notices)
-      std::fprintf(out, "%s\n", NoticeLine(notice).c_str());
+      std::fprintf(summary, "%s\n", NoticeLine(notice).c_str());
     return 0;
   }
-  if (!options.quiet) std::fputs(SummaryText(result.totals, result.notices).c_str(), out);
+  if (!options.quiet) std::fputs(SummaryText(result.totals, result.notices).c_str(), summary);
   return 0;
 }
 

@@ -7,6 +7,7 @@
 
 #include "ZVCoreMySQLDump/connection/ZVMySQLDumpDatabaseConnection.h"
 #include "platform/ZVString.h"
+#include "zvdump/OutputTarget.h"
 #include "zvdump/Renamer.h"
 #include "zvdump/SqliteSource.h"
 #include "zvdump/TableSelection.h"
@@ -112,9 +113,14 @@ ConversionResult ConvertAll(const ConvertOptions& options, Progress& progress) {
   ConversionResult result;
   std::vector<Part> parts;
   try {
+    // The target checks the first source; the others here, with their
+    // journal files.
     for (const std::string& source : options.sources) {
-      if (SameFile(source, options.output)) {
-        return Failed("'" + options.output + "' is the source database '" + source + "' itself");
+      for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+        if (SameFile(source + suffix, options.output)) {
+          return Failed("'" + options.output + "' is the source database '" + source + "'" +
+                        (*suffix ? std::string(" or its ") + (suffix + 1) + " file" : ""));
+        }
       }
     }
     parts = PlanParts(options, result);
@@ -126,8 +132,14 @@ ConversionResult ConvertAll(const ConvertOptions& options, Progress& progress) {
                    (result.errors.size() == 1 ? " error" : " errors") + " above";
     return result;
   }
-  // The parts go to a script beside the output, which replaces it at the end.
-  const std::string staged = options.append ? options.output : options.output + ".parts";
+  // One target for every part: it replaces the output (or continues it with
+  // append) only once all parts are written, and undoes them otherwise.
+  std::unique_ptr<OutputTarget> target;
+  try {
+    target = std::make_unique<OutputTarget>(options.output, options.sources[0], options.append);
+  } catch (const std::exception& error) {
+    return Failed(error.what());
+  }
   bool first = true;
   for (const Part& part : parts) {
     if (part.skipped) continue;
@@ -136,32 +148,22 @@ ConversionResult ConvertAll(const ConvertOptions& options, Progress& progress) {
     partOptions.sources = {part.source};
     partOptions.tables = part.tables;
     partOptions.exclude = part.exclude;
-    partOptions.output = staged;
-    partOptions.scriptName = options.output;
     partOptions.append = options.append || !first;
     partOptions.dropDatabase = options.dropDatabase && first;
-    ConversionResult done = Convert(partOptions, progress);
+    ConversionResult done = ConvertPart(partOptions, *target, progress);
     AddTotals(result.totals, done.totals);
     for (Notice& notice : done.errors) result.errors.push_back(std::move(notice));
     for (Notice& notice : done.notices) result.notices.push_back(std::move(notice));
     if (!done.ok) {
       result.error = "'" + part.source + "': " + done.error;
-      if (!options.append) {
-        std::error_code ignored;
-        fs::remove(staged, ignored);
-      }
       return result;
     }
     first = false;
   }
-  if (!options.append) {
-    std::error_code error;
-    fs::rename(staged, options.output, error);
-    if (error) {
-      result.error = "cannot replace '" + options.output + "' by the script: " + error.message();
-      fs::remove(staged, error);
-      return result;
-    }
+  try {
+    target->Commit();
+  } catch (const std::exception& error) {
+    return Failed(error.what());
   }
   result.ok = true;
   return result;

@@ -328,7 +328,9 @@ converts as it says. Several sources go into one script, each in its part
 (needs --database).
 
 Options:
-  -o, --output FILE      the script to write (replaced unless --append)
+  -o, --output FILE      the script to write (replaced unless --append; a
+                         device or FIFO is written straight; - is the
+                         standard output)
       --database NAME    write CREATE DATABASE NAME and USE NAME first
       --drop-database    write DROP DATABASE IF EXISTS NAME before that
       --append           continue the script in FILE (needs --database)

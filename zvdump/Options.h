@@ -18,7 +18,6 @@ struct ConvertOptions {
   // Every source of the command line; `source` is the one being converted.
   std::vector<std::string> sources;
   std::string output;
-  std::string scriptName;           // the name the script's header gives it; empty: `output`
   std::string database;             // --database: CREATE DATABASE and USE (NewDB)
   bool dropDatabase = false;        // --drop-database: DROP DATABASE IF EXISTS first (DeleteDB)
   bool append = false;              // --append: continue the script (Create with the database name)

@@ -222,9 +222,9 @@ bool ReadCollationWord(const std::string& word, TextCollation& collation) {
   return false;
 }
 
-void SavePlanFile(const std::string& path, const DatabasePlan& plan,
-                  const CZVMySQLDumpDatabaseInfo& descriptions, const ConvertOptions& options,
-                  const std::vector<Notice>& notices) {
+void WritePlanFile(int fd, const std::string& name, const DatabasePlan& plan,
+                   const CZVMySQLDumpDatabaseInfo& descriptions, const ConvertOptions& options,
+                   const std::vector<Notice>& notices) {
   // A copy whose source names are the SQLite names the plan is matched by.
   CZVMySQLDumpDatabaseInfo saved(descriptions, 0);
   for (size_t t = 0; t < saved.Tables.size() && t < plan.tables.size(); ++t) {
@@ -262,7 +262,7 @@ void SavePlanFile(const std::string& path, const DatabasePlan& plan,
   connection.Serialize(&store);
   store.CloseSection();
   try {
-    store.Save(path);
+    store.WriteTo(fd, name);
   } catch (const CZVPlanFileError& error) {
     throw ConversionError(error.what());
   }

@@ -31,16 +31,17 @@ struct LoadedPlan {
   std::map<const CZVFieldInfo*, SavedColumn> columns;
 };
 
-// Writes the plan file at `path` (see CZVJsonSerializer::Save): `descriptions`
+// Writes the plan file to `fd` (owned by the caller; `name` is its name for
+// messages): `descriptions`
 // (built from `plan`, tables and columns at the same positions) through the
 // library's Serialize under "Database", with the source's names as source
 // names; the connection's settings of `options` under "Connection"; and
 // zvdump's values and the reasons of `notices` in a "ZVDump" section of the
 // file, of each table, column, index and foreign key. Throws
 // ConversionError naming the file.
-void SavePlanFile(const std::string& path, const DatabasePlan& plan,
-                  const CZVMySQLDumpDatabaseInfo& descriptions, const ConvertOptions& options,
-                  const std::vector<Notice>& notices);
+void WritePlanFile(int fd, const std::string& name, const DatabasePlan& plan,
+                   const CZVMySQLDumpDatabaseInfo& descriptions, const ConvertOptions& options,
+                   const std::vector<Notice>& notices);
 
 // Reads the plan file at `path`: the descriptions through the library's
 // UnSerialize, and zvdump's column values. Throws ConversionError naming the
