@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "ZVCoreMySQLDump/module/ZVMySQLDumpException.h"
+#include "platform/ZVCodePage.h"
 #include "platform/ZVString.h"
 #include "zvdump/ConversionError.h"
 #include "zvdump/TableScan.h"
@@ -13,9 +14,11 @@
 namespace zvdump {
 namespace {
 
-// A batch ends at this many rows or at the first row that takes its cells
-// beyond this many bytes; this many batches are in flight.
-constexpr size_t kBatchRows = 256;
+// A batch holds up to this many cells (at least one row), so that narrow
+// rows do not cost a hand-over every few hundred, and ends at the first row
+// that takes its cells beyond this many bytes; this many batches are in
+// flight for each reader.
+constexpr size_t kBatchCells = 4 * 1024;
 constexpr int64_t kBatchBytes = 1 << 20;
 constexpr size_t kBatchesInFlight = 3;
 // A table of this many rows is read by several threads, each on rowid ranges
@@ -39,7 +42,7 @@ constexpr int kErrorMemory = -3;
 }  // namespace
 
 RowCopier::RowCopier(const TablePlan& table, const ScriptPage& page)
-    : m_table(table), m_page(page) {
+    : m_table(table), m_page(page), m_codePage(zv::GetAnsiCodePage()) {
   m_kinds.reserve(table.columns.size());
   m_checks.reserve(table.columns.size());
   for (const ColumnPlan& column : table.columns) {
@@ -139,7 +142,7 @@ void RowCopier::Read(SqliteSource& source, Reader& reader, const std::vector<Ran
       while (more) {
         Batch* batch = reader.pipe.TakeEmpty();
         if (!batch) return;
-        more = Fill(*cursor, reader.cell, *batch);
+        more = Fill(*cursor, reader, *batch);
         batch->lastOfRange = !more;
         reader.pipe.PutFilled(batch);
       }
@@ -150,22 +153,32 @@ void RowCopier::Read(SqliteSource& source, Reader& reader, const std::vector<Ran
   }
 }
 
-bool RowCopier::Fill(SqliteRowCursor& cursor, Cell& cell, Batch& batch) {
+bool RowCopier::Fill(SqliteRowCursor& cursor, Reader& reader, Batch& batch) {
   const size_t count = m_kinds.size();
-  batch.values.resize(kBatchRows * count);
-  batch.rows = 0;
+  const size_t batchRows = std::max<size_t>(1, kBatchCells / std::max<size_t>(1, count));
+  reader.values.resize(count);
+  batch.text.clear();
+  batch.rowEnds.clear();
   batch.nulled = 0;
-  int64_t bytes = 0;
-  while (batch.rows < kBatchRows && bytes < kBatchBytes) {
+  while (batch.rowEnds.size() < batchRows && batch.text.size() < kBatchBytes) {
     if (!cursor.Next()) return false;
-    CZVVariant* row = &batch.values[batch.rows * count];
     for (size_t c = 0; c < count; ++c) {
-      ReadCell(cursor, static_cast<int>(c), m_kinds[c], m_page, cell, m_checks[c]);
-      bytes += static_cast<int64_t>(cell.text.size());
-      if (cell.nulled) ++batch.nulled;
-      Store(cell, row[c], cursor);
+      ReadCell(cursor, static_cast<int>(c), m_kinds[c], m_page, reader.cell, m_checks[c]);
+      if (reader.cell.nulled) ++batch.nulled;
+      Store(reader.cell, reader.values[c], cursor);
     }
-    ++batch.rows;
+    try {
+      CZVMySQLDumpRecordset::AppendRowValues(reader.values.data(), count, batch.text, m_codePage);
+    } catch (CZVMySQLDumpException& error) {
+      throw ConversionError("table '" + m_table.name + "', row " +
+                            std::to_string(cursor.RowNumber()) + ": " +
+                            zv::Utf16ToUtf8(error.GetErrMessage()));
+    }
+    batch.rowEnds.push_back(batch.text.size());
+    // A large value gives its memory back once its text is made.
+    for (CZVVariant& value : reader.values) {
+      if (value.GetLength() > kKeptValueBytes) value = CZVVariant();
+    }
   }
   return true;
 }
@@ -197,21 +210,17 @@ void RowCopier::Store(const Cell& cell, CZVVariant& value, const SqliteRowCursor
 }
 
 void RowCopier::Write(Batch& batch, CZVMySQLDumpRecordset& rows, Progress& progress) {
-  const size_t count = m_kinds.size();
-  for (size_t r = 0; r < batch.rows; ++r) {
-    CZVVariant* row = &batch.values[r * count];
-    rows.AddNew();
-    // The cells move into the row writer and its previous ones come back,
-    // buffers and all, for the batch to fill again.
-    for (size_t c = 0; c < count; ++c) rows.TakeFieldValue(static_cast<int>(c), row[c]);
-    rows.Update(1);
+  const std::string_view text = batch.text;
+  size_t start = 0;
+  for (const size_t end : batch.rowEnds) {
+    rows.WriteRowValues(text.substr(start, end - start));
+    start = end;
     ++m_rows;
     progress.Update(m_table.name, m_rows, m_table.rows);
   }
   m_nulled += batch.nulled;
-  for (CZVVariant& value : batch.values) {
-    if (value.GetLength() > kKeptValueBytes) value = CZVVariant();
-  }
+  // A batch that one large row grew gives its memory back.
+  if (batch.text.capacity() > 2 * static_cast<size_t>(kBatchBytes)) std::string().swap(batch.text);
 }
 
 }  // namespace zvdump
