@@ -30,14 +30,24 @@ constexpr size_t kRangesPerReader = 4;
 constexpr int64_t kMinRangeRows = 16 * 1024;
 // A reader's page cache in KiB: it reads each page once.
 constexpr int kReaderCacheKiB = 256;
-// A value longer than this gives its memory back once written, so that rare
-// large values do not stay held in every batch.
-constexpr int kKeptValueBytes = 64 * 1024;
-
-// The setters want a pointer even for no bytes at all; a null one means NULL.
+// A cell's bytes need a pointer even when there are none; a null one means
+// NULL.
 const char kNoBytes[1] = {0};
-// "Memory allocation error.": a setter could not copy the cell.
-constexpr int kErrorMemory = -3;
+
+CZVMySQLDumpRecordset::RowCell PartOf(const Cell& cell) {
+  const char* bytes = cell.text.empty() ? kNoBytes : cell.text.data();
+  switch (cell.form) {
+    case CellForm::kNull:
+      break;
+    case CellForm::kNumber:
+      return {zv::kDataTypeNumber, bytes, cell.text.size()};
+    case CellForm::kText:
+      return {zv::kDataTypeText, bytes, cell.text.size()};
+    case CellForm::kBytes:
+      return {zv::kDataTypeBinary, bytes, cell.text.size()};
+  }
+  return {};
+}
 
 }  // namespace
 
@@ -156,57 +166,30 @@ void RowCopier::Read(SqliteSource& source, Reader& reader, const std::vector<Ran
 bool RowCopier::Fill(SqliteRowCursor& cursor, Reader& reader, Batch& batch) {
   const size_t count = m_kinds.size();
   const size_t batchRows = std::max<size_t>(1, kBatchCells / std::max<size_t>(1, count));
-  reader.values.resize(count);
+  if (!reader.cells) reader.cells = std::make_unique<Cell[]>(count);
+  reader.parts.resize(count);
   batch.text.clear();
   batch.rowEnds.clear();
   batch.nulled = 0;
   while (batch.rowEnds.size() < batchRows && batch.text.size() < kBatchBytes) {
     if (!cursor.Next()) return false;
     for (size_t c = 0; c < count; ++c) {
-      ReadCell(cursor, static_cast<int>(c), m_kinds[c], m_page, reader.cell, m_checks[c]);
-      if (reader.cell.nulled) ++batch.nulled;
-      Store(reader.cell, reader.values[c], cursor);
+      Cell& cell = reader.cells[c];
+      ReadCell(cursor, static_cast<int>(c), m_kinds[c], m_page, cell, m_checks[c]);
+      if (cell.nulled) ++batch.nulled;
+      reader.parts[c] = PartOf(cell);
     }
     try {
-      CZVMySQLDumpRecordset::AppendRowValues(reader.values.data(), count, batch.text, m_codePage);
+      // Straight from the source's bytes, which stay until the cursor moves.
+      CZVMySQLDumpRecordset::AppendRowValues(reader.parts.data(), count, batch.text, m_codePage);
     } catch (CZVMySQLDumpException& error) {
       throw ConversionError("table '" + m_table.name + "', row " +
                             std::to_string(cursor.RowNumber()) + ": " +
                             zv::Utf16ToUtf8(error.GetErrMessage()));
     }
     batch.rowEnds.push_back(batch.text.size());
-    // A large value gives its memory back once its text is made.
-    for (CZVVariant& value : reader.values) {
-      if (value.GetLength() > kKeptValueBytes) value = CZVVariant();
-    }
   }
   return true;
-}
-
-void RowCopier::Store(const Cell& cell, CZVVariant& value, const SqliteRowCursor& cursor) {
-  // Stored texts end at a zero byte (SQLite's text, the number's own
-  // string); an empty one may come without a pointer.
-  const char* text = cell.text.empty() ? kNoBytes : cell.text.data();
-  int stored = 1;
-  switch (cell.form) {
-    case CellForm::kNull:
-      value.SetData(nullptr, 0, zv::kDataTypeNone);
-      break;
-    case CellForm::kNumber:
-      stored = value.SetString(text, zv::kCharsetUtf8, zv::kDataTypeNumber);
-      break;
-    case CellForm::kText:
-      stored = value.SetString(text, zv::kCharsetUtf8, zv::kDataTypeText);
-      break;
-    case CellForm::kBytes:
-      stored = value.SetData(text, static_cast<int>(cell.text.size()), zv::kDataTypeBinary);
-      break;
-  }
-  if (!stored) {
-    throw ConversionError("table '" + m_table.name + "', row " +
-                          std::to_string(cursor.RowNumber()) + ": " +
-                          zv::Utf16ToUtf8(CZVMySQLDumpException(kErrorMemory).GetErrMessage()));
-  }
 }
 
 void RowCopier::Write(Batch& batch, CZVMySQLDumpRecordset& rows, Progress& progress) {

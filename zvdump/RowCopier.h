@@ -54,13 +54,13 @@ class RowCopier {
   };
   // One reading thread: its connection (null: the source's own), the ranges
   // it reads (every readers-th one from its first), its batches, and the
-  // values of the row it reads, reused row after row.
+  // cells of the row it reads, one a column, reused row after row.
   struct Reader {
     std::unique_ptr<SqliteSource> connection;
     size_t firstRange = 0;
     BatchPipe<Batch> pipe;
-    Cell cell;
-    std::vector<CZVVariant> values;
+    std::unique_ptr<Cell[]> cells;
+    std::vector<CZVMySQLDumpRecordset::RowCell> parts;
     explicit Reader(size_t inFlight) : pipe(inFlight) {}
   };
   using Range = std::optional<std::pair<int64_t, int64_t>>;  // none: the whole table
@@ -74,8 +74,6 @@ class RowCopier {
   // Fills `batch` with the text of rows (made on the reader's thread by the
   // row writer's own formatter); false when the cursor has no rows left.
   bool Fill(SqliteRowCursor& cursor, Reader& reader, Batch& batch);
-  // Gives `value` the cell just read.
-  void Store(const Cell& cell, CZVVariant& value, const SqliteRowCursor& cursor);
   void Write(Batch& batch, CZVMySQLDumpRecordset& rows, Progress& progress);
 
   const TablePlan& m_table;

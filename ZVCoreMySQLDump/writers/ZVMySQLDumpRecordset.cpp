@@ -152,23 +152,25 @@ int CZVMySQLDumpRecordset::Update(int write) {
   return 1;
 }
 
-void CZVMySQLDumpRecordset::AppendRowValues(const CZVVariant* cells, std::size_t count,
-                                            std::string& out, zv::AnsiCodePage page) {
+namespace {
+
+// The "(...)" of a row of `count` cells: `room` (i) bounds the bytes of cell
+// i's literal, `append` (i) appends it.
+template <typename Room, typename Append>
+void AppendRowText(std::size_t count, std::string& out, Room room, Append append) {
   const std::size_t before = out.size();
   try {
     // Room for the whole row at once, so that a large row is not copied as
-    // it grows (literals take at most two bytes a byte, and a block's room).
-    std::size_t room = 2 + count;
-    for (std::size_t i = 0; i < count; ++i) {
-      room += cells[i].IsNULL() ? 4 : 2 * static_cast<std::size_t>(cells[i].GetLength()) + 20;
-    }
-    if (out.size() + room > out.capacity()) {
-      out.reserve(std::max(out.size() + room, 2 * out.capacity()));
+    // it grows.
+    std::size_t bytes = 2 + count;
+    for (std::size_t i = 0; i < count; ++i) bytes += room(i);
+    if (out.size() + bytes > out.capacity()) {
+      out.reserve(std::max(out.size() + bytes, 2 * out.capacity()));
     }
     out.push_back('(');
     for (std::size_t i = 0; i < count; ++i) {
       if (i > 0) out.push_back(',');
-      zv::AppendEncodedSQLValue(cells[i], out, page);
+      append(i);
     }
     out.push_back(')');
   } catch (const std::bad_alloc&) {
@@ -177,7 +179,37 @@ void CZVMySQLDumpRecordset::AppendRowValues(const CZVVariant* cells, std::size_t
   } catch (const std::length_error&) {
     out.resize(before);
     throw CZVMySQLDumpException(kErrorMemory);
+  } catch (const CZVMySQLDumpException&) {
+    out.resize(before);
+    throw;
   }
+}
+
+// Literals take at most two bytes a byte, and a block's room.
+std::size_t LiteralRoom(bool null, std::size_t length) {
+  return null ? 4 : 2 * length + 20;
+}
+
+}  // namespace
+
+void CZVMySQLDumpRecordset::AppendRowValues(const CZVVariant* cells, std::size_t count,
+                                            std::string& out, zv::AnsiCodePage page) {
+  AppendRowText(
+      count, out,
+      [&](std::size_t i) {
+        return LiteralRoom(cells[i].IsNULL(), static_cast<std::size_t>(cells[i].GetLength()));
+      },
+      [&](std::size_t i) { zv::AppendEncodedSQLValue(cells[i], out, page); });
+}
+
+void CZVMySQLDumpRecordset::AppendRowValues(const RowCell* cells, std::size_t count,
+                                            std::string& out, zv::AnsiCodePage page) {
+  AppendRowText(
+      count, out,
+      [&](std::size_t i) { return LiteralRoom(cells[i].bytes == nullptr, cells[i].length); },
+      [&](std::size_t i) {
+        zv::AppendEncodedSQLValue(cells[i].type, cells[i].bytes, cells[i].length, out, page);
+      });
 }
 
 void CZVMySQLDumpRecordset::WriteRow() {

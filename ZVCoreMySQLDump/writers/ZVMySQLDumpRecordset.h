@@ -52,6 +52,16 @@ class ZV_EXPORT CZVMySQLDumpRecordset : public CZVRecordset {
   // CZVMySQLDumpException(-3) when `out` cannot grow; `out` is then as it was.
   static void AppendRowValues(const CZVVariant* cells, std::size_t count, std::string& out,
                               zv::AnsiCodePage page);
+  // A cell by its parts, for hosts that hold no typed value: NULL when
+  // `bytes` is null, else raw bytes (type 1) or UTF-8 text of `type`, as the
+  // parts form of AppendEncodedSQLValue reads them.
+  struct RowCell {
+    DataTypes type = zv::kDataTypeNone;
+    const char* bytes = nullptr;
+    std::size_t length = 0;
+  };
+  static void AppendRowValues(const RowCell* cells, std::size_t count, std::string& out,
+                              zv::AnsiCodePage page);
   // Writes a row that AppendRowValues made for this table, as Update (1)
   // writes the open row (gathered with extended INSERTs); the open row and
   // its cells are neither used nor changed. Error 4 before Create; throws as

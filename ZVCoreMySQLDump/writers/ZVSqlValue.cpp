@@ -302,19 +302,17 @@ char* PutQuotedUtf8Bytes(const std::uint8_t* s, std::size_t n, char* p) {
 
 constexpr char kHexDigits[] = "0123456789abcdef";
 
-void AppendHexBytes(const CZVVariant& value, std::string& out) {
-  int length = 0;
-  const std::uint8_t* bytes = value.GetData(&length);
-  if (length <= 0) {
+void AppendHexBytes(const std::uint8_t* bytes, std::size_t length, std::string& out) {
+  if (length == 0) {
     out.append("X''");
     return;
   }
   const std::size_t start = out.size();
-  out.resize(start + 2 + 2 * static_cast<std::size_t>(length));
+  out.resize(start + 2 + 2 * length);
   char* p = out.data() + start;
   *p++ = '0';
   *p++ = 'x';
-  for (int i = 0; i < length; ++i) {
+  for (std::size_t i = 0; i < length; ++i) {
     *p++ = kHexDigits[bytes[i] >> 4];
     *p++ = kHexDigits[bytes[i] & 15];
   }
@@ -339,6 +337,28 @@ void AppendThroughUtf16(const CZVVariant& value, std::string& out, AnsiCodePage 
   if (literal.capacity() > kKeptUnits) std::u16string().swap(literal);
 }
 
+// The literal of UTF-8 text (up to its first NUL) of a value of `type` into
+// a UTF-8 page; false, with nothing appended, when only decoding it tells
+// (a number text with bytes beyond ASCII).
+bool AppendUtf8Literal(DataTypes type, std::string_view text, std::string& out) {
+  if (type == kDataTypeNumber || type == kDataTypeBoolean) {
+    if (IsNumericLiteral(text)) {
+      out.append(text);
+      return true;
+    }
+    // Decoded, odd bytes could still make a number.
+    if (HasHighByte(text)) return false;
+  }
+  const std::size_t start = out.size();
+  out.resize(start + 2 * text.size() + 2 + kBlockRoom);
+  char* p = out.data() + start;
+  *p++ = '\'';
+  p = PutQuotedUtf8Bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), p);
+  *p++ = '\'';
+  out.resize(static_cast<std::size_t>(p - out.data()));
+  return true;
+}
+
 void AppendEncodedLiteral(const CZVVariant& value, std::string& out, AnsiCodePage page) {
   if (value.IsNULL()) {
     out.append("NULL");
@@ -346,33 +366,37 @@ void AppendEncodedLiteral(const CZVVariant& value, std::string& out, AnsiCodePag
   }
   const DataTypes type = value.GetType();
   if (type == kDataTypeBinary) {
-    AppendHexBytes(value, out);
+    int length = 0;
+    const std::uint8_t* bytes = value.GetData(&length);
+    AppendHexBytes(bytes, length > 0 ? static_cast<std::size_t>(length) : 0, out);
     return;
   }
-  if (page != AnsiCodePage::kUtf8 || value.GetCharset() != kCharsetUtf8) {
-    AppendThroughUtf16(value, out, page);
+  if (page == AnsiCodePage::kUtf8 && value.GetCharset() == kCharsetUtf8 &&
+      AppendUtf8Literal(type, reinterpret_cast<const char*>(value.GetData()), out)) {
     return;
   }
-  const std::uint8_t* data = value.GetData();
-  const std::string_view text(reinterpret_cast<const char*>(data));
-  if (type == kDataTypeNumber || type == kDataTypeBoolean) {
-    if (IsNumericLiteral(text)) {
-      out.append(text);
-      return;
-    }
-    // Decoded, odd bytes could still make a number.
-    if (HasHighByte(text)) {
-      AppendThroughUtf16(value, out, page);
-      return;
-    }
+  AppendThroughUtf16(value, out, page);
+}
+
+void AppendEncodedParts(DataTypes type, const char* bytes, std::size_t length, std::string& out,
+                        AnsiCodePage page) {
+  if (bytes == nullptr) {
+    out.append("NULL");
+    return;
   }
-  const std::size_t start = out.size();
-  out.resize(start + 2 * text.size() + 2 + kBlockRoom);
-  char* p = out.data() + start;
-  *p++ = '\'';
-  p = PutQuotedUtf8Bytes(data, text.size(), p);
-  *p++ = '\'';
-  out.resize(static_cast<std::size_t>(p - out.data()));
+  if (type == kDataTypeBinary) {
+    AppendHexBytes(reinterpret_cast<const std::uint8_t*>(bytes), length, out);
+    return;
+  }
+  std::string_view text(bytes, length);
+  text = text.substr(0, text.find('\0'));
+  if (page == AnsiCodePage::kUtf8 && AppendUtf8Literal(type, text, out)) return;
+  // Elsewhere the literal of a value that holds the text, as a host's is.
+  thread_local std::string copy;
+  thread_local CZVVariant value;
+  copy.assign(text);
+  if (!value.SetString(copy.c_str(), kCharsetUtf8, type)) throw std::bad_alloc();
+  AppendThroughUtf16(value, out, page);
 }
 
 }  // namespace
@@ -428,6 +452,20 @@ void AppendEncodedSQLValue(const CZVVariant& value, std::string& statement, Ansi
   const std::size_t before = statement.size();
   try {
     AppendEncodedLiteral(value, statement, page);
+  } catch (const std::bad_alloc&) {
+    statement.resize(before);
+    throw CZVMySQLDumpException(kErrorMemory);
+  } catch (const std::length_error&) {
+    statement.resize(before);
+    throw CZVMySQLDumpException(kErrorMemory);
+  }
+}
+
+void AppendEncodedSQLValue(DataTypes type, const char* bytes, std::size_t length,
+                           std::string& statement, AnsiCodePage page) {
+  const std::size_t before = statement.size();
+  try {
+    AppendEncodedParts(type, bytes, length, statement, page);
   } catch (const std::bad_alloc&) {
     statement.resize(before);
     throw CZVMySQLDumpException(kErrorMemory);

@@ -225,9 +225,9 @@ TEST(ZVSqlValueTest, AnyTextGivesTheLiteralOfItsWideText) {
 // (of digits and escaped characters too), surrogates, numbers and no numbers.
 TEST(ZVSqlValueTest, EncodedLiteralsAreTheBytesOfTheWideLiterals) {
   static const unsigned char kBytes[] = {
-      '\'', '"',  '\\', '\n', '\r', '\x1a', '1',  '.',  'e',  '-',  '+',  0x7f, 0x80,
-      0xa9, 0xbf, 0xc0, 0xc1, 0xb1, 0xa7,   0xc3, 0xdf, 0xe0, 0xe2, 0x82, 0xac, 0xed,
-      0xa0, 0xef, 0xf0, 0x9f, 0x98, 0xf4,   0x90, 0xf7, 0xf8, 0xff, 0xe4, 0xb8, 0xad,
+      '\0', '\'', '"',  '\\', '\n', '\r', '\x1a', '1',  '.',  'e',  '-',  '+',  0x7f, 0x80,
+      0xa9, 0xbf, 0xc0, 0xc1, 0xb1, 0xa7, 0xc3,   0xdf, 0xe0, 0xe2, 0x82, 0xac, 0xed, 0xa0,
+      0xef, 0xf0, 0x9f, 0x98, 0xf4, 0x90, 0xf7,   0xf8, 0xff, 0xe4, 0xb8, 0xad,
   };
   static const char* const kNumbers[] = {"12", "-0.5", "1e300", "+.5", "5.", "1e", "--1", ""};
   static const int kCharsets[] = {1, 1, 1, 2, 7, 25};
@@ -252,7 +252,8 @@ TEST(ZVSqlValueTest, EncodedLiteralsAreTheBytesOfTheWideLiterals) {
     const int type = kTypes[next(sizeof(kTypes) / sizeof(int))];
     const CZVVariant value =
         type == 1
-            ? CZVVariant(bytes.data(), static_cast<int>(bytes.size()), type)
+            ? CZVVariant(static_cast<const void*>(bytes.data()), static_cast<int>(bytes.size()),
+                         type)
             : CZVVariant(bytes.c_str(), kCharsets[next(sizeof(kCharsets) / sizeof(int))], type);
     for (const zv::AnsiCodePage page : {zv::AnsiCodePage::kUtf8, zv::AnsiCodePage::kWindows1252}) {
       zv::SetAnsiCodePage(page);
@@ -264,12 +265,19 @@ TEST(ZVSqlValueTest, EncodedLiteralsAreTheBytesOfTheWideLiterals) {
       zv::AppendEncodedSQLValue(value, encoded, page);
       ASSERT_EQ(encoded, expected)
           << "round " << round << ", type " << type << ", charset " << value.GetCharset();
+      // The same from the bytes alone, when they are raw bytes or UTF-8.
+      if (type == 1 || value.GetCharset() == 1) {
+        std::string parts = "(";
+        zv::AppendEncodedSQLValue(type, bytes.data(), bytes.size(), parts, page);
+        ASSERT_EQ(parts, expected) << "round " << round << ", type " << type << ", by parts";
+      }
     }
   }
   CZVVariant null;
   std::string encoded;
   zv::AppendEncodedSQLValue(null, encoded, zv::AnsiCodePage::kUtf8);
-  EXPECT_EQ(encoded, "NULL");
+  zv::AppendEncodedSQLValue(2, nullptr, 0, encoded, zv::AnsiCodePage::kUtf8);
+  EXPECT_EQ(encoded, "NULLNULL");
   zv::SetAnsiCodePage(saved);
 }
 
