@@ -16,7 +16,9 @@ namespace {
 
 constexpr unsigned int kDataBanner = 211;
 constexpr int kErrorUnsupported = 1;
+constexpr int kErrorNoTable = 3;
 constexpr int kErrorWrongMode = 4;
+constexpr int kErrorColumnsChanged = 21;
 constexpr int kErrorMemory = -3;
 // The statement buffer gives back what one large row grew it beyond this.
 constexpr std::size_t kKeptStatementBytes = 2 << 20;
@@ -64,6 +66,8 @@ void CZVMySQLDumpRecordset::Flush() {
 }
 
 void CZVMySQLDumpRecordset::Create(CZVMySQLDumpTable* table, int /*options*/) {
+  // Without a table there are no names to write a row with.
+  if (table->GetTableInfo() == nullptr) throw CZVMySQLDumpException(kErrorNoTable);
   Flush();
   m_connection = table->GetDatabaseConnection();
   m_table = table;
@@ -190,31 +194,52 @@ std::size_t LiteralRoom(bool null, std::size_t length) {
   return null ? 4 : 2 * length + 20;
 }
 
+// Non-finite numbers are NULL where `nullable` (one a cell, if given) says.
+zv::NonFiniteNumbers NonFiniteIn(const std::vector<bool>* nullable, std::size_t i) {
+  return nullable != nullptr && i < nullable->size() && (*nullable)[i]
+             ? zv::NonFiniteNumbers::kNull
+             : zv::NonFiniteNumbers::kRefuse;
+}
+
 }  // namespace
 
 void CZVMySQLDumpRecordset::AppendRowValues(const CZVVariant* cells, std::size_t count,
-                                            std::string& out, zv::AnsiCodePage page) {
+                                            std::string& out, zv::AnsiCodePage page,
+                                            const std::vector<bool>* nullable) {
   AppendRowText(
       count, out,
       [&](std::size_t i) {
         return LiteralRoom(cells[i].IsNULL(), static_cast<std::size_t>(cells[i].GetLength()));
       },
-      [&](std::size_t i) { zv::AppendEncodedSQLValue(cells[i], out, page); });
+      [&](std::size_t i) {
+        zv::AppendEncodedSQLValue(cells[i], out, page, NonFiniteIn(nullable, i));
+      });
 }
 
 void CZVMySQLDumpRecordset::AppendRowValues(const RowCell* cells, std::size_t count,
-                                            std::string& out, zv::AnsiCodePage page) {
+                                            std::string& out, zv::AnsiCodePage page,
+                                            const std::vector<bool>* nullable) {
   AppendRowText(
       count, out,
       [&](std::size_t i) { return LiteralRoom(cells[i].bytes == nullptr, cells[i].length); },
       [&](std::size_t i) {
-        zv::AppendEncodedSQLValue(cells[i].type, cells[i].bytes, cells[i].length, out, page);
+        zv::AppendEncodedSQLValue(cells[i].type, cells[i].bytes, cells[i].length, out, page,
+                                  NonFiniteIn(nullable, i));
       });
 }
 
 void CZVMySQLDumpRecordset::WriteRow() {
+  const TableNames* names = nullptr;
+  try {
+    names = &CurrentNames();
+  } catch (const std::bad_alloc&) {
+    m_names.made = false;
+    throw CZVMySQLDumpException(kErrorMemory);
+  }
+  // A row refused part-way (a value no column holds, a lost column) is made
+  // apart, so the rows gathered before it stay as they were.
   m_row.clear();
-  AppendRowValues(m_values.data(), m_values.size(), m_row, zv::GetAnsiCodePage());
+  AppendRowValues(m_values.data(), m_values.size(), m_row, names->page, &names->nullable);
   WriteRowValues(m_row);
   if (m_row.capacity() > kKeptStatementBytes) std::string().swap(m_row);
 }
@@ -302,11 +327,22 @@ const CZVMySQLDumpRecordset::TableNames& CZVMySQLDumpRecordset::CurrentNames() {
   m_names.table = m_table->GetTableInfo();
   m_names.columns.clear();
   m_names.columnNames.clear();
+  m_names.nullable.clear();
   if (m_names.table != nullptr) {
     for (const auto& field : m_names.table->Fields) {
       m_names.columns.push_back(field.get());
       m_names.columnNames.push_back(field != nullptr ? field->GetName() : std::u16string());
+      m_names.nullable.push_back(field != nullptr && field->GetNULLable() != 0);
     }
+  }
+  // A row names the first m_fieldCount columns of the table as it is now; a
+  // table that lost one of them would get a row with an empty name.
+  if (m_names.table == nullptr) throw CZVMySQLDumpException(kErrorNoTable);
+  const auto count = static_cast<std::size_t>(m_fieldCount);
+  if (m_names.columns.size() < count ||
+      std::find(m_names.columns.begin(), m_names.columns.begin() + count, nullptr) !=
+          m_names.columns.begin() + count) {
+    throw CZVMySQLDumpException(kErrorColumnsChanged);
   }
   std::u16string& text = m_names.insertOpening;
   text.clear();

@@ -29,7 +29,8 @@ class ZV_EXPORT CZVMySQLDumpRecordset : public CZVRecordset {
 
   // Opens the writer on `table` (not owned): one NULL cell per column, typed
   // like the column, and the data banner when comments are on. Rows gathered
-  // for a previous table are written first. The int is not used.
+  // for a previous table are written first. The int is not used. Throws 3,
+  // writing nothing, when the table writer found no table.
   void Create(CZVMySQLDumpTable* table, int options);
 
   // Extended INSERTs, off by default (one statement a row). With `maxBytes`
@@ -47,11 +48,14 @@ class ZV_EXPORT CZVMySQLDumpRecordset : public CZVRecordset {
   void Flush();
   // For hosts that make the rows' text on threads of their own: appends to
   // `out` the "(...)" that Update (1) writes for `cells` (one per column, in
-  // column order) in `page` (the code page in force when written). Uses
-  // nothing of a writer, so any thread may call it. Throws
-  // CZVMySQLDumpException(-3) when `out` cannot grow; `out` is then as it was.
+  // column order) in `page` (the code page in force when written); an
+  // infinite or NaN number is NULL in the columns `nullable` marks (one flag
+  // a column; none: every column refuses it). Uses nothing of a writer, so
+  // any thread may call it. Throws CZVMySQLDumpException(-3) when `out`
+  // cannot grow, and 22 for a non-finite number it may not write NULL; `out`
+  // is then as it was.
   static void AppendRowValues(const CZVVariant* cells, std::size_t count, std::string& out,
-                              zv::AnsiCodePage page);
+                              zv::AnsiCodePage page, const std::vector<bool>* nullable = nullptr);
   // A cell by its parts, for hosts that hold no typed value: NULL when
   // `bytes` is null, else raw bytes (type 1) or UTF-8 text of `type`, as the
   // parts form of AppendEncodedSQLValue reads them.
@@ -61,7 +65,7 @@ class ZV_EXPORT CZVMySQLDumpRecordset : public CZVRecordset {
     std::size_t length = 0;
   };
   static void AppendRowValues(const RowCell* cells, std::size_t count, std::string& out,
-                              zv::AnsiCodePage page);
+                              zv::AnsiCodePage page, const std::vector<bool>* nullable = nullptr);
   // Writes a row that AppendRowValues made for this table, as Update (1)
   // writes the open row (gathered with extended INSERTs); the open row and
   // its cells are neither used nor changed. Error 4 before Create; throws as
@@ -88,7 +92,10 @@ class ZV_EXPORT CZVMySQLDumpRecordset : public CZVRecordset {
   // Opens a new row holding the column defaults.
   int AddNew() override;
   // Closes the open row (error 4 when there is none); with a nonzero flag it
-  // writes the row and returns 1, else returns 0.
+  // writes the row and returns 1, else returns 0. An infinite or NaN number
+  // is written NULL in a column that takes NULL; in another it throws 22.
+  // Throws 21 once the table has fewer columns than Create found. A row that
+  // throws is not written; rows gathered before it stay.
   int Update(int write) override;
   // Null for a column that is not there.
   CZVVariant* GetFieldValue(std::u16string fieldName) override;
@@ -117,6 +124,8 @@ class ZV_EXPORT CZVMySQLDumpRecordset : public CZVRecordset {
     std::vector<std::u16string> columnNames;
     const CZVTableInfo* table = nullptr;
     std::vector<const CZVFieldInfo*> columns;
+    // Whether the column at that position takes NULL (for non-finite numbers).
+    std::vector<bool> nullable;
     std::uint64_t nameEpoch = 0;
     std::uint64_t writtenQueries = 0;
     bool made = false;
