@@ -197,7 +197,9 @@ const SourceColumn* FindColumn(const Entry& entry, const std::string& name) {
 
 TypedItem CoreContext::Reference(const Scope& where, const Entry& entry, const SourceColumn& column,
                                  const Column& node, bool insideAggregate) {
-  if (&where == &m_scope && aggregate && !insideAggregate && clause != Clause::kGroupBy &&
+  const bool grouping =
+      clause == Clause::kSelect || clause == Clause::kHaving || clause == Clause::kOrderBy;
+  if (&where == &m_scope && aggregate && !insideAggregate && grouping &&
       !grouped.count({&entry, zv::Utf16ToUtf8(zv::ToLower(Wide(column.name)))})) {
     Refuse(node.offset, "the column '" + column.name +
                             "' is neither grouped nor aggregated: SQLite takes it from an "
