@@ -26,6 +26,8 @@ constexpr size_t kBatchesInFlight = 3;
 // readers finish close together.
 constexpr int64_t kParallelRows = 64 * 1024;
 constexpr size_t kMostReaders = 3;
+// A table of fewer rows is read on the writing thread.
+constexpr int64_t kThreadRows = 4096;
 constexpr size_t kRangesPerReader = 4;
 constexpr int64_t kMinRangeRows = 16 * 1024;
 // A reader's page cache in KiB: it reads each page once.
@@ -107,6 +109,21 @@ void RowCopier::Copy(SqliteSource& source, CZVMySQLDumpRecordset& rows, Progress
   };
   bool flushing = false;
   try {
+    // A small table is read on the calling thread: a thread and its
+    // hand-overs would cost more than its rows.
+    if (m_table.rows < kThreadRows && ranges.size() == 1) {
+      Reader& reader = *readers.front();
+      const auto cursor = source.OpenRows(*m_table.source);
+      Batch batch;
+      bool more = true;
+      while (more) {
+        more = Fill(*cursor, reader, batch);
+        Write(batch, rows, progress);
+      }
+      flushing = true;
+      if (m_rows > 0) rows.Flush();
+      return;
+    }
     for (auto& reader : readers) {
       threads.emplace_back([&, r = reader.get()] { Read(source, *r, ranges, readers.size()); });
     }
