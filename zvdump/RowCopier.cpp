@@ -36,7 +36,9 @@ constexpr int kReaderCacheKiB = 256;
 // NULL.
 const char kNoBytes[1] = {0};
 
-CZVMySQLDumpRecordset::RowCell PartOf(const Cell& cell) {
+// `check` tells whether a TEXT cell is known to be well-formed UTF-8 without
+// NUL (the scan read every text of its column in the same read transaction).
+CZVMySQLDumpRecordset::RowCell PartOf(const Cell& cell, TextCheck check) {
   const char* bytes = cell.text.empty() ? kNoBytes : cell.text.data();
   switch (cell.form) {
     case CellForm::kNull:
@@ -44,7 +46,9 @@ CZVMySQLDumpRecordset::RowCell PartOf(const Cell& cell) {
     case CellForm::kNumber:
       return {zv::kDataTypeNumber, bytes, cell.text.size()};
     case CellForm::kText:
-      return {zv::kDataTypeText, bytes, cell.text.size()};
+      return {
+          zv::kDataTypeText, bytes, cell.text.size(),
+          check == TextCheck::kKnownValid ? zv::TextBytes::kWellFormed : zv::TextBytes::kUnchecked};
     case CellForm::kBytes:
       return {zv::kDataTypeBinary, bytes, cell.text.size()};
   }
@@ -194,7 +198,7 @@ bool RowCopier::Fill(SqliteRowCursor& cursor, Reader& reader, Batch& batch) {
       Cell& cell = reader.cells[c];
       ReadCell(cursor, static_cast<int>(c), m_kinds[c], m_page, cell, m_checks[c]);
       if (cell.nulled) ++batch.nulled;
-      reader.parts[c] = PartOf(cell);
+      reader.parts[c] = PartOf(cell, m_checks[c]);
     }
     try {
       // Straight from the source's bytes, which stay until the cursor moves.

@@ -224,7 +224,7 @@ void CZVMySQLDumpRecordset::AppendRowValues(const RowCell* cells, std::size_t co
       [&](std::size_t i) { return LiteralRoom(cells[i].bytes == nullptr, cells[i].length); },
       [&](std::size_t i) {
         zv::AppendEncodedSQLValue(cells[i].type, cells[i].bytes, cells[i].length, out, page,
-                                  NonFiniteIn(nullable, i));
+                                  NonFiniteIn(nullable, i), cells[i].text);
       });
 }
 

@@ -11,6 +11,7 @@
 
 #include "ZVCoreMySQLDump/connection/ZVMySQLDumpDatabaseConnection.h"
 #include "ZVCoreMySQLDump/writers/ZVMySQLDumpTable.h"
+#include "ZVCoreMySQLDump/writers/ZVSqlValue.h"
 #include "core/ZVRecordset.h"
 #include "core/ZVVariant.h"
 #include "platform/ZVCodePage.h"
@@ -63,6 +64,7 @@ class ZV_EXPORT CZVMySQLDumpRecordset : public CZVRecordset {
     DataTypes type = zv::kDataTypeNone;
     const char* bytes = nullptr;
     std::size_t length = 0;
+    zv::TextBytes text = zv::TextBytes::kUnchecked;
   };
   static void AppendRowValues(const RowCell* cells, std::size_t count, std::string& out,
                               zv::AnsiCodePage page, const std::vector<bool>* nullable = nullptr);

@@ -372,18 +372,26 @@ char* PutCodePoint(char32_t cp, char* p) {
 
 // The quoted literal of n bytes of UTF-8 (none of them NUL): runs of plain
 // ASCII are copied a block at a time. At most two bytes a byte (an escape, or
-// a two-byte sequence that decodes to three), and a block's room.
+// a two-byte sequence that decodes to three), and a block's room. Text known
+// to be well-formed is copied block by block whatever its characters: its
+// sequences decode and encode again to themselves.
+template <bool kWellFormed>
 char* PutQuotedUtf8Bytes(const std::uint8_t* s, std::size_t n, char* p) {
   std::size_t i = 0;
   while (i < n) {
     const ByteBlock v = LoadBlock(s + i, n - i);
-    const std::size_t run = LanesBeforeFirstSet((v >= 0x80) | StopLanes<true>(v));
+    std::size_t run;
+    if constexpr (kWellFormed) {
+      run = LanesBeforeFirstSet(StopLanes<true>(v));
+    } else {
+      run = LanesBeforeFirstSet((v >= 0x80) | StopLanes<true>(v));
+    }
     std::memcpy(p, &v, sizeof(v));
     p += run;
     i += run;
     while (i < n) {
-      if (s[i] < 0x80) {
-        if (kEscapeOf[s[i]] == 0) break;
+      if (kWellFormed || s[i] < 0x80) {
+        if (s[i] >= 0x80 || kEscapeOf[s[i]] == 0) break;
         p = PutByte(s[i++], p);
         continue;
       }
@@ -432,7 +440,8 @@ void AppendThroughUtf16(const CZVVariant& value, std::string& out, AnsiCodePage 
 // a UTF-8 page; false, with nothing appended, for a number or boolean whose
 // text is not written as it is (long, with an exponent, not finite, or no
 // number at all), which the rules of the plain form decide on its UTF-16.
-bool AppendUtf8Literal(DataTypes type, std::string_view text, std::string& out) {
+bool AppendUtf8Literal(DataTypes type, std::string_view text, std::string& out,
+                       bool wellFormed = false) {
   if (type == kDataTypeNumber || type == kDataTypeBoolean) {
     if (!IsPlainAsWritten(text)) return false;
     out.append(text);
@@ -442,7 +451,9 @@ bool AppendUtf8Literal(DataTypes type, std::string_view text, std::string& out) 
   out.resize(start + 2 * text.size() + 2 + kBlockRoom);
   char* p = out.data() + start;
   *p++ = '\'';
-  p = PutQuotedUtf8Bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), p);
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+  p = wellFormed ? PutQuotedUtf8Bytes<true>(bytes, text.size(), p)
+                 : PutQuotedUtf8Bytes<false>(bytes, text.size(), p);
   *p++ = '\'';
   out.resize(static_cast<std::size_t>(p - out.data()));
   return true;
@@ -469,7 +480,7 @@ void AppendEncodedLiteral(const CZVVariant& value, std::string& out, AnsiCodePag
 }
 
 void AppendEncodedParts(DataTypes type, const char* bytes, std::size_t length, std::string& out,
-                        AnsiCodePage page, NonFiniteNumbers nonFinite) {
+                        AnsiCodePage page, NonFiniteNumbers nonFinite, TextBytes textBytes) {
   if (bytes == nullptr) {
     out.append("NULL");
     return;
@@ -479,8 +490,9 @@ void AppendEncodedParts(DataTypes type, const char* bytes, std::size_t length, s
     return;
   }
   std::string_view text(bytes, length);
-  text = text.substr(0, text.find('\0'));
-  if (page == AnsiCodePage::kUtf8 && AppendUtf8Literal(type, text, out)) return;
+  const bool wellFormed = textBytes == TextBytes::kWellFormed;
+  if (!wellFormed) text = text.substr(0, text.find('\0'));
+  if (page == AnsiCodePage::kUtf8 && AppendUtf8Literal(type, text, out, wellFormed)) return;
   // Elsewhere the literal of a value that holds the text, as a host's is.
   thread_local std::string copy;
   thread_local CZVVariant value;
@@ -528,10 +540,11 @@ void AppendEncodedSQLValue(const CZVVariant& value, std::string& statement, Ansi
 }
 
 void AppendEncodedSQLValue(DataTypes type, const char* bytes, std::size_t length,
-                           std::string& statement, AnsiCodePage page, NonFiniteNumbers nonFinite) {
+                           std::string& statement, AnsiCodePage page, NonFiniteNumbers nonFinite,
+                           TextBytes textBytes) {
   const std::size_t before = statement.size();
   try {
-    AppendEncodedParts(type, bytes, length, statement, page, nonFinite);
+    AppendEncodedParts(type, bytes, length, statement, page, nonFinite, textBytes);
   } catch (const std::bad_alloc&) {
     statement.resize(before);
     throw CZVMySQLDumpException(kErrorMemory);

@@ -282,6 +282,47 @@ TEST(ZVSqlValueTest, EncodedLiteralsAreTheBytesOfTheWideLiterals) {
   zv::SetAnsiCodePage(saved);
 }
 
+// Well-formed text handed over as such is copied without decoding and still
+// gives the bytes of its wide literal.
+TEST(ZVSqlValueTest, WellFormedTextGivesTheSameLiteral) {
+  static const char* const kPieces[] = {"a",
+                                        "Z",
+                                        "'",
+                                        "\\",
+                                        "\"",
+                                        "\n",
+                                        "\r",
+                                        "\x1a",
+                                        "\x7f",
+                                        "\xc3\xa9",
+                                        "\xe4\xb8\xad",
+                                        "\xef\xbf\xbd",
+                                        "\xf0\x9f\x98\x80",
+                                        "\xf4\x8f\xbf\xbf",
+                                        "\xc2\x80",
+                                        "\xed\x9f\xbf"};
+  std::uint32_t seed = 99;
+  for (int round = 0; round < 5000; ++round) {
+    std::string text;
+    seed = seed * 1103515245 + 12345;
+    const std::uint32_t count = (seed >> 16) % (round % 9 == 0 ? 200 : 30);
+    for (std::uint32_t i = 0; i < count; ++i) {
+      seed = seed * 1103515245 + 12345;
+      const std::uint32_t pick = (seed >> 16) % 40;
+      text += kPieces[pick < 16 ? pick : pick % 2];
+    }
+    const CZVVariant value(text.c_str(), 1, 2);
+    std::u16string wide;
+    zv::AppendSQLValue(value, wide);
+    std::string expected;
+    zv::AppendAnsiText(expected, wide, zv::AnsiCodePage::kUtf8);
+    std::string encoded;
+    zv::AppendEncodedSQLValue(2, text.data(), text.size(), encoded, zv::AnsiCodePage::kUtf8,
+                              zv::NonFiniteNumbers::kRefuse, zv::TextBytes::kWellFormed);
+    ASSERT_EQ(encoded, expected) << "round " << round;
+  }
+}
+
 TEST(ZVSqlValueTest, PlainFormOnlyForNumericLiterals) {
   static const struct {
     std::u16string text;
