@@ -26,7 +26,7 @@ std::string LibraryFolder() {
 }
 
 void PrintError(std::FILE* err, const std::string& text) {
-  std::fprintf(err, "zvdump: %s\n", text.c_str());
+  std::fprintf(err, "zvdump: %s\n", Printable(text).c_str());
 }
 
 int RunConversion(const ConvertOptions& options, std::FILE* out, std::FILE* err) {
@@ -37,7 +37,9 @@ int RunConversion(const ConvertOptions& options, std::FILE* out, std::FILE* err)
     PrintError(err, result.error);
     return 1;
   }
-  if (!options.quiet) std::fputs(SummaryText(result.totals, result.notices).c_str(), out);
+  // With the script on the standard output, the summary goes beside the errors.
+  std::FILE* summary = options.output == "-" ? err : out;
+  if (!options.quiet) std::fputs(SummaryText(result.totals, result.notices).c_str(), summary);
   return 0;
 }
 

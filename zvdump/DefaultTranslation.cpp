@@ -29,16 +29,33 @@ bool IsText(const Expr& node, std::string_view value) {
   return literal.type == Literal::Type::kText && EqualsNoCaseUtf8(literal.text, value);
 }
 
-// SQLite's keywords that read the clock, in UTC and to the whole second.
+// SQLite's keywords that read the clock, in UTC and to the whole second: as
+// a whole default and as a literal inside an expression.
 struct ClockKeyword {
-  std::string_view word;
+  SqliteDefault::Kind kind;
+  Literal::Type literal;
   Shape shape;
 };
 constexpr ClockKeyword kClockKeywords[] = {
-    {"CURRENT_TIMESTAMP", Shape::kDateTime},
-    {"CURRENT_DATE", Shape::kDate},
-    {"CURRENT_TIME", Shape::kTime},
+    {SqliteDefault::Kind::kCurrentTimestamp, Literal::Type::kCurrentTimestamp, Shape::kDateTime},
+    {SqliteDefault::Kind::kCurrentDate, Literal::Type::kCurrentDate, Shape::kDate},
+    {SqliteDefault::Kind::kCurrentTime, Literal::Type::kCurrentTime, Shape::kTime},
 };
+
+// The keyword of a default or of an expression's literal; null for none.
+const ClockKeyword* FindClockKeyword(SqliteDefault::Kind kind) {
+  for (const auto& keyword : kClockKeywords) {
+    if (keyword.kind == kind) return &keyword;
+  }
+  return nullptr;
+}
+const ClockKeyword* FindClockKeyword(const Expr& node) {
+  if (node.kind != NodeKind::kLiteral) return nullptr;
+  for (const auto& keyword : kClockKeywords) {
+    if (keyword.literal == static_cast<const Literal&>(node).type) return &keyword;
+  }
+  return nullptr;
+}
 
 // SQLite's date and time functions and what they write; strftime's shape
 // comes from its format.
@@ -95,13 +112,13 @@ const MySqlClock& MySqlClockOf(Shape shape) {
 
 // The clock of a keyword or a function call, or why it is none.
 bool ReadClock(const Expr& node, Clock& clock, std::string& why) {
-  if (node.kind == NodeKind::kLiteral) {
-    const auto type = static_cast<const Literal&>(node).type;
-    clock = Clock{type == Literal::Type::kCurrentDate   ? Shape::kDate
-                  : type == Literal::Type::kCurrentTime ? Shape::kTime
-                                                        : Shape::kDateTime,
-                  false, 0, true};
+  if (const ClockKeyword* keyword = FindClockKeyword(node)) {
+    clock = Clock{keyword->shape, false, 0, true};
     return true;
+  }
+  if (node.kind != NodeKind::kFunction) {
+    why = "it is no clock";
+    return false;
   }
   const auto& call = static_cast<const sql::Function&>(node);
   const ClockFunction* function = nullptr;
@@ -134,10 +151,8 @@ bool ReadClock(const Expr& node, Clock& clock, std::string& why) {
   // The time value ('now' when there is none), then the modifiers.
   if (next < call.args.size()) {
     const Expr& value = *call.args[next++];
-    const bool timestamp =
-        value.kind == NodeKind::kLiteral &&
-        static_cast<const Literal&>(value).type == Literal::Type::kCurrentTimestamp;
-    if (timestamp) {
+    const ClockKeyword* keyword = FindClockKeyword(value);
+    if (keyword && keyword->shape == Shape::kDateTime) {
       clock.wholeSeconds = true;
     } else if (!IsText(value, "now")) {
       why = "the time it reads is not the current time";
@@ -314,13 +329,9 @@ bool Evaluate(const Expr& node, SqliteDefault& value, std::string& mysql, std::s
 ReadExpression ReadDefaultExpression(const SqliteDefault& value) {
   using Kind = SqliteDefault::Kind;
   ReadExpression read;
-  if (value.kind == Kind::kCurrentTimestamp || value.kind == Kind::kCurrentDate ||
-      value.kind == Kind::kCurrentTime) {
+  if (const ClockKeyword* keyword = FindClockKeyword(value.kind)) {
     read.kind = ReadExpression::Kind::kClock;
-    read.clock.shape = value.kind == Kind::kCurrentDate   ? Shape::kDate
-                       : value.kind == Kind::kCurrentTime ? Shape::kTime
-                                                          : Shape::kDateTime;
-    read.clock.wholeSeconds = true;
+    read.clock = Clock{keyword->shape, false, 0, true};
     return read;
   }
   if (value.kind != Kind::kExpression) {
@@ -337,12 +348,7 @@ ReadExpression ReadDefaultExpression(const SqliteDefault& value) {
     return read;
   }
   const Expr& root = *parsed.value;
-  const auto literalType = root.kind == NodeKind::kLiteral ? static_cast<const Literal&>(root).type
-                                                           : Literal::Type::kNull;
-  const bool clockLiteral = literalType == Literal::Type::kCurrentTime ||
-                            literalType == Literal::Type::kCurrentDate ||
-                            literalType == Literal::Type::kCurrentTimestamp;
-  if (root.kind == NodeKind::kFunction || clockLiteral) {
+  if (root.kind == NodeKind::kFunction || FindClockKeyword(root)) {
     if (ReadClock(root, read.clock, read.why)) read.kind = ReadExpression::Kind::kClock;
     return read;
   }

@@ -3,14 +3,45 @@
 
 #include <unistd.h>
 
+#include "zvdump/Utf8Text.h"
+
 namespace zvdump {
+
+std::string Printable(std::string_view text) {
+  std::string shown;
+  char code[8];
+  for (size_t i = 0; i < text.size();) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    const size_t length = byte < 0x80 ? 1 : byte >= 0xf0 ? 4 : byte >= 0xe0 ? 3 : 2;
+    const std::string_view one = text.substr(i, length);
+    const Utf8Scan scan = ScanUtf8(one);
+    if (one.size() != length || !scan.valid) {
+      std::snprintf(code, sizeof code, "\\x%02x", byte);
+      shown += code;
+      ++i;
+      continue;
+    }
+    const char32_t c = scan.maxCodePoint;
+    if (c < 0x20 || c == 0x7f) {
+      std::snprintf(code, sizeof code, "\\x%02x", static_cast<unsigned>(c));
+      shown += code;
+    } else if (c >= 0x80 && c < 0xa0) {
+      std::snprintf(code, sizeof code, "\\u%04x", static_cast<unsigned>(c));
+      shown += code;
+    } else {
+      shown += one;
+    }
+    i += length;
+  }
+  return shown;
+}
 
 std::string NoticeLine(const Notice& notice) {
   static const char* const kLevels[] = {"note", "warning", "error"};
   std::string line = kLevels[static_cast<int>(notice.level)];
   line += ": table '" + notice.table + "'";
   if (!notice.column.empty()) line += ", column '" + notice.column + "'";
-  return line + ": " + notice.text;
+  return Printable(line + ": " + notice.text);
 }
 
 std::string ByteText(int64_t bytes) {
@@ -54,10 +85,16 @@ void Progress::Update(const std::string& table, int64_t rows, int64_t totalRows)
   if (!m_enabled || (rows != totalRows && rows % 4096 != 0)) return;
   const int percent = totalRows > 0 ? static_cast<int>(rows * 100 / totalRows) : 100;
   // Back to the start of the line, then clear what a longer line left.
-  std::fprintf(m_stream, "\r%s: %lld of %lld rows (%d%%)\x1b[K", table.c_str(),
+  std::fprintf(m_stream, "\r%s: %lld of %lld rows (%d%%)\x1b[K", Printable(table).c_str(),
                static_cast<long long>(rows), static_cast<long long>(totalRows), percent);
   std::fflush(m_stream);
   m_shown = true;
+}
+
+void Progress::Note(const std::string& text) {
+  Finish();
+  std::fprintf(m_stream, "zvdump: %s\n", Printable(text).c_str());
+  std::fflush(m_stream);
 }
 
 void Progress::Finish() {

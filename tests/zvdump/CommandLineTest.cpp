@@ -80,7 +80,7 @@ TEST_F(CommandLineTest, BadInputGivesOneLineAndNoScript) {
        {"convert", m_db.Path(), "-o", File("no/such/folder/out.sql")},
        1,
        "zvdump: cannot write '" + File("no/such/folder/out.sql") +
-           "': Error: All or part of the path is invalid\n"},
+           "': No such file or directory\n"},
       {"output is a folder",
        {"convert", m_db.Path(), "-o", m_db.Dir().Path()},
        1,

@@ -416,7 +416,7 @@ TEST_F(ConverterFailureTest, AFailedScriptNeverLooksComplete) {
   EXPECT_FALSE(std::filesystem::exists(Partial()));
 }
 
-TEST_F(ConverterFailureTest, AFailedAppendLeavesItsPartWithoutTheCompletedLine) {
+TEST_F(ConverterFailureTest, AFailedAppendIsCutBackToWhereItsPartBegan) {
   m_options.database = "shop";
   m_options.noData = true;
   ASSERT_TRUE(Convert().ok);
@@ -432,10 +432,7 @@ TEST_F(ConverterFailureTest, AFailedAppendLeavesItsPartWithoutTheCompletedLine) 
   }
   EXPECT_FALSE(result.ok);
   EXPECT_TRUE(FailedInARowOfT(result)) << result.error;
-  const std::string script = Script();
-  EXPECT_EQ(script.substr(0, first.size()), first);
-  EXPECT_GT(script.size(), first.size());
-  EXPECT_FALSE(script.ends_with("-- Conversion completed\n"));
+  EXPECT_EQ(Script(), first);
 }
 
 TEST_F(ConverterFailureTest, TheOutputMayNotBeTheSource) {

@@ -98,6 +98,13 @@ const ViewCase kViews[] = {
      " FROM customers c ORDER BY 2 DESC",
      true},
     {"v_star", "SELECT * FROM orders WHERE note IS NOT NULL", true},
+    {"v_using", "SELECT id, name, qty FROM customers JOIN orders USING (id)", true},
+    {"v_natural",
+     "SELECT * FROM customers NATURAL LEFT JOIN (SELECT id, qty AS amount FROM orders)", true},
+    {"v_lookup",
+     "SELECT o.id, (SELECT c.name FROM customers c WHERE c.id = o.customer_id) AS who"
+     " FROM orders o",
+     true},
     {"v_distinct", "SELECT DISTINCT customer_id AS id FROM orders", true},
     {"v_having",
      "SELECT customer_id AS id, count(*) AS n FROM orders GROUP BY customer_id HAVING n > 1", true},
@@ -116,22 +123,27 @@ const ViewCase kViews[] = {
      false},
     {"r_now", "SELECT id, date('now') AS today FROM customers", false},
     {"r_over_refused", "SELECT id FROM r_like", false},
+    {"r_scalar_rows", "SELECT id, (SELECT name FROM customers) AS anyone FROM orders", false},
 };
 
-TEST(ViewRoundTripTest, ConvertedViewsGiveSQLitesRowsAndTheOthersAreReported) {
-  ZV_REQUIRE_MARIADB(client);
+// Converts the views' database with `options` into `database` and judges
+// every view: converted and giving SQLite's rows, or reported and not
+// written. With `exact`, each view must come out as kViews says.
+void JudgeViews(const MariaDbClient& client, const std::string& database,
+                const std::vector<std::string>& options, bool exact) {
   SqliteFixture db;
   ASSERT_TRUE(db.Execute(kTables));
   for (const ViewCase& view : kViews) {
     ASSERT_TRUE(db.Execute(std::string("CREATE VIEW ") + view.name + " AS " + view.select + ";"));
   }
   db.Close();
-  const std::string database = "zv_rt_views";
   const std::string path = db.Dir().File("out.sql");
-  const ProgramResult run =
-      RunZvdump({"convert", db.Path(), "-o", path, "--database", database, "--drop-database"});
+  std::vector<std::string> arguments = {"convert", db.Path(),        "-o", path, "--database",
+                                        database,  "--drop-database"};
+  arguments.insert(arguments.end(), options.begin(), options.end());
+  const ProgramResult run = RunZvdump(arguments);
   ASSERT_EQ(run.exitCode, 0) << run.output;
-  ASSERT_TRUE(LoadsSilently(*client, path));
+  ASSERT_TRUE(LoadsSilently(client, path));
   const std::string script = ReadFileBytes(path);
 
   int converted = 0, reported = 0;
@@ -140,21 +152,35 @@ TEST(ViewRoundTripTest, ConvertedViewsGiveSQLitesRowsAndTheOthersAreReported) {
     const std::string created = std::string("CREATE VIEW `") + view.name + "`";
     const std::string notice =
         std::string("'") + view.name + "': is a view, which is not converted";
-    if (!view.converted) {
-      EXPECT_EQ(script.find(created), std::string::npos);
+    const bool written = script.find(created) != std::string::npos;
+    if (exact) {
+      EXPECT_EQ(written, view.converted) << run.output;
+    }
+    if (!written) {
       EXPECT_NE(run.output.find(notice), std::string::npos) << run.output;
       ++reported;
       continue;
     }
-    ASSERT_NE(script.find(created), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find(notice), std::string::npos);
     const std::vector<std::string> differences =
-        CompareTable(*client, db.Path(), database, TableCheck{view.name, "id"}, script);
+        CompareTable(client, db.Path(), database, TableCheck{view.name, "id"}, script);
     EXPECT_TRUE(differences.empty()) << JoinLines(differences);
     ++converted;
   }
   EXPECT_NE(run.output.find(std::to_string(converted) + " views"), std::string::npos) << run.output;
   std::printf("views converted: %d, reported: %d\n", converted, reported);
+}
+
+TEST(ViewRoundTripTest, ConvertedViewsGiveSQLitesRowsAndTheOthersAreReported) {
+  ZV_REQUIRE_MARIADB(client);
+  JudgeViews(*client, "zv_rt_views", {}, true);
+}
+
+// Other character sets order texts by other rules, and another code page
+// writes the literals otherwise: what is converted still gives SQLite's rows.
+TEST(ViewRoundTripTest, UnderOtherSettingsAViewIsStillEqualOrReported) {
+  ZV_REQUIRE_MARIADB(client);
+  JudgeViews(*client, "zv_rt_views_latin1", {"--charset", "latin1", "--encoding", "cp1252"}, false);
 }
 
 // The view of the bundled sample shop converts and gives SQLite's rows; with

@@ -133,7 +133,7 @@ const char* ValueTypeName(ValueType type) {
   return kNames[static_cast<int>(type)];
 }
 
-std::u16string ExprContext::SubSelect(const Select& select, size_t, bool, ValueType&) {
+std::u16string ExprContext::SubSelect(const Select& select, size_t, SubSelectUse, ValueType&) {
   Refuse(select.position, "a sub-select is not translated here");
 }
 
@@ -517,7 +517,8 @@ TypedItem ExprTranslator::InSelect(const struct InSelect& in) {
   if (!in.select) Refuse(in.offset, "IN with a table name is not translated");
   TypedItem x = Translate(*in.operand);
   ValueType type = ValueType::kNull;
-  const std::u16string text = m_context.SubSelect(*in.select, in.offset, true, type);
+  const std::u16string text =
+      m_context.SubSelect(*in.select, in.offset, ExprContext::SubSelectUse::kInValues, type);
   TypedItem values = Typed(Raw(u"(" + text + u")"), type);
   // The values compare as = compares them.
   RequireComparable(x.type, type, in.offset);
@@ -527,7 +528,8 @@ TypedItem ExprTranslator::InSelect(const struct InSelect& in) {
 
 TypedItem ExprTranslator::Exists(const struct Exists& exists) {
   ValueType type = ValueType::kNull;
-  const std::u16string text = m_context.SubSelect(*exists.select, exists.offset, false, type);
+  const std::u16string text =
+      m_context.SubSelect(*exists.select, exists.offset, ExprContext::SubSelectUse::kExists, type);
   std::vector<ItemPtr> items;
   items.push_back(Raw(text));
   ItemPtr item = Call(u"EXISTS", std::move(items));
@@ -541,7 +543,8 @@ TypedItem ExprTranslator::Exists(const struct Exists& exists) {
 
 TypedItem ExprTranslator::ScalarSelect(const struct ScalarSelect& select) {
   ValueType type = ValueType::kNull;
-  const std::u16string text = m_context.SubSelect(*select.select, select.offset, true, type);
+  const std::u16string text =
+      m_context.SubSelect(*select.select, select.offset, ExprContext::SubSelectUse::kScalar, type);
   return Typed(Raw(u"(" + text + u")"), type, false);
 }
 
