@@ -18,6 +18,7 @@
 #include "ZVCoreMySQLDump/writers/ZVSqlText.h"
 #include "platform/ZVCodePage.h"
 #include "platform/ZVString.h"
+#include "zvdump/CompressingPipe.h"
 #include "zvdump/ConversionError.h"
 #include "zvdump/NameCheck.h"
 #include "zvdump/OutputTarget.h"
@@ -107,7 +108,8 @@ class Conversion {
   OutputTarget& Target() { return m_shared ? *m_shared : *m_target; }
 
   std::unique_ptr<OutputTarget> m_target;
-  OutputTarget* m_shared;  // not owned: the target of all parts, or null
+  std::unique_ptr<CompressingPipe> m_compressor;  // writes into the target; gone before it
+  OutputTarget* m_shared;                         // not owned: the target of all parts, or null
   std::unique_ptr<SqliteSource> m_source;
   DatabasePlan m_plan;
   PlanEdits m_edits;  // a saved plan's decisions; owns what m_plan's tables point at
@@ -140,6 +142,11 @@ ConversionResult Conversion::Run() {
     m_result.error = error.what();
   }
   m_progress.Finish();
+  // A write into the compressor fails once its output did: the cause is there.
+  if (m_compressor && !m_compressor->Failure().empty()) {
+    m_result.error = "cannot write '" + m_options.output + "': " + m_compressor->Failure();
+  }
+  m_compressor.reset();
   m_target.reset();  // what a failed run wrote goes
   m_result.totals.seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -274,7 +281,10 @@ void Conversion::WriteScript(const std::string& path) {
   connection.SetOutputBuffer(kScriptBufferBytes);
   CZVMySQLDumpCommand command;
   command.Create(&connection);
-  connection.SetOutputDescriptor(Target().Descriptor());
+  if (m_options.compression == Compression::kGzip || m_options.compression == Compression::kZstd) {
+    m_compressor = std::make_unique<CompressingPipe>(Target().Descriptor(), m_options.compression);
+  }
+  connection.SetOutputDescriptor(m_compressor ? m_compressor->Input() : Target().Descriptor());
   OpenScript(connection, command, path);
   for (const std::string& statement : HeaderStatements(m_options.encoding)) {
     Execute(command, statement);
@@ -300,6 +310,7 @@ void Conversion::WriteScript(const std::string& path) {
   } catch (CZVMySQLDumpException& error) {
     OutputFailed(error);
   }
+  if (m_compressor) m_compressor->Finish(m_options.output);
 }
 
 void Conversion::WriteDatabaseStatements(CZVMySQLDumpDatabaseConnection& connection) {
