@@ -47,8 +47,10 @@ std::u16string Wide(const std::string& text) {
   return zv::Utf8ToUtf16(text);
 }
 
+// The cause alone: the message's own "Error: " would repeat what the line says.
 std::string MessageOf(CZVMySQLDumpException& error) {
-  return zv::Utf16ToUtf8(error.GetErrMessage());
+  const std::u16string cause = error.GetErrString();
+  return zv::Utf16ToUtf8(cause.empty() ? error.GetErrMessage() : cause);
 }
 
 // Whether a valid UTF-8 text survives Windows-1252: a character the page
@@ -124,6 +126,10 @@ ConversionResult Conversion::Run() {
     if (SameFile(m_options.source, output) || SameFile(m_options.source, partial)) {
       throw ConversionError("'" + output + "' is the source database itself");
     }
+    std::error_code ignored;
+    if (fs::is_directory(output, ignored)) {
+      throw ConversionError("'" + output + "' is a folder; -o takes the script's file name");
+    }
     if (Prepare()) {
       const int64_t before = m_options.append ? FileSize(output) : 0;
       WriteScript(written);
@@ -162,7 +168,8 @@ bool Conversion::Prepare() {
   const SqliteSchema& schema = m_source->Schema();
   TableSelection selection = SelectTables(schema, m_options.tables, m_options.exclude);
   if (!selection.notices.empty()) return Stop(std::move(selection.notices));
-  std::vector<Notice> notices = UnconvertedObjects(schema);
+  std::vector<Notice> notices =
+      UnconvertedObjects(schema, selection.tables, m_options.tables.empty());
   if (!m_options.database.empty()) {
     const NameFault fault = CheckName(m_options.database, m_page.utf8 ? nullptr : m_page.fits);
     if (fault != NameFault::kNone) {
@@ -319,6 +326,8 @@ void Conversion::WriteTable(CZVMySQLDumpTableSet& tableSet, CZVMySQLDumpCommand&
     throw ConversionError("table '" + plan.name + "': " + MessageOf(error));
   }
   ++m_result.totals.tables;
+  m_result.tables.push_back(
+      TableSummary{plan.name, plan.source->name, m_options.noData ? 0 : plan.rows});
 }
 
 void Conversion::WriteRows(CZVMySQLDumpTableSet& tableSet, CZVMySQLDumpCommand& command,

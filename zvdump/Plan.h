@@ -19,10 +19,13 @@ struct SqliteTable;
 // is written.
 struct Notice {
   enum class Level { kNote, kWarning, kError };
+  // What `table` names.
+  enum class Object { kTable, kView, kTrigger, kVirtualTable };
   Level level = Level::kNote;
   std::string table;
   std::string column;  // empty when the notice is about the table
   std::string text;
+  Object object = Object::kTable;
 };
 
 struct ColumnPlan {

@@ -64,11 +64,17 @@ struct SqliteTable {
   int FindColumn(const std::string& name) const;
 };
 
+struct SqliteTrigger {
+  std::string name;
+  std::string table;  // the table it fires on, as written
+  std::string sql;    // the CREATE TRIGGER statement as stored
+};
+
 struct SqliteSchema {
   std::vector<SqliteTable> tables;         // in creation order, internal tables left out
   std::vector<std::string> views;          // not converted
   std::vector<std::string> virtualTables;  // not converted, nor their shadow tables
-  std::vector<std::string> triggers;       // not converted
+  std::vector<SqliteTrigger> triggers;     // not converted
 
   // The table named `name` (case-insensitive), or null; owned by the schema.
   const SqliteTable* FindTable(const std::string& name) const;

@@ -170,7 +170,8 @@ void SqliteSource::ReadSchema() {
     }
   }
 
-  Statement objects(m_db, "SELECT type, name, sql FROM sqlite_master ORDER BY rowid", m_path);
+  Statement objects(m_db, "SELECT type, name, sql, tbl_name FROM sqlite_master ORDER BY rowid",
+                    m_path);
   while (objects.Step()) {
     const std::string type = objects.Text(0);
     const std::string name = objects.Text(1);
@@ -178,7 +179,7 @@ void SqliteSource::ReadSchema() {
     if (type == "view") {
       m_schema.views.push_back(name);
     } else if (type == "trigger") {
-      m_schema.triggers.push_back(name);
+      m_schema.triggers.push_back(SqliteTrigger{name, objects.Text(3), sql});
     } else if (type == "table" && !IsInternalName(name)) {
       ListEntry entry;
       if (auto it = listed.find(name); it != listed.end()) {

@@ -21,7 +21,11 @@ struct TableSelection {
 TableSelection SelectTables(const SqliteSchema& schema, const std::vector<std::string>& include,
                             const std::vector<std::string>& exclude);
 
-// Warnings for the views, triggers and virtual tables, which are not converted yet.
-std::vector<Notice> UnconvertedObjects(const SqliteSchema& schema);
+// Warnings for the views, triggers and virtual tables, which are not converted
+// yet: the triggers of the `selected` tables, and the views and virtual
+// tables when every table is converted (`everyTable`: no --tables).
+std::vector<Notice> UnconvertedObjects(const SqliteSchema& schema,
+                                       const std::vector<const SqliteTable*>& selected,
+                                       bool everyTable);
 
 }  // namespace zvdump

@@ -78,11 +78,11 @@ TEST_F(CommandLineTest, BadInputGivesOneLineAndNoScript) {
        {"convert", m_db.Path(), "-o", File("no/such/folder/out.sql")},
        1,
        "zvdump: cannot write '" + File("no/such/folder/out.sql") +
-           "': Error: All or part of the path is invalid\n"},
+           "': All or part of the path is invalid\n"},
       {"output is a folder",
        {"convert", m_db.Path(), "-o", m_db.Dir().Path()},
        1,
-       "zvdump: cannot replace '" + m_db.Dir().Path() + "' by the script: Is a directory\n"},
+       "zvdump: '" + m_db.Dir().Path() + "' is a folder; -o takes the script's file name\n"},
       {"unknown option",
        {"convert", m_db.Path(), "-o", out, "--fast"},
        2,
@@ -147,7 +147,7 @@ TEST_F(CommandLineTest, HelpAndVersion) {
   EXPECT_EQ(ran.out, HelpText());
   ran = RunZvdump({"--version"});
   EXPECT_EQ(ran.code, 0);
-  EXPECT_EQ(ran.out, "Zorvane. MySQL dump library 1.6 (UniCode).\n");
+  EXPECT_EQ(ran.out, "zvdump 1.6\ndriver library: Zorvane. MySQL dump library 1.6 (UniCode).\n");
 }
 
 #ifdef ZV_ZVDUMP_PATH
@@ -155,7 +155,8 @@ TEST_F(CommandLineTest, HelpAndVersion) {
 TEST_F(CommandLineTest, TheProgramRunsFromTheBuild) {
   zvtest::ProgramResult result = zvtest::RunProgram({ZV_ZVDUMP_PATH, "--version"});
   EXPECT_EQ(result.exitCode, 0);
-  EXPECT_EQ(result.output, "Zorvane. MySQL dump library 1.6 (UniCode).\n");
+  EXPECT_EQ(result.output,
+            "zvdump 1.6\ndriver library: Zorvane. MySQL dump library 1.6 (UniCode).\n");
 
   result = zvtest::RunProgram({ZV_ZVDUMP_PATH, "convert", m_db.Path(), "--bogus"});
   EXPECT_EQ(result.exitCode, 2);

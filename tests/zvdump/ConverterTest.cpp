@@ -103,7 +103,7 @@ TEST_F(ConverterTest, WritesTheWholeScriptAndReportsWhatItChanged) {
   std::string notices;
   for (const Notice& notice : result.notices) notices += NoticeLine(notice) + "\n";
   EXPECT_EQ(notices,
-            "warning: table 'v': is a view, which is not converted yet\n"
+            "warning: view 'v': is a view, which is not converted yet\n"
             "note: table 't', column 'name': TEXT holds text that is not valid UTF-8; made "
             "LONGBLOB\n"
             "warning: table 't', column 'price': 1 infinite or NaN values become NULL\n");

@@ -66,7 +66,9 @@ TEST_F(SqliteSourceTest, ListsTablesInOrderAndSetsTheRestAside) {
             (std::vector<std::string>{"customers", "orders", "order_lines", "keyed_desc",
                                       "keyed_int", "pairs", "computed"}));
   EXPECT_EQ(schema.views, std::vector<std::string>{"customer_names"});
-  EXPECT_EQ(schema.triggers, std::vector<std::string>{"stamp"});
+  ASSERT_EQ(schema.triggers.size(), 1u);
+  EXPECT_EQ(schema.triggers[0].name, "stamp");
+  EXPECT_EQ(schema.triggers[0].table, "orders");
   EXPECT_EQ(schema.virtualTables, std::vector<std::string>{"notes"});
 }
 

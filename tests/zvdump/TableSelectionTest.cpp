@@ -13,7 +13,7 @@ SqliteSchema Shop() {
     schema.tables.push_back(table);
   }
   schema.views = {"totals"};
-  schema.triggers = {"stamp"};
+  schema.triggers = {{"stamp", "orders", ""}, {"audit", "customers", ""}};
   schema.virtualTables = {"notes"};
   return schema;
 }
@@ -54,12 +54,26 @@ TEST(TableSelectionTest, UnknownNamesAreErrors) {
 }
 
 TEST(TableSelectionTest, ViewsTriggersAndVirtualTablesAreReported) {
-  const std::vector<Notice> notices = UnconvertedObjects(Shop());
-  ASSERT_EQ(notices.size(), 3u);
+  const SqliteSchema schema = Shop();
+  const std::vector<Notice> notices =
+      UnconvertedObjects(schema, SelectTables(schema, {}, {}).tables, true);
+  ASSERT_EQ(notices.size(), 4u);
   EXPECT_EQ(notices[0].table, "totals");
+  EXPECT_EQ(notices[0].object, Notice::Object::kView);
   EXPECT_EQ(notices[0].text, "is a view, which is not converted yet");
+  EXPECT_EQ(notices[1].table, "stamp");
+  EXPECT_EQ(notices[1].object, Notice::Object::kTrigger);
   EXPECT_EQ(notices[1].text, "is a trigger, which is not converted yet");
-  EXPECT_EQ(notices[2].text, "is a virtual table, which is not converted yet");
+  EXPECT_EQ(notices[3].object, Notice::Object::kVirtualTable);
+  EXPECT_EQ(notices[3].text, "is a virtual table, which is not converted yet");
+}
+
+TEST(TableSelectionTest, OnlyWhatTheSelectedTablesOwnIsReported) {
+  const SqliteSchema schema = Shop();
+  const std::vector<Notice> notices =
+      UnconvertedObjects(schema, SelectTables(schema, {"orders"}, {}).tables, false);
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0].table, "stamp");
 }
 
 }  // namespace
