@@ -2,10 +2,12 @@
 # missing from Debian's packages when run as root (scripts/install-deps).
 BUILD ?= build
 ASAN_BUILD ?= build-asan
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 45
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build test test-asan demo bench format-check clean
+.PHONY: all deps build test test-asan fuzz demo bench format-check clean
 
 all: build
 
@@ -28,6 +30,16 @@ test-asan: deps
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
+# The fuzz targets built with clang, libFuzzer, ASan and UBSan in their own
+# folder, each run for FUZZ_SECONDS (the kept inputs also run in `make test`).
+fuzz:
+	@bash scripts/install-deps fuzz
+	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZV_FUZZ=ON -DZV_SANITIZE=address,undefined -DZV_WERROR=$${ZV_WERROR:-OFF} \
+	  -DZV_BUILD_TESTS=OFF -DZV_BUILD_BENCH=OFF $(CMAKE_FLAGS)
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	bash scripts/run-fuzzers $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
 demo: build
 	@bash scripts/demo $(BUILD)
 
@@ -39,4 +51,4 @@ format-check:
 	else clang-format --dry-run --Werror $$(git ls-files '*.h' '*.cpp'); fi
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

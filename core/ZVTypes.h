@@ -37,6 +37,10 @@ inline constexpr ZVTypeErrors kErrorIndexField = 4;
 inline constexpr ZVTypeErrors kErrorForeignKeyField = 5;
 inline constexpr ZVTypeErrors kErrorCircular = 6;
 inline constexpr ZVTypeErrors kErrorNotFound = 7;
+// A column type (length, precision, scale, value list) the target refuses.
+inline constexpr ZVTypeErrors kErrorColumnType = 8;
+// A column default the target refuses for the column's type.
+inline constexpr ZVTypeErrors kErrorColumnDefault = 9;
 inline constexpr ZVTypeErrors kWarningAutoIncrement = 103;
 // Results above this are warnings.
 inline constexpr ZVTypeErrors kWarningBase = 100;

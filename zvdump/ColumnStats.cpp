@@ -67,17 +67,24 @@ bool ColumnStats::AddText(std::string_view bytes) {
   if (scan.hasNul) ++nulTexts;
   maxTextChars = std::max(maxTextChars, scan.chars);
   maxCodePoint = std::max(maxCodePoint, scan.maxCodePoint);
-  bool temporal = true;
-  if (IsMySqlDate(bytes)) {
-    ++dateTexts;
-  } else if (IsMySqlDateTime(bytes)) {
-    ++dateTimeTexts;
-  } else if (IsMySqlTime(bytes)) {
-    ++timeTexts;
-  } else {
-    temporal = false;
+  const TemporalText temporal = ReadTemporalText(bytes);
+  switch (temporal.shape) {
+    case TemporalShape::kDate:
+      ++dateTexts;
+      break;
+    case TemporalShape::kDateTime:
+      ++dateTimeTexts;
+      dateTimeFractions |= static_cast<uint8_t>(1u << temporal.fraction);
+      break;
+    case TemporalShape::kTime:
+      ++timeTexts;
+      timeFractions |= static_cast<uint8_t>(1u << temporal.fraction);
+      break;
+    case TemporalShape::kNone:
+      break;
   }
-  if (!temporal && texts - invalidTexts - dateTexts - dateTimeTexts - timeTexts == 1) {
+  if (temporal.shape == TemporalShape::kNone &&
+      texts - invalidTexts - dateTexts - dateTimeTexts - timeTexts == 1) {
     firstOtherText = std::string(PrefixChars(bytes, kSampleChars));
   }
   if (IsCanonicalInteger(bytes)) ++integerTexts;
@@ -139,6 +146,8 @@ void ColumnStats::Merge(const ColumnStats& later) {
   dateTexts += later.dateTexts;
   dateTimeTexts += later.dateTimeTexts;
   timeTexts += later.timeTexts;
+  dateTimeFractions |= later.dateTimeFractions;
+  timeFractions |= later.timeFractions;
   integerTexts += later.integerTexts;
   maxBlobBytes = std::max(maxBlobBytes, later.maxBlobBytes);
 }

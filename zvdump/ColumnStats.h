@@ -41,9 +41,12 @@ struct ColumnStats {
   int64_t maxTextChars = 0;  // over valid texts
   int64_t maxTextBytes = 0;  // over all texts
   char32_t maxCodePoint = 0;
-  int64_t dateTexts = 0;       // YYYY-MM-DD
-  int64_t dateTimeTexts = 0;   // YYYY-MM-DD HH:MM:SS
-  int64_t timeTexts = 0;       // HH:MM:SS
+  int64_t dateTexts = 0;      // YYYY-MM-DD
+  int64_t dateTimeTexts = 0;  // YYYY-MM-DD HH:MM:SS, with or without a fraction
+  int64_t timeTexts = 0;      // HH:MM:SS, with or without a fraction
+  // Bit n set: a date-time (time) text with n fraction digits was seen.
+  uint8_t dateTimeFractions = 0;
+  uint8_t timeFractions = 0;
   int64_t integerTexts = 0;    // the canonical decimal text of a 64-bit integer
   std::string firstOtherText;  // the first text that is no date, date-time or time (cut short)
 

@@ -341,8 +341,7 @@ void Conversion::WriteRows(CZVMySQLDumpTableSet& tableSet, CZVMySQLDumpCommand& 
   }
   command.ExecuteSQL(Wide(BeginRowsStatement()));
   RowCopier copier(plan, m_page);
-  const auto cursor = m_source->OpenRows(*plan.source);
-  copier.Copy(*cursor, rows, m_progress);
+  copier.Copy(*m_source, rows, m_progress);
   command.ExecuteSQL(Wide(EndRowsStatement()));
   m_result.totals.rows += copier.Rows();
   m_result.totals.nulledValues += copier.NulledValues();

@@ -3,6 +3,9 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+
+#include "zvdump/DefaultTranslation.h"
 
 #include "platform/ZVString.h"
 #include "zvdump/TemporalText.h"
@@ -64,10 +67,9 @@ int HexValue(char c) {
   return -1;
 }
 
-// A numeric literal with optional signs, decimal or (in SQL text, not in a
-// stored text, which SQLite's affinity never reads as hexadecimal)
-// hexadecimal; kNone when `text` is something else.
-SqliteDefault ReadNumber(std::string_view text, bool hexadecimal) {
+}  // namespace
+
+SqliteDefault ReadSqliteNumber(std::string_view text, bool hexadecimal) {
   SqliteDefault number;
   bool negative = false;
   while (!text.empty() && (text.front() == '+' || text.front() == '-')) {
@@ -127,6 +129,25 @@ SqliteDefault ReadNumber(std::string_view text, bool hexadecimal) {
   number.real = zv::ParseDouble(std::string_view(literal));
   number.value = RealText(number.real).value_or(literal);
   return number;
+}
+
+namespace {
+
+// The text SQLite's TEXT affinity makes of a real: 15 significant digits and
+// always a point ("3.0", "1.0e+20"). Empty where that text does not read
+// back to the same number (or is a negative zero): SQLite versions differ there.
+std::string SqliteRealText(double value) {
+  if (!std::isfinite(value) || (value == 0 && std::signbit(value))) return "";
+  char buffer[40];
+  std::snprintf(buffer, sizeof buffer, "%.15g", value);
+  std::string text = buffer;
+  if (zv::ParseDouble(std::string_view(text)) != value) return "";
+  const size_t exponent = text.find('e');
+  const std::string_view mantissa = std::string_view(text).substr(0, exponent);
+  if (mantissa.find('.') == std::string_view::npos) {
+    text.insert(exponent == std::string::npos ? text.size() : exponent, ".0");
+  }
+  return text;
 }
 
 // An integer or real default as the number a numeric column takes.
@@ -231,7 +252,7 @@ SqliteDefault ReadSqliteDefault(const std::optional<std::string>& sql) {
       return result;
     }
   }
-  SqliteDefault number = ReadNumber(text, true);
+  SqliteDefault number = ReadSqliteNumber(text, true);
   if (number.kind != Kind::kNone) return number;
   result.kind = Kind::kExpression;
   result.value = std::string(text);
@@ -254,9 +275,13 @@ bool AddDefaultToStats(const SqliteDefault& value, MySqlKind kind, ColumnStats& 
       }
       if (string) stats.AddText(value.value);
       return string;
-    case Kind::kText:
-      if (string) stats.AddText(value.value);
-      return string;
+    case Kind::kText: {
+      // A date or time text too: its fraction digits may set the column's.
+      const bool temporal =
+          kind == MySqlKind::kDate || kind == MySqlKind::kDateTime || kind == MySqlKind::kTime;
+      if (string || temporal) stats.AddText(value.value);
+      return string || temporal;
+    }
     case Kind::kBlob:
       if (kind == MySqlKind::kBinary) stats.AddBlob(value.value);
       return kind == MySqlKind::kBinary;
@@ -264,6 +289,66 @@ bool AddDefaultToStats(const SqliteDefault& value, MySqlKind kind, ColumnStats& 
       return false;
   }
 }
+
+namespace {
+
+// `text` without blanks, to tell a changed form from a respaced one.
+std::string WithoutBlanks(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (c != ' ' && c != '\t' && c != '\r' && c != '\n') out += c;
+  }
+  return out;
+}
+
+// A CURRENT_ keyword or an expression, in the form MySQL computes it by.
+DefaultPlan PlaceExpression(const SqliteDefault& value, const MySqlType& type, bool nullable) {
+  const std::string shown = value.kind == Kind::kCurrentTimestamp ? "CURRENT_TIMESTAMP"
+                            : value.kind == Kind::kCurrentDate    ? "CURRENT_DATE"
+                            : value.kind == Kind::kCurrentTime    ? "CURRENT_TIME"
+                                                                  : value.value;
+  DefaultPlan plan;
+  const auto drop = [&](const std::string& why) {
+    plan.dropped = "default " + shown + " dropped: " + why;
+    return plan;
+  };
+  const ReadExpression read = ReadDefaultExpression(value);
+  std::string expression;
+  switch (read.kind) {
+    case ReadExpression::Kind::kNone:
+      return drop(read.why);
+    case ReadExpression::Kind::kClock: {
+      const ClockForm form = ClockDefault(read.clock, type);
+      if (form.expression.empty()) return drop(form.why);
+      expression = form.expression;
+      plan.changed = "default " + shown + " becomes " + expression;
+      break;
+    }
+    case ReadExpression::Kind::kConstant: {
+      // SQLite writes a real number into a text column in its own way.
+      const bool numeric = type.kind == MySqlKind::kInteger || type.kind == MySqlKind::kBoolean ||
+                           type.kind == MySqlKind::kDouble || type.kind == MySqlKind::kDecimal;
+      const bool text = type.kind == MySqlKind::kText && read.value.kind == Kind::kInteger;
+      if (!numeric && !text) {
+        return drop("its value " + read.value.value + " is no " + type.TypeText() + " value");
+      }
+      if (PlaceDefault(read.value, type, nullable, false).placement == Placement::kNone) {
+        return drop("its value " + read.value.value + " does not fit " + type.TypeText());
+      }
+      expression = read.mysql;
+      const std::string_view inner = std::string_view(expression).substr(1, expression.size() - 2);
+      if (WithoutBlanks(inner) != WithoutBlanks(shown)) {
+        plan.changed = "default " + shown + " becomes " + expression;
+      }
+      break;
+    }
+  }
+  plan.placement = Placement::kExtra;
+  plan.value = "DEFAULT " + expression;
+  return plan;
+}
+
+}  // namespace
 
 DefaultPlan PlaceDefault(const SqliteDefault& value, const MySqlType& type, bool nullable,
                          bool autoIncrement) {
@@ -287,31 +372,9 @@ DefaultPlan PlaceDefault(const SqliteDefault& value, const MySqlType& type, bool
     return plan;
   };
 
-  static const struct {
-    Kind kind;
-    MySqlKind column;
-    std::string_view clause;
-  } kKeywordDefaults[] = {
-      {Kind::kCurrentTimestamp, MySqlKind::kDateTime, "DEFAULT CURRENT_TIMESTAMP"},
-      {Kind::kCurrentDate, MySqlKind::kDate, "DEFAULT CURRENT_DATE"},
-      {Kind::kCurrentTime, MySqlKind::kTime, "DEFAULT CURRENT_TIME"},
-  };
-  for (const auto& keyword : kKeywordDefaults) {
-    if (value.kind != keyword.kind) continue;
-    if (type.kind != keyword.column) {
-      return drop("default " + std::string(keyword.clause.substr(8)) + " dropped: MySQL takes it " +
-                  "only on a " +
-                  (keyword.column == MySqlKind::kDateTime ? "DATETIME"
-                   : keyword.column == MySqlKind::kDate   ? "DATE"
-                                                          : "TIME") +
-                  " column");
-    }
-    plan.placement = Placement::kExtra;
-    plan.value = std::string(keyword.clause);
-    return plan;
-  }
-  if (value.kind == Kind::kExpression) {
-    return drop("default " + value.value + " dropped: MySQL cannot take a SQLite expression");
+  if (value.kind == Kind::kCurrentTimestamp || value.kind == Kind::kCurrentDate ||
+      value.kind == Kind::kCurrentTime || value.kind == Kind::kExpression) {
+    return PlaceExpression(value, type, nullable);
   }
 
   switch (type.kind) {
@@ -320,7 +383,7 @@ DefaultPlan PlaceDefault(const SqliteDefault& value, const MySqlType& type, bool
     case MySqlKind::kDouble:
     case MySqlKind::kDecimal: {
       SqliteDefault number = value;
-      if (value.kind == Kind::kText) number = ReadNumber(Trim(value.value), false);
+      if (value.kind == Kind::kText) number = ReadSqliteNumber(Trim(value.value), false);
       if (number.kind != Kind::kInteger && number.kind != Kind::kReal) {
         return drop("default " + shown + " dropped: it does not fit " + type.TypeText());
       }
@@ -328,18 +391,26 @@ DefaultPlan PlaceDefault(const SqliteDefault& value, const MySqlType& type, bool
       if (!plan.dropped.empty()) plan.dropped += "; dropped";
       return plan;
     }
-    case MySqlKind::kText:
+    case MySqlKind::kText: {
       if (value.kind == Kind::kBlob) return drop("BLOB default dropped on a text column");
+      std::string text = value.value;
+      if (value.kind == Kind::kReal) {
+        text = SqliteRealText(value.real);
+        if (text.empty()) {
+          return drop("default " + shown + " dropped: SQLite's text of it depends on its version");
+        }
+      }
       if (type.IsLong()) {
         plan.placement = Placement::kTypeSuffix;
       } else {
-        if (ScanUtf8(value.value).chars > type.length) {
+        if (ScanUtf8(text).chars > type.length) {
           return drop("default " + shown + " dropped: longer than " + type.TypeText());
         }
         plan.placement = Placement::kLibrary;
       }
-      plan.value = value.value;
+      plan.value = std::move(text);
       return plan;
+    }
     case MySqlKind::kBinary:
       // The library follows the type of a nullable VARBINARY with its own
       // DEFAULT NULL, which would win over one placed after the type.
@@ -354,11 +425,17 @@ DefaultPlan PlaceDefault(const SqliteDefault& value, const MySqlType& type, bool
     case MySqlKind::kDate:
     case MySqlKind::kDateTime:
     case MySqlKind::kTime: {
-      const bool fits = value.kind == Kind::kText &&
-                        (type.kind == MySqlKind::kDate       ? IsMySqlDate(value.value)
-                         : type.kind == MySqlKind::kDateTime ? IsMySqlDateTime(value.value)
-                                                             : IsMySqlTime(value.value));
-      if (!fits) return drop("default " + shown + " dropped: it is no " + type.keyword + " value");
+      // The text the column gives back: the same shape and fraction digits.
+      const TemporalText temporal =
+          value.kind == Kind::kText ? ReadTemporalText(value.value) : TemporalText();
+      const TemporalShape shape = type.kind == MySqlKind::kDate       ? TemporalShape::kDate
+                                  : type.kind == MySqlKind::kDateTime ? TemporalShape::kDateTime
+                                                                      : TemporalShape::kTime;
+      const bool fits = temporal.shape == shape &&
+                        (shape == TemporalShape::kDate || temporal.fraction == type.length);
+      if (!fits) {
+        return drop("default " + shown + " dropped: it is no " + type.TypeText() + " value");
+      }
       // Digits, dashes, colons and a blank: nothing to escape, nothing that
       // upper case changes.
       plan.placement = Placement::kExtra;

@@ -1,11 +1,14 @@
 // Streams one table's rows from the source into the driver's row writer:
 // every cell becomes a typed value by its own storage class and its column.
-// A reader thread fills batches of values while the calling thread writes
-// the batches before them, so that reading and writing overlap; the values
-// are reused batch after batch, so that a row costs no allocation.
+// Reader threads fill batches of values while the calling thread writes the
+// batches before them, so that reading and writing overlap; the values are
+// reused batch after batch, so that a row costs no allocation.
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "ZVCoreMySQLDump/writers/ZVMySQLDumpRecordset.h"
@@ -25,12 +28,16 @@ class RowCopier {
   RowCopier(const RowCopier&) = delete;
   RowCopier& operator=(const RowCopier&) = delete;
 
-  // Writes every row of `cursor` through the row writer (AddNew, one
-  // TakeFieldValue a column, Update; Flush at the end) and shows the progress. The cursor is
-  // read on a thread of its own meanwhile; the row writer is used on the
+  // Writes every row of the plan's table in `source` through the row writer
+  // (AddNew, one TakeFieldValue a column, Update; Flush at the end) and shows
+  // the progress. The rows are read on threads of their own meanwhile: one
+  // on `source`'s connection or, for a large rowid table of a file not in
+  // WAL mode, several on connections of their own over rowid ranges (the
+  // source's read transaction keeps writers out, so every connection reads
+  // the same state), written in rowid order. The row writer is used on the
   // calling thread only. Throws ConversionError naming the table and row when
-  // a value cannot be kept or written; the cursor's SqliteError passes.
-  void Copy(SqliteRowCursor& cursor, CZVMySQLDumpRecordset& rows, Progress& progress);
+  // a value cannot be kept or written; a reader's SqliteError passes.
+  void Copy(SqliteSource& source, CZVMySQLDumpRecordset& rows, Progress& progress);
 
   int64_t Rows() const { return m_rows; }
   // NaN and infinities written as NULL.
@@ -42,21 +49,35 @@ class RowCopier {
     std::vector<CZVVariant> values;
     size_t rows = 0;
     int64_t nulled = 0;
+    bool lastOfRange = false;  // the cursor of its range has no rows left
   };
+  // One reading thread: its connection (null: the source's own), the ranges
+  // it reads (every readers-th one from its first), its batches.
+  struct Reader {
+    std::unique_ptr<SqliteSource> connection;
+    size_t firstRange = 0;
+    BatchPipe<Batch> pipe;
+    Cell cell;
+    explicit Reader(size_t inFlight) : pipe(inFlight) {}
+  };
+  using Range = std::optional<std::pair<int64_t, int64_t>>;  // none: the whole table
 
-  // The reader thread: fills batches until the cursor ends or the writer stops.
-  void Read(SqliteRowCursor& cursor, BatchPipe<Batch>& pipe);
+  // The readers for `ranges` (at least one).
+  std::vector<std::unique_ptr<Reader>> MakeReaders(SqliteSource& source,
+                                                   std::vector<Range>& ranges);
+  // A reader thread: fills batches of its ranges until they end or the
+  // writer stops.
+  void Read(SqliteSource& source, Reader& reader, const std::vector<Range>& ranges, size_t readers);
   // Fills `batch`; false when the cursor has no rows left.
-  bool Fill(SqliteRowCursor& cursor, Batch& batch);
+  bool Fill(SqliteRowCursor& cursor, Cell& cell, Batch& batch);
   // Gives `value` the cell just read.
-  void Store(CZVVariant& value, const SqliteRowCursor& cursor);
+  void Store(const Cell& cell, CZVVariant& value, const SqliteRowCursor& cursor);
   void Write(Batch& batch, CZVMySQLDumpRecordset& rows, Progress& progress);
 
   const TablePlan& m_table;
   const ScriptPage& m_page;
   std::vector<ValueKind> m_kinds;
   std::vector<TextCheck> m_checks;
-  Cell m_cell;  // the reader thread's
   int64_t m_rows = 0;
   int64_t m_nulled = 0;
 };

@@ -461,6 +461,10 @@ void FinishColumns(TablePlan& table, const CharsetInfo& charset, std::vector<Not
       notices.push_back(
           MakeNotice(Level::kWarning, table.name, column.name, column.defaultValue.dropped));
     }
+    if (!column.defaultValue.changed.empty()) {
+      notices.push_back(
+          MakeNotice(Level::kNote, table.name, column.name, column.defaultValue.changed));
+    }
     if (column.defaultValue.placement == DefaultPlan::Placement::kExtra) {
       column.extra += (column.extra.empty() ? "" : " ") + column.defaultValue.value;
     }

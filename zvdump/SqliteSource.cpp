@@ -425,12 +425,13 @@ bool SqliteSource::InWalMode() {
 std::optional<std::pair<int64_t, int64_t>> SqliteSource::RowidBounds(const SqliteTable& table) {
   const std::string rowid = RowidName(table);
   if (table.withoutRowid || rowid.empty()) return std::nullopt;
-  Statement bounds(
-      m_db,
-      "SELECT min(" + rowid + "), max(" + rowid + ") FROM main." + QuoteSqliteName(table.name),
-      m_path);
-  if (!bounds.Step() || bounds.IsNull(0)) return std::nullopt;
-  return std::make_pair(bounds.Int(0), bounds.Int(1));
+  // Apart, each is one step down the table's tree; together they scan it.
+  const std::string from = ") FROM main." + QuoteSqliteName(table.name);
+  Statement lowest(m_db, "SELECT min(" + rowid + from, m_path);
+  if (!lowest.Step() || lowest.IsNull(0)) return std::nullopt;
+  Statement highest(m_db, "SELECT max(" + rowid + from, m_path);
+  if (!highest.Step() || highest.IsNull(0)) return std::nullopt;
+  return std::make_pair(lowest.Int(0), highest.Int(0));
 }
 
 SqliteRowCursor::SqliteRowCursor(sqlite3* db, sqlite3_stmt* statement, std::string table)

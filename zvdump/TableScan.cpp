@@ -29,24 +29,9 @@ std::vector<Task> MakeTasks(SqliteSource& source, const std::vector<const Sqlite
                             unsigned workers) {
   std::vector<Task> tasks;
   for (size_t t = 0; t < tables.size(); ++t) {
-    const auto bounds = source.RowidBounds(*tables[t]);
-    // In unsigned arithmetic, so that the widest span does not overflow.
-    const uint64_t span =
-        bounds ? static_cast<uint64_t>(bounds->second) - static_cast<uint64_t>(bounds->first) + 1
-               : 0;
-    const uint64_t pieces =
-        std::min<uint64_t>(2 * workers, span / static_cast<uint64_t>(kMinRangeRows));
-    if (pieces < 2) {
-      tasks.push_back(Task{t, std::nullopt, {}});
-      continue;
-    }
-    const uint64_t step = span / pieces;
-    for (uint64_t p = 0; p < pieces; ++p) {
-      const uint64_t from = static_cast<uint64_t>(bounds->first) + p * step;
-      const uint64_t to = p + 1 == pieces ? static_cast<uint64_t>(bounds->second) : from + step - 1;
-      tasks.push_back(
-          Task{t, std::make_pair(static_cast<int64_t>(from), static_cast<int64_t>(to)), {}});
-    }
+    const auto ranges = SplitRowids(source, *tables[t], 2 * workers, kMinRangeRows);
+    if (ranges.empty()) tasks.push_back(Task{t, std::nullopt, {}});
+    for (const auto& range : ranges) tasks.push_back(Task{t, range, {}});
   }
   return tasks;
 }
@@ -91,6 +76,25 @@ bool RunTasks(const std::string& path, const std::vector<const SqliteTable*>& ta
 }
 
 }  // namespace
+
+std::vector<std::pair<int64_t, int64_t>> SplitRowids(SqliteSource& source, const SqliteTable& table,
+                                                     uint64_t pieces, int64_t minRows) {
+  std::vector<std::pair<int64_t, int64_t>> ranges;
+  const auto bounds = source.RowidBounds(table);
+  if (!bounds || minRows <= 0) return ranges;
+  // In unsigned arithmetic, so that the widest span does not overflow.
+  const uint64_t span =
+      static_cast<uint64_t>(bounds->second) - static_cast<uint64_t>(bounds->first) + 1;
+  pieces = std::min<uint64_t>(pieces, span / static_cast<uint64_t>(minRows));
+  if (pieces < 2) return ranges;
+  const uint64_t step = span / pieces;
+  for (uint64_t p = 0; p < pieces; ++p) {
+    const uint64_t from = static_cast<uint64_t>(bounds->first) + p * step;
+    const uint64_t to = p + 1 == pieces ? static_cast<uint64_t>(bounds->second) : from + step - 1;
+    ranges.emplace_back(static_cast<int64_t>(from), static_cast<int64_t>(to));
+  }
+  return ranges;
+}
 
 std::vector<TableStats> ScanTables(SqliteSource& source,
                                    const std::vector<const SqliteTable*>& tables,

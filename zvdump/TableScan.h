@@ -3,6 +3,8 @@
 // threads scan the ranges and the other tables side by side.
 #pragma once
 
+#include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "zvdump/ColumnStats.h"
@@ -18,6 +20,12 @@ namespace zvdump {
 // writers out, which a WAL file does not do: such a file, a machine with one
 // processor, or any failure of a worker (a busy file, a damaged page) makes
 // the scan run on `source` alone, which then reports what it meets.
+// `table`'s rowids from lowest to highest cut into at most `pieces` ranges
+// [from, to] of at least `minRows` rowids each, in rowid order; empty when
+// the table has no rowid or fewer rows than two such ranges.
+std::vector<std::pair<int64_t, int64_t>> SplitRowids(SqliteSource& source, const SqliteTable& table,
+                                                     uint64_t pieces, int64_t minRows);
+
 std::vector<TableStats> ScanTables(SqliteSource& source,
                                    const std::vector<const SqliteTable*>& tables,
                                    bool scriptIsUtf8);

@@ -2,6 +2,7 @@
 #include "zvdump/TypeMapper.h"
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <cstdint>
 #include <limits>
@@ -277,6 +278,97 @@ MySqlType KeyString(const MySqlType& type, int64_t length) {
   return key;
 }
 
+namespace {
+
+constexpr int kMostFractionDigits = 6;  // MySQL's DATETIME(6), TIME(6)
+
+MySqlType Temporal(Intent intent, int fraction) {
+  switch (intent) {
+    case Intent::kDate:
+      return Make(MySqlKind::kDate, "DATE");
+    case Intent::kTime:
+      return Make(MySqlKind::kTime, "TIME", fraction);
+    default:
+      return Make(MySqlKind::kDateTime, "DATETIME", fraction);
+  }
+}
+
+// The one number of fraction digits in a mask of fraction lengths, or -1
+// when it holds several.
+int SoleFraction(uint8_t fractions) {
+  return std::has_single_bit(fractions) ? std::countr_zero(fractions) : -1;
+}
+
+// "0, 3 and 6" of a mask of fraction lengths.
+std::string FractionList(uint8_t fractions) {
+  std::string list;
+  for (int n = 0; n <= kMostFractionDigits; ++n) {
+    if (!(fractions & (1u << n))) continue;
+    const bool last = (fractions >> (n + 1)) == 0;
+    list += (list.empty() ? "" : last ? " and " : ", ") + std::to_string(n);
+  }
+  return list;
+}
+
+struct TemporalChoice {
+  MySqlType type;
+  std::string why;  // empty when the declaration (or the data, where it set no precision) chose it
+};
+
+// The type of a column declared DATE, DATETIME, TIMESTAMP or TIME whose
+// cells are all texts or NULL: the temporal type that gives every text back
+// unchanged (DATETIME(n) and TIME(n) when all hold n fraction digits), else
+// LONGTEXT. `declaredFraction` is the declared precision, -1 for none.
+TemporalChoice ChooseTemporal(Intent intent, int declaredFraction, const ColumnStats& stats) {
+  const int kept = std::clamp(declaredFraction, 0, kMostFractionDigits);
+  const MySqlType declared = Temporal(intent, intent == Intent::kDate ? 0 : kept);
+  if (stats.texts == 0) {
+    if (declared.kind != MySqlKind::kDate && declaredFraction > kMostFractionDigits) {
+      return {declared, "asks for more fraction digits than MySQL keeps"};
+    }
+    return {declared, ""};
+  }
+  auto fractionWords = [](int n) {
+    return n == 0 ? std::string() : " with " + std::to_string(n) + " fraction digits";
+  };
+  TemporalChoice choice;
+  if (stats.dateTexts == stats.texts) {
+    choice = {Temporal(Intent::kDate, 0), "holds dates only"};
+  } else if (stats.dateTimeTexts == stats.texts || stats.timeTexts == stats.texts) {
+    const bool dateTimes = stats.dateTimeTexts == stats.texts;
+    const uint8_t fractions = dateTimes ? stats.dateTimeFractions : stats.timeFractions;
+    const int fraction = SoleFraction(fractions);
+    const std::string what = dateTimes ? "dates with times" : "times of day";
+    if (fraction < 0) {
+      return {LongText(), "holds " + what + " with " + FractionList(fractions) +
+                              " fraction digits, which no one " +
+                              (dateTimes ? "DATETIME" : "TIME") + " type gives back unchanged"};
+    }
+    choice = {Temporal(dateTimes ? Intent::kDateTime : Intent::kTime, fraction),
+              "holds " + what + fractionWords(fraction)};
+    // Without a declared precision the data sets it.
+    if (declaredFraction < 0 && choice.type.kind == declared.kind) choice.why.clear();
+  } else if (stats.dateTexts + stats.dateTimeTexts + stats.timeTexts == stats.texts) {
+    std::string mix;
+    for (const auto& [count, name] :
+         {std::pair{stats.dateTexts, "dates"}, std::pair{stats.dateTimeTexts, "dates with times"},
+          std::pair{stats.timeTexts, "times of day"}}) {
+      if (count > 0) mix += (mix.empty() ? "" : " beside ") + std::string(name);
+    }
+    return {LongText(), "holds " + mix + ", which no one type gives back unchanged"};
+  } else {
+    const std::string sample = stats.firstOtherText.empty()
+                                   ? "texts that are"
+                                   : Quoted(stats.firstOtherText) + ", which is";
+    return {LongText(),
+            "holds " + sample + " no " + declared.keyword + " value MySQL gives back unchanged"};
+  }
+  if (choice.type == declared && declaredFraction <= kMostFractionDigits) choice.why.clear();
+  return choice;
+}
+
+}  // namespace
+
 ColumnMapping MapColumn(const DeclaredType& declared, const ColumnStats& stats,
                         const MapContext& context) {
   ColumnMapping mapping;
@@ -413,32 +505,11 @@ ColumnMapping MapColumn(const DeclaredType& declared, const ColumnStats& stats,
         byContent();
         break;
       }
-      const MySqlType date = Make(MySqlKind::kDate, "DATE");
-      const MySqlType dateTime = Make(MySqlKind::kDateTime, "DATETIME");
-      const MySqlType time = Make(MySqlKind::kTime, "TIME");
-      const MySqlType& declaredType = intent == Intent::kDate   ? date
-                                      : intent == Intent::kTime ? time
-                                                                : dateTime;
-      if (stats.texts == 0) {
-        mapping.type = declaredType;
-        break;
-      }
-      const MySqlType* fitting = stats.dateTexts == stats.texts       ? &date
-                                 : stats.dateTimeTexts == stats.texts ? &dateTime
-                                 : stats.timeTexts == stats.texts     ? &time
-                                                                      : nullptr;
-      if (fitting && *fitting == declaredType) {
-        mapping.type = declaredType;
-      } else if (fitting) {
-        widen(*fitting, fitting == &date       ? "holds dates only"
-                        : fitting == &dateTime ? "holds dates with times"
-                                               : "holds times only");
+      TemporalChoice choice = ChooseTemporal(intent, arg0, stats);
+      if (choice.why.empty()) {
+        mapping.type = std::move(choice.type);
       } else {
-        const std::string sample = stats.firstOtherText.empty()
-                                       ? "texts that are"
-                                       : Quoted(stats.firstOtherText) + ", which is";
-        widen(LongText(), "holds " + sample + " no " + declaredType.keyword +
-                              " value MySQL gives back unchanged");
+        widen(std::move(choice.type), choice.why);
       }
       break;
     }

@@ -10,7 +10,27 @@ Utf8Scan ScanUtf8(std::string_view bytes) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const size_t n = bytes.size();
   size_t i = 0;
+  constexpr size_t kBlock = 16;
   while (i < n) {
+    // Blocks of ASCII at a time, in a loop the compiler makes vector code of.
+    if (i + kBlock <= n) {
+      unsigned char any = 0;
+      unsigned char lowest = 0xff;
+      unsigned char highest = 0;
+      for (size_t k = 0; k < kBlock; ++k) {
+        const unsigned char c = p[i + k];
+        any |= c;
+        lowest = c < lowest ? c : lowest;
+        highest = c > highest ? c : highest;
+      }
+      if (any < 0x80) {
+        if (lowest == 0) scan.hasNul = true;
+        if (highest > scan.maxCodePoint) scan.maxCodePoint = highest;
+        scan.chars += kBlock;
+        i += kBlock;
+        continue;
+      }
+    }
     const unsigned char b = p[i];
     if (b < 0x80) {
       // ASCII runs are the common case; keep them tight.

@@ -111,14 +111,12 @@ CellForm TextCellForm(std::string_view bytes, ValueKind column, const ScriptPage
 }
 
 int64_t QuotedLiteralBytes(std::string_view text) {
-  // One more byte for each character the quoted form escapes.
-  static constexpr auto kEscapes = [] {
-    std::array<uint8_t, 256> table{};
-    for (unsigned char c : {'\\', '\'', '"', '\n', '\r', '\x1a'}) table[c] = 1;
-    return table;
-  }();
+  // One more byte for each character the quoted form escapes, counted by
+  // comparisons that the compiler makes vector code of.
   int64_t bytes = 2 + static_cast<int64_t>(text.size());
-  for (unsigned char c : text) bytes += kEscapes[c];
+  for (const char c : text) {
+    bytes += (c == '\\') + (c == '\'') + (c == '"') + (c == '\n') + (c == '\r') + (c == '\x1a');
+  }
   return bytes;
 }
 

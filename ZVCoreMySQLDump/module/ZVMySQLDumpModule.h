@@ -17,11 +17,3 @@ ZV_EXPORT std::u16string ZVMySQLDumpGetVer();
 ZV_EXPORT void ZVMySQLDumpDestroy();
 // The text of `id`, empty when no table is loaded or the id is missing.
 ZV_EXPORT std::u16string LoadResourceString(unsigned int id);
-
-namespace zv {
-
-// Library-internal: forgets the name set by ZVMySQLDumpInit, so that an empty
-// path loads the compiled-in table again. Tests use it to start afresh.
-void ResetResourceModuleName();
-
-}  // namespace zv

@@ -25,4 +25,8 @@ class StringTable {
 // The resource file's text as compiled into the library (generated at build time).
 std::string_view CompiledStringTableText();
 
+// Forgets the name set by ZVMySQLDumpInit, so that an empty path loads the
+// compiled-in table again. Not exported; tests use it to start afresh.
+void ResetResourceModuleName();
+
 }  // namespace zv

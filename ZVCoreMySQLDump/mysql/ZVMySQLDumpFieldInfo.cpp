@@ -2,69 +2,20 @@
 // attribute texts, defaults by data kind, validity and comparison.
 #include "ZVCoreMySQLDump/mysql/ZVMySQLDumpFieldInfo.h"
 
-#include <optional>
 #include <string_view>
 
+#include "ZVCoreMySQLDump/mysql/ZVMySQLKeywords.h"
+#include "ZVCoreMySQLDump/mysql/ZVMySQLTypeText.h"
 #include "core/ZVDatabaseInfo.h"
 #include "core/ZVIndexInfo.h"
 #include "core/ZVTableInfo.h"
-#include "platform/ZVDateTime.h"
 #include "platform/ZVString.h"
 
 namespace {
 
-// Whether a type keyword takes a default.
-enum class DefaultRule { kNever, kUnlessAutoIncrement };
-
-// What a type keyword takes. A keyword not listed takes nothing and is text.
-struct KeywordProperties {
-  std::u16string_view keyword;
-  bool haveLength;
-  bool needLength;
-  bool haveScale;
-  bool haveValue;
-  DefaultRule haveDefault;
-  DataTypes dataType;
-};
-
-constexpr DefaultRule kNever = DefaultRule::kNever;
-constexpr DefaultRule kUnlessAI = DefaultRule::kUnlessAutoIncrement;
-
-// VARBINARY and BINARY keep their length: MySQL refuses VARBINARY without one
-// and reads a bare BINARY as BINARY(1).
-// clang-format off
-constexpr KeywordProperties kKeywords[] = {
-    // keyword        length need   scale  value  default    data kind
-    {u"DECIMAL",      true,  false, true,  false, kUnlessAI, zv::kDataTypeNumber},
-    {u"FLOAT",        true,  false, true,  false, kUnlessAI, zv::kDataTypeNumber},
-    {u"DOUBLE",       true,  false, true,  false, kUnlessAI, zv::kDataTypeNumber},
-    {u"BIGINT",       true,  false, false, false, kUnlessAI, zv::kDataTypeNumber},
-    {u"TINYINT",      true,  false, false, false, kUnlessAI, zv::kDataTypeNumber},
-    {u"SMALLINT",     true,  false, false, false, kUnlessAI, zv::kDataTypeNumber},
-    {u"INT",          true,  false, false, false, kUnlessAI, zv::kDataTypeNumber},
-    {u"MEDIUMINT",    true,  false, false, false, kUnlessAI, zv::kDataTypeNumber},
-    {u"YEAR",         true,  false, false, false, kUnlessAI, zv::kDataTypeNumber},
-    {u"BOOL",         true,  false, false, false, kUnlessAI, zv::kDataTypeBoolean},
-    {u"VARCHAR",      true,  true,  false, false, kUnlessAI, zv::kDataTypeText},
-    {u"CHAR",         true,  true,  false, false, kUnlessAI, zv::kDataTypeText},
-    {u"DATE",         false, false, false, false, kUnlessAI, zv::kDataTypeDateTime},
-    {u"TIME",         false, false, false, false, kUnlessAI, zv::kDataTypeDateTime},
-    {u"DATETIME",     false, false, false, false, kUnlessAI, zv::kDataTypeDateTime},
-    {u"TIMESTAMP",    false, false, false, false, kUnlessAI, zv::kDataTypeDateTime},
-    {u"TINYBLOB",     false, false, false, false, kNever,    zv::kDataTypeBinary},
-    {u"MEDIUMBLOB",   false, false, false, false, kNever,    zv::kDataTypeBinary},
-    {u"LONGBLOB",     false, false, false, false, kNever,    zv::kDataTypeBinary},
-    {u"BLOB",         false, false, false, false, kNever,    zv::kDataTypeBinary},
-    {u"VARBINARY",    true,  true,  false, false, kUnlessAI, zv::kDataTypeBinary},
-    {u"BINARY",       true,  true,  false, false, kUnlessAI, zv::kDataTypeBinary},
-    {u"TINYTEXT",     false, false, false, false, kNever,    zv::kDataTypeText},
-    {u"MEDIUMTEXT",   false, false, false, false, kNever,    zv::kDataTypeText},
-    {u"LONGTEXT",     false, false, false, false, kNever,    zv::kDataTypeText},
-    {u"TEXT",         false, false, false, false, kNever,    zv::kDataTypeText},
-    {u"ENUM",         false, false, false, true,  kUnlessAI, zv::kDataTypeText},
-    {u"SET",          false, false, false, true,  kUnlessAI, zv::kDataTypeText},
-};
-// clang-format on
+using zv::DefaultRule;
+using zv::FindKeyword;
+using zv::KeywordProperties;
 
 // Keywords MySQL reads as another keyword.
 struct Synonym {
@@ -78,13 +29,6 @@ constexpr Synonym kSynonyms[] = {
     {u"INTEGER", u"INT"},
     {u"REAL", u"DOUBLE"},
 };
-
-const KeywordProperties* FindKeyword(std::u16string_view type) {
-  for (const KeywordProperties& entry : kKeywords) {
-    if (zv::EqualsNoCase(entry.keyword, type)) return &entry;
-  }
-  return nullptr;
-}
 
 // Adds `word` to a blank-separated attribute text, or removes every form of it.
 void SetWord(std::u16string& text, std::u16string_view word, int on) {
@@ -100,45 +44,15 @@ void SetWord(std::u16string& text, std::u16string_view word, int on) {
   }
 }
 
-// Where the scan of a type text found its "(" and its space.
-struct TypeScan {
-  std::optional<size_t> paren;
-  std::optional<size_t> space;
-};
-
-// Scans from position 1: a quote not after a backslash toggles quoting;
-// outside quotes the last "(" is kept and the first space ends the scan.
-TypeScan ScanTypeString(std::u16string_view s) {
-  TypeScan scan;
-  bool quoted = false;
-  for (size_t i = 1; i < s.size(); ++i) {
-    if (s[i] == u'\'' && s[i - 1] != u'\\') {
-      quoted = !quoted;
-    } else if (!quoted && s[i] == u'(') {
-      scan.paren = i;
-    } else if (!quoted && s[i] == u' ') {
-      scan.space = i;
-      break;
-    }
-  }
-  return scan;
-}
-
-// The text from `first` up to (not including) `end`; empty when the range is
-// empty or lies outside the text.
-std::u16string_view Range(std::u16string_view s, size_t first, size_t end) {
-  if (first >= end || end > s.size()) return {};
-  return s.substr(first, end - first);
-}
-
 }  // namespace
 
-CZVMySQLDumpFieldInfo::CZVMySQLDumpFieldInfo() : SQLLength(0), SQLScale(0), NULLable(1) {}
+CZVMySQLDumpFieldInfo::CZVMySQLDumpFieldInfo()
+    : SQLLength(0), SQLScale(0), NULLable(1), SQLScaleGiven(false) {}
 
 CZVMySQLDumpFieldInfo::CZVMySQLDumpFieldInfo(std::u16string name, std::u16string typeString,
                                              std::u16string extra, std::u16string defaultText,
                                              int nullable)
-    : SQLLength(0), SQLScale(0), NULLable(nullable) {
+    : SQLLength(0), SQLScale(0), NULLable(nullable), SQLScaleGiven(false) {
   SetName(std::move(name));
   SQLTypeExtra = zv::ToUpper(extra);
   ParseTypeString(std::move(typeString));
@@ -157,7 +71,8 @@ CZVMySQLDumpFieldInfo::CZVMySQLDumpFieldInfo(const CZVMySQLDumpFieldInfo& other)
       SQLLength(other.SQLLength),
       SQLScale(other.SQLScale),
       NULLable(other.NULLable),
-      Default(other.Default) {}
+      Default(other.Default),
+      SQLScaleGiven(other.SQLScaleGiven) {}
 
 CZVMySQLDumpFieldInfo& CZVMySQLDumpFieldInfo::operator=(const CZVMySQLDumpFieldInfo& other) {
   if (this == &other) return *this;
@@ -175,6 +90,7 @@ CZVMySQLDumpFieldInfo& CZVMySQLDumpFieldInfo::operator=(const CZVMySQLDumpFieldI
   SQLScale = other.SQLScale;
   NULLable = other.NULLable;
   Default = other.Default;
+  SQLScaleGiven = other.SQLScaleGiven;
   NoteNameChange();  // the name may have changed: rows written later must see it
   return *this;
 }
@@ -184,13 +100,15 @@ DBTypes CZVMySQLDumpFieldInfo::GetDBType() const {
 }
 
 ZVTypeErrors CZVMySQLDumpFieldInfo::GetCorrect() const {
-  if (!TableInfo) return zv::kCorrect;
   const std::u16string name = GetName();
-  CZVDatabaseInfo* database = TableInfo->GetDatabaseInfo();
+  CZVDatabaseInfo* database = TableInfo ? TableInfo->GetDatabaseInfo() : nullptr;
   if (database && zv::ContainsAnyOf(name, database->GetGarbageSymbols())) {
     return zv::kErrorGarbageSymbol;
   }
-  if (TableInfo->GetCopyStructure() && GetAutoIncrement()) {
+  // What MySQL refuses makes the whole statement fail, table or not.
+  if (!TypeIsAccepted()) return zv::kErrorColumnType;
+  if (!DefaultIsAccepted()) return zv::kErrorColumnDefault;
+  if (TableInfo && TableInfo->GetCopyStructure() && GetAutoIncrement()) {
     // MySQL accepts an auto-increment column only as part of a key.
     for (const auto& index : TableInfo->Indexes) {
       if (index && index->GetSelected() && index->GetFieldByName(name)) return zv::kCorrect;
@@ -306,6 +224,7 @@ void CZVMySQLDumpFieldInfo::SetSQLLength(int length) {
 }
 void CZVMySQLDumpFieldInfo::SetSQLScale(int scale) {
   SQLScale = scale;
+  SQLScaleGiven = true;
 }
 void CZVMySQLDumpFieldInfo::SetNULLable(int nullable) {
   NULLable = nullable;
@@ -313,23 +232,11 @@ void CZVMySQLDumpFieldInfo::SetNULLable(int nullable) {
 
 void CZVMySQLDumpFieldInfo::SetDefault(std::u16string value) {
   const DataTypes kind = GetDataType();
-  switch (kind) {
-    case zv::kDataTypeBinary:
-      SetNullDefault();
-      return;
-    case zv::kDataTypeNumber:
-    case zv::kDataTypeBoolean:
-      if (zv::ParseDouble(value) == 0.0) value = std::u16string(1, u'0');
-      break;
-    case zv::kDataTypeDateTime:
-      if (CZVDateTime::Parse(value).GetStatus() != CZVDateTime::kValid) {
-        SetNullDefault();
-        return;
-      }
-      break;
-    default:
-      break;
+  if (kind == zv::kDataTypeBinary || (kind == zv::kDataTypeDateTime && !ReadsAsDateTime(value))) {
+    SetNullDefault();
+    return;
   }
+  if (kind == zv::kDataTypeNumber || kind == zv::kDataTypeBoolean) value = NumberDefaultText(value);
   Default.SetWideString(value.c_str(), kind);
 }
 
@@ -370,16 +277,19 @@ void CZVMySQLDumpFieldInfo::SetSQLTypeExtra(std::u16string extra) {
   SQLTypeExtra = zv::ToUpper(extra);
 }
 
+bool CZVMySQLDumpFieldInfo::WritesScale() const {
+  if (!HaveLength() || !HaveScale()) return false;
+  // FLOAT(p) is a precision of its own, FLOAT(M,D) a width and scale.
+  if (zv::EqualsNoCase(SQLType, u"FLOAT")) return SQLScaleGiven || SQLScale != 0;
+  return SQLLength != 0 || SQLScale != 0 || NeedLength();
+}
+
 std::u16string CZVMySQLDumpFieldInfo::BuildTypeString() const {
   std::u16string text = SQLType;
-  if (HaveLength()) {
-    if (HaveScale()) {
-      if (SQLLength != 0 || SQLScale != 0 || NeedLength()) {
-        zv::AppendFormat(text, u"(%d,%d)", {SQLLength, SQLScale});
-      }
-    } else if (SQLLength != 0 || NeedLength()) {
-      zv::AppendFormat(text, u"(%d)", {SQLLength});
-    }
+  if (WritesScale()) {
+    zv::AppendFormat(text, u"(%d,%d)", {SQLLength, SQLScale});
+  } else if (HaveLength()) {
+    if (SQLLength != 0 || NeedLength()) zv::AppendFormat(text, u"(%d)", {SQLLength});
   } else if (HaveValue()) {
     text += u"(" + SQLTypeValues + u")";
   }
@@ -393,42 +303,30 @@ void CZVMySQLDumpFieldInfo::ParseTypeString(std::u16string typeString) {
   SQLTypeModifiers.clear();
   SQLLength = 0;
   SQLScale = 0;
+  SQLScaleGiven = false;
   if (typeString.empty()) return;
 
-  const std::u16string_view s = typeString;
-  const TypeScan scan = ScanTypeString(s);
-  if (scan.paren) {
-    const size_t p = *scan.paren;
-    SQLType = CorrectSQLSynonymous(zv::ToUpper(s.substr(0, p)));
-    // The character before the space (or the last one) is taken to be the
-    // closing parenthesis; a text cut short gives an empty inner part.
-    std::u16string_view inner;
-    if (scan.space) {
-      const size_t q = *scan.space;
-      inner = Range(s, p + 1, q - 1);
-      SQLTypeModifiers = zv::ToUpper(s.substr(q + 1));
-    } else {
-      inner = Range(s, p + 1, s.size() - 1);
-    }
-    if (HaveValue()) {
-      SQLTypeValues = std::u16string(inner);
-    } else if (HaveLength() && HaveScale()) {
-      const size_t comma = inner.find(u',');
-      if (comma == std::u16string_view::npos) {
-        SQLLength = zv::ParseInt(inner);
-      } else {
-        if (comma >= 1) SQLLength = zv::ParseInt(inner.substr(0, comma));
-        if (comma + 1 < inner.size()) SQLScale = zv::ParseInt(inner.substr(comma + 1));
-      }
-    } else if (HaveLength()) {
+  const zv::TypeTextParts parts = zv::SplitTypeText(typeString);
+  SQLType = CorrectSQLSynonymous(zv::ToUpper(parts.keyword));
+  SQLTypeModifiers = zv::ToUpper(parts.modifiers);
+  const KeywordProperties* entry = FindKeyword(SQLType);
+  if (!parts.hasParentheses) {
+    // A bare CHAR or BINARY is one character long.
+    if (entry) SQLLength = entry->bareLength;
+  } else if (HaveValue()) {
+    SQLTypeValues = std::u16string(parts.inner);
+  } else if (HaveLength() && HaveScale()) {
+    const std::u16string_view inner = parts.inner;
+    const size_t comma = inner.find(u',');
+    if (comma == std::u16string_view::npos) {
       SQLLength = zv::ParseInt(inner);
+    } else {
+      SQLScaleGiven = true;
+      if (comma >= 1) SQLLength = zv::ParseInt(inner.substr(0, comma));
+      if (comma + 1 < inner.size()) SQLScale = zv::ParseInt(inner.substr(comma + 1));
     }
-  } else if (scan.space) {
-    const size_t q = *scan.space;
-    SQLType = CorrectSQLSynonymous(zv::ToUpper(s.substr(0, q)));
-    SQLTypeModifiers = zv::ToUpper(s.substr(q + 1));
-  } else {
-    SQLType = CorrectSQLSynonymous(zv::ToUpper(s));
+  } else if (HaveLength()) {
+    SQLLength = zv::ParseInt(parts.inner);
   }
   SetSrcName(GetName());
   SrcTypeString = GetSQLTypeString();

@@ -26,9 +26,13 @@ class ZV_EXPORT CZVMySQLDumpFieldInfo : public CZVFieldInfo {
   CZVMySQLDumpFieldInfo& operator=(const CZVMySQLDumpFieldInfo& other);
 
   DBTypes GetDBType() const override;
-  // 3 when the name holds a forbidden character of the database; 103 when an
-  // auto-increment column of a table whose structure is copied is in no
-  // selected index; else 0.
+  // 3 when the name holds a forbidden character of the database; 8 when MySQL
+  // refuses the type's length, precision, scale or value list (beyond the
+  // type's range, a scale above the width, a length BOOL does not take); 9
+  // when it refuses the default for the type (not a number, out of range, not
+  // a TIME, longer than the column, not among the ENUM or SET values); 103
+  // when an auto-increment column of a table whose structure is copied is in
+  // no selected index; else 0.
   ZVTypeErrors GetCorrect() const override;
   // A copy by the copy constructor; the argument is ignored.
   CZVMySQLDumpFieldInfo* Clone(int selectedOnly) const override;
@@ -61,9 +65,10 @@ class ZV_EXPORT CZVMySQLDumpFieldInfo : public CZVFieldInfo {
   void SetSQLType(std::u16string type) override;
   void SetSQLLength(int length) override;
   void SetSQLScale(int scale) override;
-  // Reads the text by the column's data kind: raw bytes give NULL, a number
-  // or boolean that reads as 0 gives "0", a date that does not convert gives
-  // NULL, text stays as it is.
+  // Reads the text by the column's data kind: raw bytes give NULL; a number or
+  // boolean loses its blanks, TRUE and FALSE (any case) give "1" and "0", and
+  // one that reads as 0 gives "0"; a date, date-time or TIME value that does
+  // not read as one gives NULL; text stays as it is.
   void SetDefault(std::u16string value) override;
   // A NULL (or null) value gives a NULL default; otherwise its text is read as
   // by the text form. The caller keeps `value`.
@@ -86,10 +91,15 @@ class ZV_EXPORT CZVMySQLDumpFieldInfo : public CZVFieldInfo {
   void SetSQLTypeExtra(std::u16string extra);
 
   // The type text for a statement: keyword, length and scale or value list
-  // where the type takes them, then the modifiers.
+  // where the type takes them, then the modifiers. FLOAT keeps the form it was
+  // given: FLOAT(p) for a precision, FLOAT(M,D) once a scale was parsed or set.
   std::u16string BuildTypeString() const;
-  // Splits a MySQL type text such as "int(11) unsigned" into its parts. The
-  // extra attributes stay. Malformed text gives some parts, never a fault.
+  // Splits a MySQL type text such as "int(11) unsigned" into its parts: the
+  // keyword, the part in parentheses (blanks allowed, quotes with their
+  // escapes kept whole), the modifiers after it. A bare CHAR, NCHAR or BINARY
+  // has length 1. A length beyond the int range reads as its limit (which
+  // GetCorrect refuses). The extra attributes stay. Malformed text gives some
+  // parts, never a fault.
   void ParseTypeString(std::u16string typeString);
   // NUMERIC and FIXED give DECIMAL, INTEGER gives INT, REAL gives DOUBLE
   // (ignoring case); any other keyword comes back unchanged.
@@ -108,8 +118,22 @@ class ZV_EXPORT CZVMySQLDumpFieldInfo : public CZVFieldInfo {
   int NULLable;
   // Owned by the column; mutable because GetDefault hands it out for change.
   mutable CZVVariant Default;
+  // A scale was parsed or set: FLOAT is then FLOAT(M,D), not FLOAT(p).
+  bool SQLScaleGiven;
 
  private:
   // Default := a NULL value of the column's data kind.
   void SetNullDefault();
+  // The type string carries "(M,D)".
+  bool WritesScale() const;
+  // Whether MySQL takes the type's length, scale and values, and the default
+  // for the type (ZVMySQLDumpFieldCheck.cpp).
+  bool TypeIsAccepted() const;
+  bool DefaultIsAccepted() const;
+  bool NumberDefaultIsAccepted(std::u16string_view text) const;
+  bool TextDefaultIsAccepted(std::u16string_view text) const;
+  // The text of a date or time default reads as a value of the column's type.
+  bool ReadsAsDateTime(std::u16string_view text) const;
+  // The stored form of a number or boolean default text.
+  static std::u16string NumberDefaultText(std::u16string_view text);
 };

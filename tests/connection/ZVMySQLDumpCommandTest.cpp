@@ -8,6 +8,7 @@
 
 #include "ZVCoreMySQLDump/connection/ZVMySQLDumpRecordsetQuery.h"
 #include "ZVCoreMySQLDump/module/ZVMySQLDumpModule.h"
+#include "ZVCoreMySQLDump/module/ZVStringTable.h"
 #include "platform/ZVString.h"
 #include "support/ZVExpectDumpError.h"
 #include "support/ZVTempDir.h"

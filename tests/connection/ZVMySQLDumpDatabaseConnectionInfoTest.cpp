@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ZVCoreMySQLDump/module/ZVMySQLDumpModule.h"
+#include "ZVCoreMySQLDump/module/ZVStringTable.h"
 #include "support/ZVMemorySerializer.h"
 
 namespace {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ZVCoreMySQLDump/module/ZVMySQLDumpModule.h"
+#include "ZVCoreMySQLDump/module/ZVStringTable.h"
 #include "ZVCoreMySQLDump/mysql/ZVMySQLDumpTableInfo.h"
 #include "platform/ZVCodePage.h"
 #include "platform/ZVString.h"

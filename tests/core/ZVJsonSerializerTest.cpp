@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "core/ZVVariant.h"
 #include "support/ZVTempDir.h"
 
 namespace {
@@ -177,6 +178,29 @@ TEST_F(CZVJsonSerializerTest, LoadingClosesOpenSections) {
   m_store.Load(m_path);
   EXPECT_EQ(*m_store.GetSubSections(), std::vector<std::u16string>{u"Common"});
   EXPECT_EQ(StoredName(), u"caf\u00e9");
+}
+
+// A raw-bytes value (a BLOB default, say) saved in the plan file comes back
+// byte for byte, those above 0x7f and zero bytes included.
+TEST_F(CZVJsonSerializerTest, RawBytesSurviveThePlanFile) {
+  std::string allBytes;
+  for (int b = 0; b < 256; ++b) allBytes += static_cast<char>(b);
+  const CZVVariant saved(static_cast<const void*>(allBytes.data()), 256, 1);
+  m_store.OpenSection(u"Default", 1);
+  saved.Serialize(&m_store);
+  m_store.CloseSection();
+  m_store.Save(m_path);
+
+  CZVJsonSerializer store;
+  store.Load(m_path);
+  store.OpenSection(u"Default", 0);
+  CZVVariant loaded;
+  loaded.UnSerialize(&store);
+  store.CloseSection();
+  ASSERT_EQ(loaded.GetLength(), 256);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(loaded.GetData()), 256), allBytes);
+  EXPECT_EQ(loaded.GetType(), 1);
+  EXPECT_TRUE(loaded == saved);
 }
 
 }  // namespace

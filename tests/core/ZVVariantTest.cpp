@@ -464,13 +464,14 @@ TEST(CZVVariantTest, UnSerializeRestoresWhatWasSaved) {
 // only) still load as that text.
 TEST(CZVVariantTest, SaveAndLoadKeepEveryByte) {
   std::string allBytes;
-  for (int b = 1; b < 256; ++b) allBytes += static_cast<char>(b);
+  for (int b = 0; b < 256; ++b) allBytes += static_cast<char>(b);
   const struct {
     const char* label;
     CZVVariant value;
     bool textOnly;  // saved as "Value" alone, as older versions did
   } kRows[] = {
-      {"every byte as raw bytes", CZVVariant(allBytes.data(), 255, 1), false},
+      {"every byte as raw bytes", CZVVariant(static_cast<const void*>(allBytes.data()), 256, 1),
+       false},
       {"raw bytes with zero bytes", CZVVariant(static_cast<const void*>("\0a\0\xff"), 4, 1), false},
       {"ASCII raw bytes", CZVVariant(static_cast<const void*>("abc"), 3, 1), false},
       {"empty raw bytes", CZVVariant(static_cast<const void*>(""), 0, 1), false},

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ZVCoreMySQLDump/module/ZVMySQLDumpModule.h"
+#include "ZVCoreMySQLDump/module/ZVStringTable.h"
 #include "platform/ZVFile.h"
 #include "platform/ZVMessageBox.h"
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "ZVCoreMySQLDump/module/ZVStringTable.h"
 #include "platform/ZVString.h"
 #include "support/ZVTempDir.h"
 

@@ -51,12 +51,42 @@ const TypeCase kTypeCases[] = {
     {u"datetime", u"DATETIME", 0, 0, u"", u"", u"DATETIME"},
     {u"int(11) ", u"INT", 11, 0, u"", u"", u"INT(11)"},
     {u"geometry", u"GEOMETRY", 0, 0, u"", u"", u"GEOMETRY"},
+    // Every precision stays as it was given.
+    {u"float(24)", u"FLOAT", 24, 0, u"", u"", u"FLOAT(24)"},
+    {u"float(53) unsigned", u"FLOAT", 53, 0, u"UNSIGNED", u"", u"FLOAT(53) UNSIGNED"},
+    {u"float(7,0)", u"FLOAT", 7, 0, u"", u"", u"FLOAT(7,0)"},
+    {u"bit(5)", u"BIT", 5, 0, u"", u"", u"BIT(5)"},
+    {u"bit", u"BIT", 0, 0, u"", u"", u"BIT"},
+    {u"time(6)", u"TIME", 6, 0, u"", u"", u"TIME(6)"},
+    {u"datetime(3)", u"DATETIME", 3, 0, u"", u"", u"DATETIME(3)"},
+    {u"timestamp(6)", u"TIMESTAMP", 6, 0, u"", u"", u"TIMESTAMP(6)"},
+    {u"nchar(10)", u"NCHAR", 10, 0, u"", u"", u"NCHAR(10)"},
+    {u"nvarchar(10)", u"NVARCHAR", 10, 0, u"", u"", u"NVARCHAR(10)"},
+    {u"char", u"CHAR", 1, 0, u"", u"", u"CHAR(1)"},
+    {u"char(0)", u"CHAR", 0, 0, u"", u"", u"CHAR(0)"},
+    {u"binary", u"BINARY", 1, 0, u"", u"", u"BINARY(1)"},
+    {u"nchar", u"NCHAR", 1, 0, u"", u"", u"NCHAR(1)"},
+    // Blanks inside the parentheses, quotes with their escapes.
+    {u"DECIMAL(10, 2)", u"DECIMAL", 10, 2, u"", u"", u"DECIMAL(10,2)"},
+    {u"decimal ( 10 , 2 )  unsigned  zerofill", u"DECIMAL", 10, 2, u"UNSIGNED  ZEROFILL", u"",
+     u"DECIMAL(10,2) UNSIGNED  ZEROFILL"},
+    {u"ENUM('a', 'b')", u"ENUM", 0, 0, u"", u"'a', 'b'", u"ENUM('a', 'b')"},
+    {u"ENUM('a\\\\','b c')", u"ENUM", 0, 0, u"", u"'a\\\\','b c'", u"ENUM('a\\\\','b c')"},
+    {u"ENUM('it\\'s a','b')", u"ENUM", 0, 0, u"", u"'it\\'s a','b'", u"ENUM('it\\'s a','b')"},
+    {u"enum('it''s a', \"x) y\") binary", u"ENUM", 0, 0, u"BINARY", u"'it''s a', \"x) y\"",
+     u"ENUM('it''s a', \"x) y\") BINARY"},
+    {u"set('a b', 'c')", u"SET", 0, 0, u"", u"'a b', 'c'", u"SET('a b', 'c')"},
+    // A length beyond the int range reads as its limit, never as what is left
+    // of it after a wrap.
+    {u"varchar(4294967297)", u"VARCHAR", 2147483647, 0, u"", u"", u"VARCHAR(2147483647)"},
+    {u"decimal(-4294967297,5)", u"DECIMAL", -2147483647 - 1, 5, u"", u"",
+     u"DECIMAL(-2147483648,5)"},
 };
 
 // Malformed text: whatever the scan makes of it, and never a read outside it.
 const TypeCase kMalformedCases[] = {
     {u"", u"", 0, 0, u"", u"", u""},
-    {u"   ", u" ", 0, 0, u" ", u"", u"   "},
+    {u"   ", u"", 0, 0, u"", u"", u""},
     {u"int(", u"INT", 0, 0, u"", u"", u"INT"},
     {u"(", u"(", 0, 0, u"", u"", u"("},
     {u"x)", u"X)", 0, 0, u"", u"", u"X)"},
@@ -65,15 +95,17 @@ const TypeCase kMalformedCases[] = {
     {u"(11)", u"(11)", 0, 0, u"", u"", u"(11)"},
     {u"varchar(", u"VARCHAR", 0, 0, u"", u"", u"VARCHAR(0)"},
     {u"enum(", u"ENUM", 0, 0, u"", u"", u"ENUM()"},
-    {u"enum('a", u"ENUM", 0, 0, u"", u"'", u"ENUM(')"},
-    {u"enum('a b", u"ENUM", 0, 0, u"", u"'a ", u"ENUM('a )"},
-    {u"decimal(10,2", u"DECIMAL", 10, 0, u"", u"", u"DECIMAL(10,0)"},
-    {u"int((11", u"INT(", 0, 0, u"", u"", u"INT("},
-    {u"int( unsigned", u"INT", 0, 0, u"UNSIGNED", u"", u"INT UNSIGNED"},
+    {u"enum('a", u"ENUM", 0, 0, u"", u"'a", u"ENUM('a)"},
+    {u"enum('a b", u"ENUM", 0, 0, u"", u"'a b", u"ENUM('a b)"},
+    {u"enum('a\\", u"ENUM", 0, 0, u"", u"'a\\", u"ENUM('a\\)"},
+    {u"decimal(10,2", u"DECIMAL", 10, 2, u"", u"", u"DECIMAL(10,2)"},
+    {u"int((11", u"INT", 0, 0, u"", u"", u"INT"},
+    {u"int( unsigned", u"INT", 0, 0, u"", u"", u"INT"},
+    {u"int(11)) x", u"INT", 11, 0, u") X", u"", u"INT(11) ) X"},
     {u"int() ", u"INT", 0, 0, u"", u"", u"INT"},
     {u"))(", u"))", 0, 0, u"", u"", u"))"},
     {u"a'(", u"A'(", 0, 0, u"", u"", u"A'("},
-    {u" (5)", u" ", 0, 0, u"", u"", u" "},
+    {u" (5)", u"(5)", 0, 0, u"", u"", u"(5)"},
 };
 
 void ExpectParsed(const TypeCase& c) {
@@ -136,10 +168,14 @@ TEST(CZVMySQLDumpFieldInfoTest, KeywordTableAnswersWhatEachTypeTakes) {
   } kCases[] = {
       {u"decimal", 1, 0, 1, 0, 1, 3},   {u"DOUBLE", 1, 0, 1, 0, 1, 3},
       {u"MEDIUMINT", 1, 0, 0, 0, 1, 3}, {u"BOOL", 1, 0, 0, 0, 1, 4},
-      {u"char", 1, 1, 0, 0, 1, 2},      {u"TIMESTAMP", 0, 0, 0, 0, 1, 5},
+      {u"char", 1, 1, 0, 0, 1, 2},      {u"TIMESTAMP", 1, 0, 0, 0, 1, 5},
       {u"LONGBLOB", 0, 0, 0, 0, 0, 1},  {u"VARBINARY", 1, 1, 0, 0, 1, 1},
       {u"BINARY", 1, 1, 0, 0, 1, 1},    {u"MEDIUMTEXT", 0, 0, 0, 0, 0, 2},
       {u"SET", 0, 0, 0, 1, 1, 2},       {u"GEOMETRY", 0, 0, 0, 0, 0, 2},
+      {u"FLOAT", 1, 0, 1, 0, 1, 3},     {u"BIT", 1, 0, 0, 0, 1, 3},
+      {u"time", 1, 0, 0, 0, 1, 5},      {u"DATETIME", 1, 0, 0, 0, 1, 5},
+      {u"DATE", 0, 0, 0, 0, 1, 5},      {u"NCHAR", 1, 1, 0, 0, 1, 2},
+      {u"nvarchar", 1, 1, 0, 0, 1, 2},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(Utf16ToUtf8(c.type));
@@ -267,6 +303,15 @@ TEST(CZVMySQLDumpFieldInfoTest, SetDefaultReadsTheTextByTheDataKind) {
       {u"datetime", u"not a date", 1, u"", 5},
       {u"datetime", u"2024-01-15 10:30:00", 0, u"2024-01-15 10:30:00", 5},
       {u"date", u"2024-01-15", 0, u"2024-01-15", 5},
+      {u"int", u" 42 ", 0, u"42", 3},
+      {u"int", u"12abc", 0, u"12abc", 3},
+      {u"bool", u"true", 0, u"1", 4},
+      {u"bool", u"FALSE", 0, u"0", 4},
+      {u"tinyint(1)", u"True", 0, u"1", 3},
+      {u"time", u"12:30:00", 0, u"12:30:00", 5},
+      {u"time(6)", u"-838:59:59.000000", 0, u"-838:59:59.000000", 5},
+      {u"time", u"25:61:00", 1, u"", 5},
+      {u"time", u"2024-01-15", 1, u"", 5},
       {u"varchar(10)", u"abc", 0, u"abc", 2},
       {u"varchar(10)", u"", 0, u"", 2},
       {u"geometry", u"x", 0, u"x", 2},
@@ -279,7 +324,7 @@ TEST(CZVMySQLDumpFieldInfoTest, SetDefaultReadsTheTextByTheDataKind) {
     const CZVVariant* value = field.GetDefault();
     EXPECT_EQ(value->IsNULL(), c.isNull);
     EXPECT_EQ(value->GetType(), c.dataType);
-    if (!c.isNull) {
+    if (!c.isNull && !value->IsNULL()) {
       EXPECT_EQ(Utf16ToUtf8(value->GetWideString()), Utf16ToUtf8(c.stored));
     }
   }
@@ -429,6 +474,73 @@ TEST_F(CZVMySQLDumpFieldInfoCorrectTest, ForbiddenCharacterInTheName) {
 TEST(CZVMySQLDumpFieldInfoTest, WithoutATableEveryColumnIsValid) {
   CZVMySQLDumpFieldInfo field(u"a|b", u"int", u"auto_increment", u"", 1);
   EXPECT_EQ(field.GetCorrect(), 0);
+}
+
+// Lengths and defaults the server refuses are reported (the server itself
+// judges these rules in ZVMySQLDumpFieldInfoServerTest); a table is not needed.
+TEST(CZVMySQLDumpFieldInfoTest, TypesAndDefaultsMySQLRefusesAreReported) {
+  static const struct {
+    const char16_t* type;
+    const char16_t* defaultText;  // null: no default
+    int correct;
+  } kCases[] = {
+      {u"varchar(4294967297)", nullptr, 8},
+      {u"varchar(65535)", nullptr, 0},
+      {u"char(256)", nullptr, 8},
+      {u"decimal(5,6)", nullptr, 8},
+      {u"float(54)", nullptr, 8},
+      {u"float(10,31)", nullptr, 8},
+      {u"time(7)", nullptr, 8},
+      {u"enum()", nullptr, 8},
+      {u"int", u"12abc", 9},
+      {u"int", u"12", 0},
+      {u"tinyint unsigned", u"256", 9},
+      {u"tinyint unsigned", u"255", 0},
+      {u"varchar(2)", u"abc", 9},
+      {u"enum('a','b')", u"c", 9},
+      {u"geometry", u"x", 0},
+      {u"bool", u"true", 0},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(Utf16ToUtf8(c.type));
+    CZVMySQLDumpFieldInfo field;
+    field.ParseTypeString(c.type);
+    if (c.defaultText) field.SetDefault(std::u16string(c.defaultText));
+    EXPECT_EQ(field.GetCorrect(), c.correct);
+  }
+  // Set by the host: a negative length, a length BOOL does not take, and a
+  // default changed through the pointer the column hands out.
+  CZVMySQLDumpFieldInfo field;
+  field.SetSQLType(u"VARCHAR");
+  field.SetSQLLength(-1);
+  EXPECT_EQ(field.GetCorrect(), 8);
+  field.SetSQLType(u"BOOL");
+  field.SetSQLLength(1);
+  EXPECT_EQ(field.GetCorrect(), 8);
+  field.SetSQLLength(0);
+  EXPECT_EQ(field.GetCorrect(), 0);
+  field.GetDefault()->SetWideString(u"maybe", 4);
+  EXPECT_EQ(field.GetCorrect(), 9);
+}
+
+// FLOAT keeps the form it was given, through copies too: FLOAT(p) is a
+// precision, FLOAT(M,D) a width and scale, even with scale 0.
+TEST(CZVMySQLDumpFieldInfoTest, FloatKeepsPrecisionOrWidthAndScale) {
+  CZVMySQLDumpFieldInfo field;
+  field.SetSQLType(u"FLOAT");
+  field.SetSQLLength(24);
+  EXPECT_EQ(Utf16ToUtf8(field.BuildTypeString()), "FLOAT(24)");
+  field.SetSQLScale(0);
+  EXPECT_EQ(Utf16ToUtf8(field.BuildTypeString()), "FLOAT(24,0)");
+  CZVMySQLDumpFieldInfo copy(field);
+  EXPECT_EQ(Utf16ToUtf8(copy.BuildTypeString()), "FLOAT(24,0)");
+  copy.ParseTypeString(u"float(12)");
+  EXPECT_EQ(Utf16ToUtf8(copy.BuildTypeString()), "FLOAT(12)");
+  field = copy;
+  EXPECT_EQ(Utf16ToUtf8(field.BuildTypeString()), "FLOAT(12)");
+  // DOUBLE and DECIMAL write their pair as before.
+  field.ParseTypeString(u"double(10)");
+  EXPECT_EQ(Utf16ToUtf8(field.BuildTypeString()), "DOUBLE(10,0)");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "ConversionFixture.h"
 #include "support/ZVFileSizeLimit.h"
@@ -203,6 +204,38 @@ TEST_F(ConverterTest, RowsGatherIntoStatementsOfTheSizeAsked) {
       EXPECT_GT(statements, 10u);
     }
     EXPECT_EQ(rows, 500u);
+  }
+}
+
+// A large table is read on several connections at once, range by range; the
+// rows still come out once each, in rowid order, also across sparse and
+// negative rowids.
+TEST_F(ConverterTest, LargeTablesComeOutInRowidOrder) {
+  ASSERT_TRUE(m_db.Execute(
+      "CREATE TABLE w (id INTEGER PRIMARY KEY, v INTEGER);"
+      "WITH RECURSIVE r(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM r WHERE i < 150000) "
+      "INSERT INTO w SELECT i * 3 - 200000 - (i > 100000) * 5000000, i FROM r;"));
+  m_options.tables = {"w"};
+  m_options.noComments = true;
+  {
+    const ConversionResult result = Convert();
+    ASSERT_TRUE(result.ok) << result.error;
+    const std::string script = Script();
+    std::vector<int64_t> values;
+    // Each row is "(id,v)" after "VALUES " or a comma.
+    for (size_t at = script.find('('); at != std::string::npos; at = script.find('(', at + 1)) {
+      const char next = script[at + 1];
+      if (next != '-' && (next < '0' || next > '9')) continue;
+      const size_t comma = script.find(',', at);
+      values.push_back(std::stoll(script.substr(comma + 1, script.find(')', comma) - comma - 1)));
+    }
+    ASSERT_EQ(values.size(), 150000u);
+    // Rows above 100000 have the lowest rowids, so they come first.
+    for (size_t i = 0; i < values.size(); ++i) {
+      const int64_t expected =
+          i < 50000 ? 100001 + static_cast<int64_t>(i) : static_cast<int64_t>(i) - 50000 + 1;
+      ASSERT_EQ(values[i], expected) << "row " << i;
+    }
   }
 }
 

@@ -56,7 +56,8 @@ TEST(SchemaPlannerTest, PlansColumnsKeysAndForeignKeys) {
   EXPECT_EQ(nameColumn.defaultValue.value, "nobody");
   EXPECT_EQ(customers.columns[2].type.TypeText(), "VARCHAR(100)");
   EXPECT_EQ(customers.columns[3].type.TypeText(), "DATETIME");
-  EXPECT_EQ(customers.columns[3].extra, "DEFAULT CURRENT_TIMESTAMP");
+  // SQLite's CURRENT_TIMESTAMP is UTC, MySQL's the session's time.
+  EXPECT_EQ(customers.columns[3].extra, "DEFAULT (UTC_TIMESTAMP())");
 
   ASSERT_EQ(customers.indexes.size(), 2u);
   EXPECT_TRUE(customers.indexes[0].primary);
@@ -287,7 +288,10 @@ TEST(SchemaPlannerTest, DefaultsWidenTheirColumnOrAreDropped) {
   db.Column("n", "INT", {Int(1)}).defaultSql = "5000000000";
   db.Column("v", "VARCHAR(3)", {Text("ab")}).defaultSql = "'abcdef'";
   db.Column("i", "INT", {Int(1)}).defaultSql = "'abc'";
-  db.Column("d", "DATETIME", {}).defaultSql = "datetime('now')";
+  db.Column("d", "DATETIME", {}).defaultSql = "datetime('now', 'start of day')";
+  db.Column("s", "DATETIME", {}).defaultSql = "datetime('now')";
+  db.Column("f", "DATETIME", {}).defaultSql = "'2024-01-01 00:00:00.5'";
+  db.Column("g", "DATETIME", {Text("2024-01-01 00:00:00")}).defaultSql = "'2024-01-01 00:00:00.5'";
   const DatabasePlan plan = db.Plan();
   const TablePlan& table = plan.tables[0];
   EXPECT_EQ(table.columns[0].type.TypeText(), "BIGINT");
@@ -299,7 +303,19 @@ TEST(SchemaPlannerTest, DefaultsWidenTheirColumnOrAreDropped) {
   EXPECT_EQ(table.columns[3].defaultValue.placement, Placement::kNone);
   const std::string warnings = zvtest::NoticesOf(plan, Level::kWarning);
   EXPECT_NE(warnings.find("t.i: default 'abc' dropped"), std::string::npos) << warnings;
-  EXPECT_NE(warnings.find("t.d: default datetime('now') dropped"), std::string::npos) << warnings;
+  EXPECT_NE(warnings.find("t.d: default datetime('now', 'start of day') dropped"),
+            std::string::npos)
+      << warnings;
+  EXPECT_EQ(table.columns[4].extra, "DEFAULT (UTC_TIMESTAMP())");
+  const std::string notes = zvtest::NoticesOf(plan, Level::kNote);
+  EXPECT_NE(notes.find("t.s: default datetime('now') becomes (UTC_TIMESTAMP())"), std::string::npos)
+      << notes;
+  // A date-time default counts as a value: its fraction digits set the column's.
+  EXPECT_EQ(table.columns[5].type.TypeText(), "DATETIME(1)");
+  EXPECT_EQ(table.columns[5].extra, "DEFAULT '2024-01-01 00:00:00.5'");
+  // Unless the values have others: the column stays, the default goes.
+  EXPECT_EQ(table.columns[6].type.TypeText(), "DATETIME");
+  EXPECT_EQ(table.columns[6].defaultValue.placement, Placement::kNone);
 }
 
 TEST(SchemaPlannerTest, InfinitiesAreAnnouncedAndMayBeNull) {

@@ -14,6 +14,7 @@ namespace {
 
 using zvtest::Blob;
 using zvtest::Int;
+using zvtest::Null;
 using zvtest::Real;
 using zvtest::StatsOf;
 using zvtest::Text;
@@ -92,6 +93,62 @@ TEST(TypeMapperTest, ChoosesTypesThatHoldEveryStoredValue) {
     EXPECT_EQ(mapping.type.TypeText(), row.type);
     EXPECT_EQ(!mapping.change.empty(), row.widened) << mapping.change;
   }
+}
+
+// MySQL gives a date-time or time back with exactly n fraction digits from a
+// DATETIME(n) or TIME(n) column: a column keeps that type when all its texts
+// have the same n, and stays text when they differ.
+TEST(TypeMapperTest, FractionDigitsChooseThePrecision) {
+  static const struct {
+    const char* declared;
+    std::vector<Value> values;
+    const char* type;
+    const char* change;  // a part of the summary's text; empty for none
+  } kRows[] = {
+      {"DATETIME", {Text("2001-01-01 00:00:00.000000"), Null()}, "DATETIME(6)", ""},
+      {"datetime", {Text("2001-01-01 00:00:00.123")}, "DATETIME(3)", ""},
+      {"TIMESTAMP",
+       {Text("2001-01-01 00:00:00.5"), Text("2001-01-01 00:00:01.0")},
+       "DATETIME(1)",
+       ""},
+      {"TIME", {Text("12:34:56.000000")}, "TIME(6)", ""},
+      {"TIMESTAMP(3)", {Text("2001-01-01 00:00:00.123")}, "DATETIME(3)", ""},
+      {"TIMESTAMP(3)", {}, "DATETIME(3)", ""},
+      {"TIME(2)", {Null()}, "TIME(2)", ""},
+      {"DATETIME(6)", {Text("2001-01-01 00:00:00.123")}, "DATETIME(3)", "3 fraction digits"},
+      {"DATETIME(3)", {Text("2001-01-01 00:00:00")}, "DATETIME", "holds dates with times"},
+      {"TIMESTAMP(9)", {}, "DATETIME(6)", "more fraction digits than MySQL keeps"},
+      {"TIMESTAMP(9)", {Text("2001-01-01 00:00:00.123456")}, "DATETIME(6)", "6 fraction digits"},
+      {"DATE", {Text("2001-01-01 10:00:00.25")}, "DATETIME(2)", "2 fraction digits"},
+      {"DATETIME",
+       {Text("2001-01-01 00:00:00"), Text("2001-01-01 00:00:00.5"),
+        Text("2001-01-01 00:00:00.123")},
+       "LONGTEXT",
+       "with 0, 1 and 3 fraction digits, which no one DATETIME type"},
+      {"TIME", {Text("12:00:00.1"), Text("12:00:00.12")}, "LONGTEXT", "with 1 and 2 fraction"},
+      {"DATETIME", {Text("2001-01-01 00:00:00.1234567")}, "LONGTEXT", "no DATETIME value"},
+      {"DATETIME",
+       {Text("2001-01-01"), Text("2001-01-01 00:00:00")},
+       "LONGTEXT",
+       "dates beside dates with times"},
+  };
+  for (const auto& row : kRows) {
+    SCOPED_TRACE(row.declared);
+    const ColumnMapping mapping = Map(row.declared, row.values);
+    EXPECT_EQ(mapping.type.TypeText(), row.type);
+    if (*row.change == 0) {
+      EXPECT_EQ(mapping.change, "");
+    } else {
+      EXPECT_NE(mapping.change.find(row.change), std::string::npos) << mapping.change;
+    }
+  }
+  // Whole and parted scans merge their fraction digits.
+  ColumnStats first = StatsOf({Text("2001-01-01 00:00:00.5")});
+  first.Merge(StatsOf({Text("2001-01-01 00:00:00.25")}));
+  EXPECT_EQ(Map("DATETIME", {}).type.TypeText(), "DATETIME");
+  MapContext context;
+  context.charset = LookupCharset("utf8mb4");
+  EXPECT_EQ(MapColumn(ReadDeclaredType("DATETIME"), first, context).type.TypeText(), "LONGTEXT");
 }
 
 TEST(TypeMapperTest, UnsignedAndCollationGoAfterTheType) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 
 namespace zvdump {
@@ -37,6 +39,40 @@ TEST(Utf8TextTest, ScanJudgesTextAsUtf8mb4Does) {
     EXPECT_EQ(scan.hasNul, row.nul);
     EXPECT_EQ(scan.chars, row.chars);
     EXPECT_EQ(scan.maxCodePoint, row.maxCodePoint);
+  }
+}
+
+// Long texts are judged in blocks: a NUL, a high ASCII byte or a sequence
+// anywhere in them counts as it does alone.
+TEST(Utf8TextTest, LongTextsScanAsTheirPiecesDo) {
+  static const std::string kPieces[] = {
+      "a",   "Z", std::string(1, '\0'), "\x7f", "\xc3\xa9", "\xe4\xb8\xad", "\xf0\x9f\x98\x80",
+      "\xff"};
+  uint32_t seed = 7;
+  for (int round = 0; round < 2000; ++round) {
+    std::string text;
+    Utf8Scan expected;
+    const int count = static_cast<int>((seed = seed * 1103515245 + 12345) >> 16) % 80;
+    for (int i = 0; i < count; ++i) {
+      seed = seed * 1103515245 + 12345;
+      const uint32_t pick = (seed >> 16) % 100;
+      // Mostly letters, so that whole blocks of ASCII occur.
+      const std::string& piece = kPieces[pick < 85 ? pick % 2 : 2 + pick % 6];
+      text += piece;
+      const Utf8Scan alone = ScanUtf8(piece);
+      if (!expected.valid) continue;
+      expected.valid = alone.valid;
+      expected.hasNul = expected.hasNul || alone.hasNul;
+      expected.chars += alone.chars;
+      expected.maxCodePoint = std::max(expected.maxCodePoint, alone.maxCodePoint);
+    }
+    const Utf8Scan scan = ScanUtf8(text);
+    SCOPED_TRACE("round " + std::to_string(round));
+    ASSERT_EQ(scan.valid, expected.valid);
+    if (!expected.valid) continue;
+    EXPECT_EQ(scan.hasNul, expected.hasNul);
+    EXPECT_EQ(scan.chars, expected.chars);
+    EXPECT_EQ(scan.maxCodePoint, expected.maxCodePoint);
   }
 }
 

@@ -1,0 +1,495 @@
+// The table of SQLite functions with a MySQL form that gives the same value,
+// each with the rule that makes them equal. A function not in the table, or
+// called with arguments its rule does not cover, is refused by name.
+#include <cctype>
+#include <string_view>
+
+#include "platform/ZVString.h"
+#include "zvdump/sql/ExprTranslator.h"
+
+namespace zvdump::sql {
+namespace {
+
+using ItemPtr = std::unique_ptr<SelectItem>;
+using Args = std::vector<TypedItem>;
+
+[[noreturn]] void Refuse(const Function& f, const std::string& why) {
+  throw Refusal{f.offset, f.name + "(): " + why};
+}
+
+bool IsNumber(ValueType t) {
+  return t == ValueType::kInteger || t == ValueType::kReal || t == ValueType::kNumeric;
+}
+
+std::vector<ItemPtr> Take(Args& args) {
+  std::vector<ItemPtr> items;
+  for (TypedItem& arg : args) items.push_back(std::move(arg.item));
+  return items;
+}
+
+TypedItem Make(ItemPtr item, ValueType type, bool ascii = true) {
+  TypedItem typed;
+  typed.item = std::move(item);
+  typed.type = type;
+  typed.ascii = ascii;
+  return typed;
+}
+
+ItemPtr Call(const char16_t* name, Args& args) {
+  return ExprTranslator::Call(name, Take(args));
+}
+
+bool AllAscii(const Args& args) {
+  for (const TypedItem& arg : args) {
+    if (!arg.ascii) return false;
+  }
+  return true;
+}
+
+// All arguments of one kind (NULLs aside): numbers of any kind, or texts,
+// or one other type throughout.
+ValueType CommonType(const Function& f, const Args& args) {
+  ValueType common = ValueType::kNull;
+  for (const TypedItem& arg : args) {
+    if (arg.type == ValueType::kNull) continue;
+    if (common == ValueType::kNull) {
+      common = arg.type;
+    } else if (IsNumber(common) && IsNumber(arg.type)) {
+      if (common != arg.type) common = ValueType::kNumeric;
+    } else if (common != arg.type) {
+      Refuse(f, "arguments of several types are converted to one in MySQL");
+    }
+  }
+  if (common == ValueType::kAny) Refuse(f, "an argument holds values of several types");
+  return common;
+}
+
+// An integer literal argument, or refusal.
+long long LiteralInteger(const Function& f, size_t index, const char* what) {
+  const Expr* expr = f.args[index].get();
+  bool negative = false;
+  if (expr->kind == NodeKind::kUnary && static_cast<const Unary*>(expr)->op == "-") {
+    negative = true;
+    expr = static_cast<const Unary*>(expr)->operand.get();
+  }
+  if (expr->kind != NodeKind::kLiteral ||
+      static_cast<const Literal*>(expr)->type != Literal::Type::kInteger) {
+    Refuse(f, std::string(what) + " must be an integer literal");
+  }
+  const std::string& text = static_cast<const Literal*>(expr)->text;
+  if (text == "TRUE" || text == "FALSE" || text.size() > 18) {
+    Refuse(f, std::string(what) + " must be a small integer literal");
+  }
+  const long long value = std::stoll(text, nullptr, 0);
+  return negative ? -value : value;
+}
+
+// A text literal argument, or refusal.
+const std::string& LiteralText(const Function& f, size_t index, const char* what) {
+  const Expr* expr = f.args[index].get();
+  if (expr->kind != NodeKind::kLiteral ||
+      static_cast<const Literal*>(expr)->type != Literal::Type::kText) {
+    Refuse(f, std::string(what) + " must be a text literal");
+  }
+  return static_cast<const Literal*>(expr)->text;
+}
+
+using Handler = TypedItem (*)(ExprTranslator& t, const Function& f, Args& args);
+
+struct Rule {
+  std::string_view name;  // lower case
+  int minArgs, maxArgs;   // -1: any number
+  bool aggregate;
+  Handler handler;
+  // Why the MySQL form gives what SQLite gives (for the reader of this table).
+  const char* equality;
+};
+
+TypedItem Abs(ExprTranslator&, const Function& f, Args& a) {
+  if (!IsNumber(a[0].type) && a[0].type != ValueType::kNull) Refuse(f, "only of numbers");
+  const ValueType type = a[0].type;
+  return Make(Call(u"ABS", a), type);
+}
+
+TypedItem Coalesce(ExprTranslator&, const Function& f, Args& a) {
+  const ValueType type = CommonType(f, a);
+  const bool ascii = AllAscii(a);
+  return Make(Call(u"COALESCE", a), type, ascii);
+}
+
+TypedItem NullIf(ExprTranslator&, const Function& f, Args& a) {
+  ExprTranslator::RequireComparable(a[0].type, a[1].type, f.offset);
+  const ValueType type = a[0].type;
+  const bool ascii = a[0].ascii;
+  return Make(Call(u"NULLIF", a), type, ascii);
+}
+
+TypedItem IfThen(ExprTranslator&, const Function& f, Args& a) {
+  if (!IsNumber(a[0].type) && a[0].type != ValueType::kNull) {
+    Refuse(f, "a condition that is not a number is read by other rules");
+  }
+  Args results;
+  results.push_back(std::move(a[1]));
+  results.push_back(a.size() > 2 ? std::move(a[2])
+                                 : Make(ExprTranslator::Raw(u"NULL"), ValueType::kNull));
+  const ValueType type = CommonType(f, results);
+  const bool ascii = AllAscii(results);
+  Args all;
+  all.push_back(std::move(a[0]));
+  for (TypedItem& r : results) all.push_back(std::move(r));
+  return Make(Call(u"IF", all), type, ascii);
+}
+
+TypedItem Length(ExprTranslator&, const Function& f, Args& a) {
+  switch (a[0].type) {
+    case ValueType::kText:
+    case ValueType::kInteger:
+    case ValueType::kDate:
+    case ValueType::kDateTime:
+    case ValueType::kTime:
+      // Characters of the text (of a number's decimal text).
+      return Make(Call(u"CHAR_LENGTH", a), ValueType::kInteger);
+    case ValueType::kBlob:
+      return Make(Call(u"LENGTH", a), ValueType::kInteger);
+    case ValueType::kNull:
+      return Make(ExprTranslator::Raw(u"NULL"), ValueType::kNull);
+    default:
+      Refuse(f, std::string("the text of ") + ValueTypeName(a[0].type) + " differs in MySQL");
+  }
+}
+
+TypedItem FoldCase(ExprTranslator&, const Function& f, Args& a, const char16_t* name) {
+  if (a[0].type != ValueType::kText && a[0].type != ValueType::kNull) {
+    Refuse(f, "only of texts");
+  }
+  if (!a[0].ascii) {
+    Refuse(f, "SQLite folds ASCII letters only, MySQL every letter; the text may hold others");
+  }
+  return Make(Call(name, a), ValueType::kText);
+}
+TypedItem Upper(ExprTranslator& t, const Function& f, Args& a) {
+  return FoldCase(t, f, a, u"UPPER");
+}
+TypedItem Lower(ExprTranslator& t, const Function& f, Args& a) {
+  return FoldCase(t, f, a, u"LOWER");
+}
+
+TypedItem Substr(ExprTranslator&, const Function& f, Args& a) {
+  const ValueType type = a[0].type;
+  if (type != ValueType::kText && type != ValueType::kInteger && type != ValueType::kBlob &&
+      type != ValueType::kNull) {
+    Refuse(f, std::string("of ") + ValueTypeName(type) + " is not translated");
+  }
+  // Positions from 1 and lengths of 0 or more mean the same in both; a start
+  // of 0 or a negative length do not.
+  if (LiteralInteger(f, 1, "the start") < 1) Refuse(f, "the start must be 1 or more");
+  if (a.size() > 2 && LiteralInteger(f, 2, "the length") < 0) {
+    Refuse(f, "the length must not be negative");
+  }
+  const bool ascii = a[0].ascii;
+  return Make(Call(u"SUBSTRING", a), type == ValueType::kBlob ? type : ValueType::kText, ascii);
+}
+
+TypedItem Instr(ExprTranslator&, const Function& f, Args& a) {
+  const ValueType type = CommonType(f, a);
+  if (type != ValueType::kText && type != ValueType::kBlob && type != ValueType::kNull) {
+    Refuse(f, "only of texts or of blobs");
+  }
+  return Make(Call(u"INSTR", a), ValueType::kInteger);
+}
+
+TypedItem Replace(ExprTranslator&, const Function& f, Args& a) {
+  for (const TypedItem& arg : a) {
+    if (arg.type != ValueType::kText && arg.type != ValueType::kNull) {
+      Refuse(f, "only of texts");
+    }
+  }
+  const bool ascii = AllAscii(a);
+  return Make(Call(u"REPLACE", a), ValueType::kText, ascii);
+}
+
+TypedItem TrimSide(ExprTranslator& t, const Function& f, Args& a, const char16_t* side,
+                   const char16_t* plain) {
+  if (a[0].type != ValueType::kText && a[0].type != ValueType::kNull) Refuse(f, "only of texts");
+  const bool ascii = a[0].ascii;
+  if (a.size() == 1) return Make(Call(plain, a), ValueType::kText, ascii);
+  // SQLite removes any character of the set, MySQL the whole string: the
+  // same for a set of one character.
+  const std::string& set = LiteralText(f, 1, "the characters to remove");
+  if (set.size() != 1) Refuse(f, "removes a set of characters, MySQL a whole string");
+  TypedItem what = t.TextLiteral(set);
+  std::u16string sideText = side;
+  auto spec = ExprTranslator::Infix(u"FROM", std::move(what.item), std::move(a[0].item), false);
+  std::vector<ItemPtr> args;
+  args.push_back(ExprTranslator::Infix(sideText, ExprTranslator::Raw(u""), std::move(spec), false));
+  return Make(ExprTranslator::Call(u"TRIM", std::move(args)), ValueType::kText, ascii);
+}
+TypedItem Trim(ExprTranslator& t, const Function& f, Args& a) {
+  return TrimSide(t, f, a, u"BOTH", u"TRIM");
+}
+TypedItem LTrim(ExprTranslator& t, const Function& f, Args& a) {
+  return TrimSide(t, f, a, u"LEADING", u"LTRIM");
+}
+TypedItem RTrim(ExprTranslator& t, const Function& f, Args& a) {
+  return TrimSide(t, f, a, u"TRAILING", u"RTRIM");
+}
+
+// min() and max(): with one argument the aggregate, with several the least
+// or greatest argument (NULL when any is NULL, in both).
+TypedItem Extreme(ExprTranslator&, const Function& f, Args& a, const char16_t* aggregate,
+                  const char16_t* scalar) {
+  const ValueType type = CommonType(f, a);
+  if (type == ValueType::kDecimal && a.size() > 1) Refuse(f, "of decimals is not translated");
+  const bool ascii = AllAscii(a);
+  return Make(Call(a.size() == 1 ? aggregate : scalar, a), type, ascii);
+}
+TypedItem Min(ExprTranslator& t, const Function& f, Args& a) {
+  return Extreme(t, f, a, u"MIN", u"LEAST");
+}
+TypedItem Max(ExprTranslator& t, const Function& f, Args& a) {
+  return Extreme(t, f, a, u"MAX", u"GREATEST");
+}
+
+ItemPtr Distinct(const Function& f, ItemPtr item) {
+  if (!f.distinct) return item;
+  return ExprTranslator::Infix(u"DISTINCT", ExprTranslator::Raw(u""), std::move(item), false);
+}
+
+TypedItem Count(ExprTranslator&, const Function& f, Args& a) {
+  std::vector<ItemPtr> args;
+  if (f.star) {
+    args.push_back(ExprTranslator::Raw(u"*"));
+  } else {
+    if (f.distinct && a[0].type == ValueType::kAny) Refuse(f, "DISTINCT of mixed values");
+    args.push_back(Distinct(f, std::move(a[0].item)));
+  }
+  return Make(ExprTranslator::Call(u"COUNT", std::move(args)), ValueType::kInteger);
+}
+
+void RequireIntegers(const Function& f, const Args& a) {
+  if (a[0].type != ValueType::kInteger && a[0].type != ValueType::kNull) {
+    Refuse(f, std::string("of ") + ValueTypeName(a[0].type) +
+                  ": SQLite and MySQL add reals in other ways, so the last digits may differ");
+  }
+}
+
+ItemPtr SumOf(const Function& f, Args& a) {
+  std::vector<ItemPtr> args;
+  args.push_back(Distinct(f, std::move(a[0].item)));
+  return ExprTranslator::Call(u"SUM", std::move(args));
+}
+
+ItemPtr AsDouble(ItemPtr item) {
+  std::vector<ItemPtr> args;
+  args.push_back(
+      ExprTranslator::Infix(u"AS", std::move(item), ExprTranslator::Raw(u"DOUBLE"), false));
+  return ExprTranslator::Call(u"CAST", std::move(args));
+}
+
+TypedItem Sum(ExprTranslator&, const Function& f, Args& a) {
+  RequireIntegers(f, a);
+  // MySQL sums integers exactly (as DECIMAL); the value is SQLite's.
+  return Make(SumOf(f, a), ValueType::kInteger);
+}
+
+TypedItem Total(ExprTranslator&, const Function& f, Args& a) {
+  RequireIntegers(f, a);
+  // total() is a real, 0.0 over no rows.
+  std::vector<ItemPtr> args;
+  args.push_back(AsDouble(SumOf(f, a)));
+  args.push_back(ExprTranslator::Raw(u"0e0"));
+  return Make(ExprTranslator::Call(u"COALESCE", std::move(args)), ValueType::kReal);
+}
+
+TypedItem Avg(ExprTranslator& t, const Function& f, Args& a) {
+  RequireIntegers(f, a);
+  // SQLite divides the sum as a double by the count; MySQL's AVG of integers
+  // would round to four decimals.
+  std::vector<ItemPtr> count;
+  ItemPtr again = t.Translate(*f.args[0]).item;
+  count.push_back(Distinct(f, std::move(again)));
+  return Make(ExprTranslator::Infix(u"/", AsDouble(SumOf(f, a)),
+                                    ExprTranslator::Call(u"COUNT", std::move(count))),
+              ValueType::kReal);
+}
+
+TypedItem GroupConcat(ExprTranslator&, const Function& f, Args&) {
+  Refuse(f,
+         "the order of the parts is the engine's own, and MySQL cuts the text at "
+         "group_concat_max_len");
+}
+
+// The SQLite strftime() conversions that DATE_FORMAT writes alike.
+struct FormatPair {
+  char sqlite;
+  const char16_t* mysql;
+};
+constexpr FormatPair kFormats[] = {
+    {'Y', u"%Y"}, {'m', u"%m"}, {'d', u"%d"}, {'H', u"%H"},
+    {'M', u"%i"}, {'S', u"%s"}, {'j', u"%j"}, {'%', u"%%"},
+};
+
+TypedItem Formatted(ExprTranslator& t, const Function& f, TypedItem value,
+                    const std::string& format) {
+  const ValueType type = value.type;
+  if (type != ValueType::kDate && type != ValueType::kDateTime && type != ValueType::kTime &&
+      type != ValueType::kNull) {
+    Refuse(f, std::string("of ") + ValueTypeName(type) +
+                  ": SQLite reads and normalises date texts by rules MySQL does not share");
+  }
+  std::string mysql;
+  for (size_t i = 0; i < format.size(); ++i) {
+    if (format[i] != '%') {
+      mysql += format[i];
+      continue;
+    }
+    const char spec = i + 1 < format.size() ? format[++i] : '\0';
+    const FormatPair* pair = nullptr;
+    for (const FormatPair& entry : kFormats) {
+      if (entry.sqlite == spec) pair = &entry;
+    }
+    if (!pair) Refuse(f, std::string("the conversion %") + spec + " is not translated");
+    if (type == ValueType::kTime && (spec == 'Y' || spec == 'm' || spec == 'd' || spec == 'j')) {
+      Refuse(f, "a date part of a time of day is not translated");
+    }
+    mysql += zv::Utf16ToUtf8(pair->mysql);
+  }
+  std::vector<ItemPtr> args;
+  args.push_back(std::move(value.item));
+  args.push_back(t.TextLiteral(mysql).item);
+  return Make(ExprTranslator::Call(type == ValueType::kTime ? u"TIME_FORMAT" : u"DATE_FORMAT",
+                                   std::move(args)),
+              ValueType::kText);
+}
+
+void NoModifiers(const Function& f, size_t from) {
+  if (f.args.size() > from) Refuse(f, "modifiers are not translated");
+  const Expr& value = *f.args[from - 1];
+  if (value.kind == NodeKind::kLiteral) {
+    Refuse(f, "of a literal is not translated (SQLite reads 'now' and number forms)");
+  }
+}
+
+TypedItem Date(ExprTranslator& t, const Function& f, Args& a) {
+  NoModifiers(f, 1);
+  if (a[0].type == ValueType::kTime) Refuse(f, "of a time of day is not translated");
+  return Formatted(t, f, std::move(a[0]), "%Y-%m-%d");
+}
+TypedItem Time(ExprTranslator& t, const Function& f, Args& a) {
+  NoModifiers(f, 1);
+  if (a[0].type == ValueType::kDate) Refuse(f, "of a date is not translated");
+  return Formatted(t, f, std::move(a[0]), "%H:%M:%S");
+}
+TypedItem DateTime(ExprTranslator& t, const Function& f, Args& a) {
+  NoModifiers(f, 1);
+  if (a[0].type == ValueType::kTime) Refuse(f, "of a time of day is not translated");
+  return Formatted(t, f, std::move(a[0]), "%Y-%m-%d %H:%M:%S");
+}
+TypedItem StrFTime(ExprTranslator& t, const Function& f, Args& a) {
+  const std::string format = LiteralText(f, 0, "the format");
+  NoModifiers(f, 2);
+  return Formatted(t, f, std::move(a[1]), format);
+}
+
+TypedItem Round(ExprTranslator&, const Function& f, Args& a) {
+  if (a[0].type != ValueType::kInteger && a[0].type != ValueType::kNull) {
+    Refuse(f, "of reals rounds halves by other rules in MySQL");
+  }
+  if (a.size() > 1 && LiteralInteger(f, 1, "the digits") < 0) Refuse(f, "negative digits");
+  // Rounding an integer changes nothing but the type: SQLite gives a real.
+  return Make(AsDouble(std::move(a[0].item)), ValueType::kReal);
+}
+
+TypedItem Hex(ExprTranslator&, const Function& f, Args& a) {
+  if (a[0].type != ValueType::kBlob && a[0].type != ValueType::kNull) {
+    Refuse(f, "of a text depends on the column's character set in MySQL");
+  }
+  return Make(Call(u"HEX", a), ValueType::kText);
+}
+
+TypedItem Identity(ExprTranslator&, const Function&, Args& a) {
+  return std::move(a[0]);
+}
+
+constexpr Rule kRules[] = {
+    {"abs", 1, 1, false, Abs, "ABS of a number is its magnitude in both"},
+    {"coalesce", 2, -1, false, Coalesce, "the first argument that is not NULL"},
+    {"ifnull", 2, 2, false, Coalesce, "coalesce() of two arguments"},
+    {"nullif", 2, 2, false, NullIf, "NULL when = holds, as = is translated"},
+    {"iif", 2, 3, false, IfThen, "IF(): a nonzero number is true, NULL false"},
+    {"if", 2, 3, false, IfThen, "IF(): a nonzero number is true, NULL false"},
+    {"length", 1, 1, false, Length, "characters of a text, bytes of a blob"},
+    {"upper", 1, 1, false, Upper, "ASCII texts fold alike"},
+    {"lower", 1, 1, false, Lower, "ASCII texts fold alike"},
+    {"substr", 2, 3, false, Substr, "positions from 1 and lengths of 0 or more"},
+    {"substring", 2, 3, false, Substr, "positions from 1 and lengths of 0 or more"},
+    {"instr", 2, 2, false, Instr, "positions of binary-collated texts or of bytes"},
+    {"replace", 3, 3, false, Replace, "every occurrence, case-sensitive in both"},
+    {"trim", 1, 2, false, Trim, "blanks, or one character, from both ends"},
+    {"ltrim", 1, 2, false, LTrim, "blanks, or one character, from the start"},
+    {"rtrim", 1, 2, false, RTrim, "blanks, or one character, from the end"},
+    {"min", 1, -1, false, Min, "MIN, or LEAST of several"},
+    {"max", 1, -1, false, Max, "MAX, or GREATEST of several"},
+    {"count", 0, 1, true, Count, "rows, or values that are not NULL"},
+    {"sum", 1, 1, true, Sum, "integers summed exactly"},
+    {"total", 1, 1, true, Total, "the sum as a real, 0.0 over no rows"},
+    {"avg", 1, 1, true, Avg, "the integer sum as a double over the count"},
+    {"group_concat", 1, 2, true, GroupConcat, ""},
+    {"string_agg", 2, 2, true, GroupConcat, ""},
+    {"date", 1, -1, false, Date, "DATE_FORMAT of a DATE or DATETIME column"},
+    {"time", 1, -1, false, Time, "DATE_FORMAT or TIME_FORMAT of a DATETIME or TIME column"},
+    {"datetime", 1, -1, false, DateTime, "DATE_FORMAT of a DATE or DATETIME column"},
+    {"strftime", 2, -1, false, StrFTime, "DATE_FORMAT with the conversions of kFormats"},
+    {"round", 1, 2, false, Round, "an integer rounds to itself, as a real"},
+    {"hex", 1, 1, false, Hex, "upper-case hexadecimal of the bytes"},
+    {"likely", 1, 1, false, Identity, "a planner hint: the argument itself"},
+    {"unlikely", 1, 1, false, Identity, "a planner hint: the argument itself"},
+    {"likelihood", 2, 2, false, Identity, "a planner hint: the first argument itself"},
+};
+
+}  // namespace
+
+TypedItem ExprTranslator::Function(const struct Function& f) {
+  std::string name = f.name;
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const Rule* rule = nullptr;
+  for (const Rule& entry : kRules) {
+    if (entry.name == name) rule = &entry;
+  }
+  if (!rule) Refuse(f, "has no MySQL function that gives the same result");
+  const int count = f.star ? 0 : static_cast<int>(f.args.size());
+  if (count < rule->minArgs || (rule->maxArgs >= 0 && count > rule->maxArgs) ||
+      (f.star && name != "count") || (name == "count" && !f.star && count != 1)) {
+    Refuse(f, "is not translated with " + std::to_string(count) + " arguments");
+  }
+  if (f.windowOrFilter) Refuse(f, "FILTER and OVER clauses are not translated");
+  const bool aggregate = rule->aggregate || ((name == "min" || name == "max") && count == 1);
+  if (f.distinct && !aggregate) Refuse(f, "DISTINCT outside an aggregate");
+  if (aggregate) {
+    if (!m_context.AggregatesAllowed()) Refuse(f, "an aggregate is not allowed here");
+    if (m_aggregateDepth > 0) Refuse(f, "an aggregate inside an aggregate");
+  }
+  Args args;
+  if (aggregate) ++m_aggregateDepth;
+  try {
+    for (const ExprPtr& arg : f.args) args.push_back(Translate(*arg));
+    if (aggregate) --m_aggregateDepth;
+  } catch (...) {
+    if (aggregate) --m_aggregateDepth;
+    throw;
+  }
+  if (name == "avg") {
+    ++m_aggregateDepth;
+    try {
+      TypedItem result = rule->handler(*this, f, args);
+      --m_aggregateDepth;
+      return result;
+    } catch (...) {
+      --m_aggregateDepth;
+      throw;
+    }
+  }
+  return rule->handler(*this, f, args);
+}
+
+}  // namespace zvdump::sql

@@ -1,0 +1,672 @@
+// SQLite expressions into MySQL items: operators by their types, functions
+// through one table of equal forms, everything else refused by name.
+#include "zvdump/sql/ExprTranslator.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string_view>
+
+#include "ZVCoreMySQLDump/writers/ZVSqlText.h"
+#include "ZVCoreMySQLDump/writers/ZVSqlValue.h"
+#include "core/ZVVariant.h"
+#include "platform/ZVString.h"
+
+namespace zvdump::sql {
+namespace {
+
+using ItemPtr = std::unique_ptr<SelectItem>;
+
+// The collation that compares texts byte by byte without padding, as SQLite's
+// BINARY collation does; the planned text columns carry it too.
+constexpr char16_t kTextCollation[] = u"utf8mb4_nopad_bin";
+
+[[noreturn]] void Refuse(size_t offset, std::string reason) {
+  throw Refusal{offset, std::move(reason)};
+}
+
+bool IsNumber(ValueType type) {
+  return type == ValueType::kInteger || type == ValueType::kReal || type == ValueType::kNumeric;
+}
+
+bool IsTemporal(ValueType type) {
+  return type == ValueType::kDate || type == ValueType::kDateTime || type == ValueType::kTime;
+}
+
+std::string Upper(std::string text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return text;
+}
+
+bool IsAscii(std::string_view text) {
+  for (char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
+// The type of a value that is one of several (CASE branches, COALESCE
+// arguments, the two sides of a UNION).
+bool Unify(ValueType a, ValueType b, ValueType& out) {
+  if (a == ValueType::kNull) {
+    out = b;
+  } else if (b == ValueType::kNull || a == b) {
+    out = a;
+  } else if (IsNumber(a) && IsNumber(b)) {
+    out = ValueType::kNumeric;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+ItemPtr Keyword(const char16_t* text) {
+  return ExprTranslator::Raw(text);
+}
+
+std::vector<ItemPtr> Items(TypedItem a) {
+  std::vector<ItemPtr> items;
+  items.push_back(std::move(a.item));
+  return items;
+}
+
+std::vector<ItemPtr> Items(TypedItem a, TypedItem b) {
+  std::vector<ItemPtr> items;
+  items.push_back(std::move(a.item));
+  items.push_back(std::move(b.item));
+  return items;
+}
+
+TypedItem Typed(ItemPtr item, ValueType type, bool ascii = true) {
+  TypedItem typed;
+  typed.item = std::move(item);
+  typed.type = type;
+  typed.ascii = ascii;
+  return typed;
+}
+
+// The literal value of an integer literal, or of a negated one.
+bool IntegerLiteral(const Expr& expr, long long& value) {
+  const Expr* inner = &expr;
+  bool negative = false;
+  if (expr.kind == NodeKind::kUnary) {
+    const auto& unary = static_cast<const struct Unary&>(expr);
+    if (unary.op != "-" || !unary.operand) return false;
+    inner = unary.operand.get();
+    negative = true;
+  }
+  if (inner->kind != NodeKind::kLiteral) return false;
+  const auto& literal = static_cast<const struct Literal&>(*inner);
+  if (literal.type != Literal::Type::kInteger || literal.text == "TRUE" ||
+      literal.text == "FALSE") {
+    return false;
+  }
+  errno = 0;
+  char* end = nullptr;
+  const bool hex = literal.text.size() > 2 && (literal.text[1] == 'x' || literal.text[1] == 'X');
+  value = hex ? static_cast<long long>(std::strtoull(literal.text.c_str(), &end, 16))
+              : std::strtoll(literal.text.c_str(), &end, 10);
+  if (errno == ERANGE) return false;
+  if (negative) value = -value;
+  return true;
+}
+
+// A real as MySQL reads a double (with an exponent; without one MySQL reads
+// DECIMAL), in the shortest form that reads back as the same double.
+std::u16string DoubleText(double value) {
+  char text[40];
+  for (int digits = 1; digits <= 17; ++digits) {
+    std::snprintf(text, sizeof text, "%.*e", digits - 1, value);
+    if (std::strtod(text, nullptr) == value) break;
+  }
+  return zv::Utf8ToUtf16(text);
+}
+
+}  // namespace
+
+const char* ValueTypeName(ValueType type) {
+  static const char* const kNames[] = {"NULL",      "integer", "real",        "number",
+                                       "decimal",   "text",    "blob",        "date",
+                                       "date-time", "time",    "mixed values"};
+  return kNames[static_cast<int>(type)];
+}
+
+std::u16string ExprContext::SubSelect(const Select& select, size_t, bool, ValueType&) {
+  Refuse(select.position, "a sub-select is not translated here");
+}
+
+bool ExprContext::FitsScript(const std::string&) const {
+  return true;
+}
+
+ItemPtr ExprTranslator::Raw(std::u16string text) {
+  auto item = std::make_unique<SelectItem>();
+  item->Suffix = std::move(text);
+  return item;
+}
+
+ItemPtr ExprTranslator::Call(std::u16string name, std::vector<ItemPtr> args) {
+  auto item = std::make_unique<SelectItem>();
+  item->Operator = std::move(name);
+  item->Children = std::move(args);
+  return item;
+}
+
+ItemPtr ExprTranslator::Infix(std::u16string op, ItemPtr left, ItemPtr right, bool bracketed) {
+  auto item = std::make_unique<SelectItem>();
+  item->Operator = std::move(op);
+  item->Infix = 1;
+  item->Bracketed = bracketed;
+  item->Children.push_back(std::move(left));
+  item->Children.push_back(std::move(right));
+  return item;
+}
+
+ItemPtr ExprTranslator::Alias(ItemPtr left, const std::string& alias) {
+  auto item = Infix(u"AS", std::move(left), Raw(zv::Utf8ToUtf16(alias)), false);
+  item->QuoteOpen = item->QuoteClose = u"`";
+  return item;
+}
+
+TypedItem ExprTranslator::TextLiteral(const std::string& text) {
+  std::u16string literal;
+  if (m_context.FitsScript(text)) {
+    zv::AppendSQLValue(CZVVariant(text.c_str(), 1, zv::kDataTypeText), literal);
+  } else {
+    // The script's code page lacks a character: the bytes, read as UTF-8.
+    zv::AppendSQLValue(CZVVariant(static_cast<const void*>(text.data()),
+                                  static_cast<int>(text.size()), zv::kDataTypeBinary),
+                       literal);
+  }
+  auto converted = Call(u"CONVERT", {});
+  converted->Children.push_back(Infix(u"USING", Raw(literal), Keyword(u"utf8mb4"), false));
+  return Typed(Infix(u"COLLATE", std::move(converted), Keyword(kTextCollation), false),
+               ValueType::kText, IsAscii(text));
+}
+
+TypedItem ExprTranslator::Translate(const Expr& expr) {
+  switch (expr.kind) {
+    case NodeKind::kLiteral:
+      return Literal(static_cast<const struct Literal&>(expr));
+    case NodeKind::kColumn: {
+      TypedItem column =
+          m_context.ColumnItem(static_cast<const struct Column&>(expr), m_aggregateDepth > 0);
+      return column;
+    }
+    case NodeKind::kUnary:
+      return Unary(static_cast<const struct Unary&>(expr));
+    case NodeKind::kBinary:
+      return Binary(static_cast<const struct Binary&>(expr));
+    case NodeKind::kFunction:
+      return Function(static_cast<const struct Function&>(expr));
+    case NodeKind::kCase:
+      return Case(static_cast<const struct Case&>(expr));
+    case NodeKind::kCast:
+      return Cast(static_cast<const struct Cast&>(expr));
+    case NodeKind::kBetween:
+      return Between(static_cast<const struct Between&>(expr));
+    case NodeKind::kInList:
+      return InList(static_cast<const struct InList&>(expr));
+    case NodeKind::kInSelect:
+      return InSelect(static_cast<const struct InSelect&>(expr));
+    case NodeKind::kExists:
+      return Exists(static_cast<const struct Exists&>(expr));
+    case NodeKind::kScalarSelect:
+      return ScalarSelect(static_cast<const struct ScalarSelect&>(expr));
+    case NodeKind::kIsNull:
+      return IsNull(static_cast<const struct IsNull&>(expr));
+    case NodeKind::kLike:
+      return Like(static_cast<const struct Like&>(expr));
+    case NodeKind::kCollate:
+      return Collate(static_cast<const struct Collate&>(expr));
+  }
+  Refuse(expr.offset, "an unknown expression");
+}
+
+TypedItem ExprTranslator::Literal(const struct Literal& literal) {
+  switch (literal.type) {
+    case Literal::Type::kNull:
+      return Typed(Keyword(u"NULL"), ValueType::kNull);
+    case Literal::Type::kInteger: {
+      long long value = 0;
+      if (literal.text == "TRUE" || literal.text == "FALSE") {
+        return Typed(Keyword(literal.text == "TRUE" ? u"1" : u"0"), ValueType::kInteger);
+      }
+      if (IntegerLiteral(literal, value)) {
+        return Typed(Raw(zv::Utf8ToUtf16(std::to_string(value))), ValueType::kInteger);
+      }
+      // Beyond 64 bits SQLite reads the digits as a real.
+      return Typed(Raw(DoubleText(std::strtod(literal.text.c_str(), nullptr))), ValueType::kReal);
+    }
+    case Literal::Type::kReal: {
+      const double value = std::strtod(literal.text.c_str(), nullptr);
+      if (!std::isfinite(value)) Refuse(literal.offset, "a real literal beyond the double range");
+      return Typed(Raw(DoubleText(value)), ValueType::kReal);
+    }
+    case Literal::Type::kText:
+      return TextLiteral(literal.text);
+    case Literal::Type::kBlob: {
+      std::string bytes;
+      for (size_t i = 0; i + 1 < literal.text.size(); i += 2) {
+        bytes += static_cast<char>(std::stoi(literal.text.substr(i, 2), nullptr, 16));
+      }
+      std::u16string text;
+      zv::AppendSQLValue(CZVVariant(static_cast<const void*>(bytes.data()),
+                                    static_cast<int>(bytes.size()), zv::kDataTypeBinary),
+                         text);
+      return Typed(Raw(text), ValueType::kBlob);
+    }
+    case Literal::Type::kCurrentTime:
+    case Literal::Type::kCurrentDate:
+    case Literal::Type::kCurrentTimestamp:
+      Refuse(literal.offset,
+             "CURRENT_TIME, CURRENT_DATE and CURRENT_TIMESTAMP depend on when "
+             "the view is read and on the session's time zone");
+  }
+  Refuse(literal.offset, "an unknown literal");
+}
+
+TypedItem ExprTranslator::Unary(const struct Unary& unary) {
+  if (unary.op == "NOT") {
+    TypedItem operand = Condition(*unary.operand);
+    return Typed(Call(u"NOT", Items(std::move(operand))), ValueType::kInteger);
+  }
+  long long value = 0;
+  if (unary.op == "-" && IntegerLiteral(unary, value)) {
+    return Typed(Raw(zv::Utf8ToUtf16(std::to_string(value))), ValueType::kInteger);
+  }
+  TypedItem operand = Translate(*unary.operand);
+  if (operand.type == ValueType::kNull) return operand;
+  if (unary.op == "~") Refuse(unary.offset, "~ gives an unsigned 64-bit result in MySQL");
+  if (operand.type != ValueType::kInteger && operand.type != ValueType::kReal &&
+      operand.type != ValueType::kNumeric) {
+    Refuse(unary.offset, std::string("unary ") + unary.op + " of " + ValueTypeName(operand.type) +
+                             " reads it as a number by other rules in MySQL");
+  }
+  if (unary.op == "+") return operand;
+  const ValueType type = operand.type;
+  return Typed(Call(u"-", Items(std::move(operand))), type);
+}
+
+TypedItem ExprTranslator::Condition(const Expr& expr) {
+  TypedItem condition = Translate(expr);
+  if (condition.type != ValueType::kNull && !IsNumber(condition.type)) {
+    Refuse(expr.offset, std::string("a condition of ") + ValueTypeName(condition.type) +
+                            " is read as true or false by other rules in MySQL");
+  }
+  return condition;
+}
+
+void ExprTranslator::RequireComparable(ValueType a, ValueType b, size_t offset) {
+  const bool comparable =
+      a == ValueType::kNull || b == ValueType::kNull ||
+      ((IsNumber(a) || a == ValueType::kDecimal) && (IsNumber(b) || b == ValueType::kDecimal)) ||
+      (a == ValueType::kText && b == ValueType::kText) ||
+      (a == ValueType::kBlob && b == ValueType::kBlob) || (IsTemporal(a) && a == b);
+  if (!comparable) {
+    Refuse(offset, std::string("comparing ") + ValueTypeName(a) + " with " + ValueTypeName(b) +
+                       " follows other conversion rules in MySQL");
+  }
+}
+
+TypedItem ExprTranslator::Compare(const std::string& op, TypedItem left, TypedItem right,
+                                  size_t offset) {
+  RequireComparable(left.type, right.type, offset);
+  if (op == "IS" || op == "IS NOT") {
+    ItemPtr same = Infix(u"<=>", std::move(left.item), std::move(right.item));
+    if (op == "IS NOT")
+      same = Call(u"NOT", [&] {
+        std::vector<ItemPtr> items;
+        items.push_back(std::move(same));
+        return items;
+      }());
+    return Typed(std::move(same), ValueType::kInteger);
+  }
+  std::u16string mysqlOp = zv::Utf8ToUtf16(op);
+  if (op == "==") mysqlOp = u"=";
+  if (op == "!=") mysqlOp = u"<>";
+  return Typed(Infix(mysqlOp, std::move(left.item), std::move(right.item)), ValueType::kInteger);
+}
+
+// A temporal column compared with a text literal: equal only when the
+// literal is in the column's own canonical form, where text order and time
+// order agree.
+namespace {
+
+bool CanonicalTemporal(ValueType type, const Expr& expr) {
+  if (expr.kind != NodeKind::kLiteral) return false;
+  const auto& literal = static_cast<const struct Literal&>(expr);
+  if (literal.type != Literal::Type::kText) return false;
+  const std::string& t = literal.text;
+  auto digits = [&](size_t from, size_t count) {
+    for (size_t i = from; i < from + count; ++i) {
+      if (i >= t.size() || t[i] < '0' || t[i] > '9') return false;
+    }
+    return true;
+  };
+  auto date = [&](size_t at) {
+    return digits(at, 4) && t[at + 4] == '-' && digits(at + 5, 2) && t[at + 7] == '-' &&
+           digits(at + 8, 2);
+  };
+  auto time = [&](size_t at) {
+    return digits(at, 2) && t[at + 2] == ':' && digits(at + 3, 2) && t[at + 5] == ':' &&
+           digits(at + 6, 2);
+  };
+  switch (type) {
+    case ValueType::kDate:
+      return t.size() == 10 && date(0);
+    case ValueType::kDateTime:
+      return t.size() == 19 && date(0) && t[10] == ' ' && time(11);
+    case ValueType::kTime:
+      return t.size() == 8 && time(0);
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+TypedItem ExprTranslator::Binary(const struct Binary& binary) {
+  const std::string& op = binary.op;
+  if (op == "AND" || op == "OR") {
+    TypedItem left = Condition(*binary.left);
+    TypedItem right = Condition(*binary.right);
+    return Typed(Infix(zv::Utf8ToUtf16(op), std::move(left.item), std::move(right.item)),
+                 ValueType::kInteger);
+  }
+  if (op == "=" || op == "==" || op == "!=" || op == "<>" || op == "<" || op == "<=" || op == ">" ||
+      op == ">=" || op == "IS" || op == "IS NOT") {
+    // x IS NULL written as IS with a NULL literal.
+    if ((op == "IS" || op == "IS NOT") && binary.right->kind == NodeKind::kLiteral &&
+        static_cast<const struct Literal&>(*binary.right).type == Literal::Type::kNull) {
+      return NullTest(*binary.left, op == "IS NOT");
+    }
+    TypedItem left = Translate(*binary.left);
+    TypedItem right = Translate(*binary.right);
+    // x IS TRUE asks whether x is true, not whether it equals 1.
+    for (const Expr* side : {binary.left.get(), binary.right.get()}) {
+      if (side->kind == NodeKind::kLiteral &&
+          (static_cast<const struct Literal*>(side)->text == "TRUE" ||
+           static_cast<const struct Literal*>(side)->text == "FALSE") &&
+          (op == "IS" || op == "IS NOT")) {
+        Refuse(binary.offset, "IS TRUE and IS FALSE are not translated");
+      }
+    }
+    // A temporal column against a text literal in its own form.
+    if (IsTemporal(left.type) && right.type == ValueType::kText &&
+        CanonicalTemporal(left.type, *binary.right)) {
+      right.type = left.type;
+    } else if (IsTemporal(right.type) && left.type == ValueType::kText &&
+               CanonicalTemporal(right.type, *binary.left)) {
+      left.type = right.type;
+    }
+    return Compare(op, std::move(left), std::move(right), binary.offset);
+  }
+  if (op == "||") {
+    TypedItem left = Translate(*binary.left);
+    TypedItem right = Translate(*binary.right);
+    for (const TypedItem* side : {&left, &right}) {
+      const ValueType t = side->type;
+      if (t != ValueType::kNull && t != ValueType::kInteger && t != ValueType::kText &&
+          !IsTemporal(t)) {
+        Refuse(binary.offset,
+               std::string("|| of ") + ValueTypeName(t) + " gives another text in MySQL");
+      }
+    }
+    const bool ascii = left.ascii && right.ascii;
+    // CONCAT is NULL when an argument is, as || is.
+    return Typed(Call(u"CONCAT", Items(std::move(left), std::move(right))), ValueType::kText,
+                 ascii);
+  }
+  if (op == "+" || op == "-" || op == "*" || op == "/" || op == "%") {
+    TypedItem left = Translate(*binary.left);
+    TypedItem right = Translate(*binary.right);
+    const ValueType a = left.type, b = right.type;
+    if (a == ValueType::kNull || b == ValueType::kNull) {
+      return Typed(Keyword(u"NULL"), ValueType::kNull);
+    }
+    if (!IsNumber(a) || !IsNumber(b)) {
+      Refuse(binary.offset, std::string("arithmetic on ") + ValueTypeName(a) + " and " +
+                                ValueTypeName(b) + " converts by other rules in MySQL");
+    }
+    const bool integers = a == ValueType::kInteger && b == ValueType::kInteger;
+    if (op == "/" || op == "%") {
+      if (!integers && (a == ValueType::kNumeric || b == ValueType::kNumeric)) {
+        Refuse(binary.offset,
+               "dividing values that may be integers or reals: SQLite divides "
+               "integers as integers");
+      }
+      if (op == "%" && !integers) Refuse(binary.offset, "% of reals is not translated");
+      // Integer division truncates toward zero in both; x / 0 is NULL in both.
+      const char16_t* mysqlOp = op == "%" ? u"%" : integers ? u"DIV" : u"/";
+      return Typed(Infix(mysqlOp, std::move(left.item), std::move(right.item)),
+                   integers ? ValueType::kInteger : ValueType::kReal);
+    }
+    ValueType type = ValueType::kReal;
+    if (integers) type = ValueType::kInteger;
+    if (a == ValueType::kNumeric || b == ValueType::kNumeric) type = ValueType::kNumeric;
+    return Typed(Infix(zv::Utf8ToUtf16(op), std::move(left.item), std::move(right.item)), type);
+  }
+  if (op == "&" || op == "|" || op == "<<" || op == ">>") {
+    Refuse(binary.offset, "bit operators give unsigned 64-bit results in MySQL");
+  }
+  Refuse(binary.offset, "the operator " + op + " is not translated");
+}
+
+TypedItem ExprTranslator::Between(const struct Between& between) {
+  // x BETWEEN a AND b is x >= a AND x <= b, by SQLite's definition.
+  struct Binary low(between.offset), high(between.offset);
+  low.op = ">=";
+  high.op = "<=";
+  TypedItem lowItem, highItem;
+  {
+    TypedItem x = Translate(*between.operand);
+    TypedItem a = Translate(*between.low);
+    if (IsTemporal(x.type) && CanonicalTemporal(x.type, *between.low)) a.type = x.type;
+    lowItem = Compare(">=", std::move(x), std::move(a), between.offset);
+  }
+  {
+    TypedItem x = Again(*between.operand);
+    TypedItem b = Translate(*between.high);
+    if (IsTemporal(x.type) && CanonicalTemporal(x.type, *between.high)) b.type = x.type;
+    highItem = Compare("<=", std::move(x), std::move(b), between.offset);
+  }
+  ItemPtr both = Infix(u"AND", std::move(lowItem.item), std::move(highItem.item));
+  if (between.negated) {
+    std::vector<ItemPtr> items;
+    items.push_back(std::move(both));
+    both = Call(u"NOT", std::move(items));
+  }
+  return Typed(std::move(both), ValueType::kInteger);
+}
+
+TypedItem ExprTranslator::InList(const struct InList& in) {
+  if (in.items.empty()) {
+    // x IN () is false, and x NOT IN () true, even for a NULL x.
+    return Typed(Keyword(in.negated ? u"1" : u"0"), ValueType::kInteger);
+  }
+  // x IN (a, b) is x = a OR x = b, NULLs included.
+  ItemPtr any;
+  for (const ExprPtr& entry : in.items) {
+    TypedItem x = Translate(*in.operand);
+    TypedItem value = Translate(*entry);
+    if (IsTemporal(x.type) && CanonicalTemporal(x.type, *entry)) value.type = x.type;
+    TypedItem equal = Compare("=", std::move(x), std::move(value), entry->offset);
+    any = any ? Infix(u"OR", std::move(any), std::move(equal.item)) : std::move(equal.item);
+  }
+  if (in.negated) {
+    std::vector<ItemPtr> items;
+    items.push_back(std::move(any));
+    any = Call(u"NOT", std::move(items));
+  }
+  return Typed(std::move(any), ValueType::kInteger);
+}
+
+TypedItem ExprTranslator::InSelect(const struct InSelect& in) {
+  if (!in.select) Refuse(in.offset, "IN with a table name is not translated");
+  TypedItem x = Translate(*in.operand);
+  ValueType type = ValueType::kNull;
+  const std::u16string text = m_context.SubSelect(*in.select, in.offset, true, type);
+  TypedItem values = Typed(Raw(u"(" + text + u")"), type);
+  // The values compare as = compares them.
+  RequireComparable(x.type, type, in.offset);
+  return Typed(Infix(in.negated ? u"NOT IN" : u"IN", std::move(x.item), std::move(values.item)),
+               ValueType::kInteger);
+}
+
+TypedItem ExprTranslator::Exists(const struct Exists& exists) {
+  ValueType type = ValueType::kNull;
+  const std::u16string text = m_context.SubSelect(*exists.select, exists.offset, false, type);
+  std::vector<ItemPtr> items;
+  items.push_back(Raw(text));
+  ItemPtr item = Call(u"EXISTS", std::move(items));
+  if (exists.negated) {
+    std::vector<ItemPtr> outer;
+    outer.push_back(std::move(item));
+    item = Call(u"NOT", std::move(outer));
+  }
+  return Typed(std::move(item), ValueType::kInteger);
+}
+
+TypedItem ExprTranslator::ScalarSelect(const struct ScalarSelect& select) {
+  ValueType type = ValueType::kNull;
+  const std::u16string text = m_context.SubSelect(*select.select, select.offset, true, type);
+  return Typed(Raw(u"(" + text + u")"), type, false);
+}
+
+TypedItem ExprTranslator::IsNull(const struct IsNull& node) {
+  return NullTest(*node.operand, node.negated);
+}
+
+TypedItem ExprTranslator::NullTest(const Expr& operand, bool negated) {
+  TypedItem value = Translate(operand);
+  return Typed(Infix(negated ? u"IS NOT" : u"IS", std::move(value.item), Keyword(u"NULL")),
+               ValueType::kInteger);
+}
+
+TypedItem ExprTranslator::Like(const struct Like& like) {
+  if (like.op == "LIKE") {
+    Refuse(like.offset,
+           "LIKE folds the case of ASCII letters only in SQLite, of every letter "
+           "(and accents) in MySQL, and reads backslashes otherwise");
+  }
+  if (like.op == "GLOB") {
+    Refuse(like.offset, "GLOB has no MySQL form that matches alike");
+  }
+  Refuse(like.offset, like.op + " needs a function SQLite does not define");
+}
+
+TypedItem ExprTranslator::Collate(const struct Collate& collate) {
+  // The translated texts compare byte by byte already: BINARY changes nothing.
+  if (Upper(collate.collation) != "BINARY") {
+    Refuse(collate.offset, "COLLATE " + collate.collation +
+                               " has no MySQL collation that "
+                               "compares alike");
+  }
+  return Translate(*collate.operand);
+}
+
+TypedItem ExprTranslator::Case(const struct Case& node) {
+  // CASE becomes nested IF(): the first true condition wins, no ELSE gives
+  // NULL, and a NULL condition counts as false, as in SQLite.
+  std::vector<TypedItem> conditions, results;
+  ValueType type = ValueType::kNull;
+  bool ascii = true;
+  for (const auto& [when, then] : node.whens) {
+    if (node.operand) {
+      TypedItem x = Translate(*node.operand);
+      TypedItem value = Translate(*when);
+      if (IsTemporal(x.type) && CanonicalTemporal(x.type, *when)) value.type = x.type;
+      conditions.push_back(Compare("=", std::move(x), std::move(value), when->offset));
+    } else {
+      conditions.push_back(Condition(*when));
+    }
+    results.push_back(Translate(*then));
+  }
+  TypedItem otherwise =
+      node.otherwise ? Translate(*node.otherwise) : Typed(Keyword(u"NULL"), ValueType::kNull);
+  results.push_back(std::move(otherwise));
+  for (const TypedItem& result : results) {
+    if (!Unify(type, result.type, type)) {
+      Refuse(node.offset, "CASE gives values of several types; MySQL would convert them to one");
+    }
+    ascii = ascii && result.ascii;
+  }
+  ItemPtr item = std::move(results.back().item);
+  for (size_t i = conditions.size(); i-- > 0;) {
+    std::vector<ItemPtr> args;
+    args.push_back(std::move(conditions[i].item));
+    args.push_back(std::move(results[i].item));
+    args.push_back(std::move(item));
+    item = Call(u"IF", std::move(args));
+  }
+  return Typed(std::move(item), type, ascii);
+}
+
+TypedItem ExprTranslator::Cast(const struct Cast& cast) {
+  TypedItem operand = Translate(*cast.operand);
+  // SQLite's affinity of a type name, by its rules.
+  const std::string type = Upper(cast.type);
+  enum { kInt, kText, kBlob, kReal, kNumeric } affinity = kNumeric;
+  if (type.find("INT") != std::string::npos) {
+    affinity = kInt;
+  } else if (type.find("CHAR") != std::string::npos || type.find("CLOB") != std::string::npos ||
+             type.find("TEXT") != std::string::npos) {
+    affinity = kText;
+  } else if (type.find("BLOB") != std::string::npos) {
+    affinity = kBlob;
+  } else if (type.find("REAL") != std::string::npos || type.find("FLOA") != std::string::npos ||
+             type.find("DOUB") != std::string::npos) {
+    affinity = kReal;
+  }
+  const ValueType from = operand.type;
+  if (from == ValueType::kNull) return operand;
+  auto castAs = [](ItemPtr item, const char16_t* target) {
+    std::vector<ItemPtr> args;
+    args.push_back(Infix(u"AS", std::move(item), Keyword(target), false));
+    return Call(u"CAST", std::move(args));
+  };
+  auto refusal = [&] {
+    return Refusal{cast.offset, std::string("CAST of ") + ValueTypeName(from) + " AS " + cast.type +
+                                    " converts by other rules in MySQL"};
+  };
+  switch (affinity) {
+    case kInt:
+      if (from == ValueType::kInteger) return operand;
+      if (from == ValueType::kReal) {
+        // SQLite truncates toward zero; MySQL's CAST would round.
+        std::vector<ItemPtr> args;
+        args.push_back(std::move(operand.item));
+        args.push_back(Keyword(u"0"));
+        return Typed(castAs(Call(u"TRUNCATE", std::move(args)), u"SIGNED"), ValueType::kInteger);
+      }
+      throw refusal();
+    case kReal:
+      if (from == ValueType::kReal) return operand;
+      if (from == ValueType::kInteger || from == ValueType::kNumeric) {
+        return Typed(castAs(std::move(operand.item), u"DOUBLE"), ValueType::kReal);
+      }
+      throw refusal();
+    case kText:
+      if (from == ValueType::kText) return operand;
+      if (from == ValueType::kInteger || IsTemporal(from)) {
+        ItemPtr text = castAs(std::move(operand.item), u"CHAR CHARACTER SET utf8mb4");
+        return Typed(Infix(u"COLLATE", std::move(text), Keyword(kTextCollation), false),
+                     ValueType::kText);
+      }
+      throw refusal();
+    case kBlob:
+      if (from == ValueType::kBlob) return operand;
+      throw refusal();
+    case kNumeric:
+      if (from == ValueType::kInteger || from == ValueType::kReal) return operand;
+      throw refusal();
+  }
+  throw refusal();
+}
+
+}  // namespace zvdump::sql

@@ -1,0 +1,118 @@
+// The third step for expressions: a SQLite expression tree becomes MySQL
+// expression items (SelectItem) that give the same values, or is refused by
+// name with the reason. SQLite's dynamic types are followed through a small
+// type model: an operation is translated only where the operands' types make
+// the MySQL form equal; anything else is refused, never approximated.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "core/query/ZVSelectItem.h"
+#include "zvdump/sql/SqlTree.h"
+
+namespace zvdump::sql {
+
+// What an expression yields, as far as the translation can prove it.
+enum class ValueType {
+  kNull,      // only NULL
+  kInteger,   // integers (or NULL)
+  kReal,      // reals (or NULL)
+  kNumeric,   // integers and reals mixed
+  kDecimal,   // a DECIMAL column: SQLite computes in doubles, MySQL exactly
+  kText,      // texts (or NULL), compared byte by byte on both sides
+  kBlob,      // blobs (or NULL)
+  kDate,      // texts YYYY-MM-DD held in a DATE column
+  kDateTime,  // texts YYYY-MM-DD HH:MM:SS held in a DATETIME column
+  kTime,      // texts HH:MM:SS held in a TIME column
+  kAny,       // several storage classes: only passed through
+};
+
+const char* ValueTypeName(ValueType type);
+
+// A translated expression: its items and what it yields.
+struct TypedItem {
+  std::unique_ptr<SelectItem> item;
+  ValueType type = ValueType::kNull;
+  bool ascii = true;  // every text it yields is ASCII (for case folding)
+};
+
+// Why an expression, or a view, is not translated; `offset` is where the
+// refused construct starts in the statement text.
+struct Refusal {
+  size_t offset = 0;
+  std::string reason;
+};
+
+// What the translation asks of its caller: columns, sub-selects, the code
+// page of the script.
+class ExprContext {
+ public:
+  virtual ~ExprContext() = default;
+  // The item and type of a column reference; `insideAggregate` is set within
+  // the argument of an aggregate function. Throws Refusal when the name
+  // resolves to nothing, to several columns, or may not be used here.
+  virtual TypedItem ColumnItem(const Column& column, bool insideAggregate) = 0;
+  // A sub-select as MySQL text (without parentheses) and the type of its one
+  // column (`oneColumn`); the default refuses it.
+  virtual std::u16string SubSelect(const Select& select, size_t offset, bool oneColumn,
+                                   ValueType& type);
+  // Whether aggregate functions may stand here; the default says no.
+  virtual bool AggregatesAllowed() const { return false; }
+  // Whether a text survives the script's code page (it is written as bytes
+  // otherwise); the default is a UTF-8 script.
+  virtual bool FitsScript(const std::string& text) const;
+};
+
+// Translates expressions against one context. Throws Refusal.
+class ExprTranslator {
+ public:
+  explicit ExprTranslator(ExprContext& context) : m_context(context) {}
+  TypedItem Translate(const Expr& expr);
+  // A text literal as the view writes it: in utf8mb4 with the binary no-pad
+  // collation, so that it compares as SQLite compares texts.
+  TypedItem TextLiteral(const std::string& text);
+
+  // Item builders shared with the statement translation.
+  static std::unique_ptr<SelectItem> Raw(std::u16string text);
+  static std::unique_ptr<SelectItem> Call(std::u16string name,
+                                          std::vector<std::unique_ptr<SelectItem>> args);
+  static std::unique_ptr<SelectItem> Infix(std::u16string op, std::unique_ptr<SelectItem> left,
+                                           std::unique_ptr<SelectItem> right,
+                                           bool bracketed = true);
+  // `left` AS `alias`, the alias quoted.
+  static std::unique_ptr<SelectItem> Alias(std::unique_ptr<SelectItem> left,
+                                           const std::string& alias);
+  // Throws unless values of the two types compare alike in both engines.
+  static void RequireComparable(ValueType a, ValueType b, size_t offset);
+
+ private:
+  TypedItem Literal(const struct Literal& literal);
+  TypedItem Unary(const struct Unary& unary);
+  TypedItem Binary(const struct Binary& binary);
+  TypedItem Compare(const std::string& op, TypedItem left, TypedItem right, size_t offset);
+  TypedItem Function(const struct Function& function);
+  TypedItem Case(const struct Case& node);
+  TypedItem Cast(const struct Cast& cast);
+  TypedItem Between(const struct Between& between);
+  TypedItem InList(const struct InList& in);
+  TypedItem InSelect(const struct InSelect& in);
+  TypedItem Exists(const struct Exists& exists);
+  TypedItem ScalarSelect(const struct ScalarSelect& select);
+  TypedItem IsNull(const struct IsNull& node);
+  TypedItem NullTest(const Expr& operand, bool negated);
+  TypedItem Like(const struct Like& like);
+  TypedItem Collate(const struct Collate& collate);
+  // A condition: SQLite takes a number as true when it is not zero, as MySQL
+  // does; a text or blob would be read as a number differently.
+  TypedItem Condition(const Expr& expr);
+  // The item twice (BETWEEN, CASE x WHEN): a fresh translation of `expr`.
+  TypedItem Again(const Expr& expr) { return Translate(expr); }
+
+  ExprContext& m_context;
+  int m_aggregateDepth = 0;
+};
+
+}  // namespace zvdump::sql
