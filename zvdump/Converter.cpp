@@ -19,6 +19,7 @@
 #include "ZVCoreMySQLDump/writers/ZVSqlText.h"
 #include "platform/ZVCodePage.h"
 #include "platform/ZVString.h"
+#include "zvdump/CheckPlanner.h"
 #include "zvdump/ConversionError.h"
 #include "zvdump/NameCheck.h"
 #include "zvdump/PlanDescriptions.h"
@@ -194,6 +195,13 @@ bool Conversion::Prepare() {
     return TextsFitRepertoire(source, table, column, set);
   };
   m_plan = PlanDatabase(selection.tables, stats, planOptions);
+  CheckOptions checkOptions;
+  checkOptions.lowerCase = m_options.lowerCase;
+  checkOptions.page = m_page;
+  checkOptions.rowsPass = [&source](const SqliteTable& table) {
+    return source.RowsPassChecks(table);
+  };
+  PlanChecks(m_plan, checkOptions);
   notices.insert(notices.end(), m_plan.notices.begin(), m_plan.notices.end());
 
   DescriptionOptions described;
@@ -309,6 +317,11 @@ void Conversion::WriteTable(CZVMySQLDumpTableSet& tableSet, CZVMySQLDumpCommand&
     if (!m_options.noCreate) {
       if (!m_options.noDropTable) tableSet.RemoveTable(table.GetName(), 0);
       tableSet.AddTableEx(&table, 0);
+      for (const CheckPlan& check : plan.checks) {
+        command.ExecuteSQL(u"ALTER TABLE " + zv::QuoteIdentifier(table.GetName()) +
+                           u" ADD CONSTRAINT " + zv::QuoteIdentifier(Wide(check.name)) +
+                           u" CHECK (" + Wide(check.expression) + u");");
+      }
     } else {
       // The rows need the table in the connection's description, as
       // AddTableEx would record it, but without its statement.

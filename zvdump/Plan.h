@@ -74,6 +74,12 @@ struct ForeignKeyPlan {
   int onDelete = 0;
 };
 
+// A CHECK constraint the script adds to its table.
+struct CheckPlan {
+  std::string name;
+  std::string expression;  // MySQL text written from the parsed expression
+};
+
 struct TablePlan {
   std::string name;
   const SqliteTable* source = nullptr;  // not owned; the caller's schema
@@ -85,6 +91,7 @@ struct TablePlan {
   std::vector<ColumnPlan> columns;
   std::vector<IndexPlan> indexes;  // the primary key first
   std::vector<ForeignKeyPlan> foreignKeys;
+  std::vector<CheckPlan> checks;
 
   int FindColumn(const std::string& name) const;  // exact name, -1 when absent
 };

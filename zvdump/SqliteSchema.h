@@ -46,6 +46,11 @@ struct SqliteForeignKey {
   std::string onDelete = "NO ACTION";
 };
 
+struct SqliteCheck {
+  std::string name;        // CONSTRAINT name, empty when unnamed
+  std::string expression;  // as written between its parentheses
+};
+
 struct SqliteTable {
   std::string name;
   std::string sql;  // the CREATE TABLE statement as stored
@@ -56,6 +61,7 @@ struct SqliteTable {
   int rowidAlias = -1;               // the INTEGER PRIMARY KEY column, -1 when there is none
   std::vector<SqliteIndex> indexes;  // without the primary key's own index
   std::vector<SqliteForeignKey> foreignKeys;
+  std::vector<SqliteCheck> checks;  // of the columns and the table, in the order written
   // The AUTOINCREMENT counter of sqlite_sequence, when the table has one.
   std::optional<int64_t> sequence;
 

@@ -44,6 +44,11 @@ INSERT INTO reals VALUES (1, 1.5), (2, 9e999), (3, -9e999);
 CREATE TABLE mixed (id INTEGER PRIMARY KEY, v UNIQUE);
 INSERT INTO mixed VALUES (1, 1), (2, '1'), (3, x'31'), (4, 'two');
 
+CREATE TABLE stock (id INTEGER PRIMARY KEY, qty INTEGER CHECK (qty >= 0), name TEXT,
+  CONSTRAINT name_length CHECK (length(name) BETWEEN 1 AND 20),
+  CHECK (typeof(qty) = 'integer'));
+INSERT INTO stock VALUES (1, 5, 'bolt');
+
 CREATE TABLE twice (id INTEGER PRIMARY KEY, a INTEGER);
 CREATE INDEX twice_a ON twice (a);
 CREATE INDEX twice_a_again ON twice (a);
@@ -92,6 +97,7 @@ TEST_F(BehaviourRoundTripTest, TheConvertedDatabaseKeepsSqlitesPromises) {
       {"reals", "id"},
       {"mixed", "id"},
       {"twice", "id"},
+      {"stock", "id"},
   };
   for (const TableCheck& check : checks) {
     SCOPED_TRACE(check.source);
@@ -119,6 +125,9 @@ TEST_F(BehaviourRoundTripTest, TheConvertedDatabaseKeepsSqlitesPromises) {
        false},
       {"the foreign key refuses a missing parent", "INSERT INTO `usage` VALUES (2, 99);", false},
       {"the foreign key takes a parent", "INSERT INTO `usage` VALUES (3, 1);", true},
+      {"the CHECK refuses a negative quantity", "INSERT INTO stock VALUES (2, -1, 'nut');", false},
+      {"the named CHECK refuses an empty name", "INSERT INTO stock VALUES (3, 1, '');", false},
+      {"both CHECKs take a good row", "INSERT INTO stock VALUES (4, 0, 'washer');", true},
   };
   for (const auto& probe : kProbes) {
     SCOPED_TRACE(probe.label);
@@ -140,6 +149,11 @@ TEST_F(BehaviourRoundTripTest, TheConvertedDatabaseKeepsSqlitesPromises) {
                   " WHERE TABLE_SCHEMA = 'zv_rt_promises' AND TABLE_NAME = 'twice'"
                   " AND INDEX_NAME <> 'PRIMARY';"),
             "twice_a\n");
+  EXPECT_EQ(Query(*client,
+                  "SELECT GROUP_CONCAT(CONSTRAINT_NAME ORDER BY CONSTRAINT_NAME) FROM"
+                  " information_schema.CHECK_CONSTRAINTS WHERE CONSTRAINT_SCHEMA ="
+                  " 'zv_rt_promises' AND TABLE_NAME = 'stock';"),
+            "chk_stock_1,name_length\n");
 }
 
 // A column keeps the asked-for character set when every stored character is
