@@ -84,6 +84,9 @@ foreach(statement "CREATE DATABASE `zv_example_shop`;" "CREATE TABLE `customers`
     message(FATAL_ERROR "the script lacks ${statement}\n${by_cmake}")
   endif()
 endforeach()
+if(NOT by_cmake MATCHES ";\n$")
+  message(FATAL_ERROR "the script does not end with a whole statement")
+endif()
 string(REGEX MATCHALL "\nINSERT INTO `[a-z]+`" inserts "${by_cmake}")
 expect_equal("${inserts}"
              "\nINSERT INTO `customers`;\nINSERT INTO `customers`;\nINSERT INTO `orders`;\nINSERT INTO `orders`"

@@ -29,6 +29,8 @@
 #include "zvdump/SqliteSource.h"
 #include "zvdump/TableScan.h"
 #include "zvdump/TableSelection.h"
+#include "zvdump/ViewPlanner.h"
+#include "zvdump/ViewWriter.h"
 
 namespace zvdump {
 namespace {
@@ -114,7 +116,8 @@ class Conversion {
   std::unique_ptr<SqliteSource> m_source;
   DatabasePlan m_plan;
   std::unique_ptr<CZVMySQLDumpDatabaseInfo> m_descriptions;
-  bool m_opened = false;  // the script file was opened
+  std::vector<CZVQueryInfo*> m_views;  // owned by m_descriptions, in the order they are written
+  bool m_opened = false;               // the script file was opened
 };
 
 ConversionResult Conversion::Run() {
@@ -215,6 +218,14 @@ bool Conversion::Prepare() {
                           "refuses");
   }
   for (Notice& notice : CheckDescriptions(*m_descriptions)) notices.push_back(std::move(notice));
+  if (!m_options.noViews && !m_options.noCreate) {
+    ViewPlanOptions viewOptions;
+    viewOptions.lowerCase = m_options.lowerCase;
+    if (!m_page.utf8) viewOptions.fits = m_page.fits;
+    PlannedViews views = PlanViews(selection.views, m_plan, *m_descriptions, viewOptions);
+    m_views = std::move(views.views);
+    for (Notice& notice : views.notices) notices.push_back(std::move(notice));
+  }
 
   return Stop(std::move(notices));
 }
@@ -247,6 +258,8 @@ void Conversion::OpenScript(CZVMySQLDumpDatabaseConnection& connection,
   const std::u16string lineFeed = m_options.lineFeed == LineFeed::kCrLf ? u"\r\n" : u"\n";
   const int quoteNames = m_options.noQuoteNames ? 0 : 1;
   const int comments = m_options.noComments ? 0 : 1;
+  // The script's own frame (HeaderStatements) sets the SQL mode, escapes kept.
+  connection.SetKeepBackslashEscapes(0);
   try {
     // A continued script names its database, so that Create keeps the file.
     if (m_options.append) {
@@ -285,6 +298,11 @@ void Conversion::WriteScript(const std::string& path) {
   for (size_t t = 0; t < m_plan.tables.size(); ++t) {
     auto* table = static_cast<CZVMySQLDumpTableInfo*>(m_descriptions->Tables[t].get());
     WriteTable(tableSet, command, m_plan.tables[t], *table);
+  }
+  try {
+    m_result.totals.views = WriteViews(m_views, connection, command, !m_options.noDropTable);
+  } catch (CZVMySQLDumpException& error) {
+    OutputFailed(error);
   }
   for (const std::string& statement : FooterStatements()) Execute(command, statement);
   Execute(command, CompletedComment());

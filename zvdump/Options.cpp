@@ -105,6 +105,11 @@ const OptionDef kOptions[] = {
        o.noData = true;
        return std::string();
      }},
+    {"no-views", 0, false,
+     [](ConvertOptions& o, const std::string&) {
+       o.noViews = true;
+       return std::string();
+     }},
     {"no-create", 0, false,
      [](ConvertOptions& o, const std::string&) {
        o.noCreate = true;
@@ -318,9 +323,10 @@ Options:
       --database NAME    write CREATE DATABASE NAME and USE NAME first
       --drop-database    write DROP DATABASE IF EXISTS NAME before that
       --append           continue the script in FILE (needs --database)
-      --tables A,B       convert only these tables (may be repeated)
-      --exclude A,B      leave these tables out (may be repeated)
+      --tables A,B       convert only these tables and views (may be repeated)
+      --exclude A,B      leave these tables and views out (may be repeated)
       --no-data          write the tables' structure only
+      --no-views         leave the views out
       --no-create        write the rows only
       --no-drop-table    no DROP TABLE IF EXISTS before each table
       --lower-case       write table, column and key names in lower case

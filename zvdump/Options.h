@@ -16,9 +16,10 @@ struct ConvertOptions {
   std::string database;             // --database: CREATE DATABASE and USE (NewDB)
   bool dropDatabase = false;        // --drop-database: DROP DATABASE IF EXISTS first (DeleteDB)
   bool append = false;              // --append: continue the script (Create with the database name)
-  std::vector<std::string> tables;  // --tables: only these (empty: all)
+  std::vector<std::string> tables;  // --tables: only these tables and views (empty: all)
   std::vector<std::string> exclude;  // --exclude: not these
   bool noData = false;
+  bool noViews = false;  // --no-views: no CREATE VIEW
   bool noCreate = false;
   bool noDropTable = false;  // no DROP TABLE IF EXISTS before each CREATE TABLE
   bool lowerCase = false;

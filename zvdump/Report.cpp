@@ -38,9 +38,12 @@ std::string SummaryText(const RunTotals& totals, const std::vector<Notice>& noti
   char seconds[32];
   std::snprintf(seconds, sizeof seconds, "%.2f", totals.seconds);
   std::string text = "Converted " + std::to_string(totals.tables) +
-                     (totals.tables == 1 ? " table, " : " tables, ") + std::to_string(totals.rows) +
-                     (totals.rows == 1 ? " row, " : " rows, ") + ByteText(totals.bytes) + " in " +
-                     seconds + " s.\n";
+                     (totals.tables == 1 ? " table, " : " tables, ") +
+                     (totals.views > 0 ? std::to_string(totals.views) +
+                                             (totals.views == 1 ? " view, " : " views, ")
+                                       : std::string()) +
+                     std::to_string(totals.rows) + (totals.rows == 1 ? " row, " : " rows, ") +
+                     ByteText(totals.bytes) + " in " + seconds + " s.\n";
   if (totals.nulledValues > 0) {
     text += std::to_string(totals.nulledValues) + " NaN or infinite values were written as NULL.\n";
   }

@@ -14,6 +14,7 @@ namespace zvdump {
 // What a conversion did.
 struct RunTotals {
   int tables = 0;
+  int views = 0;
   int64_t rows = 0;
   int64_t bytes = 0;  // of the script
   double seconds = 0;

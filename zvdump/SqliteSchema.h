@@ -76,14 +76,24 @@ struct SqliteTrigger {
   std::string sql;    // the CREATE TRIGGER statement as stored
 };
 
+struct SqliteView {
+  std::string name;
+  std::string sql;                   // CREATE VIEW as stored
+  std::vector<std::string> columns;  // the names SQLite gives its columns
+  std::string error;                 // why SQLite cannot read the view, when it cannot
+};
+
 struct SqliteSchema {
-  std::vector<SqliteTable> tables;         // in creation order, internal tables left out
-  std::vector<std::string> views;          // not converted
-  std::vector<std::string> virtualTables;  // not converted, nor their shadow tables
-  std::vector<SqliteTrigger> triggers;     // not converted
+  std::vector<SqliteTable> tables;          // in creation order, internal tables left out
+  std::vector<std::string> views;           // names, in creation order
+  std::vector<SqliteView> viewDefinitions;  // the same views with their text and columns
+  std::vector<std::string> virtualTables;   // not converted, nor their shadow tables
+  std::vector<SqliteTrigger> triggers;      // not converted
 
   // The table named `name` (case-insensitive), or null; owned by the schema.
   const SqliteTable* FindTable(const std::string& name) const;
+  // The view named `name` (case-insensitive), or null; owned by the schema.
+  const SqliteView* FindView(const std::string& name) const;
 };
 
 }  // namespace zvdump

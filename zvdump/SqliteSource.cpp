@@ -125,6 +125,13 @@ const SqliteTable* SqliteSchema::FindTable(const std::string& tableName) const {
   return nullptr;
 }
 
+const SqliteView* SqliteSchema::FindView(const std::string& viewName) const {
+  for (const auto& view : viewDefinitions) {
+    if (SameSqliteName(view.name, viewName)) return &view;
+  }
+  return nullptr;
+}
+
 SqliteSource::SqliteSource(const std::string& path, bool readSchema) : m_path(path) {
   CheckReadable(path);
   const int rc =
@@ -179,6 +186,7 @@ void SqliteSource::ReadSchema() {
     const std::string sql = objects.Text(2);
     if (type == "view") {
       m_schema.views.push_back(name);
+      m_schema.viewDefinitions.push_back(SqliteView{name, sql, {}, {}});
     } else if (type == "trigger") {
       m_schema.triggers.push_back(SqliteTrigger{name, objects.Text(3), sql});
     } else if (type == "table" && !IsInternalName(name)) {
@@ -204,8 +212,34 @@ void SqliteSource::ReadSchema() {
     }
   }
   for (auto& table : m_schema.tables) ReadTable(table);
+  for (auto& view : m_schema.viewDefinitions) ReadViewColumns(view);
   ResolveForeignKeys();
   ReadSequences();
+}
+
+void SqliteSource::ReadViewColumns(SqliteView& view) {
+  // The names SQLite gives a view's columns come from compiling it; a view
+  // over something missing does not compile, and says why.
+  sqlite3_stmt* statement = nullptr;
+  if (sqlite3_prepare_v2(m_db, "SELECT name FROM pragma_table_info(?1)", -1, &statement, nullptr) !=
+      SQLITE_OK) {
+    view.error = sqlite3_errmsg(m_db);
+    return;
+  }
+  sqlite3_bind_text(statement, 1, view.name.data(), static_cast<int>(view.name.size()),
+                    SQLITE_TRANSIENT);
+  int rc;
+  while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+    const auto* text = sqlite3_column_text(statement, 0);
+    view.columns.emplace_back(text ? reinterpret_cast<const char*>(text) : "");
+  }
+  if (rc != SQLITE_DONE) {
+    view.error = sqlite3_errmsg(m_db);
+    view.columns.clear();
+  } else if (view.columns.empty()) {
+    view.error = "SQLite cannot read the view's columns";
+  }
+  sqlite3_finalize(statement);
 }
 
 void SqliteSource::ReadTable(SqliteTable& table) {

@@ -75,6 +75,7 @@ class SqliteSource {
  private:
   void ReadSchema();
   void ReadTable(SqliteTable& table);
+  void ReadViewColumns(SqliteView& view);
   void ResolveForeignKeys();
   // Constraint names from the CREATE TABLE text, which the pragmas lack.
   void NameConstraints(SqliteTable& table);

@@ -10,11 +10,12 @@ TableSelection SelectTables(const SqliteSchema& schema, const std::vector<std::s
   TableSelection selection;
   auto lacking = [&](const std::vector<std::string>& names, const char* option) {
     for (const auto& name : names) {
-      if (schema.FindTable(name)) continue;
+      if (schema.FindTable(name) || schema.FindView(name)) continue;
       Notice notice;
       notice.level = Notice::Level::kError;
       notice.table = name;
-      notice.text = std::string("is named by ") + option + " but the source has no such table";
+      notice.text =
+          std::string("is named by ") + option + " but the source has no such table or view";
       selection.notices.push_back(std::move(notice));
     }
   };
@@ -27,6 +28,15 @@ TableSelection SelectTables(const SqliteSchema& schema, const std::vector<std::s
   for (const auto& table : schema.tables) {
     if ((include.empty() || named(include, table)) && !named(exclude, table)) {
       selection.tables.push_back(&table);
+    }
+  }
+  auto namedView = [&](const std::vector<std::string>& names, const SqliteView& view) {
+    return std::any_of(names.begin(), names.end(),
+                       [&](const std::string& name) { return schema.FindView(name) == &view; });
+  };
+  for (const auto& view : schema.viewDefinitions) {
+    if ((include.empty() || namedView(include, view)) && !namedView(exclude, view)) {
+      selection.views.push_back(&view);
     }
   }
   return selection;
@@ -44,9 +54,6 @@ std::vector<Notice> UnconvertedObjects(const SqliteSchema& schema,
     notice.text = std::string("is a ") + kind + ", which is not converted yet";
     notices.push_back(std::move(notice));
   };
-  if (everyTable) {
-    for (const auto& name : schema.views) add(name, Notice::Object::kView, "view");
-  }
   for (const auto& trigger : schema.triggers) {
     const SqliteTable* table = schema.FindTable(trigger.table);
     if (std::find(selected.begin(), selected.end(), table) == selected.end()) continue;

@@ -1,5 +1,5 @@
-// Which tables a conversion takes (--tables, --exclude) and what it leaves
-// aside (views, triggers, virtual tables), as notices for the summary.
+// Which tables and views a conversion takes (--tables, --exclude) and what it
+// leaves aside (triggers, virtual tables), as notices for the summary.
 #pragma once
 
 #include <string>
@@ -12,18 +12,19 @@ namespace zvdump {
 
 struct TableSelection {
   std::vector<const SqliteTable*> tables;  // in the schema's order; owned by the schema
+  std::vector<const SqliteView*> views;    // likewise
   std::vector<Notice> notices;             // errors for names the source lacks
 };
 
-// The tables of `schema` named in `include` (all when it is empty) and not
-// in `exclude`; names compare as SQLite compares them (ASCII case ignored).
-// A name in either list that the source lacks is an error.
+// The tables and views of `schema` named in `include` (all when it is
+// empty) and not in `exclude`; names compare as SQLite compares them (ASCII
+// case ignored). A name in either list that the source lacks is an error.
 TableSelection SelectTables(const SqliteSchema& schema, const std::vector<std::string>& include,
                             const std::vector<std::string>& exclude);
 
-// Warnings for the views, triggers and virtual tables, which are not converted
-// yet: the triggers of the `selected` tables, and the views and virtual
-// tables when every table is converted (`everyTable`: no --tables).
+// Warnings for the triggers and virtual tables, which are not converted yet:
+// the triggers of the `selected` tables, and the virtual tables when every
+// table is converted (`everyTable`: no --tables).
 std::vector<Notice> UnconvertedObjects(const SqliteSchema& schema,
                                        const std::vector<const SqliteTable*>& selected,
                                        bool everyTable);

@@ -212,7 +212,7 @@ void CZVJsonSerializer::Load(const std::string& path) {
   Json document;
   try {
     document = Json::parse(text);
-  } catch (const Json::parse_error& e) {
+  } catch (const Json::exception& e) {
     std::string reason = e.what();
     const std::size_t bracket = reason.find("] ");
     if (bracket != std::string::npos) reason.erase(0, bracket + 2);
@@ -220,7 +220,11 @@ void CZVJsonSerializer::Load(const std::string& path) {
     for (char& c : reason) {
       if (c < 0x20 || c > 0x7e) c = '?';
     }
-    Fail(path, "invalid JSON at byte " + std::to_string(e.byte) + ": " + reason);
+    // Besides syntax errors the parser refuses numbers beyond a double (1e400),
+    // without a position.
+    const auto* syntax = dynamic_cast<const Json::parse_error*>(&e);
+    Fail(path, (syntax ? "invalid JSON at byte " + std::to_string(syntax->byte) : "invalid JSON") +
+                   ": " + reason);
   }
   if (!document.is_object()) Fail(path, "the plan is not a JSON object");
   auto format = document.find("planFormat");

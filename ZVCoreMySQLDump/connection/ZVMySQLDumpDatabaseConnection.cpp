@@ -29,6 +29,12 @@ constexpr const char16_t* kSupportedCharSets[] = {
 // output buffer) is dropped once written.
 constexpr std::size_t kKeptBufferBytes = 1 << 20;
 constexpr int kErrorFileCause = zv::kFileInvalidHandle;
+// Saves the session's SQL mode and drops NO_BACKSLASH_ESCAPES from it (the
+// value is a comma list of upper-case names without blanks), and restores it.
+constexpr std::u16string_view kKeepEscapesStart =
+    u"SET @ZV_SCRIPT_OLD_SQL_MODE=@@SQL_MODE, SQL_MODE=TRIM(BOTH ',' FROM "
+    u"REPLACE(CONCAT(',',@@SQL_MODE,','),',NO_BACKSLASH_ESCAPES,',','));";
+constexpr std::u16string_view kKeepEscapesEnd = u"SET SQL_MODE=@ZV_SCRIPT_OLD_SQL_MODE;";
 
 }  // namespace
 
@@ -96,13 +102,17 @@ void CZVMySQLDumpDatabaseConnection::Create(std::u16string databaseName,
                                             int quoteNames, int insertComments) {
   // What the previous script still holds open or in the buffer belongs to it.
   const auto forget = [this] {
+    m_sessionModeSet = false;
     m_openStatement = nullptr;
     m_failedCause = 0;
     m_pending.clear();
     m_file.Close();
   };
   try {
-    if (m_file.IsOpen() && m_failedCause == 0) Flush();
+    if (m_file.IsOpen() && m_failedCause == 0) {
+      EndSessionMode();
+      Flush();
+    }
   } catch (const CZVMySQLDumpException&) {
     forget();
     throw;
@@ -125,6 +135,15 @@ void CZVMySQLDumpDatabaseConnection::Create(std::u16string databaseName,
   } else {
     OpenFile(CZVFile::kCreateKeep);
   }
+  if (m_keepBackslashEscapes) {
+    WriteQuery(kKeepEscapesStart);
+    m_sessionModeSet = true;
+  }
+}
+
+void CZVMySQLDumpDatabaseConnection::EndSessionMode() {
+  if (!std::exchange(m_sessionModeSet, false)) return;
+  WriteQuery(kKeepEscapesEnd);
 }
 
 void CZVMySQLDumpDatabaseConnection::Recreate() {
@@ -191,6 +210,7 @@ void CZVMySQLDumpDatabaseConnection::Flush() {
 void CZVMySQLDumpDatabaseConnection::Close() {
   try {
     if (!m_file.IsOpen()) m_openStatement = nullptr;
+    if (m_file.IsOpen() && m_failedCause == 0) EndSessionMode();
     if (m_file.IsOpen() || m_failedCause != 0) Flush();
   } catch (const CZVMySQLDumpException&) {
     m_file.Close();

@@ -68,8 +68,19 @@ class ZV_EXPORT CZVMySQLDumpDatabaseConnection : public CZVDatabaseConnection {
   // `quoteNames`, and whenever they are not plain identifiers. Throws
   // CZVMySQLDumpException with the file cause when the file cannot be opened
   // or its end cannot be reached; the file is then closed.
+  // With GetKeepBackslashEscapes, the script then starts with the session
+  // statement of SetKeepBackslashEscapes, and a previous script gets its
+  // restoring statement first.
   void Create(std::u16string databaseName, std::u16string outputFileName, std::u16string lineFeed,
               int quoteNames, int insertComments);
+  // 1 (the default): each script written from Create on starts by saving
+  // the session's SQL mode and setting it to the same modes without
+  // NO_BACKSLASH_ESCAPES, so the backslash escapes of the text literals hold
+  // whatever mode the loading session has, and Close (or the next Create)
+  // restores it. 0 for a host that frames the script with session settings
+  // of its own. Read by the next Create.
+  void SetKeepBackslashEscapes(int keep) { m_keepBackslashEscapes = keep; }
+  int GetKeepBackslashEscapes() const { return m_keepBackslashEscapes; }
   // Appends the line feed to `statement`, converts it to the output code page
   // ("?" for what the page lacks) and writes it at once, or into the output
   // buffer when one is set. Throws CZVMySQLDumpException with the file cause
@@ -102,8 +113,9 @@ class ZV_EXPORT CZVMySQLDumpDatabaseConnection : public CZVDatabaseConnection {
   // first sets null.
   void SetOpenStatement(CZVOpenStatement* holder) { m_openStatement = holder; }
   CZVOpenStatement* GetOpenStatement() const { return m_openStatement; }
-  // Flush, then closes the file. Throws as Flush; the file is closed in
-  // every case. The destructor closes without throwing: a host that must
+  // Writes the statement that restores the session's SQL mode when Create
+  // wrote the one that set it, Flush, then closes the file. Throws as Flush;
+  // the file is closed in every case. The destructor closes without throwing: a host that must
   // know whether the last statements reached the file calls Close first.
   void Close();
   // How many statements WriteQuery has been given. Every writer writes its
@@ -133,6 +145,9 @@ class ZV_EXPORT CZVMySQLDumpDatabaseConnection : public CZVDatabaseConnection {
   [[noreturn]] void ThrowStickyError() const;
   // Has the holder of an open statement write it.
   void WriteOpenStatement();
+  // Writes the statement that restores the session's SQL mode, once, when
+  // this script set it.
+  void EndSessionMode();
 
   std::unique_ptr<CZVMySQLDumpDatabaseConnectionInfo> m_connectionInfo;
   std::unique_ptr<CZVMySQLDumpDatabaseInfo> m_databaseInfo;
@@ -143,6 +158,9 @@ class ZV_EXPORT CZVMySQLDumpDatabaseConnection : public CZVDatabaseConnection {
   std::u16string m_lineFeed;
   int m_quoteNames = 0;
   int m_insertComments = 0;
+  int m_keepBackslashEscapes = 1;
+  // The session's SQL mode was set by this script and is restored at its end.
+  bool m_sessionModeSet = false;
   // The converted bytes not yet written: the statement being written
   // (unbuffered) or every statement since the last write (buffered).
   std::string m_pending;

@@ -2,7 +2,10 @@
 // values, and the defaults it takes for each type, as a strict server judges
 // them; and how default texts are read by the column's data kind.
 #include <cfloat>
+#include <climits>
 #include <cmath>
+#include <optional>
+#include <string>
 
 #include "ZVCoreMySQLDump/mysql/ZVMySQLDumpFieldInfo.h"
 #include "ZVCoreMySQLDump/mysql/ZVMySQLKeywords.h"
@@ -37,6 +40,35 @@ std::u16string_view TrimTrailingSpaces(std::u16string_view text) {
 bool FitsDigits(long double value, int width, int scale) {
   const long double scaled = std::round(std::fabs(value) * std::pow(10.0L, scale));
   return scaled < std::pow(10.0L, width);
+}
+
+// The value of a bit or hexadecimal literal (b'101' or B'101', x'1F' or
+// X'1F', 0b101, 0x1F: MySQL takes no 0B or 0X) of at most 64 bits, as MySQL
+// reads it in a number's place.
+std::optional<unsigned long long> ReadBitOrHexLiteral(std::u16string_view text) {
+  int radix = 0;
+  std::u16string_view digits;
+  const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? c + 32 : c; };
+  if (text.size() >= 3 && text[0] == u'0' && (text[1] == u'b' || text[1] == u'x')) {
+    radix = text[1] == u'b' ? 2 : 16;
+    digits = text.substr(2);
+  } else if (text.size() >= 3 && (lower(text[0]) == u'b' || lower(text[0]) == u'x') &&
+             text[1] == u'\'' && text.back() == u'\'') {
+    radix = lower(text[0]) == u'b' ? 2 : 16;
+    digits = text.substr(2, text.size() - 3);
+  }
+  if (radix == 0 || digits.empty()) return std::nullopt;
+  unsigned long long value = 0;
+  for (char16_t c : digits) {
+    int digit = -1;
+    if (c >= u'0' && c <= u'9') digit = c - u'0';
+    if (lower(c) >= u'a' && lower(c) <= u'f') digit = lower(c) - u'a' + 10;
+    if (digit < 0 || digit >= radix) return std::nullopt;
+    const auto d = static_cast<unsigned long long>(digit);
+    if (value > (ULLONG_MAX - d) / static_cast<unsigned>(radix)) return std::nullopt;
+    value = value * static_cast<unsigned>(radix) + d;
+  }
+  return value;
 }
 
 bool IsMember(const std::vector<std::u16string>& values, std::u16string_view text) {
@@ -158,8 +190,12 @@ bool CZVMySQLDumpFieldInfo::ReadsAsDateTime(std::u16string_view text) const {
 
 std::u16string CZVMySQLDumpFieldInfo::NumberDefaultText(std::u16string_view text) {
   text = TrimBlanks(text);
-  // MySQL reads TRUE and FALSE as 1 and 0; the quoted words it refuses.
+  // MySQL reads TRUE and FALSE as 1 and 0, and bit and hexadecimal literals
+  // as their numbers; quoted, it refuses them all.
   if (zv::EqualsNoCase(text, u"TRUE")) return u"1";
+  if (const auto literal = ReadBitOrHexLiteral(text)) {
+    return zv::Widen(std::to_string(*literal));
+  }
   if (zv::EqualsNoCase(text, u"FALSE") || zv::ParseDouble(text) == 0.0) return u"0";
   return std::u16string(text);
 }

@@ -23,11 +23,14 @@ struct Synonym {
   std::u16string_view standsFor;
 };
 
+// Besides the four of the SQL standard, the one-word names MySQL takes from
+// other engines, so that their lengths are kept (CHARACTER(4) is CHAR(4)).
 constexpr Synonym kSynonyms[] = {
-    {u"NUMERIC", u"DECIMAL"},
-    {u"FIXED", u"DECIMAL"},
-    {u"INTEGER", u"INT"},
-    {u"REAL", u"DOUBLE"},
+    {u"NUMERIC", u"DECIMAL"}, {u"FIXED", u"DECIMAL"},       {u"INTEGER", u"INT"},
+    {u"REAL", u"DOUBLE"},     {u"DEC", u"DECIMAL"},         {u"CHARACTER", u"CHAR"},
+    {u"BOOLEAN", u"BOOL"},    {u"INT1", u"TINYINT"},        {u"INT2", u"SMALLINT"},
+    {u"INT3", u"MEDIUMINT"},  {u"MIDDLEINT", u"MEDIUMINT"}, {u"INT4", u"INT"},
+    {u"INT8", u"BIGINT"},     {u"FLOAT4", u"FLOAT"},        {u"FLOAT8", u"DOUBLE"},
 };
 
 // Adds `word` to a blank-separated attribute text, or removes every form of it.

@@ -101,8 +101,10 @@ class ZV_EXPORT CZVMySQLDumpFieldInfo : public CZVFieldInfo {
   // GetCorrect refuses). The extra attributes stay. Malformed text gives some
   // parts, never a fault.
   void ParseTypeString(std::u16string typeString);
-  // NUMERIC and FIXED give DECIMAL, INTEGER gives INT, REAL gives DOUBLE
-  // (ignoring case); any other keyword comes back unchanged.
+  // NUMERIC, FIXED and DEC give DECIMAL, INTEGER gives INT, REAL gives DOUBLE,
+  // and the other engines' names MySQL reads give theirs (CHARACTER CHAR,
+  // BOOLEAN BOOL, INT1 to INT8, MIDDLEINT, FLOAT4 and FLOAT8), ignoring case;
+  // any other keyword comes back unchanged.
   static std::u16string CorrectSQLSynonymous(std::u16string type);
   // The data kind of a type keyword (ignoring case); 2 for unlisted ones.
   static DataTypes GetDataType(std::u16string type);

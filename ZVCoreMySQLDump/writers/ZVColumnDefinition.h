@@ -14,9 +14,11 @@ namespace zv {
 // "NULL" when the column accepts NULL, else "NOT NULL".
 ZV_EXPORT std::u16string_view NullText(const CZVMySQLDumpFieldInfo& field);
 
-// Appends the DEFAULT clause: nothing when the column's type takes no default,
+// Appends the DEFAULT clause: nothing when the column's type takes no default
+// or when its modifiers or extra attributes hold a DEFAULT of their own,
 // "DEFAULT NULL" for a NULL default of a nullable column (nothing for a NOT
-// NULL one), else "DEFAULT " and the default's literal.
+// NULL one), else "DEFAULT " and the default's literal (an infinite or NaN
+// number, which no column holds, throws 22).
 ZV_EXPORT void AppendDefaultClause(std::u16string& out, const CZVMySQLDumpFieldInfo& field);
 
 // Appends "name type null-text default-clause extra", one blank between the

@@ -124,17 +124,17 @@ template <typename Change>
 int CZVMySQLDumpIndex::Rewrite(Change change, int refresh) {
   CZVMySQLDumpIndexInfo& index = RequireIndex();
   const std::u16string oldName = index.GetName();
-  // The copy must still build its clause after the drop destroys the index,
-  // so it takes the index's table as its own.
+  // The copy must still build its clause after the rewrite destroys the
+  // index, so it takes the index's table as its own.
   std::unique_ptr<CZVMySQLDumpIndexInfo> copy(index.Clone(0));
   copy->SetTableInfo(index.GetTableInfo());
-
-  m_table->RemoveIndex(oldName, 1);
-  // The drop destroyed the description (or, with a duplicate name, an earlier
-  // one); either way this writer no longer refers to a listed index.
-  m_indexInfo = nullptr;
   change(*copy);
-  m_table->AddIndexEx(copy.get(), 1);
+  // One statement drops and adds: an index that backs a foreign key or an
+  // AUTO_INCREMENT column cannot be dropped alone.
+  m_table->ReplaceIndexEx(oldName, copy.get(), 1);
+  // The rewrite destroyed the description (or, with a duplicate name, an
+  // earlier one); either way this writer no longer refers to a listed index.
+  m_indexInfo = nullptr;
   if (refresh) Create(m_table, copy->GetName());
   return 1;
 }

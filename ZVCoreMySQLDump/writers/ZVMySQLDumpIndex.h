@@ -1,5 +1,6 @@
 // The dump target's index writer: answers questions about one index of a table
-// writer's table and changes it by dropping it and adding it again.
+// writer's table and changes it by dropping it and adding it again in one
+// statement.
 #pragma once
 
 #include <cstdint>
@@ -17,9 +18,10 @@ class CZVMySQLDumpTable;
 
 // Owns nothing: the table writer, its connection and the index description
 // (an entry of the table description's index list) belong to others. Every
-// setter writes "ALTER TABLE ... DROP INDEX" and "ALTER TABLE ... ADD ..."
-// through the table writer, which moves the index to the end of its list.
-// The setter's description is destroyed by the drop, so afterwards the writer
+// setter writes "ALTER TABLE ... DROP INDEX ..., ADD ...;" (DROP PRIMARY KEY
+// for a primary key) through the table writer's ReplaceIndexEx, which moves
+// the index to the end of its list. The setter's description is destroyed by
+// the rewrite, so afterwards the writer
 // refers to the re-added index when the refresh flag is set and to none when
 // it is 0; a writer without an index answers empty getters, throws -3 for
 // column lookups and 18 for setters.
@@ -45,8 +47,8 @@ class ZV_EXPORT CZVMySQLDumpIndex : public CZVIndex {
   CZVIndexFieldInfo* GetField(int index) override;
   CZVIndexInfo* GetIndexInfo() override;
   // Each rewrites the index with the one property changed; returns 1. Errors
-  // of the drop (18) and of the add (2) pass through; when the add fails the
-  // index stays dropped in the script and in the description.
+  // of ReplaceIndexEx (18, 2, 20) pass through; nothing is written or
+  // changed then.
   int SetIndexName(std::u16string name, int refresh) override;
   int SetPrimaryKey(int primaryKey, int refresh) override;
   int SetUnique(int unique, int refresh) override;
@@ -76,7 +78,7 @@ class ZV_EXPORT CZVMySQLDumpIndex : public CZVIndex {
   CZVMySQLDumpIndexInfo& RequireIndex();
   // The MySQL index column at `index`, or null.
   CZVMySQLDumpIndexFieldInfo* FieldAt(int index);
-  // Drops the index, applies `change` to a copy of it and adds the copy.
+  // Applies `change` to a copy of the index and puts the copy in its place.
   template <typename Change>
   int Rewrite(Change change, int refresh);
 

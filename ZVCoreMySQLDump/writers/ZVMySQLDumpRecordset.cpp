@@ -16,7 +16,9 @@ namespace {
 
 constexpr unsigned int kDataBanner = 211;
 constexpr int kErrorUnsupported = 1;
+constexpr int kErrorNoTable = 3;
 constexpr int kErrorWrongMode = 4;
+constexpr int kErrorColumnsChanged = 21;
 constexpr int kErrorMemory = -3;
 // The statement buffer gives back what one large row grew it beyond this.
 constexpr std::size_t kKeptStatementBytes = 2 << 20;
@@ -64,6 +66,8 @@ void CZVMySQLDumpRecordset::Flush() {
 }
 
 void CZVMySQLDumpRecordset::Create(CZVMySQLDumpTable* table, int /*options*/) {
+  // Without a table there are no names to write a row with.
+  if (table->GetTableInfo() == nullptr) throw CZVMySQLDumpException(kErrorNoTable);
   Flush();
   m_connection = table->GetDatabaseConnection();
   m_table = table;
@@ -169,6 +173,12 @@ void CZVMySQLDumpRecordset::WriteRow() {
     m_statement.resize(std::min(rowStart, m_statement.size()));
     if (m_gatheredRows == 0) m_statement.clear();
     throw CZVMySQLDumpException(kErrorMemory);
+  } catch (const CZVMySQLDumpException&) {
+    // A row refused part-way (a value no column holds, a lost column) leaves
+    // the rows gathered before it as they were.
+    m_statement.resize(std::min(rowStart, m_statement.size()));
+    if (m_gatheredRows == 0) m_statement.clear();
+    throw;
   }
   const std::size_t openingBytes = m_names.insertOpeningBytes.size();
   if (m_maxBytes == 0) {
@@ -215,7 +225,10 @@ void CZVMySQLDumpRecordset::AppendRow(const TableNames& names) {
   m_statement.push_back('(');
   for (int i = 0; i < m_fieldCount; ++i) {
     if (i > 0) m_statement.push_back(',');
-    zv::AppendEncodedSQLValue(m_values[static_cast<std::size_t>(i)], m_statement, names.page);
+    const auto at = static_cast<std::size_t>(i);
+    zv::AppendEncodedSQLValue(
+        m_values[at], m_statement, names.page,
+        names.nullable[at] ? zv::NonFiniteNumbers::kNull : zv::NonFiniteNumbers::kRefuse);
   }
   m_statement.push_back(')');
 }
@@ -263,11 +276,22 @@ const CZVMySQLDumpRecordset::TableNames& CZVMySQLDumpRecordset::CurrentNames() {
   m_names.table = m_table->GetTableInfo();
   m_names.columns.clear();
   m_names.columnNames.clear();
+  m_names.nullable.clear();
   if (m_names.table != nullptr) {
     for (const auto& field : m_names.table->Fields) {
       m_names.columns.push_back(field.get());
       m_names.columnNames.push_back(field != nullptr ? field->GetName() : std::u16string());
+      m_names.nullable.push_back(field != nullptr && field->GetNULLable() != 0);
     }
+  }
+  // A row names the first m_fieldCount columns of the table as it is now; a
+  // table that lost one of them would get a row with an empty name.
+  if (m_names.table == nullptr) throw CZVMySQLDumpException(kErrorNoTable);
+  const auto count = static_cast<std::size_t>(m_fieldCount);
+  if (m_names.columns.size() < count ||
+      std::find(m_names.columns.begin(), m_names.columns.begin() + count, nullptr) !=
+          m_names.columns.begin() + count) {
+    throw CZVMySQLDumpException(kErrorColumnsChanged);
   }
   std::u16string& text = m_names.insertOpening;
   text.clear();

@@ -28,7 +28,8 @@ class ZV_EXPORT CZVMySQLDumpRecordset : public CZVRecordset {
 
   // Opens the writer on `table` (not owned): one NULL cell per column, typed
   // like the column, and the data banner when comments are on. Rows gathered
-  // for a previous table are written first. The int is not used.
+  // for a previous table are written first. The int is not used. Throws 3,
+  // writing nothing, when the table writer found no table.
   void Create(CZVMySQLDumpTable* table, int options);
 
   // Extended INSERTs, off by default (one statement a row). With `maxBytes`
@@ -69,7 +70,10 @@ class ZV_EXPORT CZVMySQLDumpRecordset : public CZVRecordset {
   // Opens a new row holding the column defaults.
   int AddNew() override;
   // Closes the open row (error 4 when there is none); with a nonzero flag it
-  // writes the row and returns 1, else returns 0.
+  // writes the row and returns 1, else returns 0. An infinite or NaN number
+  // is written NULL in a column that takes NULL; in another it throws 22.
+  // Throws 21 once the table has fewer columns than Create found. A row that
+  // throws is not written; rows gathered before it stay.
   int Update(int write) override;
   // Null for a column that is not there.
   CZVVariant* GetFieldValue(std::u16string fieldName) override;
@@ -98,6 +102,8 @@ class ZV_EXPORT CZVMySQLDumpRecordset : public CZVRecordset {
     std::vector<std::u16string> columnNames;
     const CZVTableInfo* table = nullptr;
     std::vector<const CZVFieldInfo*> columns;
+    // Whether the column at that position takes NULL (for non-finite numbers).
+    std::vector<bool> nullable;
     std::uint64_t nameEpoch = 0;
     std::uint64_t writtenQueries = 0;
     bool made = false;

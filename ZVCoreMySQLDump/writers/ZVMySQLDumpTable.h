@@ -51,11 +51,13 @@ class ZV_EXPORT CZVMySQLDumpTable : public CZVTable {
   int SetTableName(std::u16string name) override;
   // ALTER TABLE ... ADD COLUMN / ADD / ADD CONSTRAINT; the description gets a
   // copy of the member. Throw -3 for a null and 2 for a non-MySQL description,
-  // 3 when the writer has no table.
+  // 3 when the writer has no table, 20 for a key whose clause would come out
+  // broken (ZVKeyClause.h); nothing is written then.
   int AddFieldEx(CZVFieldInfo* field, int refresh) override;
   int AddIndexEx(CZVIndexInfo* index, int refresh) override;
   int AddForeignKeyEx(CZVForeignKeyInfo* foreignKey, int refresh) override;
-  // ALTER TABLE ... DROP; throw 16, 18 or 19 when the member is not there.
+  // ALTER TABLE ... DROP (DROP PRIMARY KEY for a primary key, whatever its
+  // name); throw 16, 18 or 19 when the member is not there.
   int RemoveField(int index, int refresh) override;
   int RemoveField(std::u16string name, int refresh) override;
   int RemoveIndex(int index, int refresh) override;
@@ -73,6 +75,13 @@ class ZV_EXPORT CZVMySQLDumpTable : public CZVTable {
   CZVMySQLDumpTableSet* GetTableSet() override;
   // Not offered: throws 1.
   virtual int AddField(std::u16string name, std::u16string type, std::u16string extra, int refresh);
+
+  // Rewrites the index named `oldName` as `index` in one statement, "ALTER
+  // TABLE t DROP ..., ADD ...;", so that an index backing a foreign key or an
+  // AUTO_INCREMENT column is never missing in between; the old description
+  // is destroyed and a copy of `index` appended. Throws as RemoveIndex and
+  // AddIndexEx, before anything is written.
+  int ReplaceIndexEx(std::u16string oldName, CZVIndexInfo* index, int refresh);
 
   // The table's engine; empty when the table is not known.
   std::u16string GetTableType();

@@ -14,6 +14,7 @@
 #include "ZVCoreMySQLDump/mysql/ZVMySQLDumpForeignKeyInfo.h"
 #include "ZVCoreMySQLDump/mysql/ZVMySQLDumpIndexInfo.h"
 #include "ZVCoreMySQLDump/writers/ZVColumnDefinition.h"
+#include "ZVCoreMySQLDump/writers/ZVKeyClause.h"
 #include "ZVCoreMySQLDump/writers/ZVMySQLDescription.h"
 #include "ZVCoreMySQLDump/writers/ZVMySQLDumpForeignKey.h"
 #include "ZVCoreMySQLDump/writers/ZVMySQLDumpIndex.h"
@@ -133,7 +134,7 @@ int CZVMySQLDumpTable::AddIndexEx(CZVIndexInfo* index, int refresh) {
 
   std::u16string statement = AlterTable(*this);
   statement.append(u" ADD ");
-  statement.append(key->BuildQuery());
+  statement.append(zv::IndexClause(*key));
   statement.push_back(u';');
   std::unique_ptr<CZVIndexInfo> copy = PrepareCopy(*key, table.Indexes);
 
@@ -154,7 +155,7 @@ int CZVMySQLDumpTable::AddForeignKeyEx(CZVForeignKeyInfo* foreignKey, int refres
   std::u16string statement = u"ALTER TABLE ";
   zv::AppendQuotedIdentifier(statement, GetTableName());
   statement.append(u" ADD ");
-  statement.append(key->MySQLBuildQuery());
+  statement.append(zv::ForeignKeyClause(*key));
   statement.push_back(u';');
   std::unique_ptr<CZVForeignKeyInfo> copy = PrepareCopy(*key, table.ForeignKeys);
 
@@ -194,9 +195,37 @@ int CZVMySQLDumpTable::RemoveIndex(std::u16string name, int refresh) {
   if (index == nullptr || m_connection == nullptr) {
     throw CZVMySQLDumpException(kErrorIndexNotFound);
   }
-  m_connection->WriteQuery(DropStatement(*this, u" DROP INDEX ", name));
+  std::u16string statement = AlterTable(*this);
+  statement.append(zv::DropIndexClause(*index, m_connection->GetQuoteNames()));
+  statement.push_back(u';');
+  m_connection->WriteQuery(statement);
   if (m_indexWriter != nullptr) m_indexWriter->ForgetIndexInfo(index);
   Erase(m_tableInfo->Indexes, index);
+  Refresh(refresh);
+  return 1;
+}
+
+int CZVMySQLDumpTable::ReplaceIndexEx(std::u16string oldName, CZVIndexInfo* index, int refresh) {
+  if (index == nullptr) throw CZVMySQLDumpException(kErrorMemory);
+  CZVIndexInfo* old = m_tableInfo != nullptr ? m_tableInfo->GetIndexInfoByName(oldName) : nullptr;
+  if (old == nullptr || m_connection == nullptr) {
+    throw CZVMySQLDumpException(kErrorIndexNotFound);
+  }
+  const auto* key = zv::AsMySQL<CZVMySQLDumpIndexInfo>(index);
+  CZVTableInfo& table = *m_tableInfo;
+
+  std::u16string statement = AlterTable(*this);
+  statement.append(zv::DropIndexClause(*old, m_connection->GetQuoteNames()));
+  statement.append(u", ADD ");
+  statement.append(zv::IndexClause(*key));
+  statement.push_back(u';');
+  std::unique_ptr<CZVIndexInfo> copy = PrepareCopy(*key, table.Indexes);
+
+  m_connection->WriteQuery(statement);
+  if (m_indexWriter != nullptr) m_indexWriter->ForgetIndexInfo(old);
+  Erase(table.Indexes, old);
+  copy->SetTableInfo(&table);
+  table.Indexes.push_back(std::move(copy));
   Refresh(refresh);
   return 1;
 }

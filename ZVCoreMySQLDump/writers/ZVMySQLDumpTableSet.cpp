@@ -11,6 +11,7 @@
 #include "ZVCoreMySQLDump/mysql/ZVMySQLDumpIndexInfo.h"
 #include "ZVCoreMySQLDump/mysql/ZVMySQLDumpTableInfo.h"
 #include "ZVCoreMySQLDump/writers/ZVColumnDefinition.h"
+#include "ZVCoreMySQLDump/writers/ZVKeyClause.h"
 #include "ZVCoreMySQLDump/writers/ZVMySQLDescription.h"
 #include "ZVCoreMySQLDump/writers/ZVSqlText.h"
 #include "core/ZVDatabaseInfo.h"
@@ -62,11 +63,9 @@ int CZVMySQLDumpTableSet::AddTableEx(CZVTableInfo* table, int refresh) {
   const std::u16string lineFeed = m_connection->GetLineFeedChars();
   const int quoteNames = m_connection->GetQuoteNames();
   const std::u16string name = mysqlTable->GetName();
-  if (m_connection->GetInsertComments()) {
-    m_connection->WriteQuery(
-        zv::FormatCommentTemplate(LoadResourceString(kStructureBanner), name, lineFeed));
-  }
 
+  // The whole statement is made before anything is written, so that a member
+  // it refuses leaves no banner behind.
   std::u16string params;
   std::u16string line;
   for (const auto& field : mysqlTable->Fields) {
@@ -82,12 +81,12 @@ int CZVMySQLDumpTableSet::AddTableEx(CZVTableInfo* table, int refresh) {
   for (const auto& index : mysqlTable->Indexes) {
     if (index == nullptr || !index->GetSelected()) continue;
     AppendMemberSeparator(params, lineFeed);
-    params.append(zv::AsMySQL<CZVMySQLDumpIndexInfo>(index.get())->BuildQuery());
+    params.append(zv::IndexClause(*zv::AsMySQL<CZVMySQLDumpIndexInfo>(index.get())));
   }
   for (const auto& foreignKey : mysqlTable->ForeignKeys) {
     if (foreignKey == nullptr || !foreignKey->GetSelected()) continue;
     AppendMemberSeparator(params, lineFeed);
-    params.append(zv::AsMySQL<CZVMySQLDumpForeignKeyInfo>(foreignKey.get())->MySQLBuildQuery());
+    params.append(zv::ForeignKeyClause(*zv::AsMySQL<CZVMySQLDumpForeignKeyInfo>(foreignKey.get())));
   }
   params.append(lineFeed);
 
@@ -107,6 +106,10 @@ int CZVMySQLDumpTableSet::AddTableEx(CZVTableInfo* table, int refresh) {
     query.append(engine);
   }
   query.push_back(u';');
+  if (m_connection->GetInsertComments()) {
+    m_connection->WriteQuery(
+        zv::FormatCommentTemplate(LoadResourceString(kStructureBanner), name, lineFeed));
+  }
   m_connection->WriteQuery(query);
 
   // Recorded only once its statement is in the script.

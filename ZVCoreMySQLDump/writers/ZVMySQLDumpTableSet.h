@@ -29,7 +29,8 @@ class ZV_EXPORT CZVMySQLDumpTableSet : public CZVTableSet {
   // Writes the structure banner (when comments are on) and CREATE TABLE with
   // the selected columns, keys and foreign keys, then records a copy of
   // `table` holding only those members. Throws 5 for a table without columns,
-  // 2 for a description that is not MySQL's.
+  // 2 for a description that is not MySQL's, 20 for a selected key whose
+  // clause would come out broken (ZVKeyClause.h); nothing is written then.
   int AddTableEx(CZVTableInfo* table, int refresh) override;
   int RemoveTable(int refresh) override;
   // Writes DROP TABLE IF EXISTS and forgets the first table of that exact name,

@@ -4,6 +4,8 @@
 
 #include <array>
 #include <bit>
+#include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -15,11 +17,107 @@
 #include "core/ZVCharset.h"
 #include "core/ZVCharsetDecode.h"
 #include "core/ZVVariant.h"
+#include "platform/ZVString.h"
 
 namespace zv {
 namespace {
 
 constexpr int kErrorMemory = -3;
+constexpr int kErrorNonFinite = 22;
+// The most digits a decimal literal may have: the server reads a longer one
+// as a DECIMAL that overflows (1e300 in "%f" text becomes 1e65).
+constexpr std::size_t kMaxDecimalDigits = 65;
+
+// What a numeric literal looks like: its digits before any exponent, and
+// whether it has an exponent.
+struct NumericShape {
+  bool literal = false;
+  std::size_t digits = 0;
+  bool exponent = false;
+};
+
+// An optional sign, digits with an optional point and fraction, an optional
+// exponent.
+template <typename Char>
+NumericShape ShapeOf(std::basic_string_view<Char> text) {
+  const auto digit = [](Char c) { return c >= Char('0') && c <= Char('9'); };
+  NumericShape shape;
+  std::size_t i = 0;
+  const std::size_t n = text.size();
+  if (i < n && (text[i] == Char('+') || text[i] == Char('-'))) ++i;
+  for (; i < n && digit(text[i]); ++i) ++shape.digits;
+  if (i < n && text[i] == Char('.')) {
+    for (++i; i < n && digit(text[i]); ++i) ++shape.digits;
+  }
+  if (shape.digits == 0) return shape;
+  if (i < n && (text[i] == Char('e') || text[i] == Char('E'))) {
+    shape.exponent = true;
+    ++i;
+    if (i < n && (text[i] == Char('+') || text[i] == Char('-'))) ++i;
+    std::size_t exponentDigits = 0;
+    for (; i < n && digit(text[i]); ++i) ++exponentDigits;
+    if (exponentDigits == 0) return shape;
+  }
+  shape.literal = i == n;
+  return shape;
+}
+
+// A literal the server reads back as written: no more digits than a decimal
+// literal may have, and no exponent that could leave a double's range.
+template <typename Char>
+bool IsPlainAsWritten(std::basic_string_view<Char> text) {
+  const NumericShape shape = ShapeOf(text);
+  return shape.literal && shape.digits <= kMaxDecimalDigits && !shape.exponent;
+}
+
+// The C library's texts of infinities and NaN ("inf", "-infinity", "nan",
+// "-nan(...)"), in any case.
+bool IsNonFiniteText(std::u16string_view text) {
+  if (!text.empty() && (text[0] == u'+' || text[0] == u'-')) text.remove_prefix(1);
+  const std::u16string lower = ToLower(text);
+  return lower == u"inf" || lower == u"infinity" || lower == u"nan" ||
+         (lower.starts_with(u"nan(") && lower.ends_with(u")"));
+}
+
+// A non-finite number: NULL when the caller allows it, else refused; the
+// statement is cut back to `start` first.
+void AppendNonFinite(std::u16string& out, std::size_t start, NonFiniteNumbers nonFinite) {
+  out.resize(start);
+  if (nonFinite != NonFiniteNumbers::kNull) throw CZVMySQLDumpException(kErrorNonFinite);
+  out.append(u"NULL");
+}
+
+// A number or boolean whose text is at `start` of `out`, in plain form: as
+// it is when the server reads it back as written; as the shortest exponent
+// form of its double when it has more digits than a decimal literal may
+// (MySQL reads a literal with an exponent as that double); through the
+// non-finite rule when it is infinite, NaN or beyond a double's range.
+// False (and `out` cut back) when the text is no number: it is quoted.
+bool AppendPlainNumber(std::u16string& out, std::size_t start, NonFiniteNumbers nonFinite) {
+  const std::u16string_view text = std::u16string_view(out).substr(start);
+  const NumericShape shape = ShapeOf(text);
+  if (!shape.literal) {
+    if (!IsNonFiniteText(text)) {
+      out.resize(start);
+      return false;
+    }
+    AppendNonFinite(out, start, nonFinite);
+    return true;
+  }
+  if (shape.digits <= kMaxDecimalDigits && !shape.exponent) return true;
+  const double number = ParseDouble(text);
+  if (!std::isfinite(number)) {
+    AppendNonFinite(out, start, nonFinite);
+    return true;
+  }
+  if (shape.digits <= kMaxDecimalDigits) return true;
+  char shortest[32];
+  const auto written =
+      std::to_chars(shortest, shortest + sizeof(shortest), number, std::chars_format::scientific);
+  out.resize(start);
+  out.append(shortest, written.ptr);
+  return true;
+}
 
 // Characters of a quoted literal that are written as a backslash and a letter.
 struct Escape {
@@ -220,7 +318,7 @@ void AppendHex(const CZVVariant& value, std::u16string& out) {
     std::memcpy(p, kHexPairs[bytes[i]].data(), sizeof(kHexPairs[0]));
 }
 
-void AppendLiteral(const CZVVariant& value, std::u16string& out) {
+void AppendLiteral(const CZVVariant& value, std::u16string& out, NonFiniteNumbers nonFinite) {
   if (value.IsNULL()) {
     out.append(u"NULL");
     return;
@@ -233,8 +331,7 @@ void AppendLiteral(const CZVVariant& value, std::u16string& out) {
   if (type == kDataTypeNumber || type == kDataTypeBoolean) {
     const std::size_t start = out.size();
     AppendText<false>(value, out);
-    if (IsNumericLiteral(std::u16string_view(out).substr(start))) return;
-    out.resize(start);
+    if (AppendPlainNumber(out, start, nonFinite)) return;
   }
   AppendText<true>(value, out);
 }
@@ -320,26 +417,21 @@ void AppendHexBytes(const CZVVariant& value, std::string& out) {
   }
 }
 
-bool HasHighByte(std::string_view text) {
-  for (const char c : text) {
-    if (static_cast<unsigned char>(c) >= 0x80) return true;
-  }
-  return false;
-}
-
 // Literals the bytes path does not make itself go through UTF-16 here; the
 // buffer keeps its capacity (one per thread, as the library's callers run
 // on one thread each).
-void AppendThroughUtf16(const CZVVariant& value, std::string& out, AnsiCodePage page) {
+void AppendThroughUtf16(const CZVVariant& value, std::string& out, AnsiCodePage page,
+                        NonFiniteNumbers nonFinite) {
   constexpr std::size_t kKeptUnits = 64 * 1024;
   thread_local std::u16string literal;
   literal.clear();
-  AppendLiteral(value, literal);
+  AppendLiteral(value, literal, nonFinite);
   AppendAnsiText(out, literal, page);
   if (literal.capacity() > kKeptUnits) std::u16string().swap(literal);
 }
 
-void AppendEncodedLiteral(const CZVVariant& value, std::string& out, AnsiCodePage page) {
+void AppendEncodedLiteral(const CZVVariant& value, std::string& out, AnsiCodePage page,
+                          NonFiniteNumbers nonFinite) {
   if (value.IsNULL()) {
     out.append("NULL");
     return;
@@ -350,21 +442,20 @@ void AppendEncodedLiteral(const CZVVariant& value, std::string& out, AnsiCodePag
     return;
   }
   if (page != AnsiCodePage::kUtf8 || value.GetCharset() != kCharsetUtf8) {
-    AppendThroughUtf16(value, out, page);
+    AppendThroughUtf16(value, out, page, nonFinite);
     return;
   }
   const std::uint8_t* data = value.GetData();
   const std::string_view text(reinterpret_cast<const char*>(data));
   if (type == kDataTypeNumber || type == kDataTypeBoolean) {
-    if (IsNumericLiteral(text)) {
+    if (IsPlainAsWritten(text)) {
       out.append(text);
       return;
     }
-    // Decoded, odd bytes could still make a number.
-    if (HasHighByte(text)) {
-      AppendThroughUtf16(value, out, page);
-      return;
-    }
+    // Long, with an exponent, not finite, or no number at all: the rules of
+    // the plain form, and odd bytes that decoded could still make a number.
+    AppendThroughUtf16(value, out, page, nonFinite);
+    return;
   }
   const std::size_t start = out.size();
   out.resize(start + 2 * text.size() + 2 + kBlockRoom);
@@ -377,44 +468,19 @@ void AppendEncodedLiteral(const CZVVariant& value, std::string& out, AnsiCodePag
 
 }  // namespace
 
-namespace {
-
-template <typename Char>
-bool IsNumericText(std::basic_string_view<Char> text) {
-  const auto digit = [](Char c) { return c >= Char('0') && c <= Char('9'); };
-  std::size_t i = 0;
-  const std::size_t n = text.size();
-  if (i < n && (text[i] == Char('+') || text[i] == Char('-'))) ++i;
-  std::size_t digits = 0;
-  for (; i < n && digit(text[i]); ++i) ++digits;
-  if (i < n && text[i] == Char('.')) {
-    for (++i; i < n && digit(text[i]); ++i) ++digits;
-  }
-  if (digits == 0) return false;
-  if (i < n && (text[i] == Char('e') || text[i] == Char('E'))) {
-    ++i;
-    if (i < n && (text[i] == Char('+') || text[i] == Char('-'))) ++i;
-    std::size_t exponentDigits = 0;
-    for (; i < n && digit(text[i]); ++i) ++exponentDigits;
-    if (exponentDigits == 0) return false;
-  }
-  return i == n;
-}
-
-}  // namespace
-
 bool IsNumericLiteral(std::u16string_view text) {
-  return IsNumericText(text);
+  return ShapeOf(text).literal;
 }
 
 bool IsNumericLiteral(std::string_view text) {
-  return IsNumericText(text);
+  return ShapeOf(text).literal;
 }
 
-void AppendSQLValue(const CZVVariant& value, std::u16string& statement) {
+void AppendSQLValue(const CZVVariant& value, std::u16string& statement,
+                    NonFiniteNumbers nonFinite) {
   const std::size_t before = statement.size();
   try {
-    AppendLiteral(value, statement);
+    AppendLiteral(value, statement, nonFinite);
   } catch (const std::bad_alloc&) {
     statement.resize(before);
     throw CZVMySQLDumpException(kErrorMemory);
@@ -424,10 +490,11 @@ void AppendSQLValue(const CZVVariant& value, std::u16string& statement) {
   }
 }
 
-void AppendEncodedSQLValue(const CZVVariant& value, std::string& statement, AnsiCodePage page) {
+void AppendEncodedSQLValue(const CZVVariant& value, std::string& statement, AnsiCodePage page,
+                           NonFiniteNumbers nonFinite) {
   const std::size_t before = statement.size();
   try {
-    AppendEncodedLiteral(value, statement, page);
+    AppendEncodedLiteral(value, statement, page, nonFinite);
   } catch (const std::bad_alloc&) {
     statement.resize(before);
     throw CZVMySQLDumpException(kErrorMemory);
@@ -437,9 +504,9 @@ void AppendEncodedSQLValue(const CZVVariant& value, std::string& statement, Ansi
   }
 }
 
-std::u16string BuildDefaultString(const CZVVariant& value) {
+std::u16string BuildDefaultString(const CZVVariant& value, NonFiniteNumbers nonFinite) {
   std::u16string literal;
-  AppendSQLValue(value, literal);
+  AppendSQLValue(value, literal, nonFinite);
   return literal;
 }
 

@@ -12,25 +12,36 @@ class CZVVariant;
 
 namespace zv {
 
+// What becomes of a number or boolean whose text is an infinity or NaN
+// ("inf", "-nan", ...) or a literal beyond a double's range, which no column
+// of the server holds: refused, or NULL where the column takes NULL.
+enum class NonFiniteNumbers { kRefuse, kNull };
+
 // Appends the literal of `value` to `statement`, in place: NULL for a NULL
 // value; raw bytes (type 1) as 0x and two lower-case hex digits a byte, X''
 // when there are none; numbers and booleans (types 3, 4) as their text when it
-// is a numeric literal; everything else, and number or boolean text that is
-// not one, in apostrophes with \\ \' \" \n \r \Z escapes. Text ends at its
-// first NUL. Throws CZVMySQLDumpException(-3) when the statement cannot grow;
-// the statement is then as it was before the call.
-ZV_EXPORT void AppendSQLValue(const CZVVariant& value, std::u16string& statement);
+// is a numeric literal of at most 65 digits, as the shortest exponent form of
+// its double (1e+300) when it has more, and by `nonFinite` when it is not
+// finite; everything else, and number or boolean text that is not one, in
+// apostrophes with \\ \' \" \n \r \Z escapes. Text ends at its first NUL.
+// Throws CZVMySQLDumpException(-3) when the statement cannot grow, and (22)
+// for a non-finite number under kRefuse; the statement is then as it was
+// before the call.
+ZV_EXPORT void AppendSQLValue(const CZVVariant& value, std::u16string& statement,
+                              NonFiniteNumbers nonFinite = NonFiniteNumbers::kRefuse);
 
 // Appends to `statement` the bytes that AppendSQLValue's literal of `value`
 // becomes in `page` (what WriteQuery would write of it). A UTF-8 value in a
 // UTF-8 page goes from its bytes straight into the statement, without the
 // UTF-16 step. Throws as AppendSQLValue; the statement is then as it was.
 ZV_EXPORT void AppendEncodedSQLValue(const CZVVariant& value, std::string& statement,
-                                     AnsiCodePage page);
+                                     AnsiCodePage page,
+                                     NonFiniteNumbers nonFinite = NonFiniteNumbers::kRefuse);
 
 // The literal of a column default, by the same rules (NULL gives NULL, though
 // callers write DEFAULT NULL themselves). Throws as AppendSQLValue.
-ZV_EXPORT std::u16string BuildDefaultString(const CZVVariant& value);
+ZV_EXPORT std::u16string BuildDefaultString(const CZVVariant& value,
+                                            NonFiniteNumbers nonFinite = NonFiniteNumbers::kRefuse);
 
 // True for an optional sign, digits with an optional point and fraction (".5"
 // and "5." count, "." does not) and an optional exponent: text MySQL reads

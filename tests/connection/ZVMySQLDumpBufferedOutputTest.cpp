@@ -22,7 +22,10 @@ class CZVMySQLDumpBufferedOutputTest : public testing::Test {
   void TearDown() override { zv::SetAnsiCodePage(m_savedPage); }
 
   std::string Script() const { return zvtest::ReadFileBytes(m_path); }
+  // The script holds only the statements written here: the session
+  // statements around a script are tested with the connection.
   void Open(CZVMySQLDumpDatabaseConnection& connection, std::size_t buffer) {
+    connection.SetKeepBackslashEscapes(0);
     connection.SetOutputBuffer(buffer);
     connection.Create(u"", m_widePath, u"\n", 1, 0);
   }

@@ -20,6 +20,8 @@ class CZVMySQLDumpCommandTest : public testing::Test {
   void SetUp() override {
     zv::ResetResourceModuleName();
     ASSERT_EQ(ZVMySQLDumpInit(u""), 1);
+    // The script holds only the commands' statements.
+    m_connection.SetKeepBackslashEscapes(0);
     m_connection.Create(u"", zv::Utf8ToUtf16(m_path), u"\r\n", 1, 0);
     m_command.Create(&m_connection);
   }
@@ -82,6 +84,7 @@ TEST_F(CZVMySQLDumpRecordsetQueryTest, MovingInTheEmptyResultIsUnsupported) {
 
 TEST_F(CZVMySQLDumpCommandTest, FailedWritesReachTheCaller) {
   CZVMySQLDumpDatabaseConnection full;
+  full.SetKeepBackslashEscapes(0);
   full.Create(u"", u"/dev/full", u"\r\n", 1, 0);
   CZVMySQLDumpCommand command;
   command.Create(&full);

@@ -21,6 +21,12 @@
 namespace {
 
 const char kCreatedBy[] = "-- Created by Velmora https://zorvane.example/mysqldump";
+// Every script starts with the first statement and Close ends it with the
+// second, so that the session keeps backslash escapes while it loads.
+const std::string kKeep =
+    "SET @ZV_SCRIPT_OLD_SQL_MODE=@@SQL_MODE, SQL_MODE=TRIM(BOTH ',' FROM "
+    "REPLACE(CONCAT(',',@@SQL_MODE,','),',NO_BACKSLASH_ESCAPES,',','));";
+const std::string kRestore = "SET SQL_MODE=@ZV_SCRIPT_OLD_SQL_MODE;";
 
 class CZVMySQLDumpDatabaseConnectionTest : public testing::Test {
  protected:
@@ -51,6 +57,8 @@ TEST_F(CZVMySQLDumpDatabaseConnectionTest, NewScriptHasHeaderAndDatabaseStatemen
   connection.NewDB(u"shop");
   EXPECT_EQ(Script(), "-- File name: " + m_path + "\r\n" + kCreatedBy +
                           "\r\n"
+                          "\r\n" +
+                          kKeep +
                           "\r\n"
                           "DROP DATABASE IF EXISTS `shop`;\r\n"
                           "CREATE DATABASE `shop`;\r\n"
@@ -104,9 +112,9 @@ TEST_F(CZVMySQLDumpDatabaseConnectionTest, SwitchesAndLineFeedShapeTheStatements
     CZVMySQLDumpDatabaseConnection connection;
     connection.Create(u"", m_widePath, row.lineFeed, row.quoteNames, row.insertComments);
     row.action(connection);
-    std::string expected = row.expected;
+    const std::string lf = zv::Utf16ToUtf8(row.lineFeed);
+    std::string expected = kKeep + lf + row.expected;
     if (row.insertComments) {
-      const std::string lf = zv::Utf16ToUtf8(row.lineFeed);
       expected = "-- File name: " + m_path + lf + kCreatedBy + lf + lf + expected;
     }
     EXPECT_EQ(Script(), expected);
@@ -127,7 +135,7 @@ TEST_F(CZVMySQLDumpDatabaseConnectionTest, FileNameCannotEndTheHeaderComment) {
     CZVMySQLDumpDatabaseConnection connection;
     connection.Create(u"", zv::Utf8ToUtf16(m_dir.File(row.name)), u"\n", 1, 1);
     EXPECT_EQ(zvtest::ReadFileBytes(m_dir.File(row.name)),
-              "-- File name: " + m_dir.File(row.shown) + "\n" + kCreatedBy + "\n\n");
+              "-- File name: " + m_dir.File(row.shown) + "\n" + kCreatedBy + "\n\n" + kKeep + "\n");
   }
 }
 
@@ -137,9 +145,10 @@ TEST_F(CZVMySQLDumpDatabaseConnectionTest, UtfEightCodePageKeepsEveryCharacter) 
   connection.Create(u"", m_widePath, u"\r\n", 1, 0);
   connection.SelectDB(u"\u043c\u0430\u0433\u0430\u0437\u0438\u043d");
   connection.WriteQuery(u"SELECT '\U0001F600';");
-  EXPECT_EQ(Script(),
-            "USE `\xd0\xbc\xd0\xb0\xd0\xb3\xd0\xb0\xd0\xb7\xd0\xb8\xd0\xbd`;\r\n\r\n"
-            "SELECT '\xf0\x9f\x98\x80';\r\n");
+  EXPECT_EQ(Script(), kKeep +
+                          "\r\n"
+                          "USE `\xd0\xbc\xd0\xb0\xd0\xb3\xd0\xb0\xd0\xb7\xd0\xb8\xd0\xbd`;\r\n\r\n"
+                          "SELECT '\xf0\x9f\x98\x80';\r\n");
 }
 
 TEST_F(CZVMySQLDumpDatabaseConnectionTest, NewScriptEmptiesAndContinuedScriptAppends) {
@@ -149,13 +158,13 @@ TEST_F(CZVMySQLDumpDatabaseConnectionTest, NewScriptEmptiesAndContinuedScriptApp
     connection.Create(u"shop", m_widePath, u"\r\n", 1, 1);
     connection.WriteQuery(u"SELECT 1;");
   }
-  EXPECT_EQ(Script(), "old contents\r\nSELECT 1;\r\n");
+  EXPECT_EQ(Script(), "old contents\r\n" + kKeep + "\r\nSELECT 1;\r\n" + kRestore + "\r\n");
   {
     CZVMySQLDumpDatabaseConnection connection;
     connection.Create(u"", m_widePath, u"\r\n", 1, 0);
     connection.WriteQuery(u"SELECT 2;");
   }
-  EXPECT_EQ(Script(), "SELECT 2;\r\n");
+  EXPECT_EQ(Script(), kKeep + "\r\nSELECT 2;\r\n" + kRestore + "\r\n");
 }
 
 TEST_F(CZVMySQLDumpDatabaseConnectionTest, CreateAgainClosesTheFirstScript) {
@@ -165,14 +174,14 @@ TEST_F(CZVMySQLDumpDatabaseConnectionTest, CreateAgainClosesTheFirstScript) {
   connection.WriteQuery(u"A;");
   connection.Create(u"", zv::Utf8ToUtf16(second), u"\n", 1, 0);
   connection.WriteQuery(u"B;");
-  EXPECT_EQ(Script(), "A;\n");
-  EXPECT_EQ(zvtest::ReadFileBytes(second), "B;\n");
+  EXPECT_EQ(Script(), kKeep + "\nA;\n" + kRestore + "\n");
+  EXPECT_EQ(zvtest::ReadFileBytes(second), kKeep + "\nB;\n");
   EXPECT_EQ(connection.GetConnectionString(), zv::Utf8ToUtf16(second));
   // The first file is free again.
   CZVMySQLDumpDatabaseConnection other;
   other.Create(u"shop", m_widePath, u"\n", 1, 0);
   other.WriteQuery(u"C;");
-  EXPECT_EQ(Script(), "A;\nC;\n");
+  EXPECT_EQ(Script(), kKeep + "\nA;\n" + kRestore + "\n" + kKeep + "\nC;\n");
 }
 
 TEST_F(CZVMySQLDumpDatabaseConnectionTest, ScriptIsNotSharedWhileOpen) {
@@ -181,7 +190,7 @@ TEST_F(CZVMySQLDumpDatabaseConnectionTest, ScriptIsNotSharedWhileOpen) {
   first.WriteQuery(u"A;");
   CZVMySQLDumpDatabaseConnection second;
   EXPECT_DUMP_FILE_ERROR(second.Create(u"", m_widePath, u"\n", 1, 1), 11);
-  EXPECT_EQ(Script(), "A;\n");
+  EXPECT_EQ(Script(), kKeep + "\nA;\n");
 }
 
 TEST_F(CZVMySQLDumpDatabaseConnectionTest, OpenFailureKeepsTheArgumentsAndNoFile) {
@@ -200,6 +209,8 @@ TEST_F(CZVMySQLDumpDatabaseConnectionTest, OpenFailureKeepsTheArgumentsAndNoFile
 TEST_F(CZVMySQLDumpDatabaseConnectionTest, FullDiskFailsTheWriteAndKeepsTheFileOpen) {
   CZVMySQLDumpDatabaseConnection connection;
   EXPECT_DUMP_FILE_ERROR(connection.Create(u"", u"/dev/full", u"\r\n", 1, 1), 13);
+  EXPECT_DUMP_FILE_ERROR(connection.Create(u"", u"/dev/full", u"\r\n", 1, 0), 13);
+  connection.SetKeepBackslashEscapes(0);
   connection.Create(u"", u"/dev/full", u"\r\n", 1, 0);
   EXPECT_DUMP_FILE_ERROR(connection.WriteQuery(u"SELECT 1;"), 13);
   EXPECT_TRUE(connection.GetFile()->IsOpen());
@@ -222,7 +233,7 @@ TEST_F(CZVMySQLDumpDatabaseConnectionTest, WithoutAStringTableTheHeaderIsAnEmpty
   ZVMySQLDumpDestroy();
   CZVMySQLDumpDatabaseConnection connection;
   connection.Create(u"", m_widePath, u"\r\n", 1, 1);
-  EXPECT_EQ(Script(), "\r\n");
+  EXPECT_EQ(Script(), "\r\n" + kKeep + "\r\n");
 }
 
 TEST_F(CZVMySQLDumpDatabaseConnectionTest, LargeStatementsAreWrittenWhole) {
@@ -231,7 +242,7 @@ TEST_F(CZVMySQLDumpDatabaseConnectionTest, LargeStatementsAreWrittenWhole) {
   connection.Create(u"", m_widePath, u"\n", 1, 0);
   connection.WriteQuery(big);
   connection.WriteQuery(u"small;");
-  EXPECT_EQ(Script(), std::string(3 << 20, '\xe9') + "\nsmall;\n");
+  EXPECT_EQ(Script(), kKeep + "\n" + std::string(3 << 20, '\xe9') + "\nsmall;\n");
 }
 
 TEST_F(CZVMySQLDumpDatabaseConnectionTest, AnswersWithoutWriting) {
@@ -240,7 +251,7 @@ TEST_F(CZVMySQLDumpDatabaseConnectionTest, AnswersWithoutWriting) {
   EXPECT_EQ(connection.GetSpecialSymbols(), u"|'\"\\:/*<>");
   for (const char16_t* name : {u"", u"shop", u"mysql"}) EXPECT_EQ(connection.ExistDB(name), 0);
   EXPECT_EQ(connection.GetConnectionString(), m_widePath);
-  EXPECT_EQ(Script(), "");
+  EXPECT_EQ(Script(), kKeep + "\n");
 }
 
 TEST_F(CZVMySQLDumpDatabaseConnectionTest, SettingsObjectReportsTheConnectionState) {

@@ -118,6 +118,8 @@ TEST_F(CZVJsonSerializerTest, BadPlanFilesAreRefusedAndTheStoreKeepsItsContent) 
       {"stray comma", R"({"planFormat": 1,, "settings": {}})", "invalid JSON at byte 18: "},
       {"invalid UTF-8", "{\"planFormat\": 1, \"settings\": {\"values\": {\"a\": \"\xff\"}}}",
        "invalid JSON at byte 49: "},
+      {"number beyond a double", R"({"planFormat": 1, "settings": {"values": {"a": 1e400}}})",
+       "invalid JSON: number overflow parsing '1e400'"},
       {"not an object", "[1, 2]", "the plan is not a JSON object"},
       {"no format", R"({"settings": {}})", "not a plan file of format 1"},
       {"other format", R"({"planFormat": 2, "settings": {}})", "not a plan file of format 1"},

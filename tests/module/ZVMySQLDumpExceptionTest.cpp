@@ -56,10 +56,13 @@ TEST_F(CZVMySQLDumpExceptionTest, DriverErrorNumbersCarryTheirTexts) {
       {17, u"Can't rename field: field not found."},
       {18, u"Can't delete index: index not found."},
       {19, u"Can't delete foreign key: foreign key not found."},
+      {20, u"Can't write key: its table, a column or the referenced table is missing."},
+      {21, u"Recordset: the table's columns have changed."},
+      {22, u"Can't write value: an infinite or NaN number for a column without NULL."},
       {10, u""},
       {0, u""},
       {-1, u""},
-      {20, u""},
+      {23, u""},
   };
   for (const auto& row : kRows) {
     SCOPED_TRACE(row.number);

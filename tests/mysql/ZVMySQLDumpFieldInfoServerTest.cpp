@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ZVCoreMySQLDump/module/ZVMySQLDumpException.h"
 #include "ZVCoreMySQLDump/mysql/ZVMySQLDumpFieldInfo.h"
 #include "ZVCoreMySQLDump/writers/ZVColumnDefinition.h"
 #include "platform/ZVString.h"
@@ -98,6 +99,10 @@ TEST_F(CZVMySQLDumpFieldInfoServerTest, BuiltTypesLoadWithTheirPrecision) {
       {u"ENUM('it\\'s a','b')", "ENUM('it\\'s a','b')", "enum('it''s a','b')"},
       {u"enum('it''s', \"x) y\")", "ENUM('it''s', \"x) y\")", "enum('it''s','x) y')"},
       {u"set('a b', 'c')", "SET('a b', 'c')", "set('a b','c')"},
+      {u"character(4)", "CHAR(4)", "char(4)"},
+      {u"int4(9)", "INT(9)", "int(9)"},
+      {u"float8", "DOUBLE", "double"},
+      {u"boolean", "BOOL", "tinyint(1)"},
       {u"enum('a,b ', 'c')", "ENUM('a,b ', 'c')", "enum('a,b','c')"},
   };
   std::string columns;
@@ -187,7 +192,12 @@ TEST_F(CZVMySQLDumpFieldInfoServerTest, GetCorrectReportsWhatTheServerRefuses) {
       {u"float(7,3)", u"10000", kDefault},
       {u"double", u"1e308", 0},
       {u"double", u"1e400", kDefault},
-      {u"double", u"0x10", kDefault},
+      {u"double", u"0x10", 0},
+      {u"bit(3)", u"b'101'", 0},
+      {u"bit(64)", u"0xFFFFFFFFFFFFFFFF", 0},
+      {u"bigint unsigned", u"X'ffffffffffffffff'", 0},
+      {u"bigint", u"0x8000000000000000", kDefault},
+      {u"int", u"0x1g", kDefault},
       {u"bool", u"true", 0},
       {u"bool", u"FALSE", 0},
       {u"bool", u"yes", 0},  // reads as 0
@@ -232,7 +242,18 @@ TEST_F(CZVMySQLDumpFieldInfoServerTest, GetCorrectReportsWhatTheServerRefuses) {
     const CZVMySQLDumpFieldInfo field =
         Column(u"c", row.type,
                row.defaultText ? std::optional<std::u16string>(row.defaultText) : std::nullopt);
-    const std::string definition = Definition(field);
+    std::string definition;
+    try {
+      definition = Definition(field);
+    } catch (CZVMySQLDumpException& e) {
+      // The writer refuses a default that no column holds (1e400): so must
+      // GetCorrect.
+      SCOPED_TRACE(Utf16ToUtf8(row.defaultText ? row.defaultText : u""));
+      EXPECT_EQ(e.GetErrNumber(), 22);
+      EXPECT_EQ(field.GetCorrect(), row.correct);
+      EXPECT_NE(row.correct, 0);
+      continue;
+    }
     SCOPED_TRACE(definition);
     EXPECT_EQ(field.GetCorrect(), row.correct);
     const std::string script =

@@ -198,6 +198,9 @@ TEST(CZVMySQLDumpFieldInfoTest, SynonymsBecomeTheirKeywordKeepingOtherKeywords) 
   } kCases[] = {
       {u"NUMERIC", u"DECIMAL"}, {u"fixed", u"DECIMAL"},   {u"Integer", u"INT"},
       {u"real", u"DOUBLE"},     {u"varchar", u"varchar"}, {u"", u""},
+      {u"Character", u"CHAR"},  {u"boolean", u"BOOL"},    {u"dec", u"DECIMAL"},
+      {u"INT1", u"TINYINT"},    {u"int8", u"BIGINT"},     {u"middleint", u"MEDIUMINT"},
+      {u"float4", u"FLOAT"},    {u"FLOAT8", u"DOUBLE"},   {u"INT16", u"INT16"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(Utf16ToUtf8(c.in));
@@ -308,6 +311,10 @@ TEST(CZVMySQLDumpFieldInfoTest, SetDefaultReadsTheTextByTheDataKind) {
       {u"bool", u"true", 0, u"1", 4},
       {u"bool", u"FALSE", 0, u"0", 4},
       {u"tinyint(1)", u"True", 0, u"1", 3},
+      {u"bit(8)", u"b'00000101'", 0, u"5", 3},
+      {u"bigint unsigned", u"0xFFFFFFFFFFFFFFFF", 0, u"18446744073709551615", 3},
+      {u"int", u"X'1f'", 0, u"31", 3},
+      {u"int", u"0x10000000000000000", 0, u"0x10000000000000000", 3},
       {u"time", u"12:30:00", 0, u"12:30:00", 5},
       {u"time(6)", u"-838:59:59.000000", 0, u"-838:59:59.000000", 5},
       {u"time", u"25:61:00", 1, u"", 5},

@@ -90,10 +90,14 @@ TEST(CZVMySQLDumpQueryInfoTest, ClonesAreMySQLQueriesWithTheirText) {
   EXPECT_EQ(copy->GetID(), query.GetID());
 }
 
-// A script started on a temporary file, with LF line feeds and no comments.
+// A script started on a temporary file, with LF line feeds and no comments
+// (and without the connection's session statements, tested with it).
 class CZVMySQLDumpQueryTest : public ::testing::Test {
  protected:
-  void SetUp() override { connection.Create(u"", tempDir.WideFile("out.sql"), u"\n", 1, 0); }
+  void SetUp() override {
+    connection.SetKeepBackslashEscapes(0);
+    connection.Create(u"", tempDir.WideFile("out.sql"), u"\n", 1, 0);
+  }
   std::string Script() { return zvtest::ReadFileBytes(tempDir.File("out.sql")); }
 
   zvtest::ZVTempDir tempDir;
@@ -216,6 +220,7 @@ TEST_F(CZVMySQLDumpQueryTest, WritesNothingWithoutConnectionOrDescription) {
 TEST_F(CZVMySQLDumpQueryTest, SettingAnotherConnectionLeavesTheFirstToItsOwner) {
   zvtest::ZVTempDir otherDir;
   CZVMySQLDumpDatabaseConnection other;
+  other.SetKeepBackslashEscapes(0);
   other.Create(u"", otherDir.WideFile("other.sql"), u"\r\n", 1, 0);
 
   CZVMySQLDumpQueryInfo info;

@@ -1,5 +1,5 @@
-// The index writer: answers from its index, rewrites it (drop, then add) for
-// every change, and never refers to an index that the drop destroyed.
+// The index writer: answers from its index, rewrites it (drop and add in one
+// statement) for every change, and never refers to an index that the drop destroyed.
 #include "ZVCoreMySQLDump/writers/ZVMySQLDumpIndex.h"
 
 #include <gtest/gtest.h>
@@ -60,7 +60,8 @@ TEST_F(CZVMySQLDumpIndexTest, ColumnLookupsOutsideTheIndexThrow) {
   EXPECT_EQ(IndexNames(), "PRIMARY ix_code ix_parent ");
 }
 
-// Each setter drops the index and adds the changed one at the end of the
+// Each setter drops the index and adds the changed one in one statement (an
+// index that backs a foreign key cannot be dropped alone), at the end of the
 // list; with the refresh flag the writer then refers to the added index.
 TEST_F(CZVMySQLDumpIndexTest, EverySetterDropsAndAddsTheIndex) {
   using Index = CZVMySQLDumpIndex;
@@ -94,8 +95,7 @@ TEST_F(CZVMySQLDumpIndexTest, EverySetterDropsAndAddsTheIndex) {
       c.change(index);
       const std::string table = quoteNames ? "`child`" : "child";
       EXPECT_EQ(Written(), "ALTER TABLE " + table + " DROP INDEX " +
-                               (quoteNames ? "`ix_code`" : "ix_code") + ";\nALTER TABLE " + table +
-                               " ADD " + c.added + ";\n");
+                               (quoteNames ? "`ix_code`" : "ix_code") + ", ADD " + c.added + ";\n");
       EXPECT_EQ(IndexNames(), c.names);
       EXPECT_EQ(index.GetIndexInfo(), Child().Indexes.back().get());
       EXPECT_EQ(m_table.GetIndexIndexByName(index.GetIndexName()), 2);
@@ -125,8 +125,7 @@ TEST_F(CZVMySQLDumpIndexTest, WithoutRefreshTheWriterRefersToNoIndex) {
   CZVMySQLDumpIndex& index = CodeIndex();
   EXPECT_EQ(index.SetUnique(1, 0), 1);
   EXPECT_EQ(Written(),
-            "ALTER TABLE `child` DROP INDEX `ix_code`;\n"
-            "ALTER TABLE `child` ADD UNIQUE KEY `ix_code` (`code` ASC);\n");
+            "ALTER TABLE `child` DROP INDEX `ix_code`, ADD UNIQUE KEY `ix_code` (`code` ASC);\n");
   EXPECT_EQ(index.GetIndexInfo(), nullptr);
   EXPECT_EQ(index.GetIndexName(), u"");
   EXPECT_EQ(index.GetUnique(), 0);
@@ -172,8 +171,7 @@ TEST_F(CZVMySQLDumpIndexTest, CreateByNameTakesTheFirstExactMatch) {
   index.SetIndexName(u"ix_up", 1);
   EXPECT_EQ(index.GetIndexName(), u"ix_up");
   EXPECT_EQ(Written(),
-            "ALTER TABLE `child` DROP INDEX `ix_parent`;\n"
-            "ALTER TABLE `child` ADD KEY `ix_up` (`parent_id` DESC);\n");
+            "ALTER TABLE `child` DROP INDEX `ix_parent`, ADD KEY `ix_up` (`parent_id` DESC);\n");
 }
 
 }  // namespace

@@ -36,6 +36,7 @@ constexpr ScriptCase kCommentedQuotedCrLf = {"comments, quoted names, CR LF", 1,
                                              R"(-- File name: {FILE}
 -- Created by Velmora https://zorvane.example/mysqldump
 
+SET @ZV_SCRIPT_OLD_SQL_MODE=@@SQL_MODE, SQL_MODE=TRIM(BOTH ',' FROM REPLACE(CONCAT(',',@@SQL_MODE,','),',NO_BACKSLASH_ESCAPES,',','));
 DROP DATABASE IF EXISTS `shop`;
 CREATE DATABASE `shop`;
 USE `shop`;
@@ -82,10 +83,13 @@ CREATE TABLE `orders` (
 INSERT INTO `orders` (`id`,`customer_id`,`total`) VALUES (10,1,12.50);
 INSERT INTO `orders` (`id`,`customer_id`,`total`) VALUES (11,NULL,0);
 CREATE VIEW `big_orders` AS (SELECT id,total FROM orders WHERE total > 100);
+SET SQL_MODE=@ZV_SCRIPT_OLD_SQL_MODE;
 )"};
 
-constexpr ScriptCase kPlainLf = {"no comments, plain names, LF", 0, 0, u"\n",
-                                 R"(DROP DATABASE IF EXISTS shop;
+constexpr ScriptCase kPlainLf = {
+    "no comments, plain names, LF", 0, 0, u"\n",
+    R"(SET @ZV_SCRIPT_OLD_SQL_MODE=@@SQL_MODE, SQL_MODE=TRIM(BOTH ',' FROM REPLACE(CONCAT(',',@@SQL_MODE,','),',NO_BACKSLASH_ESCAPES,',','));
+DROP DATABASE IF EXISTS shop;
 CREATE DATABASE shop;
 USE shop;
 
@@ -111,6 +115,7 @@ CREATE TABLE orders (
 INSERT INTO `orders` (`id`,`customer_id`,`total`) VALUES (10,1,12.50);
 INSERT INTO `orders` (`id`,`customer_id`,`total`) VALUES (11,NULL,0);
 CREATE VIEW `big_orders` AS (SELECT id,total FROM orders WHERE total > 100);
+SET SQL_MODE=@ZV_SCRIPT_OLD_SQL_MODE;
 )"};
 
 std::unique_ptr<SelectItem> Literal(std::u16string text) {

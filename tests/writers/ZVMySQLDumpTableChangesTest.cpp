@@ -93,8 +93,15 @@ TEST_F(CZVMySQLDumpTableTest, RemovesMembersByNameAndByPosition) {
       {"index by name", [](CZVMySQLDumpTable& t) { return t.RemoveIndex(u"ix_code", 1); },
        "ALTER TABLE `child` DROP INDEX `ix_code`;\n", "ALTER TABLE child DROP INDEX ix_code;\n",
        "[id parent_id code note ][PRIMARY ix_parent ][fk_parent ]"},
-      {"index by position", [](CZVMySQLDumpTable& t) { return t.RemoveIndex(0, 0); },
-       "ALTER TABLE `child` DROP INDEX `PRIMARY`;\n", "ALTER TABLE child DROP INDEX `PRIMARY`;\n",
+      {"primary key by position", [](CZVMySQLDumpTable& t) { return t.RemoveIndex(0, 0); },
+       "ALTER TABLE `child` DROP PRIMARY KEY;\n", "ALTER TABLE child DROP PRIMARY KEY;\n",
+       "[id parent_id code note ][ix_code ix_parent ][fk_parent ]"},
+      {"primary key of another name",
+       [](CZVMySQLDumpTable& t) {
+         t.GetTableInfo()->Indexes[0]->SetName(u"pk_child");
+         return t.RemoveIndex(u"pk_child", 0);
+       },
+       "ALTER TABLE `child` DROP PRIMARY KEY;\n", "ALTER TABLE child DROP PRIMARY KEY;\n",
        "[id parent_id code note ][ix_code ix_parent ][fk_parent ]"},
       {"foreign key by name",
        [](CZVMySQLDumpTable& t) { return t.RemoveForeignKey(u"fk_parent", 0); },

@@ -263,12 +263,12 @@ TEST_F(CZVMySQLDumpTableSetTest, RefusesTablesItCannotWrite) {
   EXPECT_DUMP_ERROR(m_tableSet.AddTable(u"t", u"INT", 0), 1);
   EXPECT_EQ(Written(), "");
 
-  // A column of another database kind fails after the banner; unselected, it
-  // is skipped before it is looked at.
+  // A column of another database kind fails before anything is written, the
+  // banner included; unselected, it is skipped before it is looked at.
   CZVMySQLDumpTableInfo* mixed = Bare(u"mixed");
   zvtest::CTestFieldInfo* foreign = zvtest::AddField(*mixed, u"foreign");
   EXPECT_DUMP_ERROR(m_tableSet.AddTableEx(mixed, 0), 2);
-  EXPECT_EQ(Written(), "\n--\n-- Table structure for table `mixed`\n--\n\n");
+  EXPECT_EQ(Written(), "");
   EXPECT_EQ(Recorded(), "");
   foreign->SetSelected(0);
   EXPECT_EQ(m_tableSet.AddTableEx(mixed, 0), 1);

@@ -54,8 +54,12 @@ void WriteSchemaChangeScript(const std::u16string& path, int quoteNames, int ins
   CZVMySQLDumpFieldInfo* customerRef = Adopt(*orders, MakeColumn(u"customer_id", u"int(11)", 1));
   Adopt(*orders, MakeColumn(u"code", u"varchar(20)", 0, u""));
   Adopt(*orders, MakeColumn(u"note", u"text", 1));
-  Adopt(*orders, MakeColumn(u"due date", u"date", 1));
-  AddMySQLIndex(*orders, u"PRIMARY", {{id}}, 1);
+  // A default among the extra attributes is the column's only one.
+  Adopt(*orders, MakeColumn(u"due date", u"date", 1, u"2020-01-01", u"DEFAULT '2020-01-01'"));
+  // A word only MariaDB reserves.
+  Adopt(*orders, MakeColumn(u"portion", u"int(11)", 1));
+  // The primary key's description has a name of its own.
+  AddMySQLIndex(*orders, u"pk_orders", {{id}}, 1);
   AddMySQLIndex(*orders, u"ix_customer", {{customerRef}});
   AddMySQLForeignKey(*orders, u"fk_customer", *customer, {{customerRef, customerId}});
   for (CZVMySQLDumpTableInfo* table : {customer, orders}) {
@@ -95,12 +99,16 @@ void WriteSchemaChangeScript(const std::u16string& path, int quoteNames, int ins
   index->SetIndexName(u"ix_order_code", 1);
   index->SetUnique(1, 1);
   index->SetSubPart(0, 8, 1);
+  // The primary key of the AUTO_INCREMENT column and the index the foreign
+  // key needs can only be rewritten in one statement each.
+  table.GetIndex(table.GetIndexIndexByName(u"pk_orders"))->SetIndexName(u"pk_purchase", 1);
+  table.GetIndex(table.GetIndexIndexByName(u"ix_customer"))->SetIndexName(u"ix_customer_ref", 1);
 
   // Foreign keys: cascade deletes, then replace the key (and the index it
   // used) by another one.
   table.GetForeignKey(0)->SetActionDelete(zv::kActionCascade, 1);
   table.RemoveForeignKey(0, 1);
-  table.RemoveIndex(table.GetIndexIndexByName(u"ix_customer"), 1);
+  table.RemoveIndex(table.GetIndexIndexByName(u"ix_customer_ref"), 1);
   CZVTableInfo* parent = connection.GetDatabaseInfo()->GetTableInfoByName(u"customer");
   CZVMySQLDumpForeignKeyInfo byCustomer;
   byCustomer.SetName(u"fk_order_customer");

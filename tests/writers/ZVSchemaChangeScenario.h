@@ -24,7 +24,8 @@ CZVMySQLDumpFieldInfo* Adopt(CZVTableInfo& table, std::unique_ptr<CZVMySQLDumpFi
 // Writes the script to `path` with the line feed LF: drops and creates the
 // database zv_writer_sample, creates customer and orders (InnoDB, utf8), then
 // adds, changes, renames and drops columns, indexes and foreign keys of
-// orders, renames it to purchase and truncates it. Throws what the writers
+// orders (its primary key and the index its foreign key needs rewritten
+// too), renames it to purchase and truncates it. Throws what the writers
 // throw.
 void WriteSchemaChangeScript(const std::u16string& path, int quoteNames, int insertComments);
 

@@ -10,6 +10,7 @@
 
 #include "core/ZVVariant.h"
 #include "platform/ZVCodePage.h"
+#include "platform/ZVString.h"
 #include "support/ZVExpectDumpError.h"
 
 // Allocation failure on demand: while armed, the replaced global operator new
@@ -278,15 +279,14 @@ TEST(ZVSqlValueTest, PlainFormOnlyForNumericLiterals) {
     std::u16string text;
     bool numeric;
   } kRows[] = {
-      {u"0", true},         {u"12", true},     {u"-3", true},     {u"+4", true},
-      {u"1.5", true},       {u".5", true},     {u"5.", true},     {u"-.5", true},
-      {u"1e10", true},      {u"1.5E-3", true}, {u"2e+7", true},   {u"1.e5", true},
-      {u"12.500000", true}, {u"", false},      {u"-", false},     {u".", false},
-      {u"+.", false},       {u"e5", false},    {u"1e", false},    {u"1e+", false},
-      {u"--1", false},      {u"+-1", false},   {u"1 ", false},    {u" 1", false},
-      {u"1.2.3", false},    {u"0x1f", false},  {u"1,5", false},   {u"nan", false},
-      {u"inf", false},      {u"-inf", false},  {u"1e5.5", false}, {u"\u0661", false},
-      {u"1\u00a0", false},
+      {u"0", true},         {u"12", true},     {u"-3", true},      {u"+4", true},
+      {u"1.5", true},       {u".5", true},     {u"5.", true},      {u"-.5", true},
+      {u"1e10", true},      {u"1.5E-3", true}, {u"2e+7", true},    {u"1.e5", true},
+      {u"12.500000", true}, {u"", false},      {u"-", false},      {u".", false},
+      {u"+.", false},       {u"e5", false},    {u"1e", false},     {u"1e+", false},
+      {u"--1", false},      {u"+-1", false},   {u"1 ", false},     {u" 1", false},
+      {u"1.2.3", false},    {u"0x1f", false},  {u"1,5", false},    {u"nanny", false},
+      {u"info", false},     {u"1e5.5", false}, {u"\u0661", false}, {u"1\u00a0", false},
   };
   for (const auto& row : kRows) {
     SCOPED_TRACE(Narrow(row.text));
@@ -295,6 +295,56 @@ TEST(ZVSqlValueTest, PlainFormOnlyForNumericLiterals) {
     zv::AppendSQLValue(CZVVariant(row.text.c_str(), 3), literal);
     EXPECT_EQ(literal, row.numeric ? row.text : u"'" + row.text + u"'");
   }
+}
+
+// Numbers the server would not read back as written: more digits than a
+// decimal literal may have (read as a DECIMAL that overflows or loses its
+// fraction) take the double's shortest exponent form; infinities, NaN and
+// literals beyond a double's range are NULL where allowed, else refused.
+TEST(ZVSqlValueTest, NumbersTooLongOrNotFiniteReadBackTheSame) {
+  const std::u16string digits65 = u"1" + std::u16string(64, u'0');
+  static const struct {
+    std::u16string text;
+    const char16_t* written;  // null: not finite
+  } kRows[] = {
+      {zv::Utf8ToUtf16(std::string("1") + std::string(300, '0') + ".000000"), u"1e+300"},
+      {u"-1" + std::u16string(70, u'0') + u".5", u"-1e+70"},
+      {u"0." + std::u16string(80, u'0') + u"1", u"1e-81"},
+      {u"0.1" + std::u16string(70, u'0'), u"1e-01"},
+      {digits65, digits65.c_str()},
+      {u"12.500000", u"12.500000"},
+      {u"1e300", u"1e300"},
+      {u"1e400", nullptr},
+      {u"-1e400", nullptr},
+      {u"1" + std::u16string(400, u'0'), nullptr},
+      {u"inf", nullptr},
+      {u"-INF", nullptr},
+      {u"infinity", nullptr},
+      {u"nan", nullptr},
+      {u"-nan", nullptr},
+      {u"nan(0x1)", nullptr},
+  };
+  for (const auto& row : kRows) {
+    SCOPED_TRACE(Narrow(row.text.substr(0, 40)));
+    const CZVVariant value(row.text.c_str(), 3);
+    std::u16string nullable = u"(";
+    zv::AppendSQLValue(value, nullable, zv::NonFiniteNumbers::kNull);
+    EXPECT_EQ(nullable, u"(" + std::u16string(row.written ? row.written : u"NULL"));
+    std::u16string refused = u"(";
+    if (row.written) {
+      zv::AppendSQLValue(value, refused);
+      EXPECT_EQ(refused, nullable);
+      EXPECT_EQ(zv::BuildDefaultString(value), row.written);
+    } else {
+      EXPECT_DUMP_ERROR(zv::AppendSQLValue(value, refused), 22);
+      EXPECT_EQ(refused, u"(");
+      EXPECT_DUMP_ERROR(zv::BuildDefaultString(value), 22);
+    }
+  }
+  // A double set as such, too large for a decimal literal, comes back exact.
+  CZVVariant huge;
+  huge.SetDouble(1.7976931348623157e308, 3);
+  EXPECT_EQ(zv::BuildDefaultString(huge), u"1.7976931348623157e+308");
 }
 
 TEST(ZVSqlValueTest, AppendsAfterWhatTheStatementHolds) {

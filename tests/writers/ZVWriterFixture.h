@@ -20,7 +20,10 @@ class WriterFixture : public testing::Test {
   void SetUp() override { ASSERT_EQ(ZVMySQLDumpInit(u""), 1); }
 
   // Starts the script (no header unless `comments`) and a table set on it.
+  // The session statements that frame a script are the connection's own and
+  // tested there; here the script holds only what the writers write.
   void Open(int quoteNames, int comments, std::u16string lineFeed = u"\n") {
+    m_connection.SetKeepBackslashEscapes(0);
     m_connection.Create(u"", m_dir.WideFile("out.sql"), std::move(lineFeed), quoteNames, comments);
     m_tableSet.Create(&m_connection);
     m_mark = 0;

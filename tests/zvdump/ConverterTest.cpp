@@ -76,6 +76,12 @@ const char kRowsU[] =
     "INSERT INTO `u` (`k`,`t_id`) VALUES ('a',1);\n"
     "COMMIT;\n";
 
+// The view, after every table.
+const char kViewV[] =
+    "DROP VIEW IF EXISTS `v`;\n"
+    "CREATE VIEW `v` AS (SELECT `t`.`id` AS `id`,`t`.`name` AS `name`,`t`.`price` AS `price` "
+    "FROM `t`);\n";
+
 class ConverterTest : public zvtest::ConversionFixture {
  protected:
   void SetUp() override {
@@ -93,18 +99,18 @@ TEST_F(ConverterTest, WritesTheWholeScriptAndReportsWhatItChanged) {
   const ConversionResult result = Convert();
   ASSERT_TRUE(result.ok) << result.error;
   const std::string expected =
-      Header() + kUtf8Settings + kTableT + kRowsT + kTableU + kRowsU + kRestoredSettings;
+      Header() + kUtf8Settings + kTableT + kRowsT + kTableU + kRowsU + kViewV + kRestoredSettings;
   EXPECT_EQ(Script(), expected);
   EXPECT_FALSE(std::filesystem::exists(Partial()));
 
   EXPECT_EQ(result.totals.tables, 2);
+  EXPECT_EQ(result.totals.views, 1);
   EXPECT_EQ(result.totals.rows, 4);
   EXPECT_EQ(result.totals.bytes, static_cast<int64_t>(expected.size()));
   EXPECT_EQ(result.totals.nulledValues, 1);
   std::string notices;
   for (const Notice& notice : result.notices) notices += NoticeLine(notice) + "\n";
   EXPECT_EQ(notices,
-            "warning: view 'v': is a view, which is not converted yet\n"
             "note: table 't', column 'name': TEXT holds text that is not valid UTF-8; made "
             "LONGBLOB\n"
             "warning: table 't', column 'price': 1 infinite or NaN values become NULL\n");
@@ -254,7 +260,7 @@ TEST_F(ConverterTest, StructureOrRowsAlone) {
     bool noCreate;
     std::string body;
   } kRows[] = {
-      {"--no-data", true, false, std::string(kTableT) + kTableU},
+      {"--no-data", true, false, std::string(kTableT) + kTableU + kViewV},
       {"--no-create", false, true, std::string(kRowsT) + kRowsU},
   };
   for (const auto& row : kRows) {
@@ -273,6 +279,11 @@ TEST_F(ConverterTest, TablesAndExcludeChooseTheTables) {
   ConversionResult result = Convert();
   ASSERT_TRUE(result.ok) << result.error;
   EXPECT_EQ(Script(), Header() + kUtf8Settings + kTableUAlone + kRowsU + kRestoredSettings);
+  // The view reads the table left out: it is reported, not written.
+  ASSERT_FALSE(result.notices.empty());
+  EXPECT_EQ(NoticeLine(result.notices.back()),
+            "warning: table 'v': is a view, which is not converted: line 1, column 32: reads "
+            "'t', which is not converted");
 
   // A name the source lacks stops the conversion before anything is written.
   std::filesystem::remove(Out());
@@ -282,7 +293,8 @@ TEST_F(ConverterTest, TablesAndExcludeChooseTheTables) {
   EXPECT_FALSE(result.ok);
   ASSERT_EQ(result.errors.size(), 1u);
   EXPECT_EQ(NoticeLine(result.errors[0]),
-            "error: table 'missing': is named by --tables but the source has no such table");
+            "error: table 'missing': is named by --tables but the source has no such table or "
+            "view");
   EXPECT_EQ(result.error, "no script written: 1 error above");
   EXPECT_TRUE(NothingWritten());
 }

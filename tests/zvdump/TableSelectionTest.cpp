@@ -13,6 +13,8 @@ SqliteSchema Shop() {
     schema.tables.push_back(table);
   }
   schema.views = {"totals"};
+  schema.viewDefinitions.push_back(
+      SqliteView{"totals", "CREATE VIEW totals AS SELECT 1", {"1"}, {}});
   schema.triggers = {{"stamp", "orders", ""}, {"audit", "customers", ""}};
   schema.virtualTables = {"notes"};
   return schema;
@@ -21,6 +23,7 @@ SqliteSchema Shop() {
 std::vector<std::string> Names(const TableSelection& selection) {
   std::vector<std::string> names;
   for (const auto* table : selection.tables) names.push_back(table->name);
+  for (const auto* view : selection.views) names.push_back(view->name);
   return names;
 }
 
@@ -31,9 +34,11 @@ TEST(TableSelectionTest, IncludeAndExcludeKeepTheSchemasOrder) {
     std::vector<std::string> exclude;
     std::vector<std::string> tables;
   } kRows[] = {
-      {{}, {}, {"customers", "orders", "order_lines"}},
+      {{}, {}, {"customers", "orders", "order_lines", "totals"}},
       {{"ORDER_LINES", "customers"}, {}, {"customers", "order_lines"}},
-      {{}, {"orders"}, {"customers", "order_lines"}},
+      {{}, {"orders"}, {"customers", "order_lines", "totals"}},
+      {{"Totals"}, {}, {"totals"}},
+      {{}, {"totals"}, {"customers", "orders", "order_lines"}},
       {{"orders"}, {"orders"}, {}},
   };
   for (const auto& row : kRows) {
@@ -53,19 +58,17 @@ TEST(TableSelectionTest, UnknownNamesAreErrors) {
   EXPECT_NE(selection.notices[1].text.find("--exclude"), std::string::npos);
 }
 
-TEST(TableSelectionTest, ViewsTriggersAndVirtualTablesAreReported) {
+// Views are converted (or refused with their reason) elsewhere.
+TEST(TableSelectionTest, TriggersAndVirtualTablesAreReported) {
   const SqliteSchema schema = Shop();
   const std::vector<Notice> notices =
       UnconvertedObjects(schema, SelectTables(schema, {}, {}).tables, true);
-  ASSERT_EQ(notices.size(), 4u);
-  EXPECT_EQ(notices[0].table, "totals");
-  EXPECT_EQ(notices[0].object, Notice::Object::kView);
-  EXPECT_EQ(notices[0].text, "is a view, which is not converted yet");
-  EXPECT_EQ(notices[1].table, "stamp");
-  EXPECT_EQ(notices[1].object, Notice::Object::kTrigger);
-  EXPECT_EQ(notices[1].text, "is a trigger, which is not converted yet");
-  EXPECT_EQ(notices[3].object, Notice::Object::kVirtualTable);
-  EXPECT_EQ(notices[3].text, "is a virtual table, which is not converted yet");
+  ASSERT_EQ(notices.size(), 3u);
+  EXPECT_EQ(notices[0].table, "stamp");
+  EXPECT_EQ(notices[0].object, Notice::Object::kTrigger);
+  EXPECT_EQ(notices[0].text, "is a trigger, which is not converted yet");
+  EXPECT_EQ(notices[2].object, Notice::Object::kVirtualTable);
+  EXPECT_EQ(notices[2].text, "is a virtual table, which is not converted yet");
 }
 
 TEST(TableSelectionTest, OnlyWhatTheSelectedTablesOwnIsReported) {

@@ -266,11 +266,20 @@ TypedItem Count(ExprTranslator&, const Function& f, Args& a) {
   return Make(ExprTranslator::Call(u"COUNT", std::move(args)), ValueType::kInteger);
 }
 
-void RequireIntegers(const Function& f, const Args& a) {
-  if (a[0].type != ValueType::kInteger && a[0].type != ValueType::kNull) {
-    Refuse(f, std::string("of ") + ValueTypeName(a[0].type) +
-                  ": SQLite and MySQL add reals in other ways, so the last digits may differ");
+// Integers are summed exactly by both. Reals are added one by one as
+// doubles by both, so their sum is the same when the rows come in the same
+// order: only where the query walks a table in the order of its key.
+// Returns whether the sum is of reals.
+bool RequireExactSum(ExprTranslator& t, const Function& f, const Args& a) {
+  const ValueType type = a[0].type;
+  if (type == ValueType::kInteger || type == ValueType::kNull) return false;
+  if ((type == ValueType::kReal || type == ValueType::kNumeric) && !f.distinct &&
+      t.Context().RowsInKeyOrder()) {
+    return true;
   }
+  Refuse(f, std::string("of ") + ValueTypeName(type) +
+                ": the last digits of a sum of reals depend on the order of the rows, which "
+                "only a grouping by the leading columns of the one table's primary key fixes");
 }
 
 ItemPtr SumOf(const Function& f, Args& a) {
@@ -286,14 +295,14 @@ ItemPtr AsDouble(ItemPtr item) {
   return ExprTranslator::Call(u"CAST", std::move(args));
 }
 
-TypedItem Sum(ExprTranslator&, const Function& f, Args& a) {
-  RequireIntegers(f, a);
+TypedItem Sum(ExprTranslator& t, const Function& f, Args& a) {
+  const bool reals = RequireExactSum(t, f, a);
   // MySQL sums integers exactly (as DECIMAL); the value is SQLite's.
-  return Make(SumOf(f, a), ValueType::kInteger);
+  return Make(SumOf(f, a), reals ? ValueType::kReal : ValueType::kInteger);
 }
 
-TypedItem Total(ExprTranslator&, const Function& f, Args& a) {
-  RequireIntegers(f, a);
+TypedItem Total(ExprTranslator& t, const Function& f, Args& a) {
+  RequireExactSum(t, f, a);
   // total() is a real, 0.0 over no rows.
   std::vector<ItemPtr> args;
   args.push_back(AsDouble(SumOf(f, a)));
@@ -302,7 +311,7 @@ TypedItem Total(ExprTranslator&, const Function& f, Args& a) {
 }
 
 TypedItem Avg(ExprTranslator& t, const Function& f, Args& a) {
-  RequireIntegers(f, a);
+  RequireExactSum(t, f, a);
   // SQLite divides the sum as a double by the count; MySQL's AVG of integers
   // would round to four decimals.
   std::vector<ItemPtr> count;

@@ -49,21 +49,6 @@ bool IsAscii(std::string_view text) {
   return true;
 }
 
-// The type of a value that is one of several (CASE branches, COALESCE
-// arguments, the two sides of a UNION).
-bool Unify(ValueType a, ValueType b, ValueType& out) {
-  if (a == ValueType::kNull) {
-    out = b;
-  } else if (b == ValueType::kNull || a == b) {
-    out = a;
-  } else if (IsNumber(a) && IsNumber(b)) {
-    out = ValueType::kNumeric;
-  } else {
-    return false;
-  }
-  return true;
-}
-
 ItemPtr Keyword(const char16_t* text) {
   return ExprTranslator::Raw(text);
 }
@@ -127,6 +112,19 @@ std::u16string DoubleText(double value) {
 }
 
 }  // namespace
+
+bool Unify(ValueType a, ValueType b, ValueType& out) {
+  if (a == ValueType::kNull) {
+    out = b;
+  } else if (b == ValueType::kNull || a == b) {
+    out = a;
+  } else if (IsNumber(a) && IsNumber(b)) {
+    out = ValueType::kNumeric;
+  } else {
+    return false;
+  }
+  return true;
+}
 
 const char* ValueTypeName(ValueType type) {
   static const char* const kNames[] = {"NULL",      "integer", "real",        "number",

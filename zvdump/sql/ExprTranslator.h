@@ -32,6 +32,10 @@ enum class ValueType {
 
 const char* ValueTypeName(ValueType type);
 
+// The type of a value that is one of several (CASE branches, COALESCE
+// arguments, the parts of a UNION): false when the types do not mix.
+bool Unify(ValueType a, ValueType b, ValueType& out);
+
 // A translated expression: its items and what it yields.
 struct TypedItem {
   std::unique_ptr<SelectItem> item;
@@ -61,6 +65,9 @@ class ExprContext {
                                    ValueType& type);
   // Whether aggregate functions may stand here; the default says no.
   virtual bool AggregatesAllowed() const { return false; }
+  // Whether both engines hand an aggregate its rows in the same order (the
+  // order in which reals are added decides the last digits of their sum).
+  virtual bool RowsInKeyOrder() const { return false; }
   // Whether a text survives the script's code page (it is written as bytes
   // otherwise); the default is a UTF-8 script.
   virtual bool FitsScript(const std::string& text) const;
@@ -71,6 +78,7 @@ class ExprTranslator {
  public:
   explicit ExprTranslator(ExprContext& context) : m_context(context) {}
   TypedItem Translate(const Expr& expr);
+  ExprContext& Context() { return m_context; }
   // A text literal as the view writes it: in utf8mb4 with the binary no-pad
   // collation, so that it compares as SQLite compares texts.
   TypedItem TextLiteral(const std::string& text);

@@ -15,6 +15,12 @@
 
 namespace {
 
+// The statements around every script: the session keeps backslash escapes.
+const std::string kKeepEscapes =
+    "SET @ZV_SCRIPT_OLD_SQL_MODE=@@SQL_MODE, SQL_MODE=TRIM(BOTH ',' FROM "
+    "REPLACE(CONCAT(',',@@SQL_MODE,','),',NO_BACKSLASH_ESCAPES,',','));";
+const std::string kRestoreMode = "SET SQL_MODE=@ZV_SCRIPT_OLD_SQL_MODE;";
+
 int g_passed = 0;
 int g_failed = 0;
 
@@ -69,19 +75,24 @@ int main(int argc, char** argv) {
   Check(ReadBytes(script) == "-- File name: " + script +
                                  "\r\n"
                                  "-- Created by Velmora https://zorvane.example/mysqldump\r\n"
+                                 "\r\n" +
+                                 kKeepEscapes +
                                  "\r\n"
                                  "DROP DATABASE IF EXISTS `shop`;\r\n"
                                  "CREATE DATABASE `shop`;\r\n"
                                  "USE `shop`;\r\n"
-                                 "\r\n",
-        "the script holds the seven lines");
+                                 "\r\n" +
+                                 kRestoreMode + "\r\n",
+        "the script holds the seven lines in the session's frame");
 
   {
     CZVMySQLDumpDatabaseConnection connection;
     connection.Create(u"", zv::Utf8ToUtf16(script), u"\n", 1, 0);
     connection.WriteQuery(u"SELECT '\u0416';");
   }
-  Check(ReadBytes(script) == (utf8 ? "SELECT '\xd0\x96';\n" : "SELECT '?';\n"),
+  Check(ReadBytes(script) == kKeepEscapes + "\n" +
+                                 (utf8 ? "SELECT '\xd0\x96';\n" : "SELECT '?';\n") + kRestoreMode +
+                                 "\n",
         "a Cyrillic letter follows the code page");
 
   CheckThrows(

@@ -1,0 +1,249 @@
+// The views of a conversion: a catalog of the planned tables and the
+// translated views, the views in the order they read each other.
+#include "zvdump/ViewPlanner.h"
+
+#include <strings.h>
+
+#include <map>
+#include <memory>
+#include <set>
+
+#include "ZVCoreMySQLDump/mysql/ZVMySQLDumpQueryInfo.h"
+#include "core/ZVFieldInfo.h"
+#include "core/ZVTableInfo.h"
+#include "platform/ZVString.h"
+#include "zvdump/NameCheck.h"
+#include "zvdump/sql/SelectTranslator.h"
+#include "zvdump/sql/SqlParser.h"
+#include "zvdump/sql/SqlToken.h"
+
+namespace zvdump {
+namespace {
+
+using sql::CatalogSource;
+using sql::Refusal;
+using sql::SourceColumn;
+using sql::ValueType;
+
+bool SameName(const std::string& a, const std::string& b) {
+  return strcasecmp(a.c_str(), b.c_str()) == 0;
+}
+
+std::string Lower(const std::string& text) {
+  return zv::Utf16ToUtf8(zv::ToLower(zv::Utf8ToUtf16(text)));
+}
+
+// What a planned column yields, as the translation's type model sees it.
+SourceColumn ColumnOf(const std::string& name, const ColumnPlan& column,
+                      const CZVFieldInfo& field) {
+  SourceColumn out;
+  out.name = name;
+  out.fieldRef = field.GetSrcName();
+  const ColumnStats& stats = column.stats;
+  out.ascii = stats.maxCodePoint < 0x80;
+  switch (column.type.kind) {
+    case MySqlKind::kInteger:
+    case MySqlKind::kBoolean:
+      out.type = stats.OnlyIntegers() ? ValueType::kInteger : ValueType::kAny;
+      break;
+    case MySqlKind::kDouble:
+      out.type = !stats.OnlyNumbers() ? ValueType::kAny
+                 : stats.integers > 0 ? ValueType::kNumeric
+                                      : ValueType::kReal;
+      // NaN and infinities are NULL in MySQL: the values differ already.
+      if (stats.nonFiniteReals > 0) out.type = ValueType::kAny;
+      break;
+    case MySqlKind::kDecimal:
+      // SQLite holds reals (and integers) there: read as doubles, the column
+      // gives SQLite's values back, since its digits are their shortest form.
+      out.type = !stats.OnlyNumbers() ? ValueType::kAny
+                 : stats.integers > 0 ? ValueType::kNumeric
+                                      : ValueType::kReal;
+      out.asDouble = true;
+      break;
+    case MySqlKind::kDate:
+      out.type = ValueType::kDate;
+      break;
+    case MySqlKind::kDateTime:
+      out.type = ValueType::kDateTime;
+      break;
+    case MySqlKind::kTime:
+      out.type = ValueType::kTime;
+      break;
+    case MySqlKind::kText:
+      out.type = stats.integers + stats.reals + stats.blobs == 0 && stats.invalidTexts == 0 &&
+                         stats.nulTexts == 0
+                     ? ValueType::kText
+                     : ValueType::kAny;
+      break;
+    case MySqlKind::kBinary:
+      out.type =
+          stats.integers + stats.reals + stats.texts == 0 ? ValueType::kBlob : ValueType::kAny;
+      break;
+  }
+  // Dates held as text in SQLite but as temporal values in MySQL compare as
+  // texts only when every value is one.
+  if ((out.type == ValueType::kDate || out.type == ValueType::kDateTime ||
+       out.type == ValueType::kTime) &&
+      stats.integers + stats.reals + stats.blobs > 0) {
+    out.type = ValueType::kAny;
+  }
+  return out;
+}
+
+class ViewCatalog : public sql::Catalog {
+ public:
+  ViewCatalog(const std::vector<const SqliteView*>& views, const DatabasePlan& plan,
+              CZVMySQLDumpDatabaseInfo& descriptions, const ViewPlanOptions& options)
+      : m_views(views), m_plan(plan), m_descriptions(descriptions), m_options(options) {}
+
+  const CatalogSource& Find(const std::string& name, size_t offset) override;
+  CZVDatabaseInfo* Database() override { return &m_descriptions; }
+  bool FitsScript(const std::string& text) const override {
+    return !m_options.fits || m_options.fits(text);
+  }
+
+  // Plans every view; the result in dependency order.
+  PlannedViews Run();
+
+ private:
+  enum class State { kPending, kBusy, kDone, kRefused };
+  struct ViewState {
+    State state = State::kPending;
+    std::string reason;
+    CatalogSource source;
+  };
+
+  // Translates view `v` (and, through Find, the views it reads).
+  void Plan(size_t v);
+  void Translate(size_t v);
+
+  const std::vector<const SqliteView*>& m_views;
+  const DatabasePlan& m_plan;
+  CZVMySQLDumpDatabaseInfo& m_descriptions;
+  const ViewPlanOptions& m_options;
+  std::vector<ViewState> m_states;
+  std::map<size_t, CatalogSource> m_tables;  // by plan index
+  PlannedViews m_result;
+};
+
+const CatalogSource& ViewCatalog::Find(const std::string& name, size_t offset) {
+  for (size_t t = 0; t < m_plan.tables.size(); ++t) {
+    const TablePlan& table = m_plan.tables[t];
+    if (!table.source || !SameName(table.source->name, name)) continue;
+    auto it = m_tables.find(t);
+    if (it != m_tables.end()) return it->second;
+    const CZVTableInfo& description = *m_descriptions.Tables[t];
+    CatalogSource source;
+    source.srcName = description.GetSrcName();
+    source.id = description.GetID();
+    for (size_t c = 0; c < table.columns.size() && c < description.Fields.size(); ++c) {
+      source.columns.push_back(
+          ColumnOf(table.source->columns[c].name, table.columns[c], *description.Fields[c]));
+    }
+    for (int position : table.source->primaryKey) {
+      source.primaryKey.push_back(table.source->columns[static_cast<size_t>(position)].name);
+    }
+    return m_tables.emplace(t, std::move(source)).first->second;
+  }
+  for (size_t v = 0; v < m_views.size(); ++v) {
+    if (!SameName(m_views[v]->name, name)) continue;
+    if (m_states[v].state == State::kBusy) {
+      throw Refusal{offset, "the views '" + name + "' and this one read each other"};
+    }
+    Plan(v);
+    if (m_states[v].state == State::kRefused) {
+      throw Refusal{offset, "reads the view '" + name + "', which is not converted"};
+    }
+    return m_states[v].source;
+  }
+  throw Refusal{offset, "reads '" + name + "', which is not converted"};
+}
+
+void ViewCatalog::Plan(size_t v) {
+  ViewState& state = m_states[v];
+  if (state.state != State::kPending) return;
+  state.state = State::kBusy;
+  try {
+    Translate(v);
+    m_states[v].state = State::kDone;
+  } catch (const Refusal& refusal) {
+    const SqliteView& view = *m_views[v];
+    m_states[v].state = State::kRefused;
+    Notice notice;
+    notice.level = Notice::Level::kWarning;
+    notice.table = view.name;
+    notice.text = "is a view, which is not converted: ";
+    if (refusal.offset != std::string::npos) {
+      notice.text += sql::PositionText(view.sql, refusal.offset) + ": ";
+    }
+    notice.text += refusal.reason;
+    m_result.notices.push_back(std::move(notice));
+  }
+}
+
+void ViewCatalog::Translate(size_t v) {
+  constexpr size_t kNowhere = std::string::npos;
+  const SqliteView& view = *m_views[v];
+  if (!view.error.empty()) throw Refusal{kNowhere, "SQLite cannot read it: " + view.error};
+  sql::Parsed<sql::CreateView> parsed = sql::ParseCreateView(view.sql);
+  if (!parsed.error.empty()) {
+    // The parser's message names its own position already.
+    throw Refusal{kNowhere, "its statement is not read: " + parsed.error};
+  }
+  const std::string name = m_options.lowerCase ? Lower(view.name) : view.name;
+  if (const NameFault fault = CheckName(name, m_options.fits); fault != NameFault::kNone) {
+    throw Refusal{kNowhere, "its name " + DescribeNameFault(fault)};
+  }
+  for (const auto& table : m_descriptions.Tables) {
+    if (zv::EqualsNoCase(table->GetName(), zv::Utf8ToUtf16(name))) {
+      throw Refusal{kNowhere, "its name is the name of a converted table"};
+    }
+  }
+  std::vector<std::string> targets;
+  std::set<std::u16string> seen;
+  for (const std::string& column : view.columns) {
+    targets.push_back(m_options.lowerCase ? Lower(column) : column);
+    if (const NameFault fault = CheckName(targets.back(), m_options.fits);
+        fault != NameFault::kNone) {
+      throw Refusal{kNowhere, "the column name '" + column + "' " + DescribeNameFault(fault)};
+    }
+    if (!seen.insert(zv::ToLower(zv::Utf8ToUtf16(targets.back()))).second) {
+      throw Refusal{kNowhere, "two columns are named '" + targets.back() + "' in MySQL"};
+    }
+  }
+  sql::TranslatedView translated =
+      sql::TranslateView(*parsed.value.select, view.sql, view.columns, targets, *this);
+  CZVMySQLDumpQueryInfo& query = *translated.query;
+  query.SetName(zv::Utf8ToUtf16(name));
+  query.SetSrcName(zv::Utf8ToUtf16(view.name));
+  query.SetSQL(zv::Utf8ToUtf16(view.sql));
+  query.ResolveNames();
+  if (const ZVTypeErrors error = query.GetCorrect(); zv::IsTypeError(error)) {
+    throw Refusal{kNowhere,
+                  "the driver finds the view incorrect (error " + std::to_string(error) + ")"};
+  }
+  ViewState& state = m_states[v];
+  state.source.srcName = query.GetSrcName();
+  state.source.id = query.GetID();
+  state.source.isView = true;
+  state.source.columns = std::move(translated.columns);
+  for (SourceColumn& column : state.source.columns) column.fieldRef = zv::Utf8ToUtf16(column.name);
+  m_result.views.push_back(translated.query.get());
+  m_descriptions.Querys.push_back(std::move(translated.query));
+}
+
+PlannedViews ViewCatalog::Run() {
+  m_states.assign(m_views.size(), ViewState());
+  for (size_t v = 0; v < m_views.size(); ++v) Plan(v);
+  return std::move(m_result);
+}
+
+}  // namespace
+
+PlannedViews PlanViews(const std::vector<const SqliteView*>& views, const DatabasePlan& plan,
+                       CZVMySQLDumpDatabaseInfo& descriptions, const ViewPlanOptions& options) {
+  return ViewCatalog(views, plan, descriptions, options).Run();
+}
+
+}  // namespace zvdump
