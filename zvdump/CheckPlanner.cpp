@@ -14,10 +14,11 @@ namespace {
 
 using sql::ValueType;
 
-// What the converted column holds, as far as the stored values prove it; a
-// column whose values differ in kind from its type, or that compares by
+}  // namespace
+
+// A column whose values differ in kind from its type, or that compares by
 // another collation than bytes, only passes values through.
-ValueType TypeOf(const ColumnPlan& column) {
+ValueType ValueTypeOf(const ColumnPlan& column) {
   const ColumnStats& s = column.stats;
   switch (column.type.kind) {
     case MySqlKind::kInteger:
@@ -45,6 +46,8 @@ ValueType TypeOf(const ColumnPlan& column) {
   }
   return ValueType::kAny;
 }
+
+namespace {
 
 // Functions MySQL refuses in a CHECK constraint: their value changes from one
 // call to the next, or with the session.
@@ -127,7 +130,7 @@ void PlanChecks(DatabasePlan& plan, const CheckOptions& options) {
       sql::ExpressionColumn entry;
       entry.sqliteName = source.columns[c].name;
       entry.mysqlName = options.lowerCase ? LowerUtf8(column.name) : column.name;
-      entry.type = TypeOf(column);
+      entry.type = ValueTypeOf(column);
       entry.ascii = column.stats.maxCodePoint <= 0x7f;
       // An AUTO_INCREMENT column may not stand in a CHECK (MySQL 8).
       (column.autoIncrement ? counters : columns).push_back(std::move(entry));

@@ -8,6 +8,7 @@
 
 #include "zvdump/Plan.h"
 #include "zvdump/ValueText.h"
+#include "zvdump/sql/ExprTranslator.h"
 
 namespace zvdump {
 
@@ -18,6 +19,10 @@ struct CheckOptions {
   // constraint its own rows break would stop the load); null: they do.
   std::function<bool(const SqliteTable&)> rowsPass;
 };
+
+// What a converted column holds, as the expression translation sees it: the
+// kind of its type where the stored values are all of that kind, else any.
+sql::ValueType ValueTypeOf(const ColumnPlan& column);
 
 // Fills the `checks` of every table of `plan` from its source, named
 // uniquely among the database's constraints; notices go to the plan.

@@ -29,6 +29,7 @@
 #include "zvdump/SqliteSource.h"
 #include "zvdump/TableScan.h"
 #include "zvdump/TableSelection.h"
+#include "zvdump/TriggerPlanner.h"
 #include "zvdump/ViewPlanner.h"
 #include "zvdump/ViewWriter.h"
 
@@ -172,8 +173,7 @@ bool Conversion::Prepare() {
   const SqliteSchema& schema = m_source->Schema();
   TableSelection selection = SelectTables(schema, m_options.tables, m_options.exclude);
   if (!selection.notices.empty()) return Stop(std::move(selection.notices));
-  std::vector<Notice> notices =
-      UnconvertedObjects(schema, selection.tables, m_options.tables.empty());
+  std::vector<Notice> notices = UnconvertedObjects(schema, m_options.tables.empty());
   if (!m_options.database.empty()) {
     const NameFault fault = CheckName(m_options.database, m_page.utf8 ? nullptr : m_page.fits);
     if (fault != NameFault::kNone) {
@@ -205,6 +205,10 @@ bool Conversion::Prepare() {
     return source.RowsPassChecks(table);
   };
   PlanChecks(m_plan, checkOptions);
+  TriggerOptions triggerOptions;
+  triggerOptions.lowerCase = m_options.lowerCase;
+  triggerOptions.page = m_page;
+  PlanTriggers(m_plan, schema.triggers, triggerOptions);
   notices.insert(notices.end(), m_plan.notices.begin(), m_plan.notices.end());
 
   DescriptionOptions described;
@@ -352,6 +356,21 @@ void Conversion::WriteTable(CZVMySQLDumpTableSet& tableSet, CZVMySQLDumpCommand&
     if (plan.autoIncrementStart > 0) {
       command.ExecuteSQL(u"ALTER TABLE " + zv::QuoteIdentifier(table.GetName()) +
                          u" AUTO_INCREMENT=" + zv::FromInt(plan.autoIncrementStart) + u";");
+    }
+    // After the rows, which SQLite's triggers did not see either; the stock
+    // client needs another delimiter for a body of several statements.
+    if (!m_options.noCreate && !plan.triggers.empty()) {
+      command.ExecuteSQL(u"DELIMITER ;;");
+      for (const TriggerPlan& trigger : plan.triggers) {
+        // DROP TABLE took the table's old triggers with it; a table kept
+        // from before may still have them.
+        if (m_options.noDropTable) {
+          command.ExecuteSQL(u"DROP TRIGGER IF EXISTS " + zv::QuoteIdentifier(Wide(trigger.name)) +
+                             u";;");
+        }
+        command.ExecuteSQL(Wide(trigger.statement) + u";;");
+      }
+      command.ExecuteSQL(u"DELIMITER ;");
     }
   } catch (CZVMySQLDumpException& error) {
     throw ConversionError("table '" + plan.name + "': " + MessageOf(error));

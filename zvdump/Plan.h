@@ -80,6 +80,12 @@ struct CheckPlan {
   std::string expression;  // MySQL text written from the parsed expression
 };
 
+// A trigger the script creates after its table's rows.
+struct TriggerPlan {
+  std::string name;
+  std::string statement;  // CREATE TRIGGER ... END, MySQL text written from the parsed body
+};
+
 struct TablePlan {
   std::string name;
   const SqliteTable* source = nullptr;  // not owned; the caller's schema
@@ -92,6 +98,7 @@ struct TablePlan {
   std::vector<IndexPlan> indexes;  // the primary key first
   std::vector<ForeignKeyPlan> foreignKeys;
   std::vector<CheckPlan> checks;
+  std::vector<TriggerPlan> triggers;
 
   int FindColumn(const std::string& name) const;  // exact name, -1 when absent
 };

@@ -42,9 +42,7 @@ TableSelection SelectTables(const SqliteSchema& schema, const std::vector<std::s
   return selection;
 }
 
-std::vector<Notice> UnconvertedObjects(const SqliteSchema& schema,
-                                       const std::vector<const SqliteTable*>& selected,
-                                       bool everyTable) {
+std::vector<Notice> UnconvertedObjects(const SqliteSchema& schema, bool everyTable) {
   std::vector<Notice> notices;
   auto add = [&](const std::string& name, Notice::Object object, const char* kind) {
     Notice notice;
@@ -54,11 +52,6 @@ std::vector<Notice> UnconvertedObjects(const SqliteSchema& schema,
     notice.text = std::string("is a ") + kind + ", which is not converted yet";
     notices.push_back(std::move(notice));
   };
-  for (const auto& trigger : schema.triggers) {
-    const SqliteTable* table = schema.FindTable(trigger.table);
-    if (std::find(selected.begin(), selected.end(), table) == selected.end()) continue;
-    add(trigger.name, Notice::Object::kTrigger, "trigger");
-  }
   if (everyTable) {
     for (const auto& name : schema.virtualTables) {
       add(name, Notice::Object::kVirtualTable, "virtual table");

@@ -49,6 +49,22 @@ CREATE TABLE stock (id INTEGER PRIMARY KEY, qty INTEGER CHECK (qty >= 0), name T
   CHECK (typeof(qty) = 'integer'));
 INSERT INTO stock VALUES (1, 5, 'bolt');
 
+CREATE TABLE items (id INTEGER PRIMARY KEY, qty INTEGER);
+CREATE TABLE item_log (id INTEGER PRIMARY KEY, item INTEGER, what TEXT, qty INTEGER);
+INSERT INTO items VALUES (1, 3);
+CREATE TRIGGER items_added AFTER INSERT ON items
+BEGIN
+  INSERT INTO item_log (item, what, qty) VALUES (NEW.id, 'added', NEW.qty);
+END;
+CREATE TRIGGER items_changed AFTER UPDATE ON items WHEN NEW.qty <> OLD.qty
+BEGIN
+  INSERT INTO item_log (item, what, qty) VALUES (NEW.id, 'changed', NEW.qty - OLD.qty);
+END;
+CREATE TRIGGER items_gone BEFORE DELETE ON items FOR EACH ROW
+BEGIN
+  DELETE FROM item_log WHERE item = OLD.id;
+END;
+
 CREATE TABLE twice (id INTEGER PRIMARY KEY, a INTEGER);
 CREATE INDEX twice_a ON twice (a);
 CREATE INDEX twice_a_again ON twice (a);
@@ -98,6 +114,8 @@ TEST_F(BehaviourRoundTripTest, TheConvertedDatabaseKeepsSqlitesPromises) {
       {"mixed", "id"},
       {"twice", "id"},
       {"stock", "id"},
+      {"items", "id"},
+      {"item_log", "id"},
   };
   for (const TableCheck& check : checks) {
     SCOPED_TRACE(check.source);
@@ -134,6 +152,16 @@ TEST_F(BehaviourRoundTripTest, TheConvertedDatabaseKeepsSqlitesPromises) {
     const ProgramResult result = Probe(*client, probe.sql);
     EXPECT_EQ(result.exitCode == 0, probe.accepted) << result.output;
   }
+
+  // The triggers fire as in SQLite: on a new row, on a changed quantity only
+  // (their WHEN), and before a delete.
+  Query(*client, "INSERT INTO items VALUES (2, 10);");
+  Query(*client, "UPDATE items SET qty = 10 WHERE id = 2;");
+  Query(*client, "UPDATE items SET qty = 4 WHERE id = 1;");
+  EXPECT_EQ(Query(*client, "SELECT item, what, qty FROM item_log ORDER BY id;"),
+            "2\tadded\t10\n1\tchanged\t1\n");
+  Query(*client, "DELETE FROM items WHERE id = 2;");
+  EXPECT_EQ(Query(*client, "SELECT COUNT(*) FROM item_log WHERE item = 2;"), "0\n");
 
   // The counter continues past the deleted ids 3 and 4.
   Query(*client, "INSERT INTO ticket (t) VALUES ('e');");

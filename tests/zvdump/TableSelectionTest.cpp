@@ -58,25 +58,15 @@ TEST(TableSelectionTest, UnknownNamesAreErrors) {
   EXPECT_NE(selection.notices[1].text.find("--exclude"), std::string::npos);
 }
 
-// Views are converted (or refused with their reason) elsewhere.
-TEST(TableSelectionTest, TriggersAndVirtualTablesAreReported) {
+// Views and triggers are converted (or refused with their reason) elsewhere.
+TEST(TableSelectionTest, VirtualTablesAreReportedWhenEveryTableIsConverted) {
   const SqliteSchema schema = Shop();
-  const std::vector<Notice> notices =
-      UnconvertedObjects(schema, SelectTables(schema, {}, {}).tables, true);
-  ASSERT_EQ(notices.size(), 3u);
-  EXPECT_EQ(notices[0].table, "stamp");
-  EXPECT_EQ(notices[0].object, Notice::Object::kTrigger);
-  EXPECT_EQ(notices[0].text, "is a trigger, which is not converted yet");
-  EXPECT_EQ(notices[2].object, Notice::Object::kVirtualTable);
-  EXPECT_EQ(notices[2].text, "is a virtual table, which is not converted yet");
-}
-
-TEST(TableSelectionTest, OnlyWhatTheSelectedTablesOwnIsReported) {
-  const SqliteSchema schema = Shop();
-  const std::vector<Notice> notices =
-      UnconvertedObjects(schema, SelectTables(schema, {"orders"}, {}).tables, false);
+  const std::vector<Notice> notices = UnconvertedObjects(schema, true);
   ASSERT_EQ(notices.size(), 1u);
-  EXPECT_EQ(notices[0].table, "stamp");
+  EXPECT_EQ(notices[0].table, "notes");
+  EXPECT_EQ(notices[0].object, Notice::Object::kVirtualTable);
+  EXPECT_EQ(notices[0].text, "is a virtual table, which is not converted yet");
+  EXPECT_TRUE(UnconvertedObjects(schema, false).empty());
 }
 
 }  // namespace
