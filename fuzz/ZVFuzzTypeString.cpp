@@ -5,9 +5,25 @@
 #include <string_view>
 
 #include "ZVCoreMySQLDump/mysql/ZVMySQLDumpFieldInfo.h"
+#include "ZVCoreMySQLDump/mysql/ZVMySQLKeywords.h"
+#include "core/ZVTypes.h"
 #include "core/ZVVariant.h"
 #include "fuzz/ZVFuzzTarget.h"
 #include "platform/ZVString.h"
+
+namespace {
+
+// Modifiers of words only: UNSIGNED ZEROFILL, CHARACTER SET latin1, ...
+bool IsWords(std::u16string_view text) {
+  for (char16_t c : text) {
+    const bool word = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') ||
+                      (c >= u'0' && c <= u'9') || c == u'_' || c == u' ';
+    if (!word) return false;
+  }
+  return true;
+}
+
+}  // namespace
 
 ZV_FUZZ_TARGET(type_string) {
   const std::string_view input = zvfuzz::Bytes(data, size);
@@ -41,6 +57,19 @@ ZV_FUZZ_TARGET(type_string) {
   again.SetUnsigned(1);
   again.SetSQLTypeValues(field.GetSQLTypeValues());
   again.GetSQLTypeString();
+  // A type of a listed keyword that the column accepts comes back the same
+  // from its built text (an unlisted keyword and the modifiers are taken as
+  // they are, unchecked).
+  CZVMySQLDumpFieldInfo typeOnly;
+  typeOnly.ParseTypeString(type);
+  if (zv::FindKeyword(typeOnly.GetSQLType()) != nullptr &&
+      IsWords(typeOnly.GetSQLTypeModifiers()) && !zv::IsTypeError(typeOnly.GetCorrect())) {
+    const std::u16string accepted = typeOnly.BuildTypeString();
+    CZVMySQLDumpFieldInfo reparsed;
+    reparsed.ParseTypeString(accepted);
+    zvfuzz::Check(reparsed.BuildTypeString() == accepted,
+                  "an accepted type's text parses back to itself");
+  }
   CZVMySQLDumpFieldInfo copy(field);
   static_cast<void>(copy.operator==(field));
   return 0;

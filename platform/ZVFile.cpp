@@ -6,6 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
 #include <string>
 
 #include "platform/ZVString.h"
@@ -59,7 +62,99 @@ std::string FolderOf(const std::string& path) {
   ThrowErrno(err);
 }
 
+// The write fault in force; read from the environment at the first write.
+struct FaultState {
+  std::mutex mutex;
+  WriteFault fault;
+  std::uint64_t calls = 0;
+  std::uint64_t syncs = 0;
+  bool loaded = false;
+};
+
+FaultState& Faults() {
+  static FaultState state;
+  return state;
+}
+
+WriteFault FaultFromEnvironment() {
+  static const struct {
+    const char* name;
+    WriteFault::Kind kind;
+  } kKinds[] = {{"enospc:", WriteFault::kNoSpace},
+                {"eio:", WriteFault::kIoError},
+                {"short:", WriteFault::kShortWrite},
+                {"fsync:", WriteFault::kSyncError}};
+  const char* text = std::getenv("ZV_WRITE_FAULT");
+  if (!text) return {};
+  for (const auto& entry : kKinds) {
+    const std::size_t length = std::strlen(entry.name);
+    if (std::strncmp(text, entry.name, length) != 0) continue;
+    char* end = nullptr;
+    const unsigned long long nth = std::strtoull(text + length, &end, 10);
+    if (end != text + length && *end == '\0' && nth > 0) return {entry.kind, nth};
+  }
+  return {};
+}
+
+// The fault in force and the number of this call: of writes, or of syncs.
+WriteFault CountCall(bool sync, std::uint64_t& call) {
+  FaultState& state = Faults();
+  std::lock_guard<std::mutex> lock(state.mutex);
+  if (!state.loaded) {
+    state.fault = FaultFromEnvironment();
+    state.loaded = true;
+  }
+  call = sync ? ++state.syncs : ++state.calls;
+  return state.fault;
+}
+
+// write(2), unless the fault in force says otherwise for this call.
+ssize_t WriteToKernel(int fd, const char* data, std::size_t size) {
+  std::uint64_t call = 0;
+  const WriteFault fault = CountCall(false, call);
+  if (fault.kind == WriteFault::kNone || fault.kind == WriteFault::kSyncError || call < fault.nth) {
+    return write(fd, data, size);
+  }
+  switch (fault.kind) {
+    case WriteFault::kIoError:
+      errno = EIO;
+      return -1;
+    case WriteFault::kShortWrite:
+      if (call == fault.nth && size > 1) return write(fd, data, size / 2);
+      break;
+    default:
+      break;
+  }
+  errno = ENOSPC;
+  return -1;
+}
+
 }  // namespace
+
+void SetWriteFault(WriteFault fault) {
+  FaultState& state = Faults();
+  std::lock_guard<std::mutex> lock(state.mutex);
+  state.fault = fault;
+  state.calls = 0;
+  state.syncs = 0;
+  state.loaded = true;
+}
+
+int SyncToDisk(int fd) {
+  std::uint64_t call = 0;
+  const WriteFault fault = CountCall(true, call);
+  if (fault.kind == WriteFault::kSyncError && call >= fault.nth) {
+    errno = EIO;
+    return -1;
+  }
+  return fsync(fd);
+}
+
+std::uint64_t WriteCallCount() {
+  FaultState& state = Faults();
+  std::lock_guard<std::mutex> lock(state.mutex);
+  return state.calls;
+}
 
 int FileCauseFromErrno(int err) {
   for (const auto& entry : kErrnoCauses) {
@@ -109,7 +204,7 @@ void CZVFile::Open(std::u16string_view path, OpenMode mode) {
 void CZVFile::Write(const char* data, std::size_t size) {
   if (m_fd < 0) throw new CZVFileException(zv::kFileInvalidHandle, EBADF);
   while (size > 0) {
-    const ssize_t written = write(m_fd, data, size);
+    const ssize_t written = zv::WriteToKernel(m_fd, data, size);
     if (written < 0) {
       if (errno == EINTR) continue;
       zv::ThrowErrno(errno);
@@ -119,6 +214,16 @@ void CZVFile::Write(const char* data, std::size_t size) {
     size -= static_cast<std::size_t>(written);
     m_position += written;
   }
+}
+
+void CZVFile::Attach(int fd) {
+  Close();
+  const int copy = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (copy < 0) zv::ThrowErrno(errno);
+  m_fd = copy;
+  // Where the caller left it; a pipe or a device has no position.
+  const off_t position = lseek(copy, 0, SEEK_CUR);
+  m_position = position < 0 ? 0 : position;
 }
 
 std::int64_t CZVFile::SeekToEnd() {

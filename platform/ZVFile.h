@@ -50,6 +50,30 @@ enum FileCause : int {
 // refines it to kFileBadPath when a folder of the path is missing).
 ZV_EXPORT int FileCauseFromErrno(int err);
 
+// A test hook of the file layer: makes CZVFile::Write's calls of write(2), the
+// point where bytes go to the kernel, fail from the `nth` call on (counted
+// over all files of the process, 1 for the first call after the fault is
+// set), so that callers' error paths can be tried on real files. kShortWrite
+// hands only half of the nth call's bytes to the kernel and fails the later
+// calls with ENOSPC, as a disk that fills up does. Unset, nothing changes.
+//
+// kSyncError fails the nth call of SyncToDisk (and those after it) with EIO
+// instead, counted apart from the writes.
+//
+// A program picks it up from the environment, read once at its first write
+// or flush: ZV_WRITE_FAULT=enospc:N, eio:N, short:N or fsync:N. SetWriteFault
+// overrides that and restarts the counts.
+struct WriteFault {
+  enum Kind { kNone, kNoSpace, kIoError, kShortWrite, kSyncError };
+  Kind kind = kNone;
+  std::uint64_t nth = 0;
+};
+ZV_EXPORT void SetWriteFault(WriteFault fault);
+// The calls of write(2) counted since the fault was set (or the first write).
+ZV_EXPORT std::uint64_t WriteCallCount();
+// fsync(2) of `fd` through the fault hook: 0, or -1 with errno.
+ZV_EXPORT int SyncToDisk(int fd);
+
 }  // namespace zv
 
 // A file opened for writing. Not copyable; closes itself when destroyed.
@@ -70,6 +94,11 @@ class ZV_EXPORT CZVFile {
   // else writes it while it is open. A file locked by someone else is left
   // untouched. Closes a file already open first. Throws CZVFileException*.
   void Open(std::u16string_view path, OpenMode mode);
+  // Writes to a duplicate of `fd`, a descriptor the caller opened (and keeps
+  // owning), from where it stands: nothing is locked, emptied or moved.
+  // Closes a file already open first. Throws CZVFileException* when `fd`
+  // cannot be duplicated.
+  void Attach(int fd);
   bool IsOpen() const { return m_fd >= 0; }
   // Hands all `size` bytes to the kernel at the current position before it
   // returns. Throws CZVFileException* (kFileInvalidHandle when not open).
@@ -78,7 +107,8 @@ class ZV_EXPORT CZVFile {
   // Moves the position to the end; returns the new position.
   // Throws CZVFileException* (kFileBadSeek for a failed seek).
   std::int64_t SeekToEnd();
-  // The write position: 0 after Open, the end after SeekToEnd, plus every
+  // The write position: 0 after Open, the descriptor's after Attach (0 for a
+  // pipe or device), the end after SeekToEnd, plus every
   // byte Write handed to the kernel (a failed Write included).
   std::int64_t GetPosition() const { return m_position; }
   // Cuts the file back to `size` bytes and writes on from there, so that a

@@ -26,7 +26,7 @@ std::string LibraryFolder() {
 }
 
 void PrintError(std::FILE* err, const std::string& text) {
-  std::fprintf(err, "zvdump: %s\n", text.c_str());
+  std::fprintf(err, "zvdump: %s\n", Printable(text).c_str());
 }
 
 // Writes the JSON summary to `path`; false (with a message) when it cannot.
@@ -49,8 +49,10 @@ int RunConversion(const ConvertOptions& options, std::FILE* out, std::FILE* err)
     PrintError(err, result.error);
     return 1;
   }
+  // With the script on the standard output, the summary goes beside the errors.
+  std::FILE* summary = options.output == "-" ? err : out;
   if (!options.quiet) {
-    std::fputs(SummaryText(result.totals, result.notices, options.verbose).c_str(), out);
+    std::fputs(SummaryText(result.totals, result.notices, options.verbose).c_str(), summary);
   }
   return reported ? 0 : 1;
 }

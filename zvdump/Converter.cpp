@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
 #include <memory>
 #include <new>
 
@@ -22,6 +21,7 @@
 #include "zvdump/CheckPlanner.h"
 #include "zvdump/ConversionError.h"
 #include "zvdump/NameCheck.h"
+#include "zvdump/OutputTarget.h"
 #include "zvdump/PlanDescriptions.h"
 #include "zvdump/RowCopier.h"
 #include "zvdump/SchemaPlanner.h"
@@ -35,8 +35,6 @@
 
 namespace zvdump {
 namespace {
-
-namespace fs = std::filesystem;
 
 // The script header of the string table.
 constexpr unsigned kScriptHeaderText = 201;
@@ -72,17 +70,6 @@ ScriptPage PageOf(ScriptEncoding encoding) {
   return page;
 }
 
-bool SameFile(const std::string& a, const std::string& b) {
-  std::error_code error;
-  return fs::equivalent(a, b, error);
-}
-
-int64_t FileSize(const std::string& path) {
-  std::error_code error;
-  const auto size = fs::file_size(path, error);
-  return error ? 0 : static_cast<int64_t>(size);
-}
-
 class Conversion {
  public:
   Conversion(const ConvertOptions& options, Progress& progress)
@@ -114,39 +101,23 @@ class Conversion {
   Progress& m_progress;
   const ScriptPage m_page;
   ConversionResult m_result;
+  std::unique_ptr<OutputTarget> m_target;
   std::unique_ptr<SqliteSource> m_source;
   DatabasePlan m_plan;
   std::unique_ptr<CZVMySQLDumpDatabaseInfo> m_descriptions;
   std::vector<CZVQueryInfo*> m_views;  // owned by m_descriptions, in the order they are written
-  bool m_opened = false;               // the script file was opened
 };
 
 ConversionResult Conversion::Run() {
   const auto start = std::chrono::steady_clock::now();
   zv::SetAnsiCodePage(m_page.utf8 ? zv::AnsiCodePage::kUtf8 : zv::AnsiCodePage::kWindows1252);
-  const std::string& output = m_options.output;
-  const std::string partial = output + ".partial";
-  const std::string written = m_options.append ? output : partial;
   try {
-    if (SameFile(m_options.source, output) || SameFile(m_options.source, partial)) {
-      throw ConversionError("'" + output + "' is the source database itself");
-    }
-    std::error_code ignored;
-    if (fs::is_directory(output, ignored)) {
-      throw ConversionError("'" + output + "' is a folder; -o takes the script's file name");
-    }
+    // Before the source: see OutputTarget.h.
+    m_target = std::make_unique<OutputTarget>(m_options.output, m_options.source, m_options.append);
     if (Prepare()) {
-      const int64_t before = m_options.append ? FileSize(output) : 0;
-      WriteScript(written);
-      if (!m_options.append) {
-        std::error_code error;
-        fs::rename(partial, output, error);
-        if (error) {
-          throw ConversionError("cannot replace '" + output +
-                                "' by the script: " + error.message());
-        }
-      }
-      m_result.totals.bytes = FileSize(output) - before;
+      WriteScript(m_options.output);
+      m_target->Commit();
+      m_result.totals.bytes = m_target->BytesWritten();
       m_result.ok = true;
     }
   } catch (CZVMySQLDumpException& error) {
@@ -157,19 +128,15 @@ ConversionResult Conversion::Run() {
     m_result.error = error.what();
   }
   m_progress.Finish();
-  // Only a file this run opened: another run may hold a partial file of the
-  // same name (its lock makes Create fail).
-  if (!m_result.ok && m_opened && !m_options.append) {
-    std::error_code ignored;
-    fs::remove(partial, ignored);
-  }
+  m_target.reset();  // what a failed run wrote goes
   m_result.totals.seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   return std::move(m_result);
 }
 
 bool Conversion::Prepare() {
-  m_source = std::make_unique<SqliteSource>(m_options.source);
+  m_source = std::make_unique<SqliteSource>(
+      m_options.source, [this](const std::string& text) { m_progress.Note(text); });
   const SqliteSchema& schema = m_source->Schema();
   TableSelection selection = SelectTables(schema, m_options.tables, m_options.exclude);
   if (!selection.notices.empty()) return Stop(std::move(selection.notices));
@@ -271,7 +238,6 @@ void Conversion::OpenScript(CZVMySQLDumpDatabaseConnection& connection,
       return;
     }
     connection.Create(u"", Wide(path), lineFeed, quoteNames, 0);
-    m_opened = true;
     if (!comments) return;
     // The header names the script by its final name, not by the partial
     // file's: it is written here from the library's own text, and the script
@@ -290,6 +256,7 @@ void Conversion::WriteScript(const std::string& path) {
   connection.SetOutputBuffer(kScriptBufferBytes);
   CZVMySQLDumpCommand command;
   command.Create(&connection);
+  connection.SetOutputDescriptor(m_target->Descriptor());
   OpenScript(connection, command, path);
   for (const std::string& statement : HeaderStatements(m_options.encoding)) {
     Execute(command, statement);

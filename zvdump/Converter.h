@@ -29,10 +29,11 @@ struct ConversionResult {
   std::vector<TableSummary> tables;  // those written, in order
 };
 
-// Converts as `options` say. A new script is written to OUT.partial in the
-// output's folder and renamed to OUT only when everything succeeded (the
-// partial file is removed otherwise); with `append` the script is continued
-// in place, and only a part that succeeded ends with the completed comment.
+// Converts as `options` say, into the output OutputTarget.h describes: a new
+// script is written to a partial file in the output's folder and renamed to
+// OUT only when everything succeeded (the partial file is removed otherwise);
+// with `append` the script is continued in place and cut back to its old end
+// when the part fails.
 // The driver library must be initialised: its texts make the script's header
 // and banners. Failures are reported in the result, never thrown.
 ConversionResult Convert(const ConvertOptions& options, Progress& progress);

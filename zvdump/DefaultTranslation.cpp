@@ -6,26 +6,56 @@
 #include <limits>
 #include <string_view>
 
-#include "zvdump/SqliteExpression.h"
 #include "zvdump/Utf8Text.h"
 #include "zvdump/ValueText.h"
+#include "zvdump/sql/SqlParser.h"
+#include "zvdump/sql/SqlToken.h"
 
 namespace zvdump {
 namespace {
 
 using Shape = Clock::Shape;
-using NodeKind = ExprNode::Kind;
+using sql::Expr;
+using sql::Literal;
+using sql::NodeKind;
 
-// SQLite's keywords that read the clock, in UTC and to the whole second.
+// A chain of operators makes a tree as deep as it is long, and the tree is
+// walked by recursion: a default longer than any real schema needs is refused.
+constexpr size_t kMostTokens = 512;
+
+bool IsText(const Expr& node, std::string_view value) {
+  if (node.kind != NodeKind::kLiteral) return false;
+  const auto& literal = static_cast<const Literal&>(node);
+  return literal.type == Literal::Type::kText && EqualsNoCaseUtf8(literal.text, value);
+}
+
+// SQLite's keywords that read the clock, in UTC and to the whole second: as
+// a whole default and as a literal inside an expression.
 struct ClockKeyword {
-  std::string_view word;
+  SqliteDefault::Kind kind;
+  Literal::Type literal;
   Shape shape;
 };
 constexpr ClockKeyword kClockKeywords[] = {
-    {"CURRENT_TIMESTAMP", Shape::kDateTime},
-    {"CURRENT_DATE", Shape::kDate},
-    {"CURRENT_TIME", Shape::kTime},
+    {SqliteDefault::Kind::kCurrentTimestamp, Literal::Type::kCurrentTimestamp, Shape::kDateTime},
+    {SqliteDefault::Kind::kCurrentDate, Literal::Type::kCurrentDate, Shape::kDate},
+    {SqliteDefault::Kind::kCurrentTime, Literal::Type::kCurrentTime, Shape::kTime},
 };
+
+// The keyword of a default or of an expression's literal; null for none.
+const ClockKeyword* FindClockKeyword(SqliteDefault::Kind kind) {
+  for (const auto& keyword : kClockKeywords) {
+    if (keyword.kind == kind) return &keyword;
+  }
+  return nullptr;
+}
+const ClockKeyword* FindClockKeyword(const Expr& node) {
+  if (node.kind != NodeKind::kLiteral) return nullptr;
+  for (const auto& keyword : kClockKeywords) {
+    if (keyword.literal == static_cast<const Literal&>(node).type) return &keyword;
+  }
+  return nullptr;
+}
 
 // SQLite's date and time functions and what they write; strftime's shape
 // comes from its format.
@@ -80,33 +110,34 @@ const MySqlClock& MySqlClockOf(Shape shape) {
   return kMySqlClocks[0];
 }
 
-// The clock of a function call or keyword, or why it is none.
-bool ReadClock(const ExprNode& node, Clock& clock, std::string& why) {
-  if (node.kind == NodeKind::kName) {
-    for (const auto& keyword : kClockKeywords) {
-      if (EqualsNoCaseUtf8(node.text, keyword.word)) {
-        clock = Clock{keyword.shape, false, 0, true};
-        return true;
-      }
-    }
-    why = node.text + " is no value MySQL knows";
+// The clock of a keyword or a function call, or why it is none.
+bool ReadClock(const Expr& node, Clock& clock, std::string& why) {
+  if (const ClockKeyword* keyword = FindClockKeyword(node)) {
+    clock = Clock{keyword->shape, false, 0, true};
+    return true;
+  }
+  if (node.kind != NodeKind::kFunction) {
+    why = "it is no clock";
     return false;
   }
+  const auto& call = static_cast<const sql::Function&>(node);
   const ClockFunction* function = nullptr;
   for (const auto& candidate : kClockFunctions) {
-    if (EqualsNoCaseUtf8(node.text, candidate.name)) function = &candidate;
+    if (EqualsNoCaseUtf8(call.name, candidate.name)) function = &candidate;
   }
-  if (!function) {
-    why = "MySQL has no function like " + node.text + "()";
+  if (!function || call.star || call.distinct || call.windowOrFilter) {
+    why = "MySQL has no function like " + call.name + "()";
     return false;
   }
   size_t next = 0;
   clock = Clock{function->shape, false, 0, false};
   if (function->formatted) {
     const ClockFormat* format = nullptr;
-    if (!node.operands.empty() && node.operands[0].kind == NodeKind::kString) {
-      for (const auto& candidate : kClockFormats) {
-        if (node.operands[0].text == candidate.format) format = &candidate;
+    for (const auto& candidate : kClockFormats) {
+      if (!call.args.empty() && call.args[0]->kind == NodeKind::kLiteral &&
+          static_cast<const Literal&>(*call.args[0]).type == Literal::Type::kText &&
+          static_cast<const Literal&>(*call.args[0]).text == candidate.format) {
+        format = &candidate;
       }
     }
     if (!format) {
@@ -118,27 +149,30 @@ bool ReadClock(const ExprNode& node, Clock& clock, std::string& why) {
     next = 1;
   }
   // The time value ('now' when there is none), then the modifiers.
-  if (next < node.operands.size()) {
-    const ExprNode& value = node.operands[next++];
-    if (value.kind == NodeKind::kName && EqualsNoCaseUtf8(value.text, "CURRENT_TIMESTAMP")) {
+  if (next < call.args.size()) {
+    const Expr& value = *call.args[next++];
+    const ClockKeyword* keyword = FindClockKeyword(value);
+    if (keyword && keyword->shape == Shape::kDateTime) {
       clock.wholeSeconds = true;
-    } else if (!(value.kind == NodeKind::kString && EqualsNoCaseUtf8(value.text, "now"))) {
+    } else if (!IsText(value, "now")) {
       why = "the time it reads is not the current time";
       return false;
     }
   }
-  for (; next < node.operands.size(); ++next) {
-    const ExprNode& modifier = node.operands[next];
+  for (; next < call.args.size(); ++next) {
+    const Expr& modifier = *call.args[next];
     // A modifier turns the time into local time or back into UTC (SQLite
     // knows 'now' is UTC, so 'utc' keeps it).
-    if (modifier.kind == NodeKind::kString && EqualsNoCaseUtf8(modifier.text, "localtime")) {
+    if (IsText(modifier, "localtime")) {
       clock.local = true;
-    } else if (modifier.kind == NodeKind::kString && EqualsNoCaseUtf8(modifier.text, "utc")) {
+    } else if (IsText(modifier, "utc")) {
       clock.local = false;
     } else {
-      why = "its modifier " +
-            (modifier.kind == NodeKind::kString ? "'" + modifier.text + "'" : modifier.text) +
-            " has no MySQL equal";
+      const bool text = modifier.kind == NodeKind::kLiteral &&
+                        static_cast<const Literal&>(modifier).type == Literal::Type::kText;
+      why = text ? "its modifier '" + static_cast<const Literal&>(modifier).text +
+                       "' has no MySQL equal"
+                 : "its modifiers are no texts";
       return false;
     }
   }
@@ -150,8 +184,8 @@ bool ReadClock(const ExprNode& node, Clock& clock, std::string& why) {
 }
 
 // An operand in MySQL's words, in parentheses unless it is a plain number.
-std::string Operand(const std::string& mysql, const ExprNode& node) {
-  const bool plain = node.kind == NodeKind::kNumber && !mysql.starts_with("-");
+std::string Operand(const std::string& mysql, const Expr& node) {
+  const bool plain = node.kind == NodeKind::kLiteral && !mysql.starts_with("-");
   return plain ? mysql : "(" + mysql + ")";
 }
 
@@ -161,11 +195,21 @@ bool IsFiniteReal(double value) {
 
 // Computes `node` as SQLite does and writes it in MySQL's words; false, with
 // `why`, when a step has no MySQL equal or no value.
-bool Evaluate(const ExprNode& node, SqliteDefault& value, std::string& mysql, std::string& why) {
+bool Evaluate(const Expr& node, SqliteDefault& value, std::string& mysql, std::string& why) {
   using Kind = SqliteDefault::Kind;
   switch (node.kind) {
-    case NodeKind::kNumber:
-      value = ReadSqliteNumber(node.text, true);
+    case NodeKind::kLiteral: {
+      const auto& literal = static_cast<const Literal&>(node);
+      if (literal.type != Literal::Type::kInteger && literal.type != Literal::Type::kReal) {
+        why = literal.type == Literal::Type::kText ? "it computes with texts"
+                                                   : "it computes with no number";
+        return false;
+      }
+      // TRUE and FALSE are the integers 1 and 0.
+      const std::string text = EqualsNoCaseUtf8(literal.text, "TRUE")    ? "1"
+                               : EqualsNoCaseUtf8(literal.text, "FALSE") ? "0"
+                                                                         : literal.text;
+      value = ReadSqliteNumber(text, true);
       if (value.kind == Kind::kInteger) {
         mysql = IntegerText(value.integer);
         return true;
@@ -176,13 +220,15 @@ bool Evaluate(const ExprNode& node, SqliteDefault& value, std::string& mysql, st
         if (mysql.find_first_of("eE") == std::string::npos) mysql += "E0";
         return true;
       }
-      why = node.text + " is no finite number";
+      why = literal.text + " is no finite number";
       return false;
+    }
     case NodeKind::kUnary: {
-      if (!Evaluate(node.operands[0], value, mysql, why)) return false;
-      if (node.text == "+") return true;
-      if (node.text != "-") {
-        why = "the operator " + node.text + " works on other bits in MySQL";
+      const auto& unary = static_cast<const sql::Unary&>(node);
+      if (!Evaluate(*unary.operand, value, mysql, why)) return false;
+      if (unary.op == "+") return true;
+      if (unary.op != "-") {
+        why = "the operator " + unary.op + " has no MySQL equal here";
         return false;
       }
       if (value.kind == Kind::kInteger) {
@@ -196,21 +242,22 @@ bool Evaluate(const ExprNode& node, SqliteDefault& value, std::string& mysql, st
         value.real = -value.real;
         value.value = *RealText(value.real);
       }
-      mysql = "-" + Operand(mysql, node.operands[0]);
+      mysql = "-" + Operand(mysql, *unary.operand);
       return true;
     }
     case NodeKind::kBinary: {
+      const auto& binary = static_cast<const sql::Binary&>(node);
       SqliteDefault left;
       SqliteDefault right;
       std::string leftText;
       std::string rightText;
-      if (!Evaluate(node.operands[0], left, leftText, why) ||
-          !Evaluate(node.operands[1], right, rightText, why)) {
+      if (!Evaluate(*binary.left, left, leftText, why) ||
+          !Evaluate(*binary.right, right, rightText, why)) {
         return false;
       }
-      const char op = node.text.size() == 1 ? node.text[0] : 0;
+      const char op = binary.op.size() == 1 ? binary.op[0] : 0;
       if (op != '+' && op != '-' && op != '*' && op != '/' && op != '%') {
-        why = "the operator " + node.text + " has no MySQL equal here";
+        why = "the operator " + binary.op + " has no MySQL equal here";
         return false;
       }
       const bool integers = left.kind == Kind::kInteger && right.kind == Kind::kInteger;
@@ -265,14 +312,14 @@ bool Evaluate(const ExprNode& node, SqliteDefault& value, std::string& mysql, st
         value.real = result;
         value.value = *RealText(result);
       }
-      mysql = Operand(leftText, node.operands[0]) + mysqlOp + Operand(rightText, node.operands[1]);
+      mysql = Operand(leftText, *binary.left) + mysqlOp + Operand(rightText, *binary.right);
       return true;
     }
-    case NodeKind::kString:
-      why = "it computes with texts";
+    case NodeKind::kFunction:
+      why = "MySQL has no function like " + static_cast<const sql::Function&>(node).name + "()";
       return false;
     default:
-      why = "MySQL has no function like " + node.text + "()";
+      why = "it is no constant arithmetic";
       return false;
   }
 }
@@ -282,26 +329,26 @@ bool Evaluate(const ExprNode& node, SqliteDefault& value, std::string& mysql, st
 ReadExpression ReadDefaultExpression(const SqliteDefault& value) {
   using Kind = SqliteDefault::Kind;
   ReadExpression read;
-  if (value.kind == Kind::kCurrentTimestamp || value.kind == Kind::kCurrentDate ||
-      value.kind == Kind::kCurrentTime) {
+  if (const ClockKeyword* keyword = FindClockKeyword(value.kind)) {
     read.kind = ReadExpression::Kind::kClock;
-    read.clock.shape = value.kind == Kind::kCurrentDate   ? Shape::kDate
-                       : value.kind == Kind::kCurrentTime ? Shape::kTime
-                                                          : Shape::kDateTime;
-    read.clock.wholeSeconds = true;
+    read.clock = Clock{keyword->shape, false, 0, true};
     return read;
   }
   if (value.kind != Kind::kExpression) {
     read.why = "it is no expression";
     return read;
   }
-  const ParsedExpression parsed = ParseSqliteExpression(value.value);
-  if (!parsed.root) {
+  if (sql::Tokenize(value.value).tokens.size() > kMostTokens) {
+    read.why = "it is longer than " + std::to_string(kMostTokens) + " tokens";
+    return read;
+  }
+  const sql::Parsed<sql::ExprPtr> parsed = sql::ParseExpression(value.value);
+  if (!parsed.error.empty() || !parsed.value) {
     read.why = "it is no expression MySQL can read (" + parsed.error + ")";
     return read;
   }
-  const ExprNode& root = *parsed.root;
-  if (root.kind == NodeKind::kCall || root.kind == NodeKind::kName) {
+  const Expr& root = *parsed.value;
+  if (root.kind == NodeKind::kFunction || FindClockKeyword(root)) {
     if (ReadClock(root, read.clock, read.why)) read.kind = ReadExpression::Kind::kClock;
     return read;
   }

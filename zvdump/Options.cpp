@@ -319,7 +319,9 @@ Converts a SQLite database into a MySQL script that loads back every value
 exactly (mariadb DB < OUT.sql).
 
 Options:
-  -o, --output FILE      the script to write (replaced unless --append)
+  -o, --output FILE      the script to write (replaced unless --append; a
+                         device or FIFO is written straight; - is the
+                         standard output)
       --database NAME    write CREATE DATABASE NAME and USE NAME first
       --drop-database    write DROP DATABASE IF EXISTS NAME before that
       --append           continue the script in FILE (needs --database)

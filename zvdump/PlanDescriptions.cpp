@@ -33,13 +33,7 @@ std::unique_ptr<CZVMySQLDumpFieldInfo> MakeField(const ColumnPlan& column) {
   auto field = std::make_unique<CZVMySQLDumpFieldInfo>();
   field->SetName(Wide(column.name));
   field->SetSrcName(Wide(column.name));
-  const std::u16string typeText = Wide(NormaliseTypeText(column.type.TypeText()));
-  field->ParseTypeString(typeText);
-  // A date-time's fraction digits stay in the keyword where the library's
-  // type model would drop them: without them MySQL rounds every fraction.
-  const bool temporal =
-      column.type.kind == MySqlKind::kDateTime || column.type.kind == MySqlKind::kTime;
-  if (temporal && field->BuildTypeString() != typeText) field->SetSQLType(typeText);
+  field->ParseTypeString(Wide(NormaliseTypeText(column.type.TypeText())));
   std::string modifiers = column.modifiers;
   const DefaultPlan& value = column.defaultValue;
   if (value.placement == DefaultPlan::Placement::kTypeSuffix) {

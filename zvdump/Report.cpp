@@ -11,13 +11,42 @@
 
 namespace zvdump {
 
+std::string Printable(std::string_view text) {
+  std::string shown;
+  char code[8];
+  for (size_t i = 0; i < text.size();) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    const size_t length = byte < 0x80 ? 1 : byte >= 0xf0 ? 4 : byte >= 0xe0 ? 3 : 2;
+    const std::string_view one = text.substr(i, length);
+    const Utf8Scan scan = ScanUtf8(one);
+    if (one.size() != length || !scan.valid) {
+      std::snprintf(code, sizeof code, "\\x%02x", byte);
+      shown += code;
+      ++i;
+      continue;
+    }
+    const char32_t c = scan.maxCodePoint;
+    if (c < 0x20 || c == 0x7f) {
+      std::snprintf(code, sizeof code, "\\x%02x", static_cast<unsigned>(c));
+      shown += code;
+    } else if (c >= 0x80 && c < 0xa0) {
+      std::snprintf(code, sizeof code, "\\u%04x", static_cast<unsigned>(c));
+      shown += code;
+    } else {
+      shown += one;
+    }
+    i += length;
+  }
+  return shown;
+}
+
 std::string NoticeLine(const Notice& notice) {
   static const char* const kLevels[] = {"note", "warning", "error"};
   static const char* const kObjects[] = {"table", "view", "trigger", "virtual table"};
   std::string line = kLevels[static_cast<int>(notice.level)];
   line += std::string(": ") + kObjects[static_cast<int>(notice.object)] + " '" + notice.table + "'";
   if (!notice.column.empty()) line += ", column '" + notice.column + "'";
-  return line + ": " + notice.text;
+  return Printable(line + ": " + notice.text);
 }
 
 std::string ByteText(int64_t bytes) {
@@ -63,7 +92,7 @@ void Progress::Update(const std::string& table, int64_t rows, int64_t totalRows)
   int width = m_width;
   struct winsize size {};
   if (width <= 0 && ioctl(fileno(m_stream), TIOCGWINSZ, &size) == 0) width = size.ws_col;
-  std::string name = table;
+  std::string name = Printable(table);
   // One column stays free: a line that fills the last one wraps on some terminals.
   const int64_t room = static_cast<int64_t>(width) - 1 - static_cast<int64_t>(std::strlen(counts));
   if (width > 0 && ScanUtf8(name).chars > room) {
@@ -73,6 +102,12 @@ void Progress::Update(const std::string& table, int64_t rows, int64_t totalRows)
   std::fprintf(m_stream, "\r%s%s\x1b[K", name.c_str(), counts);
   std::fflush(m_stream);
   m_shown = true;
+}
+
+void Progress::Note(const std::string& text) {
+  Finish();
+  std::fprintf(m_stream, "zvdump: %s\n", Printable(text).c_str());
+  std::fflush(m_stream);
 }
 
 void Progress::Finish() {

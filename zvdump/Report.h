@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "zvdump/Plan.h"
@@ -21,8 +22,14 @@ struct RunTotals {
   int64_t nulledValues = 0;  // NaN and infinities written as NULL
 };
 
-// "warning: table 'orders', column 'total': the text" (a view, trigger or
-// virtual table is called so).
+// `text` safe to show on a terminal: C0 and C1 control characters (escape
+// sequences among them, and line feeds) become \xNN or \u00NN, and so do
+// bytes that are not UTF-8; everything else stays. Showing a shown text again
+// changes nothing.
+std::string Printable(std::string_view text);
+
+// "warning: table 'orders', column 'total': the text", made printable (a
+// view, trigger or virtual table is called so).
 std::string NoticeLine(const Notice& notice);
 
 // The totals, then the notes and warnings: notices of one kind share a line
@@ -49,6 +56,8 @@ class Progress {
   void Update(const std::string& table, int64_t rows, int64_t totalRows);
   // Clears the line.
   void Finish();
+  // "zvdump: `text`" on a line of its own, printable, even when not enabled.
+  void Note(const std::string& text);
 
  private:
   std::FILE* m_stream;

@@ -70,7 +70,7 @@ std::vector<std::unique_ptr<RowCopier::Reader>> RowCopier::MakeReaders(SqliteSou
   try {
     for (size_t r = 0; r < count; ++r) {
       auto reader = std::make_unique<Reader>(kBatchesInFlight);
-      reader->connection = std::make_unique<SqliteSource>(source.Path(), false);
+      reader->connection = source.OpenSibling();  // under the source's read lock
       reader->connection->LimitCache(kReaderCacheKiB);
       reader->firstRange = r;
       readers.push_back(std::move(reader));

@@ -1,7 +1,6 @@
 // Reading the source: schema pragmas, row counts and the row cursor.
 #include "zvdump/SqliteSource.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,8 +30,20 @@ std::string QuoteSqliteName(const std::string& name) {
 }
 
 std::string Describe(sqlite3* db, const std::string& path) {
-  const int code = sqlite3_errcode(db) & 0xff;
+  const int extended = sqlite3_extended_errcode(db);
+  const int code = extended & 0xff;
   if (code == SQLITE_NOTADB) return "'" + path + "' is not a SQLite database";
+  // A read-only connection may not roll back what an interrupted writer left.
+  if (extended == SQLITE_READONLY_ROLLBACK || extended == SQLITE_READONLY_RECOVERY ||
+      extended == SQLITE_READONLY_CANTINIT || extended == SQLITE_READONLY_CANTLOCK) {
+    return "'" + path +
+           "' needs recovery by SQLite first: an interrupted write left its journal; open it "
+           "once with SQLite (for instance sqlite3 FILE 'PRAGMA quick_check') with write access";
+  }
+  if (code == SQLITE_BUSY || code == SQLITE_LOCKED) {
+    return "'" + path + "' stayed locked by a writer for " +
+           std::to_string(SqliteSource::kLockWaitSeconds) + " s; try again when it is done";
+  }
   if (code == SQLITE_CORRUPT) return "'" + path + "' is corrupt: " + sqlite3_errmsg(db);
   return "'" + path + "': " + sqlite3_errmsg(db);
 }
@@ -75,16 +86,19 @@ class Statement {
 };
 
 // Fails early, with the system's words, for files SQLite would only call
-// "unable to open".
-void CheckReadable(const std::string& path) {
+// "unable to open" or would take for an empty database. Opens no descriptor:
+// closing one would drop the process's locks on a file already read.
+void CheckSourceFile(const std::string& path) {
   struct stat info;
-  if (stat(path.c_str(), &info) != 0) {
+  if (stat(path.c_str(), &info) != 0 || access(path.c_str(), R_OK) != 0) {
     throw SqliteError("cannot open '" + path + "': " + std::strerror(errno));
   }
   if (S_ISDIR(info.st_mode)) throw SqliteError("'" + path + "' is a folder, not a database");
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw SqliteError("cannot open '" + path + "': " + std::strerror(errno));
-  close(fd);
+  if (!S_ISREG(info.st_mode)) {
+    throw SqliteError("'" + path + "' is not a regular file (a device, FIFO or socket), not a " +
+                      "SQLite database");
+  }
+  if (info.st_size == 0) throw SqliteError("'" + path + "' is empty, not a SQLite database");
 }
 
 // SELECT of every column of `table`, in table order.
@@ -132,25 +146,71 @@ const SqliteView* SqliteSchema::FindView(const std::string& viewName) const {
   return nullptr;
 }
 
-SqliteSource::SqliteSource(const std::string& path, bool readSchema) : m_path(path) {
-  CheckReadable(path);
-  const int rc =
-      sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
-  if (rc != SQLITE_OK) {
-    const std::string message = m_db ? Describe(m_db, path) : "cannot open '" + path + "'";
-    sqlite3_close_v2(m_db);
-    throw SqliteError(message);
-  }
-  sqlite3_busy_timeout(m_db, 5000);
+SqliteSource::SqliteSource(const std::string& path, WaitNotice onWait)
+    : m_path(path), m_onWait(std::move(onWait)) {
+  CheckSourceFile(path);
+  Open();
   try {
-    if (sqlite3_exec(m_db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) {
-      throw SqliteError(Describe(m_db, path));
-    }
-    if (readSchema) ReadSchema();
+    CheckHeader();
+    ReadSchema();
   } catch (...) {
     sqlite3_close_v2(m_db);
     throw;
   }
+}
+
+SqliteSource::SqliteSource(const std::string& path, SiblingTag) : m_path(path) {
+  Open();
+}
+
+std::unique_ptr<SqliteSource> SqliteSource::OpenSibling() {
+  if (InWalMode()) {
+    throw SqliteError("'" + m_path + "': in WAL mode a second connection reads a newer state");
+  }
+  return std::unique_ptr<SqliteSource>(new SqliteSource(m_path, SiblingTag{}));
+}
+
+void SqliteSource::Open() {
+  const int rc =
+      sqlite3_open_v2(m_path.c_str(), &m_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+  if (rc != SQLITE_OK) {
+    const std::string message = m_db ? Describe(m_db, m_path) : "cannot open '" + m_path + "'";
+    sqlite3_close_v2(m_db);
+    throw SqliteError(message);
+  }
+  sqlite3_busy_handler(m_db, &SqliteSource::OnBusy, this);
+  if (sqlite3_exec(m_db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    const std::string message = Describe(m_db, m_path);
+    sqlite3_close_v2(m_db);
+    throw SqliteError(message);
+  }
+}
+
+void SqliteSource::CheckHeader() {
+  static const char kMagic[] = "SQLite format 3";  // with its NUL: 16 bytes
+  sqlite3_file* file = nullptr;
+  char header[sizeof kMagic] = {};
+  // Through SQLite's own descriptor; a short file reads as zeros.
+  if (sqlite3_file_control(m_db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
+      !file->pMethods) {
+    return;  // SQLite's own reads will judge the file
+  }
+  file->pMethods->xRead(file, header, sizeof header, 0);
+  if (std::memcmp(header, kMagic, sizeof kMagic) != 0) {
+    throw SqliteError("'" + m_path + "' is not a SQLite database");
+  }
+}
+
+int SqliteSource::OnBusy(void* self, int count) {
+  auto* source = static_cast<SqliteSource*>(self);
+  constexpr int kStepMs = 50;
+  if (count == 0 && source->m_onWait) {
+    source->m_onWait("'" + source->m_path + "' is locked by a writer; waiting up to " +
+                     std::to_string(kLockWaitSeconds) + " s for it to finish");
+  }
+  if (count >= kLockWaitSeconds * 1000 / kStepMs) return 0;
+  sqlite3_sleep(kStepMs);
+  return 1;
 }
 
 SqliteSource::~SqliteSource() {

@@ -1,10 +1,31 @@
 // The source database: a SQLite file opened read-only, its schema, and its
 // rows streamed one at a time.
+//
+// One consistent state. A source holds one read transaction from its
+// constructor to its destructor, so every read of a run sees the same data.
+// In rollback-journal mode that state is SQLite's SHARED lock, a POSIX lock
+// of the process on the file's inode; POSIX drops all of a process's locks
+// on an inode when any descriptor of it is closed. So nothing in the process
+// may open and close the source file outside SQLite while a source is alive:
+// the checks before the open use stat and access only, and the header is read
+// through SQLite's own descriptor.
+//
+// More connections under the same lock: OpenSibling gives another
+// connection to the same file (for another thread), opened through SQLite
+// only. In rollback mode SQLite counts the locks of all connections of the
+// process on one inode together, so a sibling's SHARED lock rides on the
+// first one and the file cannot change until the last connection ends: every
+// sibling reads the very state the first one reads, whether it reads whole
+// tables or rowid ranges. Closing a sibling keeps the others' lock (SQLite
+// defers closing its descriptor while other locks on the inode stand). In WAL
+// mode a later connection would see a newer snapshot, so OpenSibling refuses
+// there and the caller reads on the first connection.
 #pragma once
 
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -27,17 +48,30 @@ enum class StorageClass { kNull, kInteger, kReal, kText, kBlob };
 
 class SqliteRowCursor;
 
+// Told once, with a one-line text, when the source is locked by a writer and
+// the open waits for it.
+using WaitNotice = std::function<void(const std::string&)>;
+
 class SqliteSource {
  public:
-  // Opens `path` read-only, starts one read transaction (so every later read
-  // sees the same data) and reads the schema, unless `readSchema` is false (a
-  // second connection to the same file, for reading rows of a schema read
-  // elsewhere). Throws SqliteError when the file is missing or unreadable, is
-  // not a SQLite database, or is corrupt.
-  explicit SqliteSource(const std::string& path, bool readSchema = true);
+  // Opens `path` read-only, starts the read transaction and reads the schema.
+  // Waits for a writer that holds the file (up to kLockWaitSeconds), telling
+  // `onWait` once. Throws SqliteError when the file is missing or unreadable,
+  // is not a regular file, is empty or not a SQLite database, needs recovery
+  // by SQLite (an interrupted write left a hot journal), stays locked, or is
+  // corrupt.
+  explicit SqliteSource(const std::string& path, WaitNotice onWait = {});
   SqliteSource(const SqliteSource&) = delete;
   SqliteSource& operator=(const SqliteSource&) = delete;
   ~SqliteSource();
+
+  // How long an open waits for a writer to release the file.
+  static constexpr int kLockWaitSeconds = 30;
+
+  // Another connection to the same file that reads the same state (see the
+  // top of this file); it has no schema of its own. Throws SqliteError in
+  // WAL mode and when the file cannot be opened again.
+  std::unique_ptr<SqliteSource> OpenSibling();
 
   const std::string& Path() const { return m_path; }
   const SqliteSchema& Schema() const { return m_schema; }
@@ -73,6 +107,13 @@ class SqliteSource {
   std::unique_ptr<SqliteRowCursor> OpenRows(const SqliteTable& table, int64_t from, int64_t to);
 
  private:
+  struct SiblingTag {};
+  SqliteSource(const std::string& path, SiblingTag);
+  // Opens the file through SQLite and starts the read transaction.
+  void Open();
+  // Fails unless the file opened is a SQLite database (by its header).
+  void CheckHeader();
+  static int OnBusy(void* self, int count);
   void ReadSchema();
   void ReadTable(SqliteTable& table);
   void ReadViewColumns(SqliteView& view);
@@ -86,6 +127,7 @@ class SqliteSource {
 
   std::string m_path;
   sqlite3* m_db = nullptr;
+  WaitNotice m_onWait;
   SqliteSchema m_schema;
 };
 

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <thread>
 
@@ -44,15 +46,22 @@ std::vector<TableStats> ScanOneByOne(SqliteSource& source,
   return stats;
 }
 
-// Runs the tasks on `workers` threads, each with its own connection; false
-// when any of them failed.
-bool RunTasks(const std::string& path, const std::vector<const SqliteTable*>& tables,
+// Runs the tasks on `workers` threads, each with a sibling connection of
+// `source` (made here, one thread at a time: `source` is not shared between
+// threads), so that all read the state `source` reads; false when any of them
+// failed.
+bool RunTasks(SqliteSource& source, const std::vector<const SqliteTable*>& tables,
               bool scriptIsUtf8, unsigned workers, std::vector<Task>& tasks) {
+  std::vector<std::unique_ptr<SqliteSource>> connections;
+  try {
+    for (unsigned w = 0; w < workers; ++w) connections.push_back(source.OpenSibling());
+  } catch (const std::exception&) {
+    return false;
+  }
   std::atomic<size_t> next{0};
   std::atomic<bool> failed{false};
-  auto work = [&] {
+  auto work = [&](SqliteSource& connection) {
     try {
-      SqliteSource connection(path, false);
       connection.LimitCache(kWorkerCacheKiB);
       for (size_t i = next++; i < tasks.size() && !failed; i = next++) {
         Task& task = tasks[i];
@@ -67,7 +76,7 @@ bool RunTasks(const std::string& path, const std::vector<const SqliteTable*>& ta
   };
   std::vector<std::thread> threads;
   try {
-    for (unsigned w = 0; w < workers; ++w) threads.emplace_back(work);
+    for (unsigned w = 0; w < workers; ++w) threads.emplace_back(work, std::ref(*connections[w]));
   } catch (const std::exception&) {
     failed = true;  // no more threads to be had
   }
@@ -111,7 +120,7 @@ std::vector<TableStats> ScanTables(SqliteSource& source,
     return ScanOneByOne(source, tables, scriptIsUtf8);
   }
   const unsigned threads = static_cast<unsigned>(std::min<size_t>(workers, tasks.size()));
-  if (threads < 2 || !RunTasks(source.Path(), tables, scriptIsUtf8, threads, tasks)) {
+  if (threads < 2 || !RunTasks(source, tables, scriptIsUtf8, threads, tasks)) {
     return ScanOneByOne(source, tables, scriptIsUtf8);
   }
   std::vector<TableStats> stats(tables.size());

@@ -15,9 +15,10 @@ namespace zvdump {
 // The stats of each of `tables` (from `source`'s schema), at the same
 // positions, as ScanTable finds them one by one (ranges are taken in rowid
 // order, which tells which text is the first and which row the longest
-// statement's). The workers' own
-// connections see what `source` sees only while its read transaction keeps
-// writers out, which a WAL file does not do: such a file, a machine with one
+// statement's). The workers read on siblings of `source` (see
+// SqliteSource.h), which see what `source` sees only while its read
+// transaction keeps writers out, which a WAL file does not do: such a file, a
+// machine with one
 // processor, or any failure of a worker (a busy file, a damaged page) makes
 // the scan run on `source` alone, which then reports what it meets.
 // `table`'s rowids from lowest to highest cut into at most `pieces` ranges

@@ -34,8 +34,8 @@ std::string Lower(const std::string& text) {
 }
 
 // What a planned column yields, as the translation's type model sees it.
-SourceColumn ColumnOf(const std::string& name, const ColumnPlan& column,
-                      const CZVFieldInfo& field) {
+SourceColumn ColumnOf(const std::string& name, const ColumnPlan& column, const CZVFieldInfo& field,
+                      const CharsetInfo& tableCharset) {
   SourceColumn out;
   out.name = name;
   out.fieldRef = field.GetSrcName();
@@ -70,12 +70,18 @@ SourceColumn ColumnOf(const std::string& name, const ColumnPlan& column,
     case MySqlKind::kTime:
       out.type = ValueType::kTime;
       break;
-    case MySqlKind::kText:
+    case MySqlKind::kText: {
+      // Texts compare and order as SQLite's (by code point) only in a UTF-8
+      // set: another set's byte order is its own.
+      const std::string charset =
+          column.type.charset.empty() ? tableCharset.name : column.type.charset;
+      const bool utf8 = charset == "utf8mb4" || charset == "utf8mb3" || charset == "utf8";
       out.type = stats.integers + stats.reals + stats.blobs == 0 && stats.invalidTexts == 0 &&
-                         stats.nulTexts == 0
+                         stats.nulTexts == 0 && utf8
                      ? ValueType::kText
                      : ValueType::kAny;
       break;
+    }
     case MySqlKind::kBinary:
       out.type =
           stats.integers + stats.reals + stats.texts == 0 ? ValueType::kBlob : ValueType::kAny;
@@ -134,12 +140,16 @@ const CatalogSource& ViewCatalog::Find(const std::string& name, size_t offset) {
     auto it = m_tables.find(t);
     if (it != m_tables.end()) return it->second;
     const CZVTableInfo& description = *m_descriptions.Tables[t];
+    if (table.columns.size() != table.source->columns.size() ||
+        description.Fields.size() != table.columns.size()) {
+      throw Refusal{offset, "reads '" + name + "', whose columns are planned otherwise"};
+    }
     CatalogSource source;
     source.srcName = description.GetSrcName();
     source.id = description.GetID();
     for (size_t c = 0; c < table.columns.size() && c < description.Fields.size(); ++c) {
-      source.columns.push_back(
-          ColumnOf(table.source->columns[c].name, table.columns[c], *description.Fields[c]));
+      source.columns.push_back(ColumnOf(table.source->columns[c].name, table.columns[c],
+                                        *description.Fields[c], m_plan.charset));
     }
     for (int position : table.source->primaryKey) {
       source.primaryKey.push_back(table.source->columns[static_cast<size_t>(position)].name);
@@ -173,6 +183,7 @@ void ViewCatalog::Plan(size_t v) {
     Notice notice;
     notice.level = Notice::Level::kWarning;
     notice.table = view.name;
+    notice.object = Notice::Object::kView;
     notice.text = "is a view, which is not converted: ";
     if (refusal.offset != std::string::npos) {
       notice.text += sql::PositionText(view.sql, refusal.offset) + ": ";

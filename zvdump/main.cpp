@@ -4,8 +4,10 @@
 #include <vector>
 
 #include "zvdump/CommandLine.h"
+#include "zvdump/Interrupts.h"
 
 int main(int argc, char** argv) {
+  zvdump::HandleInterrupts();
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   return zvdump::RunCommandLine(arguments, stdout, stderr);
 }

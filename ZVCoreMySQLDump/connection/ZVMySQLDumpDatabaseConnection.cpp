@@ -155,6 +155,10 @@ void CZVMySQLDumpDatabaseConnection::Recreate() {
 
 void CZVMySQLDumpDatabaseConnection::OpenFile(CZVFile::OpenMode mode) {
   try {
+    if (m_outputDescriptor >= 0) {
+      m_file.Attach(m_outputDescriptor);
+      return;
+    }
     m_file.Open(m_connectionString, mode);
     if (mode == CZVFile::kCreateKeep) m_file.SeekToEnd();
   } catch (CZVFileException* error) {

@@ -73,6 +73,11 @@ class ZV_EXPORT CZVMySQLDumpDatabaseConnection : public CZVDatabaseConnection {
   // restoring statement first.
   void Create(std::u16string databaseName, std::u16string outputFileName, std::u16string lineFeed,
               int quoteNames, int insertComments);
+  // Makes every later Create write to a duplicate of `fd` (a descriptor the
+  // host opened and keeps owning) instead of opening `outputFileName`, which
+  // then only names the script; -1 goes back to opening by name. The host has
+  // then chosen the file: Create neither empties it nor moves to its end.
+  void SetOutputDescriptor(int fd) { m_outputDescriptor = fd; }
   // 1 (the default): each script written from Create on starts by saving
   // the session's SQL mode and setting it to the same modes without
   // NO_BACKSLASH_ESCAPES, so the backslash escapes of the text literals hold
@@ -170,4 +175,5 @@ class ZV_EXPORT CZVMySQLDumpDatabaseConnection : public CZVDatabaseConnection {
   int m_failedOsError = 0;
   std::uint64_t m_writtenQueries = 0;
   CZVOpenStatement* m_openStatement = nullptr;
+  int m_outputDescriptor = -1;
 };

@@ -6,6 +6,7 @@
 
 #include "ZVCoreMySQLDump/module/ZVMySQLDumpException.h"
 #include "ZVCoreMySQLDump/mysql/ZVMySQLDumpForeignKeyInfo.h"
+#include "ZVCoreMySQLDump/writers/ZVKeyClause.h"
 #include "ZVCoreMySQLDump/writers/ZVMySQLDescription.h"
 #include "ZVCoreMySQLDump/writers/ZVMySQLDumpTable.h"
 #include "core/ZVForeignKeyInfo.h"
@@ -99,11 +100,15 @@ void CZVMySQLDumpForeignKey::Rewrite(Change change, int refresh) {
   std::unique_ptr<CZVMySQLDumpForeignKeyInfo> copy(key.Clone(0));
   copy->SetTableInfo(key.GetTableInfo());
 
+  change(*copy);
+  // Checked before the drop, so that a key the add would refuse is not lost.
+  // (The server takes no drop and add of one constraint name in one
+  // statement, so the rewrite stays two.)
+  zv::ForeignKeyClause(*copy);
   m_table->RemoveForeignKey(oldName, 1);
   // The drop destroyed the description (or, with a duplicate name, an earlier
   // one); either way this writer no longer refers to a listed key.
   m_foreignKeyInfo = nullptr;
-  change(*copy);
   m_table->AddForeignKeyEx(copy.get(), 1);
   if (refresh) Create(m_table, copy->GetName());
 }

@@ -38,7 +38,8 @@ class ZV_EXPORT CZVMySQLDumpForeignKey : public CZVForeignKey {
   std::u16string GetForeignKeyName() override;
   // Each rewrites the key with the one property changed. Errors of the drop
   // (19) and of the add (2) pass through; when the add fails the key stays
-  // dropped in the script and in the description.
+  // dropped in the script and in the description. A changed key whose clause
+  // would come out broken throws 20 before the drop: nothing is written.
   void SetForeignKeyName(std::u16string name, int refresh) override;
   ForeignActions GetActionUpdate() override;
   ForeignActions GetActionDelete() override;

@@ -1,7 +1,9 @@
-// The output file: cause codes of failures, truncation, locking and whole writes.
+// The output file: cause codes of failures, truncation, locking, whole writes
+// and the write-fault test hook.
 #include "platform/ZVFile.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -178,6 +180,70 @@ TEST_F(CZVFileTest, LargeWritesArriveWhole) {
   file.Write(bytes);
   file.Close();
   EXPECT_EQ(zvtest::ReadFileBytes(path), bytes);
+}
+
+// The test hook: the nth call of write(2) and those after it fail as a full
+// or broken disk would, on a real file.
+class CZVFileFaultTest : public CZVFileTest {
+ protected:
+  void TearDown() override { zv::SetWriteFault({}); }
+};
+
+TEST_F(CZVFileFaultTest, TheNthWriteFailsWithItsCause) {
+  static const struct {
+    const char* label;
+    zv::WriteFault::Kind kind;
+    int cause;
+    const char* kept;  // what reaches the file
+  } kRows[] = {
+      {"no space", zv::WriteFault::kNoSpace, zv::kFileDiskFull, "first;"},
+      {"I/O error", zv::WriteFault::kIoError, zv::kFileHardIO, "first;"},
+      {"short write", zv::WriteFault::kShortWrite, zv::kFileDiskFull, "first;sec"},
+  };
+  for (const auto& row : kRows) {
+    SCOPED_TRACE(row.label);
+    const std::string path = m_dir.File("fault.txt");
+    CZVFile file;
+    file.Open(Wide(path), CZVFile::kCreateTruncate);
+    zv::SetWriteFault({row.kind, 2});
+    EXPECT_EQ(CauseOf([&] { file.Write("first;"); }), kNothingThrown);
+    EXPECT_EQ(CauseOf([&] { file.Write("second"); }), row.cause);
+    EXPECT_EQ(CauseOf([&] { file.Write("third"); }), row.cause);  // the disk stays bad
+    file.Close();
+    EXPECT_EQ(zvtest::ReadFileBytes(path), row.kept);
+    // A short write is the loop's to finish; the fault then counts its calls.
+    EXPECT_EQ(zv::WriteCallCount(), row.kind == zv::WriteFault::kShortWrite ? 4u : 3u);
+  }
+}
+
+TEST_F(CZVFileFaultTest, TheNthFlushFailsApartFromTheWrites) {
+  const std::string path = m_dir.File("synced.txt");
+  CZVFile file;
+  file.Open(Wide(path), CZVFile::kCreateTruncate);
+  zv::SetWriteFault({zv::WriteFault::kSyncError, 2});
+  file.Write("written");
+  EXPECT_EQ(zv::SyncToDisk(file.GetHandle()), 0);
+  errno = 0;
+  EXPECT_EQ(zv::SyncToDisk(file.GetHandle()), -1);
+  EXPECT_EQ(errno, EIO);
+  file.Close();
+  EXPECT_EQ(zvtest::ReadFileBytes(path), "written");
+}
+
+TEST_F(CZVFileFaultTest, UnsetItChangesNothingAndAttachedFilesWriteWhereTheyStand) {
+  const std::string path = m_dir.File("attached.txt");
+  ASSERT_TRUE(zvtest::WriteFileBytes(path, "kept "));
+  const int fd = open(path.c_str(), O_WRONLY | O_APPEND);
+  ASSERT_GE(fd, 0);
+  {
+    CZVFile file;
+    file.Attach(fd);
+    for (int i = 0; i < 100; ++i) file.Write("x");
+  }
+  EXPECT_EQ(write(fd, "!", 1), 1);  // the caller's descriptor stays open
+  close(fd);
+  EXPECT_EQ(zvtest::ReadFileBytes(path), "kept " + std::string(100, 'x') + "!");
+  EXPECT_EQ(CauseOf([] { CZVFile().Attach(-1); }), zv::kFileInvalidHandle);
 }
 
 }  // namespace

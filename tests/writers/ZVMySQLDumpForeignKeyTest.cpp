@@ -124,3 +124,19 @@ TEST_F(CZVMySQLDumpForeignKeyTest, WriterThatFoundNoKeyAnswersEmptyAndRefusesCha
 }
 
 }  // namespace
+
+namespace {
+
+// A key that could not be added again (its referenced table is gone) is not
+// dropped either: the rewrite is refused before its first statement.
+TEST_F(CZVMySQLDumpForeignKeyTest, ARewriteThatCannotAddDropsNothing) {
+  Record(1);
+  Child().ForeignKeys[0]->SetForeignTableID(u"{nowhere}");
+  CZVMySQLDumpForeignKey& key = *m_table.GetForeignKey(0);
+  EXPECT_DUMP_ERROR(key.SetActionDelete(zv::kActionCascade, 1), 20);
+  EXPECT_EQ(Written(), "");
+  ASSERT_EQ(Child().ForeignKeys.size(), 1u);
+  EXPECT_EQ(key.GetForeignKeyInfo(), Child().ForeignKeys[0].get());
+}
+
+}  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <utility>
 
 #include "ZVCoreMySQLDump/mysql/ZVMySQLDumpFieldInfo.h"
@@ -405,6 +406,69 @@ TEST_F(CZVMySQLDumpRecordsetTest, DoesNotReplaceAColumnWriterTheHostHolds) {
   m_rows.AddNew();
   m_rows.Update(1);
   EXPECT_EQ(held->GetFieldName(), u"name");
+}
+
+}  // namespace
+
+namespace {
+
+// A row writer needs its table's names: without a table it refuses to open,
+// and once the table lost a column the rows are refused; nothing is written
+// in either case (no INSERT INTO `` () VALUES ()).
+TEST_F(CZVMySQLDumpRecordsetTest, RowsWithoutTheirNamesAreRefused) {
+  OpenShop(1, 1);
+  CZVMySQLDumpTable missing;
+  missing.Create(&m_tableSet, u"nowhere");
+  EXPECT_DUMP_ERROR(m_rows.Create(&missing, 0), 3);
+  EXPECT_EQ(Written(), "");
+
+  m_rows.Create(&m_table, 0);
+  Written();
+  m_table.RemoveField(u"data", 1);
+  EXPECT_EQ(Written(), "ALTER TABLE `shop` DROP COLUMN `data`;\n");
+  m_rows.AddNew();
+  EXPECT_DUMP_ERROR(m_rows.Update(1), 21);
+  EXPECT_EQ(Written(), "");
+  // Opened again, the writer takes the table as it is now.
+  m_rows.Create(&m_table, 0);
+  Written();
+  m_rows.AddNew();
+  EXPECT_EQ(m_rows.Update(1), 1);
+  EXPECT_EQ(Written(), "INSERT INTO `shop` (`id`,`name`,`note`) VALUES (0,'n/a',NULL);\n");
+}
+
+// Infinities and NaN are NULL in a column that takes NULL; in another the
+// row is refused and nothing of it is written, in either insert form.
+TEST_F(CZVMySQLDumpRecordsetTest, NonFiniteNumbersAreNullOnlyWhereAllowed) {
+  OpenShop(1, 0);
+  m_table.GetTableInfo()->Fields[0]->SetNULLable(0);
+  for (std::size_t extended : {std::size_t{0}, std::size_t{4096}}) {
+    SCOPED_TRACE(extended);
+    m_rows.Create(&m_table, 0);
+    m_rows.SetExtendedInsert(extended);
+    const double kInfinity = std::numeric_limits<double>::infinity();
+    CZVVariant infinite(kInfinity, zv::kDataTypeNumber);
+    CZVVariant notANumber(std::numeric_limits<double>::quiet_NaN(), zv::kDataTypeNumber);
+    CZVVariant huge(1e300, zv::kDataTypeNumber);
+    m_rows.AddNew();
+    m_rows.SetFieldValue(0, &huge);
+    m_rows.SetFieldValue(2, &infinite);
+    EXPECT_EQ(m_rows.Update(1), 1);
+    m_rows.AddNew();
+    m_rows.SetFieldValue(0, &notANumber);
+    EXPECT_DUMP_ERROR(m_rows.Update(1), 22);
+    m_rows.AddNew();
+    m_rows.SetFieldValue(2, &notANumber);
+    EXPECT_EQ(m_rows.Update(1), 1);
+    m_rows.Flush();
+    EXPECT_EQ(Written(),
+              extended == 0
+                  ? "INSERT INTO `shop` (`id`,`name`,`note`,`data`) VALUES "
+                    "(1e+300,'n/a',NULL,NULL);\n"
+                    "INSERT INTO `shop` (`id`,`name`,`note`,`data`) VALUES (0,'n/a',NULL,NULL);\n"
+                  : "INSERT INTO `shop` (`id`,`name`,`note`,`data`) VALUES "
+                    "(1e+300,'n/a',NULL,NULL),(0,'n/a',NULL,NULL);\n");
+  }
 }
 
 }  // namespace

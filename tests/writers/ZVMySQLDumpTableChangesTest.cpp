@@ -174,6 +174,62 @@ TEST_F(CZVMySQLDumpTableTest, RefusedChangesWriteAndChangeNothing) {
   }
 }
 
+// A key whose clause would come out empty or with empty parentheses is
+// refused before anything is written: no "ALTER TABLE t ADD ;".
+TEST_F(CZVMySQLDumpTableTest, BrokenKeysAreRefusedAndWriteNothing) {
+  Record(1);
+  const std::string shape = Shape();
+  const std::function<void()> kCases[] = {
+      // An index over a column the table lacks.
+      [&] {
+        auto index = MakeIndex(u"ix_lost", u"code");
+        static_cast<CZVMySQLDumpIndexFieldInfo*>(index->GetField(0))->SetFieldID(u"{nowhere}");
+        m_table.AddIndexEx(index.get(), 0);
+      },
+      // An index without its table.
+      [&] {
+        auto index = MakeIndex(u"ix_alone", u"code");
+        index->SetTableInfo(nullptr);
+        m_table.AddIndexEx(index.get(), 0);
+      },
+      // An index without columns.
+      [&] {
+        CZVMySQLDumpIndexInfo empty(u"ix_empty", 0, 0, 0, u"");
+        empty.SetTableInfo(&Child());
+        m_table.AddIndexEx(&empty, 0);
+      },
+      // A foreign key to a table the script does not hold.
+      [&] {
+        auto key = MakeForeignKey(u"fk_lost", u"parent_id", zv::kActionNone);
+        key->SetForeignTableID(u"{nowhere}");
+        m_table.AddForeignKeyEx(key.get(), 0);
+      },
+      // A foreign key without column pairs.
+      [&] {
+        auto key = MakeForeignKey(u"fk_empty", u"parent_id", zv::kActionNone);
+        key->FieldList.clear();
+        m_table.AddForeignKeyEx(key.get(), 0);
+      },
+      // A rewrite into an index over a column the table lacks.
+      [&] {
+        auto index = MakeIndex(u"ix_lost", u"code");
+        static_cast<CZVMySQLDumpIndexFieldInfo*>(index->GetField(0))->SetFieldID(u"{nowhere}");
+        m_table.ReplaceIndexEx(u"ix_code", index.get(), 1);
+      },
+  };
+  for (std::size_t i = 0; i < std::size(kCases); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_DUMP_ERROR(kCases[i](), 20);
+    EXPECT_EQ(Written(), "");
+    EXPECT_EQ(Shape(), shape);
+  }
+  // The index writer's rewrite of an index whose column went away keeps it.
+  Child().GetFieldInfoByName(u"code")->SetID(u"{gone}");
+  EXPECT_DUMP_ERROR(m_table.GetIndex(1)->SetUnique(1, 1), 20);
+  EXPECT_EQ(Written(), "");
+  EXPECT_EQ(Shape(), shape);
+}
+
 TEST_F(CZVMySQLDumpTableTest, FailedWriteLeavesTheDescriptionAsItWas) {
   Record(1);
   auto column = MakeColumn(u"x", u"int(11)", 1);

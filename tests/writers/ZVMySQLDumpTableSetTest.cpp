@@ -273,6 +273,26 @@ TEST_F(CZVMySQLDumpTableSetTest, RefusesTablesItCannotWrite) {
   foreign->SetSelected(0);
   EXPECT_EQ(m_tableSet.AddTableEx(mixed, 0), 1);
   EXPECT_EQ(Recorded(), "mixed");
+  Written();
+
+  // A selected key whose clause would come out empty (a column its table
+  // lacks, a referenced table that is not there) or with empty parentheses
+  // is refused with nothing written, the banner included.
+  CZVMySQLDumpTableInfo* broken = Bare(u"broken");
+  CZVMySQLDumpIndexInfo* index = zvtest::AddMySQLIndex(*broken, u"ix", {{broken->Fields[0].get()}});
+  static_cast<CZVMySQLDumpIndexFieldInfo*>(index->GetField(0))->SetFieldID(u"{nowhere}");
+  EXPECT_DUMP_ERROR(m_tableSet.AddTableEx(broken, 0), 20);
+  index->FieldList.clear();
+  EXPECT_DUMP_ERROR(m_tableSet.AddTableEx(broken, 0), 20);
+  index->SetSelected(0);
+  CZVMySQLDumpForeignKeyInfo* key = zvtest::AddMySQLForeignKey(
+      *broken, u"fk", *mixed, {{broken->Fields[0].get(), mixed->Fields[0].get()}});
+  key->SetForeignTableID(u"{nowhere}");
+  EXPECT_DUMP_ERROR(m_tableSet.AddTableEx(broken, 0), 20);
+  EXPECT_EQ(Written(), "");
+  EXPECT_EQ(Recorded(), "mixed");
+  key->SetSelected(0);
+  EXPECT_EQ(m_tableSet.AddTableEx(broken, 0), 1);
 }
 
 TEST_F(CZVMySQLDumpTableSetTest, RemovesOnlyTheExactName) {
@@ -401,6 +421,44 @@ TEST_F(CZVMySQLDumpTableSetTest, WalksTheRecordedTables) {
     EXPECT_EQ(m_tableSet.GetEOF(), s.eof);
   }
   EXPECT_EQ(m_tableSet.GetDatabaseConnection(), &m_connection);
+}
+
+}  // namespace
+
+namespace {
+
+// A DEFAULT among a column's modifiers or extra attributes is its only one:
+// the library adds none (a second would override it). A quoted "default"
+// is no clause.
+TEST_F(CZVMySQLDumpTableSetTest, ADefaultOfTheColumnsOwnIsTheOnlyOne) {
+  Open(1, 0);
+  CZVMySQLDumpTableInfo* table = AddMySQLTable(m_plan, u"t");
+  table->SetCharSet(u"");
+  table->SetTableType(u"");
+  AddMySQLField(*table, u"due", u"date", u"DEFAULT '2020-01-01'");
+  AddMySQLField(*table, u"stamp", u"datetime", u"default current_timestamp");
+  AddMySQLField(*table, u"raw", u"varbinary(4) DEFAULT 'ab'");
+  AddMySQLField(*table, u"noted", u"int(11)", u"COMMENT 'the default'");
+  AddMySQLField(*table, u"plain", u"int(11)", u"COMMENT 'x\\' defaults'");
+  m_tableSet.AddTableEx(table, 0);
+  EXPECT_EQ(Written(),
+            "CREATE TABLE `t` (\n"
+            "  `due` DATE NULL  DEFAULT '2020-01-01',\n"
+            "  `stamp` DATETIME NULL  DEFAULT CURRENT_TIMESTAMP,\n"
+            "  `raw` VARBINARY(4) DEFAULT 'AB' NULL,\n"
+            "  `noted` INT(11) NULL DEFAULT 0 COMMENT 'THE DEFAULT',\n"
+            "  `plain` INT(11) NULL DEFAULT 0 COMMENT 'X\\' DEFAULTS'\n"
+            ");\n");
+}
+
+// A default no column holds (infinite, NaN, beyond a double) is refused.
+TEST_F(CZVMySQLDumpTableSetTest, NonFiniteDefaultsAreRefused) {
+  Open(1, 0);
+  CZVMySQLDumpTableInfo* table = AddMySQLTable(m_plan, u"t");
+  AddMySQLField(*table, u"v", u"double")->SetDefault(u"1e400");
+  EXPECT_DUMP_ERROR(m_tableSet.AddTableEx(table, 0), 22);
+  EXPECT_EQ(Written(), "");
+  EXPECT_EQ(Recorded(), "");
 }
 
 }  // namespace

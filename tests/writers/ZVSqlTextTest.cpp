@@ -41,3 +41,53 @@ TEST(ZVSqlTextTest, CommentTemplateCannotBeBrokenByTheName) {
 }
 
 }  // namespace
+
+namespace {
+
+// The words either server reserves, in any case, are never bare names;
+// keywords that neither reserves are.
+TEST(ZVSqlTextTest, ReservedWordsOfBothServersAreQuoted) {
+  static const struct {
+    const char16_t* name;
+    bool plain;
+  } kRows[] = {
+      {u"portion", false},                   // MariaDB 10.4 on
+      {u"MASTER_DEMOTE_TO_REPLICA", false},  // MariaDB 10.10 on
+      {u"Master_Demote_To_Slave", false},    //
+      {u"lateral", false},                   // MySQL 8.0.14 on
+      {u"_filename", false},                 // MySQL 8.0
+      {u"rownum", false},                    // MariaDB, SQL_MODE=ORACLE
+      {u"sql_cache", false},                 // a SELECT option in MariaDB
+      {u"MASTER_SSL_VERIFY_SERVER_CERT", false},
+      {u"begin", true},
+      {u"status", true},
+      {u"portions", true},
+      {u"MASTER_SSL_VERIFY_SERVER_CERTS", true},
+  };
+  for (const auto& row : kRows) {
+    const std::u16string name = row.name;
+    SCOPED_TRACE(std::string(name.begin(), name.end()));
+    EXPECT_EQ(zv::IsPlainIdentifier(name), row.plain);
+    EXPECT_EQ(zv::SqlName(name, 0), row.plain ? name : u"`" + name + u"`");
+  }
+}
+
+// A comment ends at the next LF only: a line feed without one gets one.
+TEST(ZVSqlTextTest, CommentLinesEndWithLineFeedWhateverTheSetting) {
+  static const struct {
+    std::u16string lineFeed;
+    std::u16string ending;
+  } kRows[] = {
+      {u"\r\n", u"\r\n"}, {u"\n", u"\n"}, {u"\r", u"\r\n"},
+      {u"", u"\n"},       {u" ", u" \n"}, {u"\n\r", u"\n\r"},
+  };
+  const std::u16string templ = u"-- File name: %s\\n-- Created\\n";
+  for (const auto& row : kRows) {
+    SCOPED_TRACE(row.lineFeed.size());
+    EXPECT_EQ(zv::CommentLineFeed(row.lineFeed), row.ending);
+    EXPECT_EQ(zv::FormatCommentTemplate(templ, u"a.sql", row.lineFeed),
+              u"-- File name: a.sql" + row.ending + u"-- Created" + row.ending);
+  }
+}
+
+}  // namespace

@@ -341,6 +341,22 @@ TEST(ZVSqlValueTest, NumbersTooLongOrNotFiniteReadBackTheSame) {
       EXPECT_DUMP_ERROR(zv::BuildDefaultString(value), 22);
     }
   }
+  // The bytes path gives the same, whatever the page and the value's charset.
+  for (const zv::AnsiCodePage page : {zv::AnsiCodePage::kUtf8, zv::AnsiCodePage::kWindows1252}) {
+    for (const auto& row : kRows) {
+      SCOPED_TRACE(Narrow(row.text.substr(0, 40)));
+      const std::string utf8 = zv::Utf16ToUtf8(row.text);
+      const CZVVariant value(utf8.c_str(), zv::kCharsetUtf8, zv::kDataTypeNumber);
+      std::string bytes = "(";
+      zv::AppendEncodedSQLValue(value, bytes, page, zv::NonFiniteNumbers::kNull);
+      EXPECT_EQ(bytes, "(" + zv::Utf16ToUtf8(row.written ? row.written : u"NULL"));
+      if (!row.written) {
+        std::string refused = "(";
+        EXPECT_DUMP_ERROR(zv::AppendEncodedSQLValue(value, refused, page), 22);
+        EXPECT_EQ(refused, "(");
+      }
+    }
+  }
   // A double set as such, too large for a decimal literal, comes back exact.
   CZVVariant huge;
   huge.SetDouble(1.7976931348623157e308, 3);

@@ -78,11 +78,11 @@ TEST_F(CommandLineTest, BadInputGivesOneLineAndNoScript) {
        {"convert", m_db.Path(), "-o", File("no/such/folder/out.sql")},
        1,
        "zvdump: cannot write '" + File("no/such/folder/out.sql") +
-           "': All or part of the path is invalid\n"},
+           "': No such file or directory\n"},
       {"output is a folder",
        {"convert", m_db.Path(), "-o", m_db.Dir().Path()},
        1,
-       "zvdump: '" + m_db.Dir().Path() + "' is a folder; -o takes the script's file name\n"},
+       "zvdump: cannot replace '" + m_db.Dir().Path() + "' by the script: Is a directory\n"},
       {"unknown option",
        {"convert", m_db.Path(), "-o", out, "--fast"},
        2,

@@ -282,7 +282,7 @@ TEST_F(ConverterTest, TablesAndExcludeChooseTheTables) {
   // The view reads the table left out: it is reported, not written.
   ASSERT_FALSE(result.notices.empty());
   EXPECT_EQ(NoticeLine(result.notices.back()),
-            "warning: table 'v': is a view, which is not converted: line 1, column 32: reads "
+            "warning: view 'v': is a view, which is not converted: line 1, column 32: reads "
             "'t', which is not converted");
 
   // A name the source lacks stops the conversion before anything is written.
@@ -416,7 +416,7 @@ TEST_F(ConverterFailureTest, AFailedScriptNeverLooksComplete) {
   EXPECT_FALSE(std::filesystem::exists(Partial()));
 }
 
-TEST_F(ConverterFailureTest, AFailedAppendLeavesItsPartWithoutTheCompletedLine) {
+TEST_F(ConverterFailureTest, AFailedAppendIsCutBackToWhereItsPartBegan) {
   m_options.database = "shop";
   m_options.noData = true;
   ASSERT_TRUE(Convert().ok);
@@ -432,10 +432,7 @@ TEST_F(ConverterFailureTest, AFailedAppendLeavesItsPartWithoutTheCompletedLine) 
   }
   EXPECT_FALSE(result.ok);
   EXPECT_TRUE(FailedInARowOfT(result)) << result.error;
-  const std::string script = Script();
-  EXPECT_EQ(script.substr(0, first.size()), first);
-  EXPECT_GT(script.size(), first.size());
-  EXPECT_FALSE(script.ends_with("-- Conversion completed\n"));
+  EXPECT_EQ(Script(), first);
 }
 
 TEST_F(ConverterFailureTest, TheOutputMayNotBeTheSource) {

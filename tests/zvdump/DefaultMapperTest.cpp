@@ -257,7 +257,7 @@ TEST(DefaultMapperTest, DeepOrLongExpressionsAreRefused) {
     bool kept;
   } kRows[] = {
       {nested(20), true},
-      {nested(100), false},
+      {nested(100), true},
       {nested(50000), false},
       {chain(200), true},
       {chain(100000), false},

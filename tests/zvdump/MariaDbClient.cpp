@@ -44,7 +44,11 @@ std::vector<std::string> LoadComplaints(const std::string& output) {
   std::vector<std::string> complaints;
   std::istringstream in(output);
   for (std::string line; std::getline(in, line);) {
-    if (line.starts_with("Note (Code 1008)") || line.starts_with("Note (Code 1051)")) continue;
+    // 1008 a database, 1051 a table, 4092 a view (MariaDB) that did not exist.
+    if (line.starts_with("Note (Code 1008)") || line.starts_with("Note (Code 1051)") ||
+        line.starts_with("Note (Code 4092)")) {
+      continue;
+    }
     if (line.starts_with("Warning") || line.starts_with("Note") || line.starts_with("Error") ||
         line.starts_with("ERROR")) {
       complaints.push_back(line);

@@ -35,7 +35,8 @@ class MariaDbClient {
 };
 
 // The lines of a client's output that report an error, a warning or a note,
-// except the notes of DROP ... IF EXISTS for what did not exist (1008, 1051).
+// except the notes of DROP ... IF EXISTS for what did not exist (1008, 1051,
+// 4092).
 std::vector<std::string> LoadComplaints(const std::string& output);
 
 // `name` between backquotes, each backquote doubled, for the judge's own

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <fstream>
+#include <memory>
 
 #include "SqliteFixture.h"
 
@@ -249,6 +251,23 @@ TEST_F(SqliteSourceTest, ReadsOneSnapshotWhileOthersWrite) {
   EXPECT_TRUE(source.QuickCheck().empty());
 }
 
+TEST_F(SqliteSourceTest, SiblingsReadTheSameFileButNotInWalMode) {
+  ASSERT_TRUE(m_db.Execute("INSERT INTO orders (placed) VALUES (1);"));
+  {
+    SqliteSource source(m_db.Path());
+    const SqliteTable& orders = *source.Schema().FindTable("orders");
+    {
+      const std::unique_ptr<SqliteSource> sibling = source.OpenSibling();
+      EXPECT_TRUE(sibling->Schema().tables.empty());
+      EXPECT_EQ(sibling->CountRows(orders), 1);
+    }
+    EXPECT_EQ(source.CountRows(orders), 1);  // a sibling gone leaves the first reading
+  }
+  ASSERT_TRUE(m_db.Execute("PRAGMA journal_mode=WAL;"));
+  SqliteSource source(m_db.Path());
+  EXPECT_THROW(source.OpenSibling(), SqliteError);
+}
+
 TEST(SqliteSourceSchemaTest, ReadsCollationsCountersAndConstraintNames) {
   SqliteFixture db;
   ASSERT_TRUE(
@@ -307,6 +326,10 @@ TEST(SqliteSourceErrorTest, SaysWhyTheSourceCannotBeRead) {
   zvtest::ZVTempDir dir;
   const std::string text = dir.File("notes.txt");
   ASSERT_TRUE(zvtest::WriteFileBytes(text, std::string(4096, 'x')));
+  const std::string empty = dir.File("empty.db");
+  ASSERT_TRUE(zvtest::WriteFileBytes(empty, ""));
+  const std::string fifo = dir.File("pipe.db");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   static const struct {
     std::string path;
     const char* message;
@@ -314,6 +337,8 @@ TEST(SqliteSourceErrorTest, SaysWhyTheSourceCannotBeRead) {
       {dir.File("missing.db"), "No such file or directory"},
       {dir.Path(), "is a folder"},
       {text, "is not a SQLite database"},
+      {empty, "is empty, not a SQLite database"},
+      {fifo, "is not a regular file"},
   };
   for (const auto& row : kRows) {
     SCOPED_TRACE(row.path);

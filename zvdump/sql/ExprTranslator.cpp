@@ -133,7 +133,7 @@ const char* ValueTypeName(ValueType type) {
   return kNames[static_cast<int>(type)];
 }
 
-std::u16string ExprContext::SubSelect(const Select& select, size_t, bool, ValueType&) {
+std::u16string ExprContext::SubSelect(const Select& select, size_t, SubSelectUse, ValueType&) {
   Refuse(select.position, "a sub-select is not translated here");
 }
 
@@ -487,15 +487,24 @@ TypedItem ExprTranslator::InList(const struct InList& in) {
     // x IN () is false, and x NOT IN () true, even for a NULL x.
     return Typed(Keyword(in.negated ? u"1" : u"0"), ValueType::kInteger);
   }
-  // x IN (a, b) is x = a OR x = b, NULLs included.
-  ItemPtr any;
+  // x IN (a, b) is x = a OR x = b, NULLs included; the ORs pair up as a
+  // balanced tree, so that a long list does not nest deep.
+  std::vector<ItemPtr> terms;
   for (const ExprPtr& entry : in.items) {
     TypedItem x = Translate(*in.operand);
     TypedItem value = Translate(*entry);
     if (IsTemporal(x.type) && CanonicalTemporal(x.type, *entry)) value.type = x.type;
-    TypedItem equal = Compare("=", std::move(x), std::move(value), entry->offset);
-    any = any ? Infix(u"OR", std::move(any), std::move(equal.item)) : std::move(equal.item);
+    terms.push_back(Compare("=", std::move(x), std::move(value), entry->offset).item);
   }
+  while (terms.size() > 1) {
+    std::vector<ItemPtr> paired;
+    for (size_t i = 0; i + 1 < terms.size(); i += 2) {
+      paired.push_back(Infix(u"OR", std::move(terms[i]), std::move(terms[i + 1])));
+    }
+    if (terms.size() % 2) paired.push_back(std::move(terms.back()));
+    terms = std::move(paired);
+  }
+  ItemPtr any = std::move(terms[0]);
   if (in.negated) {
     std::vector<ItemPtr> items;
     items.push_back(std::move(any));
@@ -508,7 +517,8 @@ TypedItem ExprTranslator::InSelect(const struct InSelect& in) {
   if (!in.select) Refuse(in.offset, "IN with a table name is not translated");
   TypedItem x = Translate(*in.operand);
   ValueType type = ValueType::kNull;
-  const std::u16string text = m_context.SubSelect(*in.select, in.offset, true, type);
+  const std::u16string text =
+      m_context.SubSelect(*in.select, in.offset, ExprContext::SubSelectUse::kInValues, type);
   TypedItem values = Typed(Raw(u"(" + text + u")"), type);
   // The values compare as = compares them.
   RequireComparable(x.type, type, in.offset);
@@ -518,7 +528,8 @@ TypedItem ExprTranslator::InSelect(const struct InSelect& in) {
 
 TypedItem ExprTranslator::Exists(const struct Exists& exists) {
   ValueType type = ValueType::kNull;
-  const std::u16string text = m_context.SubSelect(*exists.select, exists.offset, false, type);
+  const std::u16string text =
+      m_context.SubSelect(*exists.select, exists.offset, ExprContext::SubSelectUse::kExists, type);
   std::vector<ItemPtr> items;
   items.push_back(Raw(text));
   ItemPtr item = Call(u"EXISTS", std::move(items));
@@ -532,7 +543,8 @@ TypedItem ExprTranslator::Exists(const struct Exists& exists) {
 
 TypedItem ExprTranslator::ScalarSelect(const struct ScalarSelect& select) {
   ValueType type = ValueType::kNull;
-  const std::u16string text = m_context.SubSelect(*select.select, select.offset, true, type);
+  const std::u16string text =
+      m_context.SubSelect(*select.select, select.offset, ExprContext::SubSelectUse::kScalar, type);
   return Typed(Raw(u"(" + text + u")"), type, false);
 }
 
@@ -547,15 +559,46 @@ TypedItem ExprTranslator::NullTest(const Expr& operand, bool negated) {
 }
 
 TypedItem ExprTranslator::Like(const struct Like& like) {
-  if (like.op == "LIKE") {
+  if (like.op == "GLOB") Refuse(like.offset, "GLOB has no MySQL form that matches alike");
+  if (like.op != "LIKE") Refuse(like.offset, like.op + " needs a function SQLite does not define");
+  if (like.escape) Refuse(like.escape->offset, "LIKE ... ESCAPE is not translated");
+  TypedItem value = Translate(*like.operand);
+  if (like.pattern->kind != NodeKind::kLiteral ||
+      static_cast<const struct Literal&>(*like.pattern).type != Literal::Type::kText) {
+    Refuse(like.pattern->offset, "LIKE with a pattern that is no text literal");
+  }
+  // SQLite folds the case of ASCII letters only; on a text that holds
+  // nothing but ASCII, lower-casing both sides folds alike in MySQL.
+  if (value.type != ValueType::kText || !value.ascii) {
     Refuse(like.offset,
            "LIKE folds the case of ASCII letters only in SQLite, of every letter "
-           "(and accents) in MySQL, and reads backslashes otherwise");
+           "in MySQL: only texts that are all ASCII compare alike");
   }
-  if (like.op == "GLOB") {
-    Refuse(like.offset, "GLOB has no MySQL form that matches alike");
+  std::string pattern = static_cast<const struct Literal&>(*like.pattern).text;
+  for (char& c : pattern) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
-  Refuse(like.offset, like.op + " needs a function SQLite does not define");
+  // SQLite's LIKE has no escape character: MySQL's gets one the pattern
+  // lacks, so that a backslash stands for itself.
+  const char* escape = nullptr;
+  for (const char* candidate : {"!", "#", "~", "^", "|"}) {
+    if (pattern.find(candidate) == std::string::npos) {
+      escape = candidate;
+      break;
+    }
+  }
+  if (!escape) Refuse(like.pattern->offset, "a LIKE pattern that holds every escape candidate");
+  std::vector<ItemPtr> lowered;
+  lowered.push_back(std::move(value.item));
+  ItemPtr match =
+      Infix(u"LIKE", Call(u"LOWER", std::move(lowered)),
+            Infix(u"ESCAPE", TextLiteral(pattern).item, TextLiteral(escape).item, false));
+  if (like.negated) {
+    std::vector<ItemPtr> items;
+    items.push_back(std::move(match));
+    match = Call(u"NOT", std::move(items));
+  }
+  return Typed(std::move(match), ValueType::kInteger);
 }
 
 TypedItem ExprTranslator::Collate(const struct Collate& collate) {

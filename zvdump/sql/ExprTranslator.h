@@ -59,9 +59,12 @@ class ExprContext {
   // the argument of an aggregate function. Throws Refusal when the name
   // resolves to nothing, to several columns, or may not be used here.
   virtual TypedItem ColumnItem(const Column& column, bool insideAggregate) = 0;
+  // How a sub-select is used: EXISTS asks for rows, IN for the values of one
+  // column, a scalar sub-select for one value of at most one row.
+  enum class SubSelectUse { kExists, kInValues, kScalar };
   // A sub-select as MySQL text (without parentheses) and the type of its one
-  // column (`oneColumn`); the default refuses it.
-  virtual std::u16string SubSelect(const Select& select, size_t offset, bool oneColumn,
+  // column (for IN and scalars); the default refuses it.
+  virtual std::u16string SubSelect(const Select& select, size_t offset, SubSelectUse use,
                                    ValueType& type);
   // Whether aggregate functions may stand here; the default says no.
   virtual bool AggregatesAllowed() const { return false; }

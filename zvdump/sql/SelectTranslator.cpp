@@ -29,6 +29,10 @@ std::u16string Wide(const std::string& text) {
   return zv::Utf8ToUtf16(text);
 }
 
+std::string Lower8(const std::string& text) {
+  return zv::Utf16ToUtf8(zv::ToLower(Wide(text)));
+}
+
 bool IsAggregateName(const Function& f) {
   static const char* const kAggregates[] = {"count", "sum",          "avg",
                                             "total", "group_concat", "string_agg"};
@@ -115,7 +119,9 @@ struct Built {
   std::vector<QueryPtr> parts;  // the queries that make it, to be owned by the caller
   std::u16string text;          // the statement (without parentheses)
   std::vector<SourceColumn> columns;
-  bool singleRow = false;  // gives exactly one row (an aggregate without GROUP BY)
+  // Gives at most one row: an aggregate without GROUP BY, or a lookup of one
+  // table by every column of its primary key.
+  bool singleRow = false;
 };
 
 enum class Clause { kSelect, kFrom, kWhere, kGroupBy, kHaving, kOrderBy };
@@ -168,7 +174,7 @@ class CoreContext : public ExprContext {
   ExprTranslator* translator = nullptr;
 
   TypedItem ColumnItem(const Column& column, bool insideAggregate) override;
-  std::u16string SubSelect(const Select& select, size_t offset, bool oneColumn,
+  std::u16string SubSelect(const Select& select, size_t offset, SubSelectUse use,
                            ValueType& type) override;
   bool RowsInKeyOrder() const override { return keyOrdered; }
   // The query reads one table and groups by a leading part of its primary
@@ -188,6 +194,61 @@ class CoreContext : public ExprContext {
   int m_aliasDepth = 0;
 };
 
+// The terms of a condition joined by AND.
+void Conjuncts(const Expr* expr, std::vector<const Expr*>& out) {
+  if (!expr) return;
+  if (expr->kind == NodeKind::kBinary && static_cast<const Binary&>(*expr).op == "AND") {
+    Conjuncts(static_cast<const Binary&>(*expr).left.get(), out);
+    Conjuncts(static_cast<const Binary&>(*expr).right.get(), out);
+    return;
+  }
+  out.push_back(expr);
+}
+
+// Whether a core reads one table and its WHERE fixes every column of that
+// table's primary key to a literal or a column of another (outer) source:
+// then it gives at most one row.
+bool KeyLookup(const SelectCore& core, const Scope& scope) {
+  if (scope.entries.size() != 1 || !scope.entries[0].source || scope.entries[0].source->isView ||
+      scope.entries[0].source->primaryKey.empty() || !core.groupBy.empty()) {
+    return false;
+  }
+  const Entry& entry = scope.entries[0];
+  auto keyColumn = [&](const Expr& expr) -> std::string {
+    if (expr.kind != NodeKind::kColumn) return std::string();
+    const auto& column = static_cast<const Column&>(expr);
+    if (!column.table.empty() && !SameName(column.table, entry.name)) return std::string();
+    for (const std::string& key : entry.source->primaryKey) {
+      if (SameName(key, column.name)) return key;
+    }
+    return std::string();
+  };
+  auto fixed = [&](const Expr& expr) {
+    if (expr.kind == NodeKind::kLiteral) {
+      return static_cast<const Literal&>(expr).type != Literal::Type::kNull;
+    }
+    if (expr.kind != NodeKind::kColumn) return false;
+    const auto& column = static_cast<const Column&>(expr);
+    return !column.table.empty() && !SameName(column.table, entry.name);
+  };
+  std::vector<const Expr*> terms;
+  Conjuncts(core.where.get(), terms);
+  std::set<std::string> bound;
+  for (const Expr* term : terms) {
+    if (term->kind != NodeKind::kBinary) continue;
+    const auto& equal = static_cast<const Binary&>(*term);
+    if (equal.op != "=" && equal.op != "==") continue;
+    std::string key = keyColumn(*equal.left);
+    if (!key.empty() && fixed(*equal.right)) bound.insert(Lower8(key));
+    key = keyColumn(*equal.right);
+    if (!key.empty() && fixed(*equal.left)) bound.insert(Lower8(key));
+  }
+  for (const std::string& key : entry.source->primaryKey) {
+    if (!bound.count(Lower8(key))) return false;
+  }
+  return true;
+}
+
 const SourceColumn* FindColumn(const Entry& entry, const std::string& name) {
   for (const SourceColumn& column : entry.columns) {
     if (SameName(column.name, name)) return &column;
@@ -197,7 +258,9 @@ const SourceColumn* FindColumn(const Entry& entry, const std::string& name) {
 
 TypedItem CoreContext::Reference(const Scope& where, const Entry& entry, const SourceColumn& column,
                                  const Column& node, bool insideAggregate) {
-  if (&where == &m_scope && aggregate && !insideAggregate && clause != Clause::kGroupBy &&
+  const bool grouping =
+      clause == Clause::kSelect || clause == Clause::kHaving || clause == Clause::kOrderBy;
+  if (&where == &m_scope && aggregate && !insideAggregate && grouping &&
       !grouped.count({&entry, zv::Utf16ToUtf8(zv::ToLower(Wide(column.name)))})) {
     Refuse(node.offset, "the column '" + column.name +
                             "' is neither grouped nor aggregated: SQLite takes it from an "
@@ -281,9 +344,15 @@ TypedItem CoreContext::ColumnItem(const Column& column, bool insideAggregate) {
                                            : ""));
 }
 
-std::u16string CoreContext::SubSelect(const Select& select, size_t offset, bool oneColumn,
+std::u16string CoreContext::SubSelect(const Select& select, size_t offset, SubSelectUse use,
                                       ValueType& type) {
   Built built = m_statements.Sub(select, &m_scope, false);
+  const bool oneColumn = use != SubSelectUse::kExists;
+  if (use == SubSelectUse::kScalar && !built.singleRow) {
+    Refuse(offset,
+           "a sub-select that may give several rows: SQLite takes the first, MySQL "
+           "fails");
+  }
   if (oneColumn && built.columns.size() != 1) {
     Refuse(offset, "the sub-select gives " + std::to_string(built.columns.size()) +
                        " columns where one is expected");
@@ -409,7 +478,7 @@ std::vector<SourceColumn> StatementTranslator::Core(const Select& select, size_t
       context.aggregate = context.aggregate || HasAggregate(term.expr.get());
     }
   }
-  singleRow = context.aggregate && core.groupBy.empty();
+  singleRow = (context.aggregate && core.groupBy.empty()) || KeyLookup(core, scope);
   if (core.having && core.groupBy.empty()) {
     Refuse(core.having->offset, "HAVING without GROUP BY is not translated");
   }
@@ -526,11 +595,38 @@ std::vector<SourceColumn> StatementTranslator::Core(const Select& select, size_t
     }
     ItemPtr item;
     long long position = 0;
-    if (term.expr->kind == NodeKind::kLiteral &&
-        static_cast<const struct Literal&>(*term.expr).type == Literal::Type::kInteger) {
+    // A name of the select list wins over a column of the same name here,
+    // as in SQLite: it orders by that result column.
+    if (term.expr->kind == NodeKind::kColumn) {
+      const auto& column = static_cast<const struct Column&>(*term.expr);
+      for (size_t i = 0; i < core.columns.size() && column.table.empty(); ++i) {
+        if (!core.columns[i].isStar && !core.columns[i].alias.empty() &&
+            SameName(core.columns[i].alias, column.name)) {
+          position = static_cast<long long>(i) + 1;
+          break;
+        }
+      }
+      if (position > 0) {
+        for (size_t i = 0; i + 1 < static_cast<size_t>(position); ++i) {
+          if (core.columns[i].isStar) {
+            Refuse(term.expr->offset, "ORDER BY a name after a * in the select list");
+          }
+        }
+        if (columns[static_cast<size_t>(position) - 1].type == ValueType::kAny) {
+          Refuse(term.expr->offset, "ordering mixed values: SQLite orders by storage class first");
+        }
+      }
+    }
+    if (position > 0) {
+      item = ExprTranslator::Raw(Wide(std::to_string(position)));
+    } else if (term.expr->kind == NodeKind::kLiteral &&
+               static_cast<const struct Literal&>(*term.expr).type == Literal::Type::kInteger) {
       position = std::stoll(static_cast<const struct Literal&>(*term.expr).text, nullptr, 0);
       if (position < 1 || position > static_cast<long long>(columns.size())) {
         Refuse(term.expr->offset, "ORDER BY a position the select list lacks");
+      }
+      if (columns[static_cast<size_t>(position) - 1].type == ValueType::kAny) {
+        Refuse(term.expr->offset, "ordering mixed values: SQLite orders by storage class first");
       }
       item = ExprTranslator::Raw(Wide(std::to_string(position)));
     } else {

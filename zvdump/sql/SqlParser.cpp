@@ -82,6 +82,11 @@ struct Failure {
   std::string message;
 };
 
+// How deep expressions and sub-selects may nest (SQLite's own default limit
+// of expression depth), so that no statement can exhaust the stack of the
+// parser, the translation or the library's rendering.
+constexpr int kMaxDepth = 1000;
+
 class Parser {
  public:
   Parser(std::string_view sql, std::vector<Token> tokens)
@@ -194,6 +199,7 @@ class Parser {
   // select := core { (UNION [ALL] | INTERSECT | EXCEPT) core }
   //           [ORDER BY terms] [LIMIT expr [(OFFSET | ,) expr]]
   std::unique_ptr<Select> SelectStatement() {
+    const Nesting nesting(*this);
     auto select = std::make_unique<Select>();
     select->position = Peek().offset;
     if (Peek().IsWord("WITH")) Unsupported(Peek().offset, "a WITH clause");
@@ -403,9 +409,31 @@ class Parser {
 
   // Precedence climbing: a prefix expression, then every operator that binds
   // at least as strongly as `minLevel`, left to right.
+  // Counts one level of nesting for the life of a grammar call.
+  class Nesting {
+   public:
+    explicit Nesting(Parser& parser) : m_parser(parser) {
+      if (++m_parser.m_depth > kMaxDepth) {
+        m_parser.Fail("at most " + std::to_string(kMaxDepth) + " levels of nesting");
+      }
+    }
+    ~Nesting() { --m_parser.m_depth; }
+    Nesting(const Nesting&) = delete;
+    Nesting& operator=(const Nesting&) = delete;
+
+   private:
+    Parser& m_parser;
+  };
+
   ExprPtr Binary(int minLevel) {
+    const Nesting nesting(*this);
     ExprPtr left = Prefix();
+    // A chain of left-associative operators nests as deep as it is long.
+    int chain = 0;
     while (true) {
+      if (m_depth + ++chain > kMaxDepth) {
+        Fail("at most " + std::to_string(kMaxDepth) + " operators in a row");
+      }
       const Token& token = Peek();
       bool negated = false;
       size_t width = 1;
@@ -515,6 +543,7 @@ class Parser {
   }
 
   ExprPtr Prefix() {
+    const Nesting nesting(*this);
     const Token& token = Peek();
     const size_t at = token.offset;
     if (token.IsWord("NOT")) {
@@ -693,6 +722,10 @@ class Parser {
     auto node = std::make_unique<Case>(Take().offset);
     if (!Peek().IsWord("WHEN")) node->operand = Expression();
     while (AcceptWord("WHEN")) {
+      // Each branch nests one level deeper in the translation.
+      if (m_depth + static_cast<int>(node->whens.size()) >= kMaxDepth) {
+        Fail("at most " + std::to_string(kMaxDepth) + " branches");
+      }
       ExprPtr when = Expression();
       ExpectWord("THEN");
       node->whens.emplace_back(std::move(when), Expression());
@@ -706,6 +739,7 @@ class Parser {
   std::string_view m_sql;
   std::vector<Token> m_tokens;
   size_t m_at = 0;
+  int m_depth = 0;
 };
 
 template <typename T, typename Step>

@@ -62,6 +62,8 @@ TEST(SqlExpressionTest, TranslatesToFormsThatGiveTheSameValue) {
       {"'it''s' || 'a\\b'", "CONCAT(" + Text("it\\'s") + "," + Text("a\\\\b") + ")"},
       {"x'00ff' = data", "(0x00ff = `data`)"},
       {"\"QTY\" COLLATE BINARY > 1", "(`qty` > 1)"},
+      {"name NOT LIKE 'A\\_%!'",
+       "NOT((LOWER(`Name`) LIKE " + Text("a\\\\_%!") + " ESCAPE " + Text("#") + "))"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.sqlite);
@@ -81,7 +83,9 @@ TEST(SqlExpressionTest, RefusesWhatHasNoEqualForm) {
       {"mixed + 1", "arithmetic on mixed values"},
       {"Price || 'x'", "|| of real"},
       {"upper(note)", "upper(): SQLite folds ASCII letters only"},
-      {"name LIKE 'a%'", "LIKE folds the case"},
+      {"note LIKE 'a%'", "LIKE folds the case"},
+      {"name LIKE note", "a pattern that is no text literal"},
+      {"name GLOB 'a*'", "GLOB has no MySQL form"},
       {"sum(qty)", "an aggregate is not allowed here"},
       {"random()", "random(): has no MySQL function"},
       {"substr(name, 0, 2)", "the start must be 1 or more"},
@@ -136,6 +140,30 @@ TEST(SqlExpressionTest, ReadsPrecedenceAsSqliteDoes) {
     ASSERT_TRUE(result.ok) << result.reason;
     EXPECT_EQ(result.mysql, c.mysql);
   }
+}
+
+// Nesting and chains beyond SQLite's own depth limit are refused, not
+// followed until the stack runs out; a long IN list stays shallow.
+TEST(SqlExpressionTest, DeepExpressionsAreRefusedAndLongListsStayShallow) {
+  const std::string open(5000, '(');
+  const std::string close(5000, ')');
+  std::string chain = "qty";
+  for (int i = 0; i < 5000; ++i) chain += " + 1";
+  std::string cases = "CASE";
+  for (int i = 0; i < 5000; ++i) cases += " WHEN qty = 1 THEN 2";
+  std::string minus;
+  for (int i = 0; i < 5000; ++i) minus += "- ";
+  for (const std::string& deep : {open + "qty" + close, chain, cases + " END", minus + "qty"}) {
+    const ExpressionTranslation result = TranslateExpression(deep, kColumns);
+    EXPECT_FALSE(result.ok);
+    EXPECT_NE(result.reason.find("at most 1000"), std::string::npos) << result.reason;
+  }
+  std::string list = "qty IN (0";
+  for (int i = 1; i < 20000; ++i) list += "," + std::to_string(i);
+  const ExpressionTranslation result = TranslateExpression(list + ")", kColumns);
+  ASSERT_TRUE(result.ok) << result.reason;
+  EXPECT_EQ(result.mysql.rfind("(((((", 0), 0u);
+  EXPECT_NE(result.mysql.find("(`qty` = 19999)"), std::string::npos);
 }
 
 }  // namespace

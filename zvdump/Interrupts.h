@@ -1,0 +1,41 @@
+// What a run undoes when SIGINT, SIGTERM or SIGHUP ends it: the partial
+// script is removed, or a continued script is cut back to where this run
+// began, and the program exits with 128 plus the signal's number (130, 143,
+// 129). The handler only calls async-signal-safe functions (unlink,
+// ftruncate, lseek, fsync, write, _exit).
+#pragma once
+
+#include <signal.h>
+#include <sys/types.h>
+
+namespace zvdump {
+
+// Installs the handlers, once per process; a signal ignored when the program
+// started (nohup, a background job) stays ignored. SIGPIPE is ignored, so that
+// a reader that goes away is a write error ("Broken pipe") and not a silent
+// end.
+void HandleInterrupts();
+
+// What the handler undoes; at most one of the two at a time. `path` is the
+// caller's and must stay valid until Disarm. Without HandleInterrupts they are
+// only recorded.
+void ArmRemoval(const char* path);
+void ArmTruncation(int fd, off_t size);
+void Disarm();
+
+// Holds the three signals back in the calling thread for its lifetime, so that
+// a step and the arming or disarming that goes with it (creating the partial
+// file, renaming it) happen together; a signal held back is handled at the
+// end.
+class InterruptsHeld {
+ public:
+  InterruptsHeld();
+  InterruptsHeld(const InterruptsHeld&) = delete;
+  InterruptsHeld& operator=(const InterruptsHeld&) = delete;
+  ~InterruptsHeld();
+
+ private:
+  sigset_t m_before;  // the mask to restore
+};
+
+}  // namespace zvdump
