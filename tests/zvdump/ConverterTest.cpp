@@ -274,6 +274,29 @@ TEST_F(ConverterTest, StructureOrRowsAlone) {
   }
 }
 
+// A view comes after the views it reads, whatever the order SQLite holds
+// them in; views that read each other are reported.
+TEST_F(ConverterTest, ViewsComeInTheOrderTheyReadEachOther) {
+  ASSERT_TRUE(
+      m_db.Execute("CREATE VIEW a AS SELECT id, id * 2 AS twice FROM b;"
+                   "CREATE VIEW b AS SELECT id, price FROM t;"
+                   "CREATE VIEW c1 AS SELECT * FROM c2; CREATE VIEW c2 AS SELECT * FROM c1;"));
+  const ConversionResult result = Convert();
+  ASSERT_TRUE(result.ok) << result.error;
+  const std::string script = Script();
+  const size_t a = script.find("CREATE VIEW `a`");
+  const size_t b = script.find("CREATE VIEW `b`");
+  ASSERT_NE(a, std::string::npos);
+  ASSERT_NE(b, std::string::npos);
+  EXPECT_LT(b, a);
+  EXPECT_EQ(script.find("CREATE VIEW `c"), std::string::npos);
+  std::string notices;
+  for (const Notice& notice : result.notices) notices += NoticeLine(notice) + "\n";
+  EXPECT_NE(notices.find("'c1': is a view, which is not converted"), std::string::npos) << notices;
+  EXPECT_NE(notices.find("'c2': is a view, which is not converted"), std::string::npos) << notices;
+  EXPECT_EQ(result.totals.views, 3);
+}
+
 TEST_F(ConverterTest, TablesAndExcludeChooseTheTables) {
   m_options.exclude = {"t"};
   ConversionResult result = Convert();

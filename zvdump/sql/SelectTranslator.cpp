@@ -186,8 +186,8 @@ class CoreContext : public ExprContext {
   std::u16string SubSelect(const Select& select, size_t offset, SubSelectUse use,
                            ValueType& type) override;
   bool RowsInKeyOrder() const override { return keyOrdered; }
-  // The query reads one table and groups by a leading part of its primary
-  // key, which both engines walk in key order.
+  // The query reads one whole table and groups by a leading part of its
+  // primary key, which both engines walk in key order.
   bool keyOrdered = false;
   bool AggregatesAllowed() const override {
     return clause == Clause::kSelect || clause == Clause::kHaving || clause == Clause::kOrderBy;
@@ -534,8 +534,11 @@ std::vector<SourceColumn> StatementTranslator::Core(const Select& select, size_t
     Refuse(core.having->offset, "HAVING without GROUP BY is not translated");
   }
 
+  // Without a condition, which could make an engine read the rows through
+  // another index.
   if (scope.entries.size() == 1 && scope.entries[0].source && !scope.entries[0].source->isView &&
-      !core.groupBy.empty() && core.groupBy.size() <= scope.entries[0].source->primaryKey.size()) {
+      !core.where && !core.groupBy.empty() &&
+      core.groupBy.size() <= scope.entries[0].source->primaryKey.size()) {
     context.keyOrdered = true;
     for (size_t g = 0; g < core.groupBy.size(); ++g) {
       const Expr& term = *core.groupBy[g];
