@@ -18,6 +18,7 @@
 #include "ZVCoreMySQLDump/writers/ZVSqlText.h"
 #include "platform/ZVCodePage.h"
 #include "platform/ZVString.h"
+#include "zvdump/CheckPlanner.h"
 #include "zvdump/CompressingPipe.h"
 #include "zvdump/ConversionError.h"
 #include "zvdump/NameCheck.h"
@@ -31,6 +32,7 @@
 #include "zvdump/SqliteSource.h"
 #include "zvdump/TableScan.h"
 #include "zvdump/TableSelection.h"
+#include "zvdump/TriggerPlanner.h"
 #include "zvdump/ViewPlanner.h"
 #include "zvdump/ViewWriter.h"
 
@@ -50,8 +52,10 @@ std::u16string Wide(const std::string& text) {
   return zv::Utf8ToUtf16(text);
 }
 
+// The cause alone: the message's own "Error: " would repeat what the line says.
 std::string MessageOf(CZVMySQLDumpException& error) {
-  return zv::Utf16ToUtf8(error.GetErrMessage());
+  const std::u16string cause = error.GetErrString();
+  return zv::Utf16ToUtf8(cause.empty() ? error.GetErrMessage() : cause);
 }
 
 // Whether a valid UTF-8 text survives Windows-1252: a character the page
@@ -159,7 +163,7 @@ bool Conversion::Prepare() {
   const SqliteSchema& schema = m_source->Schema();
   TableSelection selection = SelectTables(schema, m_options.tables, m_options.exclude);
   if (!selection.notices.empty()) return Stop(std::move(selection.notices));
-  std::vector<Notice> notices = UnconvertedObjects(schema);
+  std::vector<Notice> notices = UnconvertedObjects(schema, m_options.tables.empty());
   if (!m_options.database.empty()) {
     const NameFault fault = CheckName(m_options.database, m_page.utf8 ? nullptr : m_page.fits);
     if (fault != NameFault::kNone) {
@@ -191,6 +195,17 @@ bool Conversion::Prepare() {
       m_plan.notices.push_back(std::move(notice));
     }
   }
+  CheckOptions checkOptions;
+  checkOptions.lowerCase = m_options.lowerCase;
+  checkOptions.page = m_page;
+  checkOptions.rowsPass = [&source](const SqliteTable& table) {
+    return source.RowsPassChecks(table);
+  };
+  PlanChecks(m_plan, checkOptions);
+  TriggerOptions triggerOptions;
+  triggerOptions.lowerCase = m_options.lowerCase;
+  triggerOptions.page = m_page;
+  PlanTriggers(m_plan, schema.triggers, triggerOptions);
   notices.insert(notices.end(), m_plan.notices.begin(), m_plan.notices.end());
 
   DescriptionOptions described;
@@ -335,6 +350,11 @@ void Conversion::WriteTable(CZVMySQLDumpTableSet& tableSet, CZVMySQLDumpCommand&
     if (!m_options.noCreate) {
       if (!m_options.noDropTable) tableSet.RemoveTable(table.GetName(), 0);
       tableSet.AddTableEx(&table, 0);
+      for (const CheckPlan& check : plan.checks) {
+        command.ExecuteSQL(u"ALTER TABLE " + zv::QuoteIdentifier(table.GetName()) +
+                           u" ADD CONSTRAINT " + zv::QuoteIdentifier(Wide(check.name)) +
+                           u" CHECK (" + Wide(check.expression) + u");");
+      }
     } else {
       // The rows need the table in the connection's description, as
       // AddTableEx would record it, but without its statement.
@@ -348,10 +368,27 @@ void Conversion::WriteTable(CZVMySQLDumpTableSet& tableSet, CZVMySQLDumpCommand&
       command.ExecuteSQL(u"ALTER TABLE " + zv::QuoteIdentifier(table.GetName()) +
                          u" AUTO_INCREMENT=" + zv::FromInt(plan.autoIncrementStart) + u";");
     }
+    // After the rows, which SQLite's triggers did not see either; the stock
+    // client needs another delimiter for a body of several statements.
+    if (!m_options.noCreate && !plan.triggers.empty()) {
+      command.ExecuteSQL(u"DELIMITER ;;");
+      for (const TriggerPlan& trigger : plan.triggers) {
+        // DROP TABLE took the table's old triggers with it; a table kept
+        // from before may still have them.
+        if (m_options.noDropTable) {
+          command.ExecuteSQL(u"DROP TRIGGER IF EXISTS " + zv::QuoteIdentifier(Wide(trigger.name)) +
+                             u";;");
+        }
+        command.ExecuteSQL(Wide(trigger.statement) + u";;");
+      }
+      command.ExecuteSQL(u"DELIMITER ;");
+    }
   } catch (CZVMySQLDumpException& error) {
     throw ConversionError("table '" + plan.name + "': " + MessageOf(error));
   }
   ++m_result.totals.tables;
+  m_result.tables.push_back(
+      TableSummary{plan.name, plan.source->name, m_options.noData ? 0 : plan.rows});
 }
 
 void Conversion::WriteRows(CZVMySQLDumpTableSet& tableSet, CZVMySQLDumpCommand& command,

@@ -11,6 +11,7 @@
 #include "zvdump/Options.h"
 #include "zvdump/Plan.h"
 #include "zvdump/Report.h"
+#include "zvdump/Summary.h"
 
 namespace zvdump {
 
@@ -25,6 +26,7 @@ struct ConversionResult {
   // changed value and object not converted.
   std::vector<Notice> notices;
   RunTotals totals;
+  std::vector<TableSummary> tables;  // those written, in order
 };
 
 // Converts as `options` say, into the output OutputTarget.h describes: a new

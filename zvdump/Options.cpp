@@ -18,11 +18,16 @@ struct OptionDef {
   Apply apply;  // returns an error, empty when the value is taken
 };
 
+// The names of a comma-separated list, each without the blanks around it.
 void AddNames(std::vector<std::string>& names, const std::string& list) {
   size_t from = 0;
   while (from <= list.size()) {
     const size_t comma = std::min(list.find(',', from), list.size());
-    if (comma > from) names.push_back(list.substr(from, comma - from));
+    size_t first = from;
+    size_t last = comma;
+    while (first < last && (list[first] == ' ' || list[first] == '\t')) ++first;
+    while (last > first && (list[last - 1] == ' ' || list[last - 1] == '\t')) --last;
+    if (last > first) names.push_back(list.substr(first, last - first));
     from = comma + 1;
   }
 }
@@ -168,6 +173,17 @@ const OptionDef kOptions[] = {
          return "unknown engine '" + v + "' for --engine; one of: " + KnownEngines();
        }
        o.engine = v;
+       return std::string();
+     }},
+    {"verbose", 'v', false,
+     [](ConvertOptions& o, const std::string&) {
+       o.verbose = true;
+       return std::string();
+     }},
+    {"report", 0, true,
+     [](ConvertOptions& o, const std::string& v) {
+       if (v.empty()) return std::string("--report needs a file name");
+       o.report = v;
        return std::string();
      }},
     {"strict-names", 0, false,
@@ -378,6 +394,8 @@ Options:
       --engine NAME      storage engine of the tables (default InnoDB)
       --strict-names     refuse names MySQL or the driver refuses, instead of
                          renaming them
+  -v, --verbose          every note and warning on its own line
+      --report FILE.json write the whole summary as JSON to FILE.json
       --statement-bytes N        rows gather into INSERTs of at most N bytes
                                  (default 1M; K and M count 1024s)
       --rows-per-statement N     and at most N rows each (default: any)
@@ -387,7 +405,7 @@ Options:
                          output's name, .gz gzip and .zst zstd; none for -)
   -q, --quiet            no progress and no summary
   -h, --help             this text
-      --version          the driver library's version
+      --version          zvdump's version and the driver library's
 
 Exit codes: 0 done, 1 the conversion failed, 2 wrong command line.
 )";

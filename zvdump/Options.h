@@ -39,6 +39,8 @@ struct ConvertOptions {
   std::string charset = "utf8mb4";
   std::string engine = "InnoDB";
   bool strictNames = false;  // --strict-names: refuse names instead of renaming them
+  bool verbose = false;      // --verbose: every notice on its own line
+  std::string report;        // --report FILE.json: the summary as JSON
   bool quiet = false;
   // Rows gather into INSERTs of at most this many bytes and rows (0: any
   // number of rows); --skip-extended-insert writes one INSERT a row.

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <limits>
 #include <thread>
 
 #include "ZVCoreMySQLDump/module/ZVMySQLDumpException.h"
@@ -21,15 +22,26 @@ namespace {
 constexpr size_t kBatchCells = 4 * 1024;
 constexpr int64_t kBatchBytes = 1 << 20;
 constexpr size_t kBatchesInFlight = 3;
-// A table of this many rows is read by several threads, each on rowid ranges
-// of at least kMinRangeRows, kRangesPerReader of them a reader, so that the
-// readers finish close together.
+// A table of this many rows, or of this many bytes of script at most, is
+// read by several threads, each on rowid ranges of at least kMinRangeRows
+// (kMinLargeRangeRows for a table large by its bytes), kRangesPerReader of
+// them a reader, so that the readers finish close together.
 constexpr int64_t kParallelRows = 64 * 1024;
+constexpr int64_t kParallelBytes = int64_t{64} << 20;
 constexpr size_t kMostReaders = 3;
-// A table of fewer rows is read on the writing thread.
-constexpr int64_t kThreadRows = 4096;
 constexpr size_t kRangesPerReader = 4;
 constexpr int64_t kMinRangeRows = 16 * 1024;
+constexpr int64_t kMinLargeRangeRows = 64;
+// A table of fewer rows and fewer bytes is read on the writing thread.
+constexpr int64_t kThreadRows = 4096;
+constexpr int64_t kThreadBytes = int64_t{8} << 20;
+
+// An upper bound of the script bytes of the plan's rows.
+int64_t ScriptBytes(const TablePlan& table) {
+  const int64_t most = std::numeric_limits<int64_t>::max();
+  if (table.maxStatementBytes > 0 && table.rows > most / table.maxStatementBytes) return most;
+  return table.rows * table.maxStatementBytes;
+}
 // A reader's page cache in KiB: it reads each page once.
 constexpr int kReaderCacheKiB = 256;
 // A cell's bytes need a pointer even when there are none; a null one means
@@ -74,9 +86,10 @@ std::vector<std::unique_ptr<RowCopier::Reader>> RowCopier::MakeReaders(SqliteSou
   std::vector<std::unique_ptr<Reader>> readers;
   const unsigned cores = std::thread::hardware_concurrency();
   const size_t wanted = std::min<size_t>(kMostReaders, cores > 1 ? cores - 1 : 1);
-  if (wanted > 1 && m_table.rows >= kParallelRows && !source.InWalMode()) {
-    for (const auto& range :
-         SplitRowids(source, *m_table.source, kRangesPerReader * wanted, kMinRangeRows)) {
+  const bool manyRows = m_table.rows >= kParallelRows;
+  if (wanted > 1 && (manyRows || ScriptBytes(m_table) >= kParallelBytes) && !source.InWalMode()) {
+    for (const auto& range : SplitRowids(source, *m_table.source, kRangesPerReader * wanted,
+                                         manyRows ? kMinRangeRows : kMinLargeRangeRows)) {
       ranges.emplace_back(range);
     }
   }
@@ -115,7 +128,7 @@ void RowCopier::Copy(SqliteSource& source, CZVMySQLDumpRecordset& rows, Progress
   try {
     // A small table is read on the calling thread: a thread and its
     // hand-overs would cost more than its rows.
-    if (m_table.rows < kThreadRows && ranges.size() == 1) {
+    if (m_table.rows < kThreadRows && ScriptBytes(m_table) < kThreadBytes && ranges.size() == 1) {
       Reader& reader = *readers.front();
       const auto cursor = source.OpenRows(*m_table.source);
       Batch batch;

@@ -179,7 +179,7 @@ TEST_F(CommandLineTest, HelpAndVersion) {
   EXPECT_EQ(ran.out, HelpText());
   ran = RunZvdump({"--version"});
   EXPECT_EQ(ran.code, 0);
-  EXPECT_EQ(ran.out, "Zorvane. MySQL dump library 1.6 (UniCode).\n");
+  EXPECT_EQ(ran.out, "zvdump 1.6\ndriver library: Zorvane. MySQL dump library 1.6 (UniCode).\n");
 }
 
 #ifdef ZV_ZVDUMP_PATH
@@ -187,7 +187,8 @@ TEST_F(CommandLineTest, HelpAndVersion) {
 TEST_F(CommandLineTest, TheProgramRunsFromTheBuild) {
   zvtest::ProgramResult result = zvtest::RunProgram({ZV_ZVDUMP_PATH, "--version"});
   EXPECT_EQ(result.exitCode, 0);
-  EXPECT_EQ(result.output, "Zorvane. MySQL dump library 1.6 (UniCode).\n");
+  EXPECT_EQ(result.output,
+            "zvdump 1.6\ndriver library: Zorvane. MySQL dump library 1.6 (UniCode).\n");
 
   result = zvtest::RunProgram({ZV_ZVDUMP_PATH, "convert", m_db.Path(), "--bogus"});
   EXPECT_EQ(result.exitCode, 2);

@@ -305,7 +305,7 @@ TEST_F(ConverterTest, TablesAndExcludeChooseTheTables) {
   // The view reads the table left out: it is reported, not written.
   ASSERT_FALSE(result.notices.empty());
   EXPECT_EQ(NoticeLine(result.notices.back()),
-            "warning: table 'v': is a view, which is not converted: line 1, column 32: reads "
+            "warning: view 'v': is a view, which is not converted: line 1, column 32: reads "
             "'t', which is not converted");
 
   // A name the source lacks stops the conversion before anything is written.

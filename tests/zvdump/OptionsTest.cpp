@@ -38,7 +38,7 @@ TEST(OptionsTest, EveryOptionIsRead) {
                                                      "--drop-database",
                                                      "--append",
                                                      "--tables",
-                                                     "a,b",
+                                                     " a, b ,",
                                                      "--tables=c",
                                                      "--exclude",
                                                      "d",
@@ -55,14 +55,18 @@ TEST(OptionsTest, EveryOptionIsRead) {
                                                      "latin1",
                                                      "--engine",
                                                      "MyISAM",
-                                                     "--strict-names"});
+                                                     "--strict-names",
+                                                     "-v",
+                                                     "--report=summary.json"});
   ASSERT_EQ(parsed.action, Action::kConvert) << parsed.error;
   const ConvertOptions& o = parsed.options;
   EXPECT_EQ(o.source, "shop.db");
   EXPECT_EQ(o.output, "out.sql");
   EXPECT_EQ(o.database, "shop");
   EXPECT_TRUE(o.dropDatabase && o.append && o.noData && o.noCreate && o.noDropTable &&
-              o.lowerCase && o.noComments && o.noQuoteNames && o.quiet && o.strictNames);
+              o.lowerCase && o.noComments && o.noQuoteNames && o.quiet && o.strictNames &&
+              o.verbose);
+  EXPECT_EQ(o.report, "summary.json");
   EXPECT_EQ(o.tables, (std::vector<std::string>{"a", "b", "c"}));
   EXPECT_EQ(o.exclude, std::vector<std::string>{"d"});
   EXPECT_EQ(o.lineFeed, LineFeed::kCrLf);
@@ -185,6 +189,8 @@ TEST(OptionsTest, HelpNamesEveryOption) {
       "--charset",
       "--engine",
       "--strict-names",
+      "--verbose",
+      "--report",
       "--quiet",
       "--help",
       "--version",
