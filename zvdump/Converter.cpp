@@ -158,6 +158,9 @@ ConversionResult Conversion::Run() {
 }
 
 bool Conversion::Prepare() {
+  // A plan file that cannot be read is reported before the scan.
+  const LoadedPlan saved =
+      m_options.planFile.empty() ? LoadedPlan() : LoadPlanFile(m_options.planFile);
   m_source = std::make_unique<SqliteSource>(
       m_options.source, [this](const std::string& text) { m_progress.Note(text); });
   const SqliteSchema& schema = m_source->Schema();
@@ -191,7 +194,7 @@ bool Conversion::Prepare() {
   if (!m_options.planFile.empty()) {
     PlanEditContext context{&schema, planOptions.textsFit, nullptr};
     if (!m_page.utf8) context.fitsScript = m_page.fits;
-    for (Notice& notice : m_edits.Apply(LoadPlanFile(m_options.planFile), m_plan, context)) {
+    for (Notice& notice : m_edits.Apply(saved, m_plan, context)) {
       m_plan.notices.push_back(std::move(notice));
     }
   }
