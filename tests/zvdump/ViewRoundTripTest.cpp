@@ -66,6 +66,10 @@ const ViewCase kViews[] = {
     {"v_union",
      "SELECT customer_id AS id FROM orders UNION SELECT id FROM customers WHERE city IS NULL",
      true},
+    {"v_intersect",
+     "SELECT id FROM customers WHERE id = 2 UNION SELECT customer_id FROM orders"
+     " INTERSECT SELECT id FROM customers WHERE city IS NOT NULL",
+     true},
     {"v_union_all",
      "SELECT id, 'c' AS kind FROM customers UNION ALL SELECT id + 100, 'o' FROM orders", true},
     {"v_in_exists",
