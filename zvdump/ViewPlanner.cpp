@@ -76,10 +76,15 @@ SourceColumn ColumnOf(const std::string& name, const ColumnPlan& column, const C
       const std::string charset =
           column.type.charset.empty() ? tableCharset.name : column.type.charset;
       const bool utf8 = charset == "utf8mb4" || charset == "utf8mb3" || charset == "utf8";
-      out.type = stats.integers + stats.reals + stats.blobs == 0 && stats.invalidTexts == 0 &&
-                         stats.nulTexts == 0 && utf8
-                     ? ValueType::kText
-                     : ValueType::kAny;
+      const bool clean = stats.invalidTexts == 0 && stats.nulTexts == 0 && utf8;
+      out.type = ValueType::kAny;
+      if (clean && stats.integers + stats.reals + stats.blobs == 0) {
+        out.type = ValueType::kText;
+      } else if (clean && stats.reals + stats.blobs == 0 && stats.integerTexts == 0) {
+        // The integers are held as their decimal texts, which no text of
+        // the column is: equal values stay equal.
+        out.type = ValueType::kIntegerOrText;
+      }
       break;
     }
     case MySqlKind::kBinary:
