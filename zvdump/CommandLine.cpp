@@ -9,6 +9,7 @@
 #include "ZVCoreMySQLDump/module/ZVMySQLDumpModule.h"
 #include "platform/ZVString.h"
 #include "zvdump/Converter.h"
+#include "zvdump/MultiConvert.h"
 #include "zvdump/Options.h"
 #include "zvdump/Report.h"
 
@@ -29,9 +30,21 @@ void PrintError(std::FILE* err, const std::string& text) {
   std::fprintf(err, "zvdump: %s\n", Printable(text).c_str());
 }
 
+// Writes the JSON summary to `path`; false (with a message) when it cannot.
+bool WriteReport(const std::string& path, const ConversionResult& result, std::FILE* err) {
+  const std::string json = SummaryJson(result.ok, result.error, result.totals, result.tables,
+                                       result.errors, result.notices);
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  bool written = file && std::fwrite(json.data(), 1, json.size(), file) == json.size();
+  if (file && std::fclose(file) != 0) written = false;
+  if (!written) PrintError(err, "cannot write the report '" + path + "'");
+  return written;
+}
+
 int RunConversion(const ConvertOptions& options, std::FILE* out, std::FILE* err) {
   Progress progress(err, !options.quiet && IsTerminal(err));
-  const ConversionResult result = Convert(options, progress);
+  const ConversionResult result = ConvertAll(options, progress);
+  const bool reported = options.report.empty() || WriteReport(options.report, result, err);
   if (!result.ok) {
     for (const Notice& notice : result.errors) PrintError(err, NoticeLine(notice));
     PrintError(err, result.error);
@@ -39,8 +52,17 @@ int RunConversion(const ConvertOptions& options, std::FILE* out, std::FILE* err)
   }
   // With the script on the standard output, the summary goes beside the errors.
   std::FILE* summary = options.output == "-" ? err : out;
-  if (!options.quiet) std::fputs(SummaryText(result.totals, result.notices).c_str(), summary);
-  return 0;
+  if (options.savePlan) {
+    if (options.quiet) return reported ? 0 : 1;
+    std::fprintf(summary, "Plan saved to %s\n", options.output.c_str());
+    for (const Notice& notice : result.notices)
+      std::fprintf(summary, "%s\n", NoticeLine(notice).c_str());
+    return reported ? 0 : 1;
+  }
+  if (!options.quiet) {
+    std::fputs(SummaryText(result.totals, result.notices, options.verbose).c_str(), summary);
+  }
+  return reported ? 0 : 1;
 }
 
 }  // namespace
@@ -62,7 +84,8 @@ int RunCommandLine(const std::vector<std::string>& arguments, std::FILE* out, st
       return 0;
     case ParsedCommandLine::Action::kVersion:
       InitDriverLibrary();
-      std::fprintf(out, "%s\n", zv::Utf16ToUtf8(ZVMySQLDumpGetVer()).c_str());
+      std::fprintf(out, "zvdump %s\ndriver library: %s\n", ZV_ZVDUMP_VERSION,
+                   zv::Utf16ToUtf8(ZVMySQLDumpGetVer()).c_str());
       ZVMySQLDumpDestroy();
       return 0;
     case ParsedCommandLine::Action::kConvert:

@@ -14,6 +14,8 @@ struct Token {
   enum class Kind { kWord, kName, kString, kOther, kEnd };
   Kind kind = Kind::kEnd;
   std::string text;  // a quoted name unquoted; one character of punctuation
+  size_t begin = 0;  // where it stands in the statement
+  size_t end = 0;
 };
 
 class Tokens {
@@ -23,6 +25,7 @@ class Tokens {
   Token Next() {
     SkipBlanks();
     Token token;
+    token.begin = token.end = m_at;
     if (m_at >= m_sql.size()) return token;
     const char c = m_sql[m_at];
     if (c == '"' || c == '`' || c == '[' || c == '\'') {
@@ -38,8 +41,11 @@ class Tokens {
       token.text = std::string(1, c);
       ++m_at;
     }
+    token.end = m_at;
     return token;
   }
+
+  std::string_view Text(size_t begin, size_t end) const { return m_sql.substr(begin, end - begin); }
 
  private:
   static bool IsWordChar(char c) {
@@ -152,6 +158,24 @@ ConstraintNames ReadConstraintNames(std::string_view createTable) {
       continue;
     }
     if (Is(token, "FOREIGN")) continue;  // the name waits for REFERENCES
+    if (Is(token, "CHECK")) {
+      CheckClause check;
+      if (named) check.name = pending;
+      named = false;
+      check.column = column;
+      token = tokens.Next();
+      if (!IsOther(token, '(')) break;
+      const size_t start = token.end;
+      int inner = 1;
+      for (token = tokens.Next(); token.kind != Token::Kind::kEnd; token = tokens.Next()) {
+        if (IsOther(token, '(')) ++inner;
+        if (IsOther(token, ')') && --inner == 0) break;
+      }
+      if (token.kind == Token::Kind::kEnd) break;
+      check.expression = std::string(tokens.Text(start, token.begin));
+      names.checks.push_back(std::move(check));
+      continue;
+    }
     if (Is(token, "REFERENCES")) {
       names.foreignKeys.push_back(named ? pending : std::string());
       named = false;

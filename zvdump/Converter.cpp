@@ -18,16 +18,20 @@
 #include "ZVCoreMySQLDump/writers/ZVSqlText.h"
 #include "platform/ZVCodePage.h"
 #include "platform/ZVString.h"
+#include "zvdump/CheckPlanner.h"
 #include "zvdump/ConversionError.h"
 #include "zvdump/NameCheck.h"
 #include "zvdump/OutputTarget.h"
 #include "zvdump/PlanDescriptions.h"
+#include "zvdump/PlanEdits.h"
+#include "zvdump/PlanFile.h"
 #include "zvdump/RowCopier.h"
 #include "zvdump/SchemaPlanner.h"
 #include "zvdump/ScriptFrame.h"
 #include "zvdump/SqliteSource.h"
 #include "zvdump/TableScan.h"
 #include "zvdump/TableSelection.h"
+#include "zvdump/TriggerPlanner.h"
 #include "zvdump/ViewPlanner.h"
 #include "zvdump/ViewWriter.h"
 
@@ -47,8 +51,10 @@ std::u16string Wide(const std::string& text) {
   return zv::Utf8ToUtf16(text);
 }
 
+// The cause alone: the message's own "Error: " would repeat what the line says.
 std::string MessageOf(CZVMySQLDumpException& error) {
-  return zv::Utf16ToUtf8(error.GetErrMessage());
+  const std::u16string cause = error.GetErrString();
+  return zv::Utf16ToUtf8(cause.empty() ? error.GetErrMessage() : cause);
 }
 
 // Whether a valid UTF-8 text survives Windows-1252: a character the page
@@ -68,8 +74,11 @@ ScriptPage PageOf(ScriptEncoding encoding) {
 
 class Conversion {
  public:
-  Conversion(const ConvertOptions& options, Progress& progress)
-      : m_options(options), m_progress(progress), m_page(PageOf(options.encoding)) {}
+  Conversion(const ConvertOptions& options, Progress& progress, OutputTarget* shared)
+      : m_options(options),
+        m_progress(progress),
+        m_page(PageOf(options.encoding)),
+        m_shared(shared) {}
 
   ConversionResult Run();
 
@@ -77,6 +86,8 @@ class Conversion {
   // Reads the source and makes the plan and its descriptions; false when
   // something stops the conversion before anything is written.
   bool Prepare();
+  // `zvdump plan`: saves the prepared plan; false when a script is to be written.
+  bool SavedPlan();
   // Sorts `notices` into the result's errors and notices; true when there is
   // no error.
   bool Stop(std::vector<Notice> notices);
@@ -97,9 +108,13 @@ class Conversion {
   Progress& m_progress;
   const ScriptPage m_page;
   ConversionResult m_result;
+  OutputTarget& Target() { return m_shared ? *m_shared : *m_target; }
+
   std::unique_ptr<OutputTarget> m_target;
+  OutputTarget* m_shared;  // not owned: the target of all parts, or null
   std::unique_ptr<SqliteSource> m_source;
   DatabasePlan m_plan;
+  PlanEdits m_edits;  // a saved plan's decisions; owns what m_plan's tables point at
   std::unique_ptr<CZVMySQLDumpDatabaseInfo> m_descriptions;
   std::vector<CZVQueryInfo*> m_views;  // owned by m_descriptions, in the order they are written
 };
@@ -108,12 +123,17 @@ ConversionResult Conversion::Run() {
   const auto start = std::chrono::steady_clock::now();
   zv::SetAnsiCodePage(m_page.utf8 ? zv::AnsiCodePage::kUtf8 : zv::AnsiCodePage::kWindows1252);
   try {
-    // Before the source: see OutputTarget.h.
-    m_target = std::make_unique<OutputTarget>(m_options.output, m_options.source, m_options.append);
-    if (Prepare()) {
+    // Before the source: see OutputTarget.h. The parts of a script of several
+    // sources share one.
+    if (!m_shared) {
+      m_target =
+          std::make_unique<OutputTarget>(m_options.output, m_options.source, m_options.append);
+    }
+    if (Prepare() && !SavedPlan()) {
+      const int64_t before = Target().BytesWritten();
       WriteScript(m_options.output);
-      m_target->Commit();
-      m_result.totals.bytes = m_target->BytesWritten();
+      if (!m_shared) m_target->Commit();
+      m_result.totals.bytes = Target().BytesWritten() - before;
       m_result.ok = true;
     }
   } catch (CZVMySQLDumpException& error) {
@@ -136,7 +156,7 @@ bool Conversion::Prepare() {
   const SqliteSchema& schema = m_source->Schema();
   TableSelection selection = SelectTables(schema, m_options.tables, m_options.exclude);
   if (!selection.notices.empty()) return Stop(std::move(selection.notices));
-  std::vector<Notice> notices = UnconvertedObjects(schema);
+  std::vector<Notice> notices = UnconvertedObjects(schema, m_options.tables.empty());
   if (!m_options.database.empty()) {
     const NameFault fault = CheckName(m_options.database, m_page.utf8 ? nullptr : m_page.fits);
     if (fault != NameFault::kNone) {
@@ -161,6 +181,24 @@ bool Conversion::Prepare() {
     return TextsFitRepertoire(source, table, column, set);
   };
   m_plan = PlanDatabase(selection.tables, stats, planOptions);
+  if (!m_options.planFile.empty()) {
+    PlanEditContext context{&schema, planOptions.textsFit, nullptr};
+    if (!m_page.utf8) context.fitsScript = m_page.fits;
+    for (Notice& notice : m_edits.Apply(LoadPlanFile(m_options.planFile), m_plan, context)) {
+      m_plan.notices.push_back(std::move(notice));
+    }
+  }
+  CheckOptions checkOptions;
+  checkOptions.lowerCase = m_options.lowerCase;
+  checkOptions.page = m_page;
+  checkOptions.rowsPass = [&source](const SqliteTable& table) {
+    return source.RowsPassChecks(table);
+  };
+  PlanChecks(m_plan, checkOptions);
+  TriggerOptions triggerOptions;
+  triggerOptions.lowerCase = m_options.lowerCase;
+  triggerOptions.page = m_page;
+  PlanTriggers(m_plan, schema.triggers, triggerOptions);
   notices.insert(notices.end(), m_plan.notices.begin(), m_plan.notices.end());
 
   DescriptionOptions described;
@@ -168,6 +206,7 @@ bool Conversion::Prepare() {
   described.lowerCase = m_options.lowerCase;
   described.forbiddenChars = CZVMySQLDumpDatabaseConnection().GetSpecialSymbols();
   m_descriptions = BuildDescriptions(m_plan, described);
+  m_edits.ApplyTableSettings(*m_descriptions);
   if (zv::IsTypeError(m_descriptions->GetCorrect())) {
     throw ConversionError("the database name '" + m_options.database +
                           "' holds one of the characters | ' \" \\ : / * < >, which the driver "
@@ -184,6 +223,15 @@ bool Conversion::Prepare() {
   }
 
   return Stop(std::move(notices));
+}
+
+bool Conversion::SavedPlan() {
+  if (!m_options.savePlan) return false;
+  WritePlanFile(Target().Descriptor(), m_options.output, m_plan, *m_descriptions, m_options,
+                m_result.notices);
+  Target().Commit();
+  m_result.ok = true;
+  return true;
 }
 
 bool Conversion::Stop(std::vector<Notice> notices) {
@@ -241,7 +289,7 @@ void Conversion::WriteScript(const std::string& path) {
   connection.SetOutputBuffer(kScriptBufferBytes);
   CZVMySQLDumpCommand command;
   command.Create(&connection);
-  connection.SetOutputDescriptor(m_target->Descriptor());
+  connection.SetOutputDescriptor(Target().Descriptor());
   OpenScript(connection, command, path);
   for (const std::string& statement : HeaderStatements(m_options.encoding)) {
     Execute(command, statement);
@@ -291,6 +339,11 @@ void Conversion::WriteTable(CZVMySQLDumpTableSet& tableSet, CZVMySQLDumpCommand&
     if (!m_options.noCreate) {
       if (!m_options.noDropTable) tableSet.RemoveTable(table.GetName(), 0);
       tableSet.AddTableEx(&table, 0);
+      for (const CheckPlan& check : plan.checks) {
+        command.ExecuteSQL(u"ALTER TABLE " + zv::QuoteIdentifier(table.GetName()) +
+                           u" ADD CONSTRAINT " + zv::QuoteIdentifier(Wide(check.name)) +
+                           u" CHECK (" + Wide(check.expression) + u");");
+      }
     } else {
       // The rows need the table in the connection's description, as
       // AddTableEx would record it, but without its statement.
@@ -304,10 +357,27 @@ void Conversion::WriteTable(CZVMySQLDumpTableSet& tableSet, CZVMySQLDumpCommand&
       command.ExecuteSQL(u"ALTER TABLE " + zv::QuoteIdentifier(table.GetName()) +
                          u" AUTO_INCREMENT=" + zv::FromInt(plan.autoIncrementStart) + u";");
     }
+    // After the rows, which SQLite's triggers did not see either; the stock
+    // client needs another delimiter for a body of several statements.
+    if (!m_options.noCreate && !plan.triggers.empty()) {
+      command.ExecuteSQL(u"DELIMITER ;;");
+      for (const TriggerPlan& trigger : plan.triggers) {
+        // DROP TABLE took the table's old triggers with it; a table kept
+        // from before may still have them.
+        if (m_options.noDropTable) {
+          command.ExecuteSQL(u"DROP TRIGGER IF EXISTS " + zv::QuoteIdentifier(Wide(trigger.name)) +
+                             u";;");
+        }
+        command.ExecuteSQL(Wide(trigger.statement) + u";;");
+      }
+      command.ExecuteSQL(u"DELIMITER ;");
+    }
   } catch (CZVMySQLDumpException& error) {
     throw ConversionError("table '" + plan.name + "': " + MessageOf(error));
   }
   ++m_result.totals.tables;
+  m_result.tables.push_back(
+      TableSummary{plan.name, plan.source->name, m_options.noData ? 0 : plan.rows});
 }
 
 void Conversion::WriteRows(CZVMySQLDumpTableSet& tableSet, CZVMySQLDumpCommand& command,
@@ -330,7 +400,12 @@ void Conversion::WriteRows(CZVMySQLDumpTableSet& tableSet, CZVMySQLDumpCommand& 
 }  // namespace
 
 ConversionResult Convert(const ConvertOptions& options, Progress& progress) {
-  return Conversion(options, progress).Run();
+  return Conversion(options, progress, nullptr).Run();
+}
+
+ConversionResult ConvertPart(const ConvertOptions& options, OutputTarget& target,
+                             Progress& progress) {
+  return Conversion(options, progress, &target).Run();
 }
 
 }  // namespace zvdump

@@ -11,6 +11,7 @@
 #include "zvdump/Options.h"
 #include "zvdump/Plan.h"
 #include "zvdump/Report.h"
+#include "zvdump/Summary.h"
 
 namespace zvdump {
 
@@ -25,6 +26,7 @@ struct ConversionResult {
   // changed value and object not converted.
   std::vector<Notice> notices;
   RunTotals totals;
+  std::vector<TableSummary> tables;  // those written, in order
 };
 
 // Converts as `options` say, into the output OutputTarget.h describes: a new
@@ -35,5 +37,13 @@ struct ConversionResult {
 // The driver library must be initialised: its texts make the script's header
 // and banners. Failures are reported in the result, never thrown.
 ConversionResult Convert(const ConvertOptions& options, Progress& progress);
+
+class OutputTarget;
+// The same as one part of a script that `target` receives: the part is
+// written at its end and the target is neither committed nor undone (its
+// owner does that once every part is written). `options.append` continues
+// the script begun by an earlier part.
+ConversionResult ConvertPart(const ConvertOptions& options, OutputTarget& target,
+                             Progress& progress);
 
 }  // namespace zvdump

@@ -181,7 +181,28 @@ bool FitUniqueKeys(TablePlan& table, const DatabasePlan& plan, std::vector<Notic
     notes.push_back(Note(table, c, "made " + type.TypeText() + " " + why));
   };
   // Shortens the string columns of `columns` to their longest values.
+  // Shortens the string columns of `columns` so that the key fits: first to
+  // an even share of the room the other columns leave (never below their
+  // longest values), then, if that is not enough, to their longest values.
   auto shrink = [&](const std::vector<int>& columns, const std::string& why) {
+    int64_t fixed = 0;
+    int64_t strings = 0;
+    for (int c : columns) {
+      const MySqlType& type = table.columns[c].type;
+      if (type.IsString() && !type.IsLong()) {
+        ++strings;
+      } else {
+        fixed += KeyBytes(type, cs);
+      }
+    }
+    const int64_t share = std::max<int64_t>(budget - fixed, 0) / std::max<int64_t>(strings, 1);
+    for (int c : columns) {
+      const ColumnPlan& column = table.columns[c];
+      if (!column.type.IsString() || column.type.IsLong()) continue;
+      const int64_t length = std::max(NeedLength(column), share / UnitBytes(column.type, cs));
+      if (column.type.length > length) setType(c, KeyString(column.type, length), why);
+    }
+    if (KeyCost(table, columns, cs) <= budget) return;
     for (int c : columns) {
       const ColumnPlan& column = table.columns[c];
       if (column.type.IsString() && !column.type.IsLong() &&

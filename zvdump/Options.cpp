@@ -18,11 +18,16 @@ struct OptionDef {
   Apply apply;  // returns an error, empty when the value is taken
 };
 
+// The names of a comma-separated list, each without the blanks around it.
 void AddNames(std::vector<std::string>& names, const std::string& list) {
   size_t from = 0;
   while (from <= list.size()) {
     const size_t comma = std::min(list.find(',', from), list.size());
-    if (comma > from) names.push_back(list.substr(from, comma - from));
+    size_t first = from;
+    size_t last = comma;
+    while (first < last && (list[first] == ' ' || list[first] == '\t')) ++first;
+    while (last > first && (list[last - 1] == ' ' || list[last - 1] == '\t')) --last;
+    if (last > first) names.push_back(list.substr(first, last - first));
     from = comma + 1;
   }
 }
@@ -170,6 +175,17 @@ const OptionDef kOptions[] = {
        o.engine = v;
        return std::string();
      }},
+    {"verbose", 'v', false,
+     [](ConvertOptions& o, const std::string&) {
+       o.verbose = true;
+       return std::string();
+     }},
+    {"report", 0, true,
+     [](ConvertOptions& o, const std::string& v) {
+       if (v.empty()) return std::string("--report needs a file name");
+       o.report = v;
+       return std::string();
+     }},
     {"strict-names", 0, false,
      [](ConvertOptions& o, const std::string&) {
        o.strictNames = true;
@@ -193,6 +209,11 @@ const OptionDef kOptions[] = {
        if (!ReadCount(v, false, 1, 100000000, o.rowsPerStatement)) {
          return "'" + v + "' is no row count for --rows-per-statement (1 or more)";
        }
+       return std::string();
+     }},
+    {"plan", 0, true,
+     [](ConvertOptions& o, const std::string& v) {
+       o.planFile = v;
        return std::string();
      }},
     {"quiet", 'q', false,
@@ -281,12 +302,26 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   }
 
   if (positional.empty()) return Error("no command given");
-  if (positional[0] != "convert") return Error("unknown command '" + positional[0] + "'");
-  if (positional.size() < 2) return Error("no source database given");
-  if (positional.size() > 2) return Error("unexpected argument '" + positional[2] + "'");
   ConvertOptions& options = parsed.options;
-  options.source = positional[1];
-  if (options.output.empty()) return Error("no output file given (-o OUT.sql)");
+  options.savePlan = positional[0] == "plan";
+  if (positional[0] != "convert" && !options.savePlan) {
+    return Error("unknown command '" + positional[0] + "'");
+  }
+  if (positional.size() < 2) return Error("no source database given");
+  if (options.savePlan && positional.size() > 2) {
+    return Error("unexpected argument '" + positional[2] + "' (a plan has one source)");
+  }
+  options.sources.assign(positional.begin() + 1, positional.end());
+  options.source = options.sources[0];
+  if (options.output.empty()) {
+    return Error(options.savePlan ? "no plan file given (-o PLAN.json)"
+                                  : "no output file given (-o OUT.sql)");
+  }
+  if (options.savePlan && !options.planFile.empty()) return Error("plan takes no --plan");
+  if (options.sources.size() > 1) {
+    if (!options.planFile.empty()) return Error("--plan takes one source database");
+    if (options.database.empty()) return Error("several sources need --database NAME");
+  }
   if (options.dropDatabase && options.database.empty()) {
     return Error("--drop-database needs --database NAME");
   }
@@ -296,11 +331,17 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
 }
 
 std::string HelpText() {
-  return R"(Usage: zvdump convert SOURCE.db -o OUT.sql [options]
+  return R"(Usage: zvdump convert SOURCE.db... -o OUT.sql [options]
+       zvdump plan SOURCE.db -o PLAN.json [options]
        zvdump --help | --version
 
 Converts a SQLite database into a MySQL script that loads back every value
 exactly (mariadb DB < OUT.sql).
+
+`plan` saves the conversion plan (names, types, selection, character sets,
+keys, with the reasons) as a JSON file to edit; `convert --plan PLAN.json`
+converts as it says. Several sources go into one script, each in its part
+(needs --database).
 
 Options:
   -o, --output FILE      the script to write (replaced unless --append; a
@@ -324,13 +365,16 @@ Options:
       --engine NAME      storage engine of the tables (default InnoDB)
       --strict-names     refuse names MySQL or the driver refuses, instead of
                          renaming them
+  -v, --verbose          every note and warning on its own line
+      --report FILE.json write the whole summary as JSON to FILE.json
       --statement-bytes N        rows gather into INSERTs of at most N bytes
                                  (default 1M; K and M count 1024s)
       --rows-per-statement N     and at most N rows each (default: any)
       --skip-extended-insert     one INSERT a row
+      --plan PLAN.json   convert as the saved (and edited) plan says
   -q, --quiet            no progress and no summary
   -h, --help             this text
-      --version          the driver library's version
+      --version          zvdump's version and the driver library's
 
 Exit codes: 0 done, 1 the conversion failed, 2 wrong command line.
 )";

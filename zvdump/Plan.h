@@ -19,10 +19,13 @@ struct SqliteTable;
 // is written.
 struct Notice {
   enum class Level { kNote, kWarning, kError };
+  // What `table` names.
+  enum class Object { kTable, kView, kTrigger, kVirtualTable };
   Level level = Level::kNote;
   std::string table;
   std::string column;  // empty when the notice is about the table
   std::string text;
+  Object object = Object::kTable;
 };
 
 struct ColumnPlan {
@@ -71,6 +74,18 @@ struct ForeignKeyPlan {
   int onDelete = 0;
 };
 
+// A CHECK constraint the script adds to its table.
+struct CheckPlan {
+  std::string name;
+  std::string expression;  // MySQL text written from the parsed expression
+};
+
+// A trigger the script creates after its table's rows.
+struct TriggerPlan {
+  std::string name;
+  std::string statement;  // CREATE TRIGGER ... END, MySQL text written from the parsed body
+};
+
 struct TablePlan {
   std::string name;
   const SqliteTable* source = nullptr;  // not owned; the caller's schema
@@ -82,6 +97,8 @@ struct TablePlan {
   std::vector<ColumnPlan> columns;
   std::vector<IndexPlan> indexes;  // the primary key first
   std::vector<ForeignKeyPlan> foreignKeys;
+  std::vector<CheckPlan> checks;
+  std::vector<TriggerPlan> triggers;
 
   int FindColumn(const std::string& name) const;  // exact name, -1 when absent
 };

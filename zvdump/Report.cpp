@@ -1,8 +1,12 @@
 // Notice lines, the summary and the progress line.
 #include "zvdump/Report.h"
 
+#include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <cstring>
+
+#include "zvdump/Summary.h"
 #include "zvdump/Utf8Text.h"
 
 namespace zvdump {
@@ -38,8 +42,9 @@ std::string Printable(std::string_view text) {
 
 std::string NoticeLine(const Notice& notice) {
   static const char* const kLevels[] = {"note", "warning", "error"};
+  static const char* const kObjects[] = {"table", "view", "trigger", "virtual table"};
   std::string line = kLevels[static_cast<int>(notice.level)];
-  line += ": table '" + notice.table + "'";
+  line += std::string(": ") + kObjects[static_cast<int>(notice.object)] + " '" + notice.table + "'";
   if (!notice.column.empty()) line += ", column '" + notice.column + "'";
   return Printable(line + ": " + notice.text);
 }
@@ -58,7 +63,7 @@ std::string ByteText(int64_t bytes) {
   return text;
 }
 
-std::string SummaryText(const RunTotals& totals, const std::vector<Notice>& notices) {
+std::string SummaryText(const RunTotals& totals, const std::vector<Notice>& notices, bool verbose) {
   char seconds[32];
   std::snprintf(seconds, sizeof seconds, "%.2f", totals.seconds);
   std::string text = "Converted " + std::to_string(totals.tables) +
@@ -71,10 +76,7 @@ std::string SummaryText(const RunTotals& totals, const std::vector<Notice>& noti
   if (totals.nulledValues > 0) {
     text += std::to_string(totals.nulledValues) + " NaN or infinite values were written as NULL.\n";
   }
-  for (const auto& notice : notices) {
-    if (notice.level != Notice::Level::kError) text += NoticeLine(notice) + "\n";
-  }
-  return text;
+  return text + NoticeLines(notices, verbose);
 }
 
 bool IsTerminal(std::FILE* stream) {
@@ -84,9 +86,20 @@ bool IsTerminal(std::FILE* stream) {
 void Progress::Update(const std::string& table, int64_t rows, int64_t totalRows) {
   if (!m_enabled || (rows != totalRows && rows % 4096 != 0)) return;
   const int percent = totalRows > 0 ? static_cast<int>(rows * 100 / totalRows) : 100;
+  char counts[96];
+  std::snprintf(counts, sizeof counts, ": %lld of %lld rows (%d%%)", static_cast<long long>(rows),
+                static_cast<long long>(totalRows), percent);
+  int width = m_width;
+  struct winsize size {};
+  if (width <= 0 && ioctl(fileno(m_stream), TIOCGWINSZ, &size) == 0) width = size.ws_col;
+  std::string name = Printable(table);
+  // One column stays free: a line that fills the last one wraps on some terminals.
+  const int64_t room = static_cast<int64_t>(width) - 1 - static_cast<int64_t>(std::strlen(counts));
+  if (width > 0 && ScanUtf8(name).chars > room) {
+    name = room > 3 ? std::string(PrefixChars(name, room - 3)) + "..." : "";
+  }
   // Back to the start of the line, then clear what a longer line left.
-  std::fprintf(m_stream, "\r%s: %lld of %lld rows (%d%%)\x1b[K", Printable(table).c_str(),
-               static_cast<long long>(rows), static_cast<long long>(totalRows), percent);
+  std::fprintf(m_stream, "\r%s%s\x1b[K", name.c_str(), counts);
   std::fflush(m_stream);
   m_shown = true;
 }

@@ -28,11 +28,14 @@ struct RunTotals {
 // changes nothing.
 std::string Printable(std::string_view text);
 
-// "warning: table 'orders', column 'total': the text", made printable.
+// "warning: table 'orders', column 'total': the text", made printable (a
+// view, trigger or virtual table is called so).
 std::string NoticeLine(const Notice& notice);
 
-// The totals, then every note and warning, one a line.
-std::string SummaryText(const RunTotals& totals, const std::vector<Notice>& notices);
+// The totals, then the notes and warnings: notices of one kind share a line
+// (Summary.h), or each has its own with `verbose`.
+std::string SummaryText(const RunTotals& totals, const std::vector<Notice>& notices,
+                        bool verbose = false);
 
 // "512 B", "12.3 KiB", "4.0 MiB".
 std::string ByteText(int64_t bytes);
@@ -44,8 +47,12 @@ bool IsTerminal(std::FILE* stream);
 // (not a terminal, or --quiet).
 class Progress {
  public:
-  Progress(std::FILE* stream, bool enabled) : m_stream(stream), m_enabled(enabled) {}
-  // The rows of `table` written so far; redraws every 4096 rows and at the end.
+  // `width`: the columns the line may take; 0 asks the terminal (no limit
+  // when it cannot tell).
+  Progress(std::FILE* stream, bool enabled, int width = 0)
+      : m_stream(stream), m_enabled(enabled), m_width(width) {}
+  // The rows of `table` written so far; redraws every 4096 rows and at the
+  // end. A table name too long for the line is cut, so the line never wraps.
   void Update(const std::string& table, int64_t rows, int64_t totalRows);
   // Clears the line.
   void Finish();
@@ -55,6 +62,7 @@ class Progress {
  private:
   std::FILE* m_stream;
   bool m_enabled;
+  int m_width;
   bool m_shown = false;
 };
 

@@ -46,6 +46,11 @@ struct SqliteForeignKey {
   std::string onDelete = "NO ACTION";
 };
 
+struct SqliteCheck {
+  std::string name;        // CONSTRAINT name, empty when unnamed
+  std::string expression;  // as written between its parentheses
+};
+
 struct SqliteTable {
   std::string name;
   std::string sql;  // the CREATE TABLE statement as stored
@@ -56,12 +61,19 @@ struct SqliteTable {
   int rowidAlias = -1;               // the INTEGER PRIMARY KEY column, -1 when there is none
   std::vector<SqliteIndex> indexes;  // without the primary key's own index
   std::vector<SqliteForeignKey> foreignKeys;
+  std::vector<SqliteCheck> checks;  // of the columns and the table, in the order written
   // The AUTOINCREMENT counter of sqlite_sequence, when the table has one.
   std::optional<int64_t> sequence;
 
   // The position of the column named `name` (case-insensitive, as SQLite
   // compares names), or -1.
   int FindColumn(const std::string& name) const;
+};
+
+struct SqliteTrigger {
+  std::string name;
+  std::string table;  // the table it fires on, as written
+  std::string sql;    // the CREATE TRIGGER statement as stored
 };
 
 struct SqliteView {
@@ -76,7 +88,7 @@ struct SqliteSchema {
   std::vector<std::string> views;           // names, in creation order
   std::vector<SqliteView> viewDefinitions;  // the same views with their text and columns
   std::vector<std::string> virtualTables;   // not converted, nor their shadow tables
-  std::vector<std::string> triggers;        // not converted
+  std::vector<SqliteTrigger> triggers;      // not converted
 
   // The table named `name` (case-insensitive), or null; owned by the schema.
   const SqliteTable* FindTable(const std::string& name) const;

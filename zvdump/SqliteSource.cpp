@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <map>
@@ -237,7 +238,8 @@ void SqliteSource::ReadSchema() {
     }
   }
 
-  Statement objects(m_db, "SELECT type, name, sql FROM sqlite_master ORDER BY rowid", m_path);
+  Statement objects(m_db, "SELECT type, name, sql, tbl_name FROM sqlite_master ORDER BY rowid",
+                    m_path);
   while (objects.Step()) {
     const std::string type = objects.Text(0);
     const std::string name = objects.Text(1);
@@ -246,7 +248,7 @@ void SqliteSource::ReadSchema() {
       m_schema.views.push_back(name);
       m_schema.viewDefinitions.push_back(SqliteView{name, sql, {}, {}});
     } else if (type == "trigger") {
-      m_schema.triggers.push_back(name);
+      m_schema.triggers.push_back(SqliteTrigger{name, objects.Text(3), sql});
     } else if (type == "table" && !IsInternalName(name)) {
       ListEntry entry;
       if (auto it = listed.find(name); it != listed.end()) {
@@ -403,6 +405,7 @@ void SqliteSource::NameConstraints(SqliteTable& table) {
       table.foreignKeys[k].name = names.foreignKeys[k];
     }
   }
+  for (const auto& check : names.checks) table.checks.push_back({check.name, check.expression});
   for (auto& index : table.indexes) {
     if (index.origin != IndexOrigin::kUniqueConstraint) continue;
     for (const auto& unique : names.uniques) {
@@ -463,6 +466,57 @@ std::vector<std::string> SqliteSource::QuickCheck() {
     findings.push_back(error.what());
   }
   return findings;
+}
+
+namespace {
+
+// While a CHECK expression of the source is evaluated: reading the one table
+// and calling functions are all it may do.
+int OnlyReadTheTable(void* table, int action, const char* first, const char*, const char* schema,
+                     const char*) {
+  switch (action) {
+    case SQLITE_SELECT:
+    case SQLITE_FUNCTION:
+      return SQLITE_OK;
+    case SQLITE_READ:
+      return schema && std::strcmp(schema, "main") == 0 && first &&
+                     sqlite3_stricmp(first, static_cast<const std::string*>(table)->c_str()) == 0
+                 ? SQLITE_OK
+                 : SQLITE_DENY;
+    default:
+      return SQLITE_DENY;
+  }
+}
+
+}  // namespace
+
+bool SqliteSource::RowsPassChecks(const SqliteTable& table) {
+  // A read-only connection's quick check skips CHECK constraints, so each is
+  // evaluated: a row where it is false breaks it (NULL passes, as in SQLite).
+  std::string name = table.name;
+  bool pass = true;
+  sqlite3_set_authorizer(m_db, OnlyReadTheTable, &name);
+  for (const auto& check : table.checks) {
+    const std::string sql = "SELECT 1 FROM main." + QuoteSqliteName(table.name) + " WHERE NOT (" +
+                            check.expression + ") LIMIT 1";
+    sqlite3_stmt* statement = nullptr;
+    const char* tail = nullptr;
+    const int rc =
+        sqlite3_prepare_v2(m_db, sql.c_str(), static_cast<int>(sql.size()), &statement, &tail);
+    // One statement that only reads, or the rows cannot be shown to pass.
+    const bool sound = rc == SQLITE_OK && statement && sqlite3_stmt_readonly(statement) && tail &&
+                       std::all_of(tail, sql.c_str() + sql.size(), [](char c) {
+                         return std::isspace(static_cast<unsigned char>(c));
+                       });
+    const int step = sound ? sqlite3_step(statement) : SQLITE_ERROR;
+    sqlite3_finalize(statement);
+    if (step != SQLITE_DONE) {
+      pass = false;
+      break;
+    }
+  }
+  sqlite3_set_authorizer(m_db, nullptr, nullptr);
+  return pass;
 }
 
 int64_t SqliteSource::CountRows(const SqliteTable& table) {

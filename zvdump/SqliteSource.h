@@ -80,6 +80,10 @@ class SqliteSource {
   // findings (or the error that stopped it). Reads every page, so it costs
   // about one pass over the data.
   std::vector<std::string> QuickCheck();
+  // Whether every row of `table` passes its CHECK constraints: each is
+  // evaluated over the table, with nothing allowed but reading that table
+  // and calling functions. False when one cannot be evaluated.
+  bool RowsPassChecks(const SqliteTable& table);
   // The number of rows of `table`.
   int64_t CountRows(const SqliteTable& table);
   // A cursor over the rows of `table`, columns in table order. The cursor

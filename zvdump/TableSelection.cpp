@@ -42,19 +42,21 @@ TableSelection SelectTables(const SqliteSchema& schema, const std::vector<std::s
   return selection;
 }
 
-std::vector<Notice> UnconvertedObjects(const SqliteSchema& schema) {
+std::vector<Notice> UnconvertedObjects(const SqliteSchema& schema, bool everyTable) {
   std::vector<Notice> notices;
-  auto add = [&](const std::vector<std::string>& names, const char* kind) {
-    for (const auto& name : names) {
-      Notice notice;
-      notice.level = Notice::Level::kWarning;
-      notice.table = name;
-      notice.text = std::string("is a ") + kind + ", which is not converted yet";
-      notices.push_back(std::move(notice));
-    }
+  auto add = [&](const std::string& name, Notice::Object object, const char* kind) {
+    Notice notice;
+    notice.level = Notice::Level::kWarning;
+    notice.table = name;
+    notice.object = object;
+    notice.text = std::string("is a ") + kind + ", which is not converted yet";
+    notices.push_back(std::move(notice));
   };
-  add(schema.triggers, "trigger");
-  add(schema.virtualTables, "virtual table");
+  if (everyTable) {
+    for (const auto& name : schema.virtualTables) {
+      add(name, Notice::Object::kVirtualTable, "virtual table");
+    }
+  }
   return notices;
 }
 

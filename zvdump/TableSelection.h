@@ -22,7 +22,9 @@ struct TableSelection {
 TableSelection SelectTables(const SqliteSchema& schema, const std::vector<std::string>& include,
                             const std::vector<std::string>& exclude);
 
-// Warnings for the triggers and virtual tables, which are not converted yet.
-std::vector<Notice> UnconvertedObjects(const SqliteSchema& schema);
+// Warnings for the virtual tables, which are not converted yet, when every
+// table is converted (`everyTable`: no --tables). Views and triggers are
+// converted, or reported with their reason, by their planners.
+std::vector<Notice> UnconvertedObjects(const SqliteSchema& schema, bool everyTable);
 
 }  // namespace zvdump

@@ -194,6 +194,7 @@ void ViewCatalog::Plan(size_t v) {
     Notice notice;
     notice.level = Notice::Level::kWarning;
     notice.table = view.name;
+    notice.object = Notice::Object::kView;
     notice.text = "is a view, which is not converted: ";
     if (refusal.offset != std::string::npos) {
       notice.text += sql::PositionText(view.sql, refusal.offset) + ": ";

@@ -44,6 +44,31 @@ INSERT INTO reals VALUES (1, 1.5), (2, 9e999), (3, -9e999);
 CREATE TABLE mixed (id INTEGER PRIMARY KEY, v UNIQUE);
 INSERT INTO mixed VALUES (1, 1), (2, '1'), (3, x'31'), (4, 'two');
 
+CREATE TABLE stock (id INTEGER PRIMARY KEY, qty INTEGER CHECK (qty >= 0), name TEXT,
+  CONSTRAINT name_length CHECK (length(name) BETWEEN 1 AND 20),
+  CHECK (typeof(qty) = 'integer'));
+INSERT INTO stock VALUES (1, 5, 'bolt');
+
+CREATE TABLE items (id INTEGER PRIMARY KEY, qty INTEGER);
+CREATE TABLE item_log (id INTEGER PRIMARY KEY, item INTEGER, what TEXT, qty INTEGER);
+INSERT INTO items VALUES (1, 3);
+CREATE TRIGGER items_added AFTER INSERT ON items
+BEGIN
+  INSERT INTO item_log (item, what, qty) VALUES (NEW.id, 'added', NEW.qty);
+END;
+CREATE TRIGGER items_changed AFTER UPDATE ON items WHEN NEW.qty <> OLD.qty
+BEGIN
+  INSERT INTO item_log (item, what, qty) VALUES (NEW.id, 'changed', NEW.qty - OLD.qty);
+END;
+CREATE TRIGGER items_not_negative BEFORE INSERT ON items WHEN NEW.qty < 0
+BEGIN
+  SELECT RAISE(ABORT, 'a quantity may not be negative');
+END;
+CREATE TRIGGER items_gone BEFORE DELETE ON items FOR EACH ROW
+BEGIN
+  DELETE FROM item_log WHERE item = OLD.id;
+END;
+
 CREATE TABLE twice (id INTEGER PRIMARY KEY, a INTEGER);
 CREATE INDEX twice_a ON twice (a);
 CREATE INDEX twice_a_again ON twice (a);
@@ -92,6 +117,9 @@ TEST_F(BehaviourRoundTripTest, TheConvertedDatabaseKeepsSqlitesPromises) {
       {"reals", "id"},
       {"mixed", "id"},
       {"twice", "id"},
+      {"stock", "id"},
+      {"items", "id"},
+      {"item_log", "id"},
   };
   for (const TableCheck& check : checks) {
     SCOPED_TRACE(check.source);
@@ -119,12 +147,29 @@ TEST_F(BehaviourRoundTripTest, TheConvertedDatabaseKeepsSqlitesPromises) {
        false},
       {"the foreign key refuses a missing parent", "INSERT INTO `usage` VALUES (2, 99);", false},
       {"the foreign key takes a parent", "INSERT INTO `usage` VALUES (3, 1);", true},
+      {"the CHECK refuses a negative quantity", "INSERT INTO stock VALUES (2, -1, 'nut');", false},
+      {"the named CHECK refuses an empty name", "INSERT INTO stock VALUES (3, 1, '');", false},
+      {"both CHECKs take a good row", "INSERT INTO stock VALUES (4, 0, 'washer');", true},
   };
   for (const auto& probe : kProbes) {
     SCOPED_TRACE(probe.label);
     const ProgramResult result = Probe(*client, probe.sql);
     EXPECT_EQ(result.exitCode == 0, probe.accepted) << result.output;
   }
+
+  // The triggers fire as in SQLite: on a new row, on a changed quantity only
+  // (their WHEN), and before a delete.
+  const ProgramResult refused = Probe(*client, "INSERT INTO items VALUES (3, -1);");
+  EXPECT_NE(refused.exitCode, 0);
+  EXPECT_NE(refused.output.find("a quantity may not be negative"), std::string::npos)
+      << refused.output;
+  Query(*client, "INSERT INTO items VALUES (2, 10);");
+  Query(*client, "UPDATE items SET qty = 10 WHERE id = 2;");
+  Query(*client, "UPDATE items SET qty = 4 WHERE id = 1;");
+  EXPECT_EQ(Query(*client, "SELECT item, what, qty FROM item_log ORDER BY id;"),
+            "2\tadded\t10\n1\tchanged\t1\n");
+  Query(*client, "DELETE FROM items WHERE id = 2;");
+  EXPECT_EQ(Query(*client, "SELECT COUNT(*) FROM item_log WHERE item = 2;"), "0\n");
 
   // The counter continues past the deleted ids 3 and 4.
   Query(*client, "INSERT INTO ticket (t) VALUES ('e');");
@@ -140,6 +185,11 @@ TEST_F(BehaviourRoundTripTest, TheConvertedDatabaseKeepsSqlitesPromises) {
                   " WHERE TABLE_SCHEMA = 'zv_rt_promises' AND TABLE_NAME = 'twice'"
                   " AND INDEX_NAME <> 'PRIMARY';"),
             "twice_a\n");
+  EXPECT_EQ(Query(*client,
+                  "SELECT GROUP_CONCAT(CONSTRAINT_NAME ORDER BY CONSTRAINT_NAME) FROM"
+                  " information_schema.CHECK_CONSTRAINTS WHERE CONSTRAINT_SCHEMA ="
+                  " 'zv_rt_promises' AND TABLE_NAME = 'stock';"),
+            "chk_stock_1,name_length\n");
 }
 
 // A column keeps the asked-for character set when every stored character is

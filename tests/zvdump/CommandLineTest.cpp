@@ -8,11 +8,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "ProgramRun.h"
 #include "SqliteFixture.h"
+#include "support/ZVFileSizeLimit.h"
 #include "zvdump/Options.h"
 
 namespace zvdump {
@@ -127,6 +129,36 @@ TEST_F(CommandLineTest, ACorruptDatabaseIsNamedWithItsTable) {
   EXPECT_FALSE(std::filesystem::exists(out + ".partial"));
 }
 
+// The disk fills in the middle of the rows, with the script's writes
+// buffered: exit 1 naming the cause, the old script as it was, no partial file.
+TEST_F(CommandLineTest, AFullDiskMidConversionLeavesTheOldScript) {
+  zvtest::SqliteFixture big("big.db");
+  ASSERT_TRUE(
+      big.Execute("CREATE TABLE t (id INTEGER PRIMARY KEY, s TEXT);"
+                  "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+                  "INSERT INTO t SELECT i, printf('%0200d', i) FROM n;"));
+  big.Close();
+  const std::string out = big.Dir().File("out.sql");
+  for (const char* form : {"--statement-bytes=1M", "--skip-extended-insert"}) {
+    SCOPED_TRACE(form);
+    {
+      std::ofstream old(out, std::ios::binary | std::ios::trunc);
+      old << "the previous script\n";
+    }
+    Ran ran;
+    {
+      const zvtest::FileSizeLimit limit(1 << 20);
+      ran = RunZvdump({"convert", big.Path(), "-o", out, form, "--quiet"});
+    }
+    EXPECT_EQ(ran.code, 1);
+    EXPECT_TRUE(ran.err.starts_with("zvdump: table 't', row ")) << ran.err;
+    EXPECT_NE(ran.err.find("The disk is full"), std::string::npos) << ran.err;
+    std::ifstream kept(out, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "the previous script\n");
+    EXPECT_FALSE(std::filesystem::exists(out + ".partial"));
+  }
+}
+
 TEST_F(CommandLineTest, ASummaryUnlessQuiet) {
   const std::string out = File("out.sql");
   Ran ran = RunZvdump({"convert", m_db.Path(), "-o", out});
@@ -147,7 +179,7 @@ TEST_F(CommandLineTest, HelpAndVersion) {
   EXPECT_EQ(ran.out, HelpText());
   ran = RunZvdump({"--version"});
   EXPECT_EQ(ran.code, 0);
-  EXPECT_EQ(ran.out, "Zorvane. MySQL dump library 1.6 (UniCode).\n");
+  EXPECT_EQ(ran.out, "zvdump 1.6\ndriver library: Zorvane. MySQL dump library 1.6 (UniCode).\n");
 }
 
 #ifdef ZV_ZVDUMP_PATH
@@ -155,7 +187,8 @@ TEST_F(CommandLineTest, HelpAndVersion) {
 TEST_F(CommandLineTest, TheProgramRunsFromTheBuild) {
   zvtest::ProgramResult result = zvtest::RunProgram({ZV_ZVDUMP_PATH, "--version"});
   EXPECT_EQ(result.exitCode, 0);
-  EXPECT_EQ(result.output, "Zorvane. MySQL dump library 1.6 (UniCode).\n");
+  EXPECT_EQ(result.output,
+            "zvdump 1.6\ndriver library: Zorvane. MySQL dump library 1.6 (UniCode).\n");
 
   result = zvtest::RunProgram({ZV_ZVDUMP_PATH, "convert", m_db.Path(), "--bogus"});
   EXPECT_EQ(result.exitCode, 2);

@@ -305,7 +305,7 @@ TEST_F(ConverterTest, TablesAndExcludeChooseTheTables) {
   // The view reads the table left out: it is reported, not written.
   ASSERT_FALSE(result.notices.empty());
   EXPECT_EQ(NoticeLine(result.notices.back()),
-            "warning: table 'v': is a view, which is not converted: line 1, column 32: reads "
+            "warning: view 'v': is a view, which is not converted: line 1, column 32: reads "
             "'t', which is not converted");
 
   // A name the source lacks stops the conversion before anything is written.
@@ -374,7 +374,7 @@ TEST_F(ConverterTest, ACodePageScriptKeepsWhatItCannotHoldAsBytes) {
 TEST_F(ConverterTest, LongTablesStreamInRowOrderWithLargeValuesIntact) {
   ASSERT_TRUE(m_db.Execute(
       "CREATE TABLE big (id INTEGER PRIMARY KEY, b BLOB);"
-      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 6000) "
       "INSERT INTO big SELECT i, CASE WHEN i = 1500 THEN zeroblob(3000000) ELSE x'0102' END "
       "FROM n;"));
   m_options.tables = {"big"};
@@ -384,11 +384,11 @@ TEST_F(ConverterTest, LongTablesStreamInRowOrderWithLargeValuesIntact) {
     m_options.extendedInsert = extended;
     const ConversionResult result = Convert();
     ASSERT_TRUE(result.ok) << result.error;
-    EXPECT_EQ(result.totals.rows, 3000);
+    EXPECT_EQ(result.totals.rows, 6000);
     const std::string script = Script();
     const std::string opening = "INSERT INTO `big` (`id`,`b`) VALUES ";
     size_t at = script.find(opening);
-    for (int id = 1; id <= 3000; ++id) {
+    for (int id = 1; id <= 6000; ++id) {
       // A row starts its own statement one a row, and when it is too large
       // to join the others (the large value, and the row after it).
       const bool starts = !extended || id == 1 || id == 1500 || id == 1501;
@@ -399,7 +399,7 @@ TEST_F(ConverterTest, LongTablesStreamInRowOrderWithLargeValuesIntact) {
       const std::string value = id == 1500 ? "0x" + std::string(6000000, '0') : "0x0102";
       ASSERT_EQ(script.compare(at, value.size() + 1, value + ")"), 0) << "row " << id;
       at += value.size() + 1;
-      const bool ends = !extended || id == 1499 || id == 1500 || id == 3000;
+      const bool ends = !extended || id == 1499 || id == 1500 || id == 6000;
       if (ends) {
         ASSERT_EQ(script.compare(at, 2, ";\n"), 0) << "row " << id;
         at += 2;

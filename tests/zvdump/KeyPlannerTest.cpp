@@ -67,6 +67,31 @@ TEST(KeyPlannerTest, KeyColumnsHaveRoomForNewValues) {
   }
 }
 
+TEST(KeyPlannerTest, TwoColumnForeignKeysShareTheRoomInsteadOfShrinkingToTheirValues) {
+  PlanBuilder db;
+  db.Table("unit");
+  db.Column("auth", "TEXT", {Text("EPSG")});
+  db.Column("code", "TEXT", {Text("9001")});
+  db.PrimaryKey({"auth", "code"});
+  db.Index("by_code", true, {"code"});  // gives code a key of its own
+  db.Table("ellipsoid");
+  db.Column("uom_auth", "TEXT", {Text("EPSG")});
+  db.Column("uom_code", "TEXT", {Text("9001")});
+  db.ForeignKey({"uom_auth", "uom_code"}, "unit", {"auth", "code"});
+  const DatabasePlan plan = db.Plan();
+  EXPECT_FALSE(plan.HasErrors()) << zvtest::NoticesOf(plan, Level::kError);
+  for (const auto& table : plan.tables) {
+    int64_t cost = 0;
+    for (const auto& column : table.columns) {
+      SCOPED_TRACE(table.name + "." + column.name);
+      EXPECT_EQ(column.type.keyword, "VARCHAR");
+      EXPECT_GE(column.type.length, 383);  // room for new values, not 4 characters
+      cost += KeyBytes(column.type, plan.charset);
+    }
+    EXPECT_LE(cost, 3072) << table.name;
+  }
+}
+
 TEST(KeyPlannerTest, ManyTextKeysGiveBackTheirRoomSoTheRowFits) {
   PlanBuilder db;
   db.Table("t");

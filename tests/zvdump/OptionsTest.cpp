@@ -38,7 +38,7 @@ TEST(OptionsTest, EveryOptionIsRead) {
                                                      "--drop-database",
                                                      "--append",
                                                      "--tables",
-                                                     "a,b",
+                                                     " a, b ,",
                                                      "--tables=c",
                                                      "--exclude",
                                                      "d",
@@ -55,14 +55,18 @@ TEST(OptionsTest, EveryOptionIsRead) {
                                                      "latin1",
                                                      "--engine",
                                                      "MyISAM",
-                                                     "--strict-names"});
+                                                     "--strict-names",
+                                                     "-v",
+                                                     "--report=summary.json"});
   ASSERT_EQ(parsed.action, Action::kConvert) << parsed.error;
   const ConvertOptions& o = parsed.options;
   EXPECT_EQ(o.source, "shop.db");
   EXPECT_EQ(o.output, "out.sql");
   EXPECT_EQ(o.database, "shop");
   EXPECT_TRUE(o.dropDatabase && o.append && o.noData && o.noCreate && o.noDropTable &&
-              o.lowerCase && o.noComments && o.noQuoteNames && o.quiet && o.strictNames);
+              o.lowerCase && o.noComments && o.noQuoteNames && o.quiet && o.strictNames &&
+              o.verbose);
+  EXPECT_EQ(o.report, "summary.json");
   EXPECT_EQ(o.tables, (std::vector<std::string>{"a", "b", "c"}));
   EXPECT_EQ(o.exclude, std::vector<std::string>{"d"});
   EXPECT_EQ(o.lineFeed, LineFeed::kCrLf);
@@ -139,7 +143,13 @@ TEST(OptionsTest, MistakesGiveOneLineAndExitCodeTwo) {
       {{"convert", "a.db", "-o", "x", "--engine", "Rocks"},
        "unknown engine 'Rocks' for --engine; one of: InnoDB, MyISAM, Aria"},
       {{"convert", "-o", "x"}, "no source database given"},
-      {{"convert", "a.db", "b.db", "-o", "x"}, "unexpected argument 'b.db'"},
+      {{"convert", "a.db", "b.db", "-o", "x"}, "several sources need --database NAME"},
+      {{"convert", "a.db", "b.db", "-o", "x", "--database", "d", "--plan", "p.json"},
+       "--plan takes one source database"},
+      {{"plan", "a.db", "b.db", "-o", "p.json"},
+       "unexpected argument 'b.db' (a plan has one source)"},
+      {{"plan", "a.db"}, "no plan file given (-o PLAN.json)"},
+      {{"plan", "a.db", "-o", "p.json", "--plan", "q.json"}, "plan takes no --plan"},
       {{"convert", "a.db"}, "no output file given"},
       {{"convert", "a.db", "-o", "x", "--drop-database"}, "--drop-database needs --database"},
       {{"convert", "a.db", "-o", "x", "--append"}, "--append needs --database"},
@@ -179,6 +189,8 @@ TEST(OptionsTest, HelpNamesEveryOption) {
       "--charset",
       "--engine",
       "--strict-names",
+      "--verbose",
+      "--report",
       "--quiet",
       "--help",
       "--version",

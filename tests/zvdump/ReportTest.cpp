@@ -43,12 +43,12 @@ TEST(ReportTest, ByteTexts) {
   EXPECT_EQ(ByteText(int64_t{3} << 40), "3.0 TiB");
 }
 
-std::string Captured(const std::function<void(Progress&)>& use, bool enabled) {
+std::string Captured(const std::function<void(Progress&)>& use, bool enabled, int width = 0) {
   char* buffer = nullptr;
   size_t size = 0;
   std::FILE* stream = open_memstream(&buffer, &size);
   {
-    Progress progress(stream, enabled);
+    Progress progress(stream, enabled, width);
     use(progress);
   }
   std::fclose(stream);
@@ -67,6 +67,14 @@ TEST(ReportTest, ProgressRedrawsOneLineAndClearsIt) {
             "\rorders: 8192 of 8192 rows (100%)\x1b[K"
             "\r\x1b[K");
   EXPECT_EQ(Captured(run, false), "");
+}
+
+TEST(ReportTest, ProgressFitsTheTerminalsWidth) {
+  const auto run = [](Progress& progress) { progress.Update("a_rather_long_table_name", 1, 1); };
+  // ": 1 of 1 rows (100%)" takes 20 columns; one stays free.
+  EXPECT_EQ(Captured(run, true, 36), "\ra_rather_lon...: 1 of 1 rows (100%)\x1b[K");
+  EXPECT_EQ(Captured(run, true, 80), "\ra_rather_long_table_name: 1 of 1 rows (100%)\x1b[K");
+  EXPECT_EQ(Captured(run, true, 22), "\r: 1 of 1 rows (100%)\x1b[K");
 }
 
 TEST(ReportTest, ControlCharactersAreShownEscaped) {

@@ -68,7 +68,9 @@ TEST_F(SqliteSourceTest, ListsTablesInOrderAndSetsTheRestAside) {
             (std::vector<std::string>{"customers", "orders", "order_lines", "keyed_desc",
                                       "keyed_int", "pairs", "computed"}));
   EXPECT_EQ(schema.views, std::vector<std::string>{"customer_names"});
-  EXPECT_EQ(schema.triggers, std::vector<std::string>{"stamp"});
+  ASSERT_EQ(schema.triggers.size(), 1u);
+  EXPECT_EQ(schema.triggers[0].name, "stamp");
+  EXPECT_EQ(schema.triggers[0].table, "orders");
   EXPECT_EQ(schema.virtualTables, std::vector<std::string>{"notes"});
 }
 
@@ -297,6 +299,27 @@ TEST(SqliteSourceSchemaTest, ReadsCollationsCountersAndConstraintNames) {
   EXPECT_EQ(u.foreignKeys[1].columns, std::vector<int>{2});
   EXPECT_EQ(u.foreignKeys[2].name, "fk_b");
   EXPECT_EQ(u.foreignKeys[2].columns, std::vector<int>{1});
+  EXPECT_TRUE(source.RowsPassChecks(e));
+}
+
+TEST(SqliteSourceSchemaTest, ReadsChecksAndFindsRowsThatBreakThem) {
+  SqliteFixture db;
+  ASSERT_TRUE(db.Execute(
+      "CREATE TABLE t (a INT CHECK (a > (0)), b TEXT, CONSTRAINT short CHECK (length(b) < 3));"
+      "INSERT INTO t VALUES (1, 'ab');"
+      "CREATE TABLE broken (a INT CHECK (a > 0));"
+      "PRAGMA ignore_check_constraints = 1;"
+      "INSERT INTO broken VALUES (-1);"));
+  db.Close();
+  SqliteSource source(db.Path());
+  const SqliteTable& t = *source.Schema().FindTable("t");
+  ASSERT_EQ(t.checks.size(), 2u);
+  EXPECT_EQ(t.checks[0].name, "");
+  EXPECT_EQ(t.checks[0].expression, "a > (0)");
+  EXPECT_EQ(t.checks[1].name, "short");
+  EXPECT_EQ(t.checks[1].expression, "length(b) < 3");
+  EXPECT_TRUE(source.RowsPassChecks(t));
+  EXPECT_FALSE(source.RowsPassChecks(*source.Schema().FindTable("broken")));
 }
 
 TEST(SqliteSourceErrorTest, SaysWhyTheSourceCannotBeRead) {

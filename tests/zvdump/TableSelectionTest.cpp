@@ -15,7 +15,7 @@ SqliteSchema Shop() {
   schema.views = {"totals"};
   schema.viewDefinitions.push_back(
       SqliteView{"totals", "CREATE VIEW totals AS SELECT 1", {"1"}, {}});
-  schema.triggers = {"stamp"};
+  schema.triggers = {{"stamp", "orders", ""}, {"audit", "customers", ""}};
   schema.virtualTables = {"notes"};
   return schema;
 }
@@ -58,13 +58,15 @@ TEST(TableSelectionTest, UnknownNamesAreErrors) {
   EXPECT_NE(selection.notices[1].text.find("--exclude"), std::string::npos);
 }
 
-// Views are converted (or refused with their reason) elsewhere.
-TEST(TableSelectionTest, TriggersAndVirtualTablesAreReported) {
-  const std::vector<Notice> notices = UnconvertedObjects(Shop());
-  ASSERT_EQ(notices.size(), 2u);
-  EXPECT_EQ(notices[0].table, "stamp");
-  EXPECT_EQ(notices[0].text, "is a trigger, which is not converted yet");
-  EXPECT_EQ(notices[1].text, "is a virtual table, which is not converted yet");
+// Views and triggers are converted (or refused with their reason) elsewhere.
+TEST(TableSelectionTest, VirtualTablesAreReportedWhenEveryTableIsConverted) {
+  const SqliteSchema schema = Shop();
+  const std::vector<Notice> notices = UnconvertedObjects(schema, true);
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0].table, "notes");
+  EXPECT_EQ(notices[0].object, Notice::Object::kVirtualTable);
+  EXPECT_EQ(notices[0].text, "is a virtual table, which is not converted yet");
+  EXPECT_TRUE(UnconvertedObjects(schema, false).empty());
 }
 
 }  // namespace

@@ -151,8 +151,9 @@ void JudgeViews(const MariaDbClient& client, const std::string& database,
   }
   db.Close();
   const std::string path = db.Dir().File("out.sql");
-  std::vector<std::string> arguments = {"convert", db.Path(),        "-o", path, "--database",
-                                        database,  "--drop-database"};
+  // Every notice on its own line: the summary groups those of one kind.
+  std::vector<std::string> arguments = {
+      "convert", db.Path(), "-o", path, "--database", database, "--drop-database", "--verbose"};
   arguments.insert(arguments.end(), options.begin(), options.end());
   const ProgramResult run = RunZvdump(arguments);
   ASSERT_EQ(run.exitCode, 0) << run.output;
