@@ -43,12 +43,8 @@ bool WriteReport(const std::string& path, const ConversionResult& result, std::F
 
 int RunConversion(const ConvertOptions& options, std::FILE* out, std::FILE* err) {
   Progress progress(err, !options.quiet && IsTerminal(err));
-<<<<<<< HEAD
-  const ConversionResult result = Convert(options, progress);
-  const bool reported = options.report.empty() || WriteReport(options.report, result, err);
-=======
   const ConversionResult result = ConvertAll(options, progress);
->>>>>>> integration
+  const bool reported = options.report.empty() || WriteReport(options.report, result, err);
   if (!result.ok) {
     for (const Notice& notice : result.errors) PrintError(err, NoticeLine(notice));
     PrintError(err, result.error);
@@ -56,22 +52,17 @@ int RunConversion(const ConvertOptions& options, std::FILE* out, std::FILE* err)
   }
   // With the script on the standard output, the summary goes beside the errors.
   std::FILE* summary = options.output == "-" ? err : out;
-<<<<<<< HEAD
+  if (options.savePlan) {
+    if (options.quiet) return reported ? 0 : 1;
+    std::fprintf(summary, "Plan saved to %s\n", options.output.c_str());
+    for (const Notice& notice : result.notices)
+      std::fprintf(summary, "%s\n", NoticeLine(notice).c_str());
+    return reported ? 0 : 1;
+  }
   if (!options.quiet) {
     std::fputs(SummaryText(result.totals, result.notices, options.verbose).c_str(), summary);
   }
   return reported ? 0 : 1;
-=======
-  if (options.savePlan) {
-    if (options.quiet) return 0;
-    std::fprintf(summary, "Plan saved to %s\n", options.output.c_str());
-    for (const Notice& notice : result.notices)
-      std::fprintf(summary, "%s\n", NoticeLine(notice).c_str());
-    return 0;
-  }
-  if (!options.quiet) std::fputs(SummaryText(result.totals, result.notices).c_str(), summary);
-  return 0;
->>>>>>> integration
 }
 
 }  // namespace

@@ -181,7 +181,13 @@ bool Conversion::Prepare() {
     return TextsFitRepertoire(source, table, column, set);
   };
   m_plan = PlanDatabase(selection.tables, stats, planOptions);
-<<<<<<< HEAD
+  if (!m_options.planFile.empty()) {
+    PlanEditContext context{&schema, planOptions.textsFit, nullptr};
+    if (!m_page.utf8) context.fitsScript = m_page.fits;
+    for (Notice& notice : m_edits.Apply(LoadPlanFile(m_options.planFile), m_plan, context)) {
+      m_plan.notices.push_back(std::move(notice));
+    }
+  }
   CheckOptions checkOptions;
   checkOptions.lowerCase = m_options.lowerCase;
   checkOptions.page = m_page;
@@ -193,15 +199,6 @@ bool Conversion::Prepare() {
   triggerOptions.lowerCase = m_options.lowerCase;
   triggerOptions.page = m_page;
   PlanTriggers(m_plan, schema.triggers, triggerOptions);
-=======
-  if (!m_options.planFile.empty()) {
-    PlanEditContext context{&schema, planOptions.textsFit, nullptr};
-    if (!m_page.utf8) context.fitsScript = m_page.fits;
-    for (Notice& notice : m_edits.Apply(LoadPlanFile(m_options.planFile), m_plan, context)) {
-      m_plan.notices.push_back(std::move(notice));
-    }
-  }
->>>>>>> integration
   notices.insert(notices.end(), m_plan.notices.begin(), m_plan.notices.end());
 
   DescriptionOptions described;
