@@ -1,69 +1,146 @@
 #!/usr/bin/env bash
-# Times `zvdump convert` against `sqlite3 DB .dump` on a database of mixed
-# columns, in one run and alternating, and prints the ratio (sqlite3 time over
-# zvdump time: 1.0 or more means zvdump is at least as fast) and each one's
-# peak memory. Two sizes show whether zvdump's memory stays flat as rows grow.
+# Times `zvdump convert` against `sqlite3 DB .dump` on databases of several
+# shapes, and the load of zvdump's script against the load of mariadb-dump's
+# script of the same data into a private MariaDB server, in alternating runs,
+# and prints the ratios side by side (the other's median time over zvdump's:
+# 1.0 or more means zvdump is at least as fast) with each one's peak memory.
 #
-#   bench/compare.sh                 sizes 100000 and 1000000, 3 rounds
-#   ROWS="1000000" RUNS=5 bench/compare.sh
+#   bench/compare.sh                    every shape, 3 rounds
+#   RUNS=5 bench/compare.sh             more rounds
+#   SHAPES="mixed narrow" bench/compare.sh    only these (mixed text narrow
+#                                       tables blobs memory load)
 #   ZVDUMP=path/to/zvdump bench/compare.sh
+#
+# The shapes: mixed (the 1M-row database of make-bench-db.sql), text (1M rows
+# of short CJK phrases), narrow (3M rows of two integers), tables (2000 small
+# tables), blobs (2000 rows of 64 KB). memory: zvdump's peak at 100k and 1M
+# mixed rows, and for one row of a 20 MB text and a 40 MB blob. load: a
+# 300k-row mixed database loaded from both scripts.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD:-$root/build}
 zvdump=${ZVDUMP:-$build/zvdump/zvdump}
-sizes=(${ROWS:-100000 1000000})
 runs=${RUNS:-3}
 work=${WORK:-$build/bench}
+shapes=(${SHAPES:-mixed text narrow tables blobs memory load})
 
-if [ ! -x "$zvdump" ]; then
+need() {
+  command -v "$1" >/dev/null || {
+    echo "compare.sh: needs $1 ($2)" >&2
+    exit 1
+  }
+}
+[ -x "$zvdump" ] || {
   echo "compare.sh: no zvdump at $zvdump (build it first, or set ZVDUMP)" >&2
   exit 1
-fi
-if ! command -v sqlite3 >/dev/null; then
-  echo "compare.sh: needs the sqlite3 shell (apt-get install -y sqlite3)" >&2
-  exit 1
-fi
-if [ ! -x /usr/bin/time ]; then
+}
+need sqlite3 "apt-get install -y sqlite3"
+[ -x /usr/bin/time ] || {
   echo "compare.sh: needs /usr/bin/time for peak memory (apt-get install -y time)" >&2
   exit 1
-fi
+}
 mkdir -p "$work"
 
 # Seconds and peak resident kilobytes of one command, as "seconds kb".
 measure() {
   local log="$work/time.log"
-  /usr/bin/time -f "%e %M" -o "$log" "$@" >/dev/null
-  cat "$log"
+  /usr/bin/time -f "%e %M" -o "$log" "$@" >/dev/null 2>"$work/stderr.log" || {
+    echo "compare.sh: failed: $*" >&2
+    cat "$work/stderr.log" >&2
+    exit 1
+  }
+  tail -n 1 "$log"
 }
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
-printf "%10s  %12s %10s  %12s %10s  %7s\n" rows "zvdump s" "zvdump MB" "sqlite3 s" "sqlite3 MB" ratio
-for rows in "${sizes[@]}"; do
-  db="$work/bench-$rows.db"
+# Runs A and B in turn, `runs` times each (alternating which goes first), and
+# prints one line: label, both medians and peaks, and the ratio B / A.
+compare() {
+  local label=$1 a=$2 b=$3
+  local at=() am=() bt=() bm=() s kb run who
+  for ((run = 0; run < runs; run++)); do
+    for who in $([ $((run % 2)) -eq 0 ] && echo "a b" || echo "b a"); do
+      if [ "$who" = a ]; then
+        read -r s kb < <(measure sh -c "$a")
+        at+=("$s") am+=("$kb")
+      else
+        read -r s kb < <(measure sh -c "$b")
+        bt+=("$s") bm+=("$kb")
+      fi
+    done
+  done
+  awk -v l="$label" -v as="$(printf "%s\n" "${at[@]}" | median)" \
+    -v am="$(printf "%s\n" "${am[@]}" | median)" -v bs="$(printf "%s\n" "${bt[@]}" | median)" \
+    -v bm="$(printf "%s\n" "${bm[@]}" | median)" 'BEGIN {
+    printf "%-26s %9.2f %8.1f %10.2f %8.1f %7.2f\n", l, as, am / 1024, bs, bm / 1024, (as > 0 ? bs / as : 0)
+  }'
+}
+
+mixed_db() {
+  local rows=$1 db="$work/mixed-$1.db"
   if [ ! -s "$db" ]; then
     rm -f "$db"
     sed "s/@ROWS@/$rows/" "$root/bench/make-bench-db.sql" | sqlite3 "$db" >/dev/null
   fi
-  zv_times=() zv_mem=() sq_times=() sq_mem=()
-  for ((run = 0; run < runs; run++)); do
-    # Alternate which one goes first, so neither always meets a cold cache.
-    for who in $([ $((run % 2)) -eq 0 ] && echo "zv sq" || echo "sq zv"); do
-      if [ "$who" = zv ]; then
-        read -r s kb < <(measure "$zvdump" convert "$db" -o "$work/out-$rows.sql" --quiet)
-        zv_times+=("$s") zv_mem+=("$kb")
-      else
-        read -r s kb < <(measure sh -c 'exec sqlite3 "$1" .dump > "$2"' sh "$db" "$work/dump-$rows.sql")
-        sq_times+=("$s") sq_mem+=("$kb")
-      fi
-    done
-  done
-  zs=$(printf "%s\n" "${zv_times[@]}" | median)
-  ss=$(printf "%s\n" "${sq_times[@]}" | median)
-  zm=$(printf "%s\n" "${zv_mem[@]}" | median)
-  sm=$(printf "%s\n" "${sq_mem[@]}" | median)
-  awk -v r="$rows" -v zs="$zs" -v ss="$ss" -v zm="$zm" -v sm="$sm" 'BEGIN {
-    printf "%10d  %12.2f %10.1f  %12.2f %10.1f  %7.2f\n", r, zs, zm / 1024, ss, sm / 1024, (zs > 0 ? ss / zs : 0)
-  }'
+  echo "$db"
+}
+
+convert_vs_dump() {
+  local label=$1 db=$2
+  compare "$label" "exec '$zvdump' convert '$db' -o '$work/out.sql' --quiet" \
+    "exec sqlite3 '$db' .dump > '$work/dump.sql'"
+}
+
+printf "%-26s %9s %8s %10s %8s %7s\n" "convert: zvdump vs sqlite3" "zvdump s" "MB" "sqlite3 s" "MB" ratio
+for shape in "${shapes[@]}"; do
+  case "$shape" in
+    mixed) convert_vs_dump "mixed, 1M rows" "$(mixed_db 1000000)" ;;
+    text | narrow | tables | blobs)
+      bash "$root/bench/make-shape-dbs.sh" "$work"
+      convert_vs_dump "$shape" "$work/$shape.db"
+      ;;
+  esac
 done
+
+if [[ " ${shapes[*]} " == *" memory "* ]]; then
+  echo
+  printf "%-26s %9s %8s\n" "zvdump's peak memory" "s" "MB"
+  for rows in 100000 1000000; do
+    read -r s kb < <(measure "$zvdump" convert "$(mixed_db $rows)" -o "$work/out.sql" --quiet)
+    awk -v r="$rows" -v s="$s" -v kb="$kb" 'BEGIN { printf "%-26s %9.2f %8.1f\n", "mixed, " r " rows", s, kb / 1024 }'
+  done
+  big="$work/large-row.db"
+  if [ ! -s "$big" ]; then
+    sqlite3 "$big" "CREATE TABLE b (id INTEGER PRIMARY KEY, t TEXT, d BLOB);
+      INSERT INTO b VALUES (1, replace(hex(zeroblob(10000000)), '0', 'a'), randomblob(40000000));"
+  fi
+  read -r s kb < <(measure "$zvdump" convert "$big" -o "$work/out.sql" --quiet)
+  awk -v s="$s" -v kb="$kb" 'BEGIN { printf "%-26s %9.2f %8.1f  (%.1f x the 60 MB row)\n", "one 20 MB + 40 MB row", s, kb / 1024, kb / 1024 / 60 }'
+fi
+
+if [[ " ${shapes[*]} " == *" load "* ]]; then
+  need mariadb "apt-get install -y mariadb-client"
+  need mariadb-dump "apt-get install -y mariadb-client"
+  state="$work/mariadb"
+  socket=$(bash "$root/scripts/mariadb-test-server" start "$state")
+  trap 'bash "$root/scripts/mariadb-test-server" stop "$state"' EXIT
+  [ -n "$socket" ] || {
+    echo "compare.sh: no MariaDB server for the load (apt-get install -y mariadb-server)" >&2
+    exit 1
+  }
+  client="mariadb --no-defaults --socket=$socket -uroot"
+  db=$(mixed_db 300000)
+  "$zvdump" convert "$db" -o "$work/load-zv.sql" --quiet --database zv_bench_zv --drop-database
+  $client <"$work/load-zv.sql"
+  # mariadb-dump's script of the same data, in a database of its own.
+  mariadb-dump --no-defaults --socket="$socket" -uroot zv_bench_zv >"$work/load-md.body.sql"
+  {
+    echo "DROP DATABASE IF EXISTS zv_bench_md; CREATE DATABASE zv_bench_md; USE zv_bench_md;"
+    cat "$work/load-md.body.sql"
+  } >"$work/load-md.sql"
+  echo
+  printf "%-26s %9s %8s %10s %8s %7s\n" "load: zvdump vs mariadb-dump" "zvdump s" "MB" "m-dump s" "MB" ratio
+  compare "mixed, 300k rows" "exec $client < '$work/load-zv.sql'" "exec $client < '$work/load-md.sql'"
+fi

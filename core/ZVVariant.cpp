@@ -14,6 +14,19 @@ namespace {
 
 const char kInvalidDateTimeText[] = "Invalid DateTime";
 
+// True when zero-terminated `text` holds a surrogate that is not half of a
+// pair: a store that keeps its strings as UTF-8 has no form for it.
+bool HasUnpairedSurrogate(const char16_t* text) {
+  for (; *text != 0; ++text) {
+    if (*text >= 0xd800 && *text <= 0xdbff && text[1] >= 0xdc00 && text[1] <= 0xdfff) {
+      ++text;
+    } else if (*text >= 0xd800 && *text <= 0xdfff) {
+      return true;
+    }
+  }
+  return false;
+}
+
 // The lossless form of a value whose text alone would not give its bytes back.
 constexpr char16_t kCharsetKey[] = u"Charset";
 constexpr char16_t kBytesKey[] = u"Bytes";
@@ -333,12 +346,12 @@ int CZVVariant::operator!=(const CZVVariant& other) const {
 }
 
 bool CZVVariant::TextKeepsBytes() const {
+  const char16_t* text = GetWideString();
+  if (text == nullptr || HasUnpairedSurrogate(text)) return false;
   if (m_charset == zv::kCharsetUtf16) return true;
   // Raw bytes (and values of no text kind) are read as bytes: a UTF-16 copy
   // of them is other bytes, even where it has the same characters.
   if (m_type < zv::kDataTypeText || m_type > zv::kDataTypeDateTime) return false;
-  const char16_t* text = GetWideString();
-  if (text == nullptr) return false;
   const std::unique_ptr<std::uint8_t[]> back =
       zv::ConvertCharset(text, zv::kCharsetUtf16, m_charset);
   return back && zv::TextLength(back.get(), m_charset) == static_cast<std::size_t>(m_length) &&

@@ -102,8 +102,9 @@ class ZV_EXPORT CZVVariant {
 
   // "IsNULL", "Type" and, unless NULL, the UTF-16 text as "Value", in the
   // section the caller has opened. When that text would not give the stored
-  // bytes back (raw bytes, bytes without a character, bad UTF-8), also the
-  // exact form: "Charset" (the code) and "Bytes" (two hex digits a byte).
+  // bytes back (raw bytes, bytes without a character, bad UTF-8, a surrogate
+  // without its pair), also the exact form: "Charset" (the code) and "Bytes"
+  // (two hex digits a byte).
   void Serialize(CZVSerializer* store) const;
   // Reads the keys Serialize writes: type 0 gives NULL with type -1, a saved
   // NULL gives NULL (the type stays), saved bytes give those bytes in their

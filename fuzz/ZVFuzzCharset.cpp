@@ -1,14 +1,17 @@
 // Fuzzes the typed value's character sets: UTF-8, UTF-16 and the single-byte
-// decoders and encoders. The first two bytes choose the set of the text and
-// the set to convert into; the rest is the text.
+// decoders and encoders, and the value's saving and loading. The first two
+// bytes choose the set of the text and the set to convert into, the third the
+// data type; the rest is the text.
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "core/ZVCharset.h"
+#include "core/ZVTypes.h"
 #include "core/ZVVariant.h"
 #include "fuzz/ZVFuzzTarget.h"
+#include "zvdump/ZVJsonSerializer.h"
 
 namespace {
 
@@ -38,23 +41,42 @@ std::u16string Text16(const std::uint8_t* zeroTerminated) {
   return reinterpret_cast<const char16_t*>(zeroTerminated);
 }
 
+// The value saved into a store and loaded back.
+CZVVariant SavedAndLoaded(const CZVVariant& value) {
+  CZVJsonSerializer store;
+  store.OpenSection(u"Value", 1);
+  value.Serialize(&store);
+  store.CloseSection();
+  CZVVariant loaded;
+  store.OpenSection(u"Value", 0);
+  loaded.UnSerialize(&store);
+  store.CloseSection();
+  return loaded;
+}
+
+std::u16string WideText(const CZVVariant& value) {
+  const char16_t* text = value.GetWideString();
+  return text != nullptr ? text : u"<null>";
+}
+
 }  // namespace
 
 ZV_FUZZ_TARGET(charset) {
-  if (size < 2) return 0;
+  if (size < 3) return 0;
   const int from = CharsetCode(data[0]);
   const int to = CharsetCode(data[1]);
-  data += 2;
-  size -= 2;
+  const DataTypes type = 1 + data[2] % 5;  // raw bytes, text, number, boolean, date
+  data += 3;
+  size -= 3;
 
   CZVVariant value;
   if (from == zv::kCharsetUtf16) {
     const std::u16string units = Units(data, size);
-    value.SetWideString(units.c_str(), zv::kDataTypeText);
+    value.SetWideString(units.c_str(), type);
     ConvertExactly(units.c_str(), from, to);
   } else {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
-    value.SetString(bytes.c_str(), from, zv::kDataTypeText);
+    value.SetString(bytes.c_str(), from, type);
     ConvertExactly(bytes.c_str(), from, to);
   }
   value.GetWideString();
@@ -62,7 +84,20 @@ ZV_FUZZ_TARGET(charset) {
   value.GetString(from);
   value.GetLength();
   const CZVVariant copy(value);
-  zvfuzz::Check(copy == value && value == copy, "a copy of a text equals it");
+  if (type != zv::kDataTypeNumber) {  // a number that reads as NaN equals no number
+    zvfuzz::Check(copy == value && value == copy, "a copy of a value equals it");
+  }
+
+  // Saving loses nothing: the same type and text, and raw bytes unchanged.
+  const CZVVariant loaded = SavedAndLoaded(value);
+  zvfuzz::Check(loaded.GetType() == value.GetType() && WideText(loaded) == WideText(value),
+                "a saved value loads back with its type and text");
+  if (type == zv::kDataTypeBinary) {
+    zvfuzz::Check(loaded.GetLength() == value.GetLength() &&
+                      std::memcmp(loaded.GetData(), value.GetData(),
+                                  static_cast<std::size_t>(value.GetLength())) == 0,
+                  "saved raw bytes load back unchanged");
+  }
 
   // UTF-16 without a lone surrogate comes back unchanged from UTF-8.
   const std::u16string units = Units(data, size);

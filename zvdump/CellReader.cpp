@@ -1,6 +1,8 @@
 // Reading cells as the script will write them.
 #include "zvdump/CellReader.h"
 
+#include <charconv>
+
 namespace zvdump {
 
 void ReadCell(const SqliteRowCursor& cursor, int column, ValueKind kind, const ScriptPage& page,
@@ -11,11 +13,16 @@ void ReadCell(const SqliteRowCursor& cursor, int column, ValueKind kind, const S
     case StorageClass::kNull:
       cell.form = CellForm::kNull;
       return;
-    case StorageClass::kInteger:
-      AssignIntegerText(cell.m_number, cursor.Integer(column));
+    case StorageClass::kInteger: {
+      // Written in place: the cell's text is read as a C string by the setters.
+      char* end = std::to_chars(cell.m_integer, cell.m_integer + sizeof cell.m_integer - 1,
+                                cursor.Integer(column))
+                      .ptr;
+      *end = '\0';
       cell.form = NumberCellForm(kind);
-      cell.text = cell.m_number;
+      cell.text = std::string_view(cell.m_integer, static_cast<size_t>(end - cell.m_integer));
       return;
+    }
     case StorageClass::kReal: {
       const double value = cursor.Real(column);
       cell.form = RealCellForm(value, kind);

@@ -29,7 +29,8 @@ struct Cell {
 
  private:
   friend void ReadCell(const SqliteRowCursor&, int, ValueKind, const ScriptPage&, Cell&, TextCheck);
-  std::string m_number;  // the text of an INTEGER or REAL cell
+  std::string m_number;     // the text of a REAL cell
+  char m_integer[24] = {};  // the text of an INTEGER cell, NUL-terminated
 };
 
 // Reads `column` of the cursor's current row into `cell` (reused from cell

@@ -9,6 +9,7 @@
 #include "ZVCoreMySQLDump/module/ZVMySQLDumpModule.h"
 #include "platform/ZVString.h"
 #include "zvdump/Converter.h"
+#include "zvdump/MultiConvert.h"
 #include "zvdump/Options.h"
 #include "zvdump/Report.h"
 
@@ -42,7 +43,7 @@ bool WriteReport(const std::string& path, const ConversionResult& result, std::F
 
 int RunConversion(const ConvertOptions& options, std::FILE* out, std::FILE* err) {
   Progress progress(err, !options.quiet && IsTerminal(err));
-  const ConversionResult result = Convert(options, progress);
+  const ConversionResult result = ConvertAll(options, progress);
   const bool reported = options.report.empty() || WriteReport(options.report, result, err);
   if (!result.ok) {
     for (const Notice& notice : result.errors) PrintError(err, NoticeLine(notice));
@@ -51,6 +52,13 @@ int RunConversion(const ConvertOptions& options, std::FILE* out, std::FILE* err)
   }
   // With the script on the standard output, the summary goes beside the errors.
   std::FILE* summary = options.output == "-" ? err : out;
+  if (options.savePlan) {
+    if (options.quiet) return reported ? 0 : 1;
+    std::fprintf(summary, "Plan saved to %s\n", options.output.c_str());
+    for (const Notice& notice : result.notices)
+      std::fprintf(summary, "%s\n", NoticeLine(notice).c_str());
+    return reported ? 0 : 1;
+  }
   if (!options.quiet) {
     std::fputs(SummaryText(result.totals, result.notices, options.verbose).c_str(), summary);
   }

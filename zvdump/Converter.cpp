@@ -23,6 +23,8 @@
 #include "zvdump/NameCheck.h"
 #include "zvdump/OutputTarget.h"
 #include "zvdump/PlanDescriptions.h"
+#include "zvdump/PlanEdits.h"
+#include "zvdump/PlanFile.h"
 #include "zvdump/RowCopier.h"
 #include "zvdump/SchemaPlanner.h"
 #include "zvdump/ScriptFrame.h"
@@ -72,8 +74,11 @@ ScriptPage PageOf(ScriptEncoding encoding) {
 
 class Conversion {
  public:
-  Conversion(const ConvertOptions& options, Progress& progress)
-      : m_options(options), m_progress(progress), m_page(PageOf(options.encoding)) {}
+  Conversion(const ConvertOptions& options, Progress& progress, OutputTarget* shared)
+      : m_options(options),
+        m_progress(progress),
+        m_page(PageOf(options.encoding)),
+        m_shared(shared) {}
 
   ConversionResult Run();
 
@@ -81,6 +86,8 @@ class Conversion {
   // Reads the source and makes the plan and its descriptions; false when
   // something stops the conversion before anything is written.
   bool Prepare();
+  // `zvdump plan`: saves the prepared plan; false when a script is to be written.
+  bool SavedPlan();
   // Sorts `notices` into the result's errors and notices; true when there is
   // no error.
   bool Stop(std::vector<Notice> notices);
@@ -101,9 +108,13 @@ class Conversion {
   Progress& m_progress;
   const ScriptPage m_page;
   ConversionResult m_result;
+  OutputTarget& Target() { return m_shared ? *m_shared : *m_target; }
+
   std::unique_ptr<OutputTarget> m_target;
+  OutputTarget* m_shared;  // not owned: the target of all parts, or null
   std::unique_ptr<SqliteSource> m_source;
   DatabasePlan m_plan;
+  PlanEdits m_edits;  // a saved plan's decisions; owns what m_plan's tables point at
   std::unique_ptr<CZVMySQLDumpDatabaseInfo> m_descriptions;
   std::vector<CZVQueryInfo*> m_views;  // owned by m_descriptions, in the order they are written
 };
@@ -112,12 +123,17 @@ ConversionResult Conversion::Run() {
   const auto start = std::chrono::steady_clock::now();
   zv::SetAnsiCodePage(m_page.utf8 ? zv::AnsiCodePage::kUtf8 : zv::AnsiCodePage::kWindows1252);
   try {
-    // Before the source: see OutputTarget.h.
-    m_target = std::make_unique<OutputTarget>(m_options.output, m_options.source, m_options.append);
-    if (Prepare()) {
+    // Before the source: see OutputTarget.h. The parts of a script of several
+    // sources share one.
+    if (!m_shared) {
+      m_target =
+          std::make_unique<OutputTarget>(m_options.output, m_options.source, m_options.append);
+    }
+    if (Prepare() && !SavedPlan()) {
+      const int64_t before = Target().BytesWritten();
       WriteScript(m_options.output);
-      m_target->Commit();
-      m_result.totals.bytes = m_target->BytesWritten();
+      if (!m_shared) m_target->Commit();
+      m_result.totals.bytes = Target().BytesWritten() - before;
       m_result.ok = true;
     }
   } catch (CZVMySQLDumpException& error) {
@@ -165,6 +181,13 @@ bool Conversion::Prepare() {
     return TextsFitRepertoire(source, table, column, set);
   };
   m_plan = PlanDatabase(selection.tables, stats, planOptions);
+  if (!m_options.planFile.empty()) {
+    PlanEditContext context{&schema, planOptions.textsFit, nullptr};
+    if (!m_page.utf8) context.fitsScript = m_page.fits;
+    for (Notice& notice : m_edits.Apply(LoadPlanFile(m_options.planFile), m_plan, context)) {
+      m_plan.notices.push_back(std::move(notice));
+    }
+  }
   CheckOptions checkOptions;
   checkOptions.lowerCase = m_options.lowerCase;
   checkOptions.page = m_page;
@@ -183,6 +206,7 @@ bool Conversion::Prepare() {
   described.lowerCase = m_options.lowerCase;
   described.forbiddenChars = CZVMySQLDumpDatabaseConnection().GetSpecialSymbols();
   m_descriptions = BuildDescriptions(m_plan, described);
+  m_edits.ApplyTableSettings(*m_descriptions);
   if (zv::IsTypeError(m_descriptions->GetCorrect())) {
     throw ConversionError("the database name '" + m_options.database +
                           "' holds one of the characters | ' \" \\ : / * < >, which the driver "
@@ -199,6 +223,15 @@ bool Conversion::Prepare() {
   }
 
   return Stop(std::move(notices));
+}
+
+bool Conversion::SavedPlan() {
+  if (!m_options.savePlan) return false;
+  WritePlanFile(Target().Descriptor(), m_options.output, m_plan, *m_descriptions, m_options,
+                m_result.notices);
+  Target().Commit();
+  m_result.ok = true;
+  return true;
 }
 
 bool Conversion::Stop(std::vector<Notice> notices) {
@@ -256,7 +289,7 @@ void Conversion::WriteScript(const std::string& path) {
   connection.SetOutputBuffer(kScriptBufferBytes);
   CZVMySQLDumpCommand command;
   command.Create(&connection);
-  connection.SetOutputDescriptor(m_target->Descriptor());
+  connection.SetOutputDescriptor(Target().Descriptor());
   OpenScript(connection, command, path);
   for (const std::string& statement : HeaderStatements(m_options.encoding)) {
     Execute(command, statement);
@@ -367,7 +400,12 @@ void Conversion::WriteRows(CZVMySQLDumpTableSet& tableSet, CZVMySQLDumpCommand& 
 }  // namespace
 
 ConversionResult Convert(const ConvertOptions& options, Progress& progress) {
-  return Conversion(options, progress).Run();
+  return Conversion(options, progress, nullptr).Run();
+}
+
+ConversionResult ConvertPart(const ConvertOptions& options, OutputTarget& target,
+                             Progress& progress) {
+  return Conversion(options, progress, &target).Run();
 }
 
 }  // namespace zvdump

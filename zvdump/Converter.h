@@ -38,4 +38,12 @@ struct ConversionResult {
 // and banners. Failures are reported in the result, never thrown.
 ConversionResult Convert(const ConvertOptions& options, Progress& progress);
 
+class OutputTarget;
+// The same as one part of a script that `target` receives: the part is
+// written at its end and the target is neither committed nor undone (its
+// owner does that once every part is written). `options.append` continues
+// the script begun by an earlier part.
+ConversionResult ConvertPart(const ConvertOptions& options, OutputTarget& target,
+                             Progress& progress);
+
 }  // namespace zvdump

@@ -211,6 +211,11 @@ const OptionDef kOptions[] = {
        }
        return std::string();
      }},
+    {"plan", 0, true,
+     [](ConvertOptions& o, const std::string& v) {
+       o.planFile = v;
+       return std::string();
+     }},
     {"quiet", 'q', false,
      [](ConvertOptions& o, const std::string&) {
        o.quiet = true;
@@ -297,12 +302,26 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   }
 
   if (positional.empty()) return Error("no command given");
-  if (positional[0] != "convert") return Error("unknown command '" + positional[0] + "'");
-  if (positional.size() < 2) return Error("no source database given");
-  if (positional.size() > 2) return Error("unexpected argument '" + positional[2] + "'");
   ConvertOptions& options = parsed.options;
-  options.source = positional[1];
-  if (options.output.empty()) return Error("no output file given (-o OUT.sql)");
+  options.savePlan = positional[0] == "plan";
+  if (positional[0] != "convert" && !options.savePlan) {
+    return Error("unknown command '" + positional[0] + "'");
+  }
+  if (positional.size() < 2) return Error("no source database given");
+  if (options.savePlan && positional.size() > 2) {
+    return Error("unexpected argument '" + positional[2] + "' (a plan has one source)");
+  }
+  options.sources.assign(positional.begin() + 1, positional.end());
+  options.source = options.sources[0];
+  if (options.output.empty()) {
+    return Error(options.savePlan ? "no plan file given (-o PLAN.json)"
+                                  : "no output file given (-o OUT.sql)");
+  }
+  if (options.savePlan && !options.planFile.empty()) return Error("plan takes no --plan");
+  if (options.sources.size() > 1) {
+    if (!options.planFile.empty()) return Error("--plan takes one source database");
+    if (options.database.empty()) return Error("several sources need --database NAME");
+  }
   if (options.dropDatabase && options.database.empty()) {
     return Error("--drop-database needs --database NAME");
   }
@@ -312,11 +331,17 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
 }
 
 std::string HelpText() {
-  return R"(Usage: zvdump convert SOURCE.db -o OUT.sql [options]
+  return R"(Usage: zvdump convert SOURCE.db... -o OUT.sql [options]
+       zvdump plan SOURCE.db -o PLAN.json [options]
        zvdump --help | --version
 
 Converts a SQLite database into a MySQL script that loads back every value
 exactly (mariadb DB < OUT.sql).
+
+`plan` saves the conversion plan (names, types, selection, character sets,
+keys, with the reasons) as a JSON file to edit; `convert --plan PLAN.json`
+converts as it says. Several sources go into one script, each in its part
+(needs --database).
 
 Options:
   -o, --output FILE      the script to write (replaced unless --append; a
@@ -346,6 +371,7 @@ Options:
                                  (default 1M; K and M count 1024s)
       --rows-per-statement N     and at most N rows each (default: any)
       --skip-extended-insert     one INSERT a row
+      --plan PLAN.json   convert as the saved (and edited) plan says
   -q, --quiet            no progress and no summary
   -h, --help             this text
       --version          zvdump's version and the driver library's

@@ -11,7 +11,12 @@ enum class LineFeed { kLf, kCrLf };
 enum class ScriptEncoding { kUtf8, kCp1252 };
 
 struct ConvertOptions {
+  // `zvdump plan`: the plan is saved to `output` instead of a script.
+  bool savePlan = false;
+  std::string planFile;  // --plan: convert as the saved plan says
   std::string source;
+  // Every source of the command line; `source` is the one being converted.
+  std::vector<std::string> sources;
   std::string output;
   std::string database;             // --database: CREATE DATABASE and USE (NewDB)
   bool dropDatabase = false;        // --drop-database: DROP DATABASE IF EXISTS first (DeleteDB)
@@ -50,7 +55,8 @@ struct ParsedCommandLine {
   int ExitCode() const { return action == Action::kError ? 2 : 0; }
 };
 
-// Reads `arguments` (without the program name). Options may stand before or
+// Reads `arguments` (without the program name): `convert SOURCE... -o OUT`
+// or `plan SOURCE -o PLAN.json`. Options may stand before or
 // after the command and the source; "--" ends the options; valued options
 // take "--name value" or "--name=value" ("-o FILE", "-oFILE"); --tables and
 // --exclude take comma-separated names and may be repeated.

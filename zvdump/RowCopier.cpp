@@ -3,9 +3,11 @@
 
 #include <algorithm>
 #include <exception>
+#include <limits>
 #include <thread>
 
 #include "ZVCoreMySQLDump/module/ZVMySQLDumpException.h"
+#include "platform/ZVCodePage.h"
 #include "platform/ZVString.h"
 #include "zvdump/ConversionError.h"
 #include "zvdump/TableScan.h"
@@ -13,33 +15,62 @@
 namespace zvdump {
 namespace {
 
-// A batch ends at this many rows or at the first row that takes its cells
-// beyond this many bytes; this many batches are in flight.
-constexpr size_t kBatchRows = 256;
+// A batch holds up to this many cells (at least one row), so that narrow
+// rows do not cost a hand-over every few hundred, and ends at the first row
+// that takes its cells beyond this many bytes; this many batches are in
+// flight for each reader.
+constexpr size_t kBatchCells = 4 * 1024;
 constexpr int64_t kBatchBytes = 1 << 20;
 constexpr size_t kBatchesInFlight = 3;
-// A table of this many rows is read by several threads, each on rowid ranges
-// of at least kMinRangeRows, kRangesPerReader of them a reader, so that the
-// readers finish close together.
+// A table of this many rows, or of this many bytes of script at most, is
+// read by several threads, each on rowid ranges of at least kMinRangeRows
+// (kMinLargeRangeRows for a table large by its bytes), kRangesPerReader of
+// them a reader, so that the readers finish close together.
 constexpr int64_t kParallelRows = 64 * 1024;
+constexpr int64_t kParallelBytes = int64_t{64} << 20;
 constexpr size_t kMostReaders = 3;
 constexpr size_t kRangesPerReader = 4;
 constexpr int64_t kMinRangeRows = 16 * 1024;
+constexpr int64_t kMinLargeRangeRows = 64;
+// A table of fewer rows and fewer bytes is read on the writing thread.
+constexpr int64_t kThreadRows = 4096;
+constexpr int64_t kThreadBytes = int64_t{8} << 20;
+
+// An upper bound of the script bytes of the plan's rows.
+int64_t ScriptBytes(const TablePlan& table) {
+  const int64_t most = std::numeric_limits<int64_t>::max();
+  if (table.maxStatementBytes > 0 && table.rows > most / table.maxStatementBytes) return most;
+  return table.rows * table.maxStatementBytes;
+}
 // A reader's page cache in KiB: it reads each page once.
 constexpr int kReaderCacheKiB = 256;
-// A value longer than this gives its memory back once written, so that rare
-// large values do not stay held in every batch.
-constexpr int kKeptValueBytes = 64 * 1024;
-
-// The setters want a pointer even for no bytes at all; a null one means NULL.
+// A cell's bytes need a pointer even when there are none; a null one means
+// NULL.
 const char kNoBytes[1] = {0};
-// "Memory allocation error.": a setter could not copy the cell.
-constexpr int kErrorMemory = -3;
+
+// `check` tells whether a TEXT cell is known to be well-formed UTF-8 without
+// NUL (the scan read every text of its column in the same read transaction).
+CZVMySQLDumpRecordset::RowCell PartOf(const Cell& cell, TextCheck check) {
+  const char* bytes = cell.text.empty() ? kNoBytes : cell.text.data();
+  switch (cell.form) {
+    case CellForm::kNull:
+      break;
+    case CellForm::kNumber:
+      return {zv::kDataTypeNumber, bytes, cell.text.size()};
+    case CellForm::kText:
+      return {
+          zv::kDataTypeText, bytes, cell.text.size(),
+          check == TextCheck::kKnownValid ? zv::TextBytes::kWellFormed : zv::TextBytes::kUnchecked};
+    case CellForm::kBytes:
+      return {zv::kDataTypeBinary, bytes, cell.text.size()};
+  }
+  return {};
+}
 
 }  // namespace
 
 RowCopier::RowCopier(const TablePlan& table, const ScriptPage& page)
-    : m_table(table), m_page(page) {
+    : m_table(table), m_page(page), m_codePage(zv::GetAnsiCodePage()) {
   m_kinds.reserve(table.columns.size());
   m_checks.reserve(table.columns.size());
   for (const ColumnPlan& column : table.columns) {
@@ -55,9 +86,10 @@ std::vector<std::unique_ptr<RowCopier::Reader>> RowCopier::MakeReaders(SqliteSou
   std::vector<std::unique_ptr<Reader>> readers;
   const unsigned cores = std::thread::hardware_concurrency();
   const size_t wanted = std::min<size_t>(kMostReaders, cores > 1 ? cores - 1 : 1);
-  if (wanted > 1 && m_table.rows >= kParallelRows && !source.InWalMode()) {
-    for (const auto& range :
-         SplitRowids(source, *m_table.source, kRangesPerReader * wanted, kMinRangeRows)) {
+  const bool manyRows = m_table.rows >= kParallelRows;
+  if (wanted > 1 && (manyRows || ScriptBytes(m_table) >= kParallelBytes) && !source.InWalMode()) {
+    for (const auto& range : SplitRowids(source, *m_table.source, kRangesPerReader * wanted,
+                                         manyRows ? kMinRangeRows : kMinLargeRangeRows)) {
       ranges.emplace_back(range);
     }
   }
@@ -94,6 +126,21 @@ void RowCopier::Copy(SqliteSource& source, CZVMySQLDumpRecordset& rows, Progress
   };
   bool flushing = false;
   try {
+    // A small table is read on the calling thread: a thread and its
+    // hand-overs would cost more than its rows.
+    if (m_table.rows < kThreadRows && ScriptBytes(m_table) < kThreadBytes && ranges.size() == 1) {
+      Reader& reader = *readers.front();
+      const auto cursor = source.OpenRows(*m_table.source);
+      Batch batch;
+      bool more = true;
+      while (more) {
+        more = Fill(*cursor, reader, batch);
+        Write(batch, rows, progress);
+      }
+      flushing = true;
+      if (m_rows > 0) rows.Flush();
+      return;
+    }
     for (auto& reader : readers) {
       threads.emplace_back([&, r = reader.get()] { Read(source, *r, ranges, readers.size()); });
     }
@@ -139,7 +186,7 @@ void RowCopier::Read(SqliteSource& source, Reader& reader, const std::vector<Ran
       while (more) {
         Batch* batch = reader.pipe.TakeEmpty();
         if (!batch) return;
-        more = Fill(*cursor, reader.cell, *batch);
+        more = Fill(*cursor, reader, *batch);
         batch->lastOfRange = !more;
         reader.pipe.PutFilled(batch);
       }
@@ -150,68 +197,47 @@ void RowCopier::Read(SqliteSource& source, Reader& reader, const std::vector<Ran
   }
 }
 
-bool RowCopier::Fill(SqliteRowCursor& cursor, Cell& cell, Batch& batch) {
+bool RowCopier::Fill(SqliteRowCursor& cursor, Reader& reader, Batch& batch) {
   const size_t count = m_kinds.size();
-  batch.values.resize(kBatchRows * count);
-  batch.rows = 0;
+  const size_t batchRows = std::max<size_t>(1, kBatchCells / std::max<size_t>(1, count));
+  if (!reader.cells) reader.cells = std::make_unique<Cell[]>(count);
+  reader.parts.resize(count);
+  batch.text.clear();
+  batch.rowEnds.clear();
   batch.nulled = 0;
-  int64_t bytes = 0;
-  while (batch.rows < kBatchRows && bytes < kBatchBytes) {
+  while (batch.rowEnds.size() < batchRows && batch.text.size() < kBatchBytes) {
     if (!cursor.Next()) return false;
-    CZVVariant* row = &batch.values[batch.rows * count];
     for (size_t c = 0; c < count; ++c) {
+      Cell& cell = reader.cells[c];
       ReadCell(cursor, static_cast<int>(c), m_kinds[c], m_page, cell, m_checks[c]);
-      bytes += static_cast<int64_t>(cell.text.size());
       if (cell.nulled) ++batch.nulled;
-      Store(cell, row[c], cursor);
+      reader.parts[c] = PartOf(cell, m_checks[c]);
     }
-    ++batch.rows;
+    try {
+      // Straight from the source's bytes, which stay until the cursor moves.
+      CZVMySQLDumpRecordset::AppendRowValues(reader.parts.data(), count, batch.text, m_codePage);
+    } catch (CZVMySQLDumpException& error) {
+      throw ConversionError("table '" + m_table.name + "', row " +
+                            std::to_string(cursor.RowNumber()) + ": " +
+                            zv::Utf16ToUtf8(error.GetErrMessage()));
+    }
+    batch.rowEnds.push_back(batch.text.size());
   }
   return true;
 }
 
-void RowCopier::Store(const Cell& cell, CZVVariant& value, const SqliteRowCursor& cursor) {
-  // Stored texts end at a zero byte (SQLite's text, the number's own
-  // string); an empty one may come without a pointer.
-  const char* text = cell.text.empty() ? kNoBytes : cell.text.data();
-  int stored = 1;
-  switch (cell.form) {
-    case CellForm::kNull:
-      value.SetData(nullptr, 0, zv::kDataTypeNone);
-      break;
-    case CellForm::kNumber:
-      stored = value.SetString(text, zv::kCharsetUtf8, zv::kDataTypeNumber);
-      break;
-    case CellForm::kText:
-      stored = value.SetString(text, zv::kCharsetUtf8, zv::kDataTypeText);
-      break;
-    case CellForm::kBytes:
-      stored = value.SetData(text, static_cast<int>(cell.text.size()), zv::kDataTypeBinary);
-      break;
-  }
-  if (!stored) {
-    throw ConversionError("table '" + m_table.name + "', row " +
-                          std::to_string(cursor.RowNumber()) + ": " +
-                          zv::Utf16ToUtf8(CZVMySQLDumpException(kErrorMemory).GetErrMessage()));
-  }
-}
-
 void RowCopier::Write(Batch& batch, CZVMySQLDumpRecordset& rows, Progress& progress) {
-  const size_t count = m_kinds.size();
-  for (size_t r = 0; r < batch.rows; ++r) {
-    CZVVariant* row = &batch.values[r * count];
-    rows.AddNew();
-    // The cells move into the row writer and its previous ones come back,
-    // buffers and all, for the batch to fill again.
-    for (size_t c = 0; c < count; ++c) rows.TakeFieldValue(static_cast<int>(c), row[c]);
-    rows.Update(1);
+  const std::string_view text = batch.text;
+  size_t start = 0;
+  for (const size_t end : batch.rowEnds) {
+    rows.WriteRowValues(text.substr(start, end - start));
+    start = end;
     ++m_rows;
     progress.Update(m_table.name, m_rows, m_table.rows);
   }
   m_nulled += batch.nulled;
-  for (CZVVariant& value : batch.values) {
-    if (value.GetLength() > kKeptValueBytes) value = CZVVariant();
-  }
+  // A batch that one large row grew gives its memory back.
+  if (batch.text.capacity() > 2 * static_cast<size_t>(kBatchBytes)) std::string().swap(batch.text);
 }
 
 }  // namespace zvdump

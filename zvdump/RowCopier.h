@@ -8,11 +8,13 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "ZVCoreMySQLDump/writers/ZVMySQLDumpRecordset.h"
 #include "core/ZVVariant.h"
+#include "platform/ZVCodePage.h"
 #include "zvdump/BatchPipe.h"
 #include "zvdump/CellReader.h"
 #include "zvdump/Plan.h"
@@ -29,13 +31,12 @@ class RowCopier {
   RowCopier& operator=(const RowCopier&) = delete;
 
   // Writes every row of the plan's table in `source` through the row writer
-  // (AddNew, one TakeFieldValue a column, Update; Flush at the end) and shows
-  // the progress. The rows are read on threads of their own meanwhile: one
-  // on `source`'s connection or, for a large rowid table of a file not in
-  // WAL mode, several on connections of their own over rowid ranges (the
-  // source's read transaction keeps writers out, so every connection reads
-  // the same state), written in rowid order. The row writer is used on the
-  // calling thread only. Throws ConversionError naming the table and row when
+  // (the text of each row made by AppendRowValues on a reader thread, then
+  // WriteRowValues; Flush at the end) and shows the progress. The rows are read on threads of their
+  // own meanwhile: one on `source`'s connection or, for a large rowid table of a file not in WAL
+  // mode, several on connections of their own over rowid ranges (the source's read transaction
+  // keeps writers out, so every connection reads the same state), written in rowid order. The row
+  // writer is used on the calling thread only. Throws ConversionError naming the table and row when
   // a value cannot be kept or written; a reader's SqliteError passes.
   void Copy(SqliteSource& source, CZVMySQLDumpRecordset& rows, Progress& progress);
 
@@ -44,20 +45,22 @@ class RowCopier {
   int64_t NulledValues() const { return m_nulled; }
 
  private:
-  // Rows read ahead, their values row after row.
+  // Rows read ahead, as the text of their values, row after row.
   struct Batch {
-    std::vector<CZVVariant> values;
-    size_t rows = 0;
+    std::string text;
+    std::vector<size_t> rowEnds;  // where each row's text ends
     int64_t nulled = 0;
     bool lastOfRange = false;  // the cursor of its range has no rows left
   };
   // One reading thread: its connection (null: the source's own), the ranges
-  // it reads (every readers-th one from its first), its batches.
+  // it reads (every readers-th one from its first), its batches, and the
+  // cells of the row it reads, one a column, reused row after row.
   struct Reader {
     std::unique_ptr<SqliteSource> connection;
     size_t firstRange = 0;
     BatchPipe<Batch> pipe;
-    Cell cell;
+    std::unique_ptr<Cell[]> cells;
+    std::vector<CZVMySQLDumpRecordset::RowCell> parts;
     explicit Reader(size_t inFlight) : pipe(inFlight) {}
   };
   using Range = std::optional<std::pair<int64_t, int64_t>>;  // none: the whole table
@@ -68,14 +71,14 @@ class RowCopier {
   // A reader thread: fills batches of its ranges until they end or the
   // writer stops.
   void Read(SqliteSource& source, Reader& reader, const std::vector<Range>& ranges, size_t readers);
-  // Fills `batch`; false when the cursor has no rows left.
-  bool Fill(SqliteRowCursor& cursor, Cell& cell, Batch& batch);
-  // Gives `value` the cell just read.
-  void Store(const Cell& cell, CZVVariant& value, const SqliteRowCursor& cursor);
+  // Fills `batch` with the text of rows (made on the reader's thread by the
+  // row writer's own formatter); false when the cursor has no rows left.
+  bool Fill(SqliteRowCursor& cursor, Reader& reader, Batch& batch);
   void Write(Batch& batch, CZVMySQLDumpRecordset& rows, Progress& progress);
 
   const TablePlan& m_table;
   const ScriptPage& m_page;
+  const zv::AnsiCodePage m_codePage;  // of the script, read when the copier is made
   std::vector<ValueKind> m_kinds;
   std::vector<TextCheck> m_checks;
   int64_t m_rows = 0;

@@ -16,6 +16,8 @@ namespace {
 constexpr unsigned kMaxWorkers = 8;
 // A table is cut into ranges of at least this many rowids.
 constexpr int64_t kMinRangeRows = 8 * 1024;
+// Tables of fewer rowids than this in all are scanned on one connection.
+constexpr uint64_t kFewRowids = 256 * 1024;
 // A worker's page cache in KiB: a scan reads each page once.
 constexpr int kWorkerCacheKiB = 256;
 
@@ -27,11 +29,16 @@ struct Task {
 };
 
 // The tasks for `tables`, each table's ranges in rowid order.
+// `rowids` becomes the sum of the tables' rowid spans (tables without a
+// rowid count as large).
 std::vector<Task> MakeTasks(SqliteSource& source, const std::vector<const SqliteTable*>& tables,
-                            unsigned workers) {
+                            unsigned workers, uint64_t& rowids) {
   std::vector<Task> tasks;
+  rowids = 0;
   for (size_t t = 0; t < tables.size(); ++t) {
-    const auto ranges = SplitRowids(source, *tables[t], 2 * workers, kMinRangeRows);
+    uint64_t span = 0;
+    const auto ranges = SplitRowids(source, *tables[t], 2 * workers, kMinRangeRows, &span);
+    rowids += span;
     if (ranges.empty()) tasks.push_back(Task{t, std::nullopt, {}});
     for (const auto& range : ranges) tasks.push_back(Task{t, range, {}});
   }
@@ -87,13 +94,17 @@ bool RunTasks(SqliteSource& source, const std::vector<const SqliteTable*>& table
 }  // namespace
 
 std::vector<std::pair<int64_t, int64_t>> SplitRowids(SqliteSource& source, const SqliteTable& table,
-                                                     uint64_t pieces, int64_t minRows) {
+                                                     uint64_t pieces, int64_t minRows,
+                                                     uint64_t* rowids) {
   std::vector<std::pair<int64_t, int64_t>> ranges;
   const auto bounds = source.RowidBounds(table);
+  // A table without a rowid tells nothing of its size: taken as large.
+  if (rowids != nullptr) *rowids = table.withoutRowid ? UINT64_MAX / 4 : 0;
   if (!bounds || minRows <= 0) return ranges;
   // In unsigned arithmetic, so that the widest span does not overflow.
   const uint64_t span =
       static_cast<uint64_t>(bounds->second) - static_cast<uint64_t>(bounds->first) + 1;
+  if (rowids != nullptr) *rowids = span;
   pieces = std::min<uint64_t>(pieces, span / static_cast<uint64_t>(minRows));
   if (pieces < 2) return ranges;
   const uint64_t step = span / pieces;
@@ -113,12 +124,16 @@ std::vector<TableStats> ScanTables(SqliteSource& source,
     return ScanOneByOne(source, tables, scriptIsUtf8);
   }
   std::vector<Task> tasks;
+  uint64_t rowids = 0;
   try {
-    tasks = MakeTasks(source, tables, workers);
+    tasks = MakeTasks(source, tables, workers, rowids);
   } catch (const SqliteError&) {
     // A damaged page at a table's ends: the scan names table and row.
     return ScanOneByOne(source, tables, scriptIsUtf8);
   }
+  // Few rows in all (however many tables): the workers' connections, each
+  // reading the whole schema, would cost more than they save.
+  if (rowids < kFewRowids) return ScanOneByOne(source, tables, scriptIsUtf8);
   const unsigned threads = static_cast<unsigned>(std::min<size_t>(workers, tasks.size()));
   if (threads < 2 || !RunTasks(source, tables, scriptIsUtf8, threads, tasks)) {
     return ScanOneByOne(source, tables, scriptIsUtf8);

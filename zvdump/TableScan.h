@@ -23,9 +23,12 @@ namespace zvdump {
 // the scan run on `source` alone, which then reports what it meets.
 // `table`'s rowids from lowest to highest cut into at most `pieces` ranges
 // [from, to] of at least `minRows` rowids each, in rowid order; empty when
-// the table has no rowid or fewer rows than two such ranges.
+// the table has no rowid or fewer rows than two such ranges. `rowids`, when
+// given, becomes the span from lowest to highest (0 for no rows, very large
+// for a table without a rowid).
 std::vector<std::pair<int64_t, int64_t>> SplitRowids(SqliteSource& source, const SqliteTable& table,
-                                                     uint64_t pieces, int64_t minRows);
+                                                     uint64_t pieces, int64_t minRows,
+                                                     uint64_t* rowids = nullptr);
 
 std::vector<TableStats> ScanTables(SqliteSource& source,
                                    const std::vector<const SqliteTable*>& tables,

@@ -6,12 +6,15 @@
 //   INSERT INTO table [(columns)] VALUES (exprs) [, (exprs)]
 //   UPDATE table SET column = expr [, ...] [WHERE expr]
 //   DELETE FROM table [WHERE expr]
+//   SELECT RAISE(ABORT, 'message') [WHERE expr]
 // Everything else is refused by name.
 #include "zvdump/TriggerPlanner.h"
 
 #include <sqlite3.h>
 
 #include "ZVCoreMySQLDump/writers/ZVSqlText.h"
+#include "ZVCoreMySQLDump/writers/ZVSqlValue.h"
+#include "core/ZVVariant.h"
 #include "platform/ZVString.h"
 #include "zvdump/CheckPlanner.h"
 #include "zvdump/Renamer.h"
@@ -272,6 +275,7 @@ class TriggerReader {
     if (Peek().IsWord("INSERT")) return Insert();
     if (Peek().IsWord("UPDATE")) return Update();
     if (Peek().IsWord("DELETE")) return Delete();
+    if (Peek().IsWord("SELECT") && m_tokens[m_at + 1].IsWord("RAISE")) return Raise();
     throw NotTranslated{sql::PositionText(m_sql, Peek().offset) + ": a " + Peek().text +
                         " statement is not translated"};
   }
@@ -344,6 +348,45 @@ class TriggerReader {
     const std::string where = Where(target);
     EndStatement();
     return "UPDATE " + Quoted(Named(target.name)) + " SET " + sets + where + ";";
+  }
+
+  // SQLite's ABORT undoes the statement that fired the trigger, as a failed
+  // statement is undone in MySQL; FAIL keeps its earlier rows and ROLLBACK
+  // ends the transaction, which no MySQL trigger can do.
+  std::string Raise() {
+    Expect("SELECT");
+    Expect("RAISE");
+    if (!Peek().IsSymbol("(")) throw Expected("'('");
+    ++m_at;
+    if (!Peek().IsWord("ABORT")) {
+      throw NotTranslated{"RAISE(" + Peek().text + ") has no MySQL equal (only ABORT has)"};
+    }
+    ++m_at;
+    if (!Peek().IsSymbol(",")) throw Expected("','");
+    ++m_at;
+    if (Peek().kind != TokenKind::kString) throw Expected("the message as a string");
+    const std::string message = Peek().text;
+    ++m_at;
+    if (!Peek().IsSymbol(")")) throw Expected("')'");
+    ++m_at;
+    if (ScanUtf8(message).chars > 128) {
+      throw NotTranslated{"its RAISE message is longer than the 128 characters MySQL keeps"};
+    }
+    if (!m_options.page.utf8 && m_options.page.fits && !m_options.page.fits(message)) {
+      throw NotTranslated{"its RAISE message holds characters the script's code page lacks"};
+    }
+    std::string condition;
+    if (Accept("WHERE")) {
+      const size_t start = m_at;
+      SkipTo([](const Token& t) { return t.IsSymbol(";") || t.IsWord("END"); });
+      condition = Expression(start, m_at, nullptr, true);
+    }
+    EndStatement();
+    CZVVariant literal;
+    literal.SetString(message.c_str(), zv::kCharsetUtf8, zv::kDataTypeText);
+    const std::string signal = "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = " +
+                               zv::Utf16ToUtf8(zv::BuildDefaultString(literal)) + ";";
+    return condition.empty() ? signal : "IF " + condition + " THEN " + signal + " END IF;";
   }
 
   std::string Delete() {

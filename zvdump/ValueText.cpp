@@ -2,8 +2,10 @@
 #include "zvdump/ValueText.h"
 
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 #include "zvdump/Utf8Text.h"
 
@@ -111,12 +113,26 @@ CellForm TextCellForm(std::string_view bytes, ValueKind column, const ScriptPage
 }
 
 int64_t QuotedLiteralBytes(std::string_view text) {
-  // One more byte for each character the quoted form escapes, counted by
-  // comparisons that the compiler makes vector code of.
+  // One more byte for each character the quoted form escapes: sixteen bytes
+  // at a time as one vector, the rest by a table.
+  static constexpr auto kEscapes = [] {
+    std::array<uint8_t, 256> table{};
+    for (unsigned char c : {'\\', '\'', '"', '\n', '\r', '\x1a'}) table[c] = 1;
+    return table;
+  }();
+  using Block = uint8_t __attribute__((vector_size(16)));
   int64_t bytes = 2 + static_cast<int64_t>(text.size());
-  for (const char c : text) {
-    bytes += (c == '\\') + (c == '\'') + (c == '"') + (c == '\n') + (c == '\r') + (c == '\x1a');
+  size_t i = 0;
+  for (; i + sizeof(Block) <= text.size(); i += sizeof(Block)) {
+    Block v;
+    std::memcpy(&v, text.data() + i, sizeof(v));
+    const Block escaped =
+        (v == '\\') | (v == '\'') | (v == '"') | (v == '\n') | (v == '\r') | (v == '\x1a');
+    uint64_t halves[2];
+    std::memcpy(halves, &escaped, sizeof(halves));
+    bytes += (std::popcount(halves[0]) + std::popcount(halves[1])) / 8;
   }
+  for (; i < text.size(); ++i) bytes += kEscapes[static_cast<unsigned char>(text[i])];
   return bytes;
 }
 

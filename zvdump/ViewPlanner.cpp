@@ -88,10 +88,11 @@ SourceColumn ColumnOf(const std::string& name, const ColumnPlan& column, const C
       break;
   }
   // Dates held as text in SQLite but as temporal values in MySQL compare as
-  // texts only when every value is one.
+  // texts only when every value is one, and only without fraction digits:
+  // MySQL takes 10:00:00.000 for 10:00:00, SQLite's texts differ.
   if ((out.type == ValueType::kDate || out.type == ValueType::kDateTime ||
        out.type == ValueType::kTime) &&
-      stats.integers + stats.reals + stats.blobs > 0) {
+      (stats.integers + stats.reals + stats.blobs > 0 || column.type.length > 0)) {
     out.type = ValueType::kAny;
   }
   return out;

@@ -241,17 +241,29 @@ void CZVJsonSerializer::Load(const std::string& path) {
   m_impl->open.clear();
 }
 
-void CZVJsonSerializer::Save(const std::string& path) const {
+namespace {
+
+std::string DocumentText(const Json& settings, const std::string& path) {
   Json document = Json::object();
   document["planFormat"] = kPlanFormat;
-  document["settings"] = m_impl->root;
-  std::string text;
+  document["settings"] = settings;
   try {
-    text = document.dump(2) + "\n";
+    return document.dump(2) + "\n";
   } catch (const Json::exception& e) {
     Fail(path, std::string("cannot write the plan file: ") + e.what());
   }
-  WriteAtomically(path, text);
+}
+
+}  // namespace
+
+void CZVJsonSerializer::Save(const std::string& path) const {
+  WriteAtomically(path, DocumentText(m_impl->root, path));
+}
+
+void CZVJsonSerializer::WriteTo(int fd, const std::string& name) const {
+  if (!WriteAll(fd, DocumentText(m_impl->root, name))) {
+    Fail(name, "cannot write the plan file: " + ErrnoText());
+  }
 }
 
 std::vector<std::u16string>* CZVJsonSerializer::GetSubSections() {

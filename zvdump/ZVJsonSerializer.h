@@ -38,6 +38,9 @@ class CZVJsonSerializer : public CZVSerializer {
   // the old or the whole new plan. Throws CZVPlanFileError; `path` is then
   // untouched.
   void Save(const std::string& path) const;
+  // Writes the store as Save does to `fd` (owned by the caller), from where it
+  // stands. Throws CZVPlanFileError naming `name` and the cause.
+  void WriteTo(int fd, const std::string& name) const;
 
   std::vector<std::u16string>* GetSubSections() override;
   int ExistSection(std::u16string name) override;

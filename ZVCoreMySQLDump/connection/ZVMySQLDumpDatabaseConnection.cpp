@@ -246,13 +246,21 @@ void CZVMySQLDumpDatabaseConnection::WriteQuery(std::u16string_view statement) {
 }
 
 void CZVMySQLDumpDatabaseConnection::WriteEncodedQuery(std::string_view statement) {
+  WriteEncodedQuery({statement});
+}
+
+void CZVMySQLDumpDatabaseConnection::WriteEncodedQuery(
+    std::initializer_list<std::string_view> parts) {
   WriteOpenStatement();
   ++m_writtenQueries;
   if (m_failedCause != 0) ThrowStickyError();
   if (!m_file.IsOpen()) throw CZVMySQLDumpException(new CZVFileException(kErrorFileCause, EBADF));
-  if (m_bufferLimit == 0 || statement.size() < m_bufferLimit) {
+  std::size_t total = 0;
+  for (const std::string_view part : parts) total += part.size();
+  const std::size_t direct = m_bufferLimit > 0 ? m_bufferLimit : kKeptBufferBytes;
+  if (total < direct) {
     const std::size_t start = m_pending.size();
-    m_pending.append(statement);
+    for (const std::string_view part : parts) m_pending.append(part);
     EndStatement(start);
     return;
   }
@@ -260,10 +268,10 @@ void CZVMySQLDumpDatabaseConnection::WriteEncodedQuery(std::string_view statemen
   // buffer holds, and cut off whole when it fails.
   Flush();
   const std::int64_t start = m_file.GetPosition();
-  WriteBytes(statement);
   std::string lineFeed;
   zv::AppendAnsiText(lineFeed, m_lineFeed, zv::GetAnsiCodePage());
   try {
+    for (const std::string_view part : parts) WriteBytes(part);
     WriteBytes(lineFeed);
   } catch (const CZVMySQLDumpException&) {
     m_file.TruncateTo(start);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -95,8 +96,13 @@ class ZV_EXPORT CZVMySQLDumpDatabaseConnection : public CZVDatabaseConnection {
   // the file stays open; buffered, see SetOutputBuffer.
   void WriteQuery(std::u16string_view statement);
   // WriteQuery for a statement already in the output code page's bytes
-  // (without its line feed), for writers that build bytes themselves.
+  // (without its line feed), for writers that build bytes themselves; the
+  // statement may come in `parts`, written in order as one, so that a large
+  // one need not be copied together. A statement larger than the buffer (or
+  // than 1 MiB unbuffered) goes to the file in several writes, from the
+  // caller's bytes.
   void WriteEncodedQuery(std::string_view statement);
+  void WriteEncodedQuery(std::initializer_list<std::string_view> parts);
 
   // Buffered output, off (0) by default: statements then gather in a buffer
   // of about `bytes` and reach the file in large writes when it fills, at

@@ -156,51 +156,125 @@ int CZVMySQLDumpRecordset::Update(int write) {
   return 1;
 }
 
-void CZVMySQLDumpRecordset::WriteRow() {
-  std::size_t rowStart = m_statement.size();
+namespace {
+
+// The "(...)" of a row of `count` cells: `room` (i) bounds the bytes of cell
+// i's literal, `append` (i) appends it.
+template <typename Room, typename Append>
+void AppendRowText(std::size_t count, std::string& out, Room room, Append append) {
+  const std::size_t before = out.size();
   try {
-    const TableNames& names = CurrentNames();
-    // Gathered rows were made for the names they start with.
-    if (m_gatheredRows > 0 &&
-        !std::string_view(m_statement).starts_with(names.insertOpeningBytes)) {
-      Flush();
+    // Room for the whole row at once, so that a large row is not copied as
+    // it grows.
+    std::size_t bytes = 2 + count;
+    for (std::size_t i = 0; i < count; ++i) bytes += room(i);
+    if (out.size() + bytes > out.capacity()) {
+      out.reserve(std::max(out.size() + bytes, 2 * out.capacity()));
     }
-    if (m_gatheredRows == 0) m_statement.assign(names.insertOpeningBytes);
-    rowStart = m_statement.size();
-    AppendRow(names);
+    out.push_back('(');
+    for (std::size_t i = 0; i < count; ++i) {
+      if (i > 0) out.push_back(',');
+      append(i);
+    }
+    out.push_back(')');
   } catch (const std::bad_alloc&) {
-    m_names.made = false;
-    m_statement.resize(std::min(rowStart, m_statement.size()));
-    if (m_gatheredRows == 0) m_statement.clear();
+    out.resize(before);
+    throw CZVMySQLDumpException(kErrorMemory);
+  } catch (const std::length_error&) {
+    out.resize(before);
     throw CZVMySQLDumpException(kErrorMemory);
   } catch (const CZVMySQLDumpException&) {
-    // A row refused part-way (a value no column holds, a lost column) leaves
-    // the rows gathered before it as they were.
-    m_statement.resize(std::min(rowStart, m_statement.size()));
-    if (m_gatheredRows == 0) m_statement.clear();
+    out.resize(before);
     throw;
   }
-  const std::size_t openingBytes = m_names.insertOpeningBytes.size();
-  if (m_maxBytes == 0) {
-    m_statement.push_back(';');
-    m_gatheredRows = 1;
-    WriteGathered();
+}
+
+// Literals take at most two bytes a byte, and a block's room.
+std::size_t LiteralRoom(bool null, std::size_t length) {
+  return null ? 4 : 2 * length + 20;
+}
+
+// Non-finite numbers are NULL where `nullable` (one a cell, if given) says.
+zv::NonFiniteNumbers NonFiniteIn(const std::vector<bool>* nullable, std::size_t i) {
+  return nullable != nullptr && i < nullable->size() && (*nullable)[i]
+             ? zv::NonFiniteNumbers::kNull
+             : zv::NonFiniteNumbers::kRefuse;
+}
+
+}  // namespace
+
+void CZVMySQLDumpRecordset::AppendRowValues(const CZVVariant* cells, std::size_t count,
+                                            std::string& out, zv::AnsiCodePage page,
+                                            const std::vector<bool>* nullable) {
+  AppendRowText(
+      count, out,
+      [&](std::size_t i) {
+        return LiteralRoom(cells[i].IsNULL(), static_cast<std::size_t>(cells[i].GetLength()));
+      },
+      [&](std::size_t i) {
+        zv::AppendEncodedSQLValue(cells[i], out, page, NonFiniteIn(nullable, i));
+      });
+}
+
+void CZVMySQLDumpRecordset::AppendRowValues(const RowCell* cells, std::size_t count,
+                                            std::string& out, zv::AnsiCodePage page,
+                                            const std::vector<bool>* nullable) {
+  AppendRowText(
+      count, out,
+      [&](std::size_t i) { return LiteralRoom(cells[i].bytes == nullptr, cells[i].length); },
+      [&](std::size_t i) {
+        zv::AppendEncodedSQLValue(cells[i].type, cells[i].bytes, cells[i].length, out, page,
+                                  NonFiniteIn(nullable, i), cells[i].text);
+      });
+}
+
+void CZVMySQLDumpRecordset::WriteRow() {
+  const TableNames* names = nullptr;
+  try {
+    names = &CurrentNames();
+  } catch (const std::bad_alloc&) {
+    m_names.made = false;
+    throw CZVMySQLDumpException(kErrorMemory);
+  }
+  // A row refused part-way (a value no column holds, a lost column) is made
+  // apart, so the rows gathered before it stay as they were.
+  m_row.clear();
+  AppendRowValues(m_values.data(), m_values.size(), m_row, names->page, &names->nullable);
+  WriteRowValues(m_row);
+  if (m_row.capacity() > kKeptStatementBytes) std::string().swap(m_row);
+}
+
+void CZVMySQLDumpRecordset::WriteRowValues(std::string_view values) {
+  if (m_connection == nullptr) throw CZVMySQLDumpException(kErrorWrongMode);
+  const TableNames* names = nullptr;
+  try {
+    names = &CurrentNames();
+  } catch (const std::bad_alloc&) {
+    m_names.made = false;
+    throw CZVMySQLDumpException(kErrorMemory);
+  }
+  const std::string_view opening = names->insertOpeningBytes;
+  // Gathered rows were made for the names they start with.
+  if (m_gatheredRows > 0 && !std::string_view(m_statement).starts_with(opening)) Flush();
+  // A row that makes a statement alone goes out from the caller's bytes.
+  if (m_maxBytes == 0 || opening.size() + values.size() + 1 >= m_maxBytes) {
+    Flush();
+    m_connection->WriteEncodedQuery({opening, values, ";"});
+    m_names.writtenQueries = m_connection->GetWrittenQueryCount();
     return;
   }
-  // A row that takes the gathered ones past the limit starts a statement of
-  // its own: the ones before it are written, ended where its comma was.
-  if (m_gatheredRows > 0 && m_statement.size() + 1 > m_maxBytes) {
-    if (m_connection->GetOpenStatement() == &m_gathered) m_connection->SetOpenStatement(nullptr);
-    m_statement[rowStart] = ';';
-    m_gatheredRows = 0;
-    try {
-      m_connection->WriteEncodedQuery(std::string_view(m_statement).substr(0, rowStart + 1));
-    } catch (const CZVMySQLDumpException&) {
-      m_statement.clear();
-      throw;
+  // A row that takes the gathered ones past the limit starts a statement.
+  if (m_gatheredRows > 0 && m_statement.size() + 1 + values.size() + 1 > m_maxBytes) Flush();
+  try {
+    if (m_gatheredRows == 0) {
+      m_statement.assign(opening);
+    } else {
+      m_statement.push_back(',');
     }
-    m_names.writtenQueries = m_connection->GetWrittenQueryCount();
-    m_statement.erase(openingBytes, rowStart + 1 - openingBytes);
+    m_statement.append(values);
+  } catch (const std::bad_alloc&) {
+    if (m_gatheredRows == 0) m_statement.clear();
+    throw CZVMySQLDumpException(kErrorMemory);
   }
   ++m_gatheredRows;
   if (m_statement.size() + 1 >= m_maxBytes || (m_maxRows > 0 && m_gatheredRows >= m_maxRows)) {
@@ -210,32 +284,9 @@ void CZVMySQLDumpRecordset::WriteRow() {
   }
 }
 
-void CZVMySQLDumpRecordset::AppendRow(const TableNames& names) {
-  // Room for the whole row at once, so that a large row is not copied as
-  // the statement grows (literals take at most two bytes a byte, and a
-  // block's room).
-  std::size_t room = 3 + static_cast<std::size_t>(m_fieldCount);
-  for (const CZVVariant& value : m_values) {
-    room += value.IsNULL() ? 4 : 2 * static_cast<std::size_t>(value.GetLength()) + 20;
-  }
-  if (m_statement.size() + room > m_statement.capacity()) {
-    m_statement.reserve(std::max(m_statement.size() + room, 2 * m_statement.capacity()));
-  }
-  if (m_statement.size() > names.insertOpeningBytes.size()) m_statement.push_back(',');
-  m_statement.push_back('(');
-  for (int i = 0; i < m_fieldCount; ++i) {
-    if (i > 0) m_statement.push_back(',');
-    const auto at = static_cast<std::size_t>(i);
-    zv::AppendEncodedSQLValue(
-        m_values[at], m_statement, names.page,
-        names.nullable[at] ? zv::NonFiniteNumbers::kNull : zv::NonFiniteNumbers::kRefuse);
-  }
-  m_statement.push_back(')');
-}
-
 void CZVMySQLDumpRecordset::WriteGathered() {
   if (m_gatheredRows == 0) return;
-  if (m_maxBytes > 0) m_statement.push_back(';');
+  m_statement.push_back(';');
   m_gatheredRows = 0;
   try {
     m_connection->WriteEncodedQuery(m_statement);
@@ -333,13 +384,6 @@ CZVVariant* CZVMySQLDumpRecordset::GetFieldValue(int fieldIndex) {
 int CZVMySQLDumpRecordset::SetFieldValue(std::u16string fieldName, CZVVariant* value) {
   if (!IsEditMode()) throw CZVMySQLDumpException(kErrorWrongMode);
   return SetFieldValue(FieldIndexByName(fieldName), value);
-}
-
-int CZVMySQLDumpRecordset::TakeFieldValue(int fieldIndex, CZVVariant& value) {
-  if (!IsEditMode()) throw CZVMySQLDumpException(kErrorWrongMode);
-  if (fieldIndex < 0 || fieldIndex >= m_fieldCount) return 0;
-  std::swap(m_values[static_cast<std::size_t>(fieldIndex)], value);
-  return 1;
 }
 
 int CZVMySQLDumpRecordset::SetFieldValue(int fieldIndex, CZVVariant* value) {

@@ -6,10 +6,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ZVCoreMySQLDump/connection/ZVMySQLDumpDatabaseConnection.h"
 #include "ZVCoreMySQLDump/writers/ZVMySQLDumpTable.h"
+#include "ZVCoreMySQLDump/writers/ZVSqlValue.h"
 #include "core/ZVRecordset.h"
 #include "core/ZVVariant.h"
 #include "platform/ZVCodePage.h"
@@ -45,10 +47,32 @@ class ZV_EXPORT CZVMySQLDumpRecordset : public CZVRecordset {
   std::size_t GetExtendedInsertBytes() const { return m_maxBytes; }
   // Writes the rows gathered so far as one statement. Throws as WriteQuery.
   void Flush();
-  // SetFieldValue that moves `value` into the open row and gives `value` the
-  // cell's previous contents, so that no bytes are copied (error 4 with no
-  // row open; 0 for an index that is not there).
-  int TakeFieldValue(int fieldIndex, CZVVariant& value);
+  // For hosts that make the rows' text on threads of their own: appends to
+  // `out` the "(...)" that Update (1) writes for `cells` (one per column, in
+  // column order) in `page` (the code page in force when written); an
+  // infinite or NaN number is NULL in the columns `nullable` marks (one flag
+  // a column; none: every column refuses it). Uses nothing of a writer, so
+  // any thread may call it. Throws CZVMySQLDumpException(-3) when `out`
+  // cannot grow, and 22 for a non-finite number it may not write NULL; `out`
+  // is then as it was.
+  static void AppendRowValues(const CZVVariant* cells, std::size_t count, std::string& out,
+                              zv::AnsiCodePage page, const std::vector<bool>* nullable = nullptr);
+  // A cell by its parts, for hosts that hold no typed value: NULL when
+  // `bytes` is null, else raw bytes (type 1) or UTF-8 text of `type`, as the
+  // parts form of AppendEncodedSQLValue reads them.
+  struct RowCell {
+    DataTypes type = zv::kDataTypeNone;
+    const char* bytes = nullptr;
+    std::size_t length = 0;
+    zv::TextBytes text = zv::TextBytes::kUnchecked;
+  };
+  static void AppendRowValues(const RowCell* cells, std::size_t count, std::string& out,
+                              zv::AnsiCodePage page, const std::vector<bool>* nullable = nullptr);
+  // Writes a row that AppendRowValues made for this table, as Update (1)
+  // writes the open row (gathered with extended INSERTs); the open row and
+  // its cells are neither used nor changed. Error 4 before Create; throws as
+  // Update.
+  void WriteRowValues(std::string_view values);
   // The longest statement the writer keeps below the packet limit.
   static constexpr std::size_t kMaxStatementBytes = (std::size_t{16} << 20) - 1024;
 
@@ -114,11 +138,9 @@ class ZV_EXPORT CZVMySQLDumpRecordset : public CZVRecordset {
   bool NamesHold() const;
   // The table writer's GetFieldIndexByName, answered from m_names.
   int FieldIndexByName(const std::u16string& name);
-  // Appends the open row's "(...)" to m_statement, after a comma when rows
-  // are gathered, and room for the row first.
-  void AppendRow(const TableNames& names);
   // Writes m_statement's gathered rows as one statement.
   void WriteGathered();
+  // Writes the open row through WriteRowValues.
   void WriteRow();
 
   // What the connection asks to write the gathered rows before another
@@ -138,6 +160,7 @@ class ZV_EXPORT CZVMySQLDumpRecordset : public CZVRecordset {
   // gathered so far; reused so that its capacity is kept.
   std::string m_statement;
   std::size_t m_gatheredRows = 0;
+  std::string m_row;           // the open row's values, reused
   std::size_t m_maxBytes = 0;  // 0: one statement a row
   std::size_t m_maxRows = 0;
   GatheredRows m_gathered;

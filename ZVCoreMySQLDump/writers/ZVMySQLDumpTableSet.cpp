@@ -78,6 +78,8 @@ int CZVMySQLDumpTableSet::AddTableEx(CZVTableInfo* table, int refresh) {
     params.append(u"  ");
     params.append(zv::TrimRight(line));
   }
+  // A table whose columns are all left out has no statement MySQL takes.
+  if (params.empty()) throw CZVMySQLDumpException(kErrorNoFields);
   for (const auto& index : mysqlTable->Indexes) {
     if (index == nullptr || !index->GetSelected()) continue;
     AppendMemberSeparator(params, lineFeed);

@@ -372,18 +372,26 @@ char* PutCodePoint(char32_t cp, char* p) {
 
 // The quoted literal of n bytes of UTF-8 (none of them NUL): runs of plain
 // ASCII are copied a block at a time. At most two bytes a byte (an escape, or
-// a two-byte sequence that decodes to three), and a block's room.
+// a two-byte sequence that decodes to three), and a block's room. Text known
+// to be well-formed is copied block by block whatever its characters: its
+// sequences decode and encode again to themselves.
+template <bool kWellFormed>
 char* PutQuotedUtf8Bytes(const std::uint8_t* s, std::size_t n, char* p) {
   std::size_t i = 0;
   while (i < n) {
     const ByteBlock v = LoadBlock(s + i, n - i);
-    const std::size_t run = LanesBeforeFirstSet((v >= 0x80) | StopLanes<true>(v));
+    std::size_t run;
+    if constexpr (kWellFormed) {
+      run = LanesBeforeFirstSet(StopLanes<true>(v));
+    } else {
+      run = LanesBeforeFirstSet((v >= 0x80) | StopLanes<true>(v));
+    }
     std::memcpy(p, &v, sizeof(v));
     p += run;
     i += run;
     while (i < n) {
-      if (s[i] < 0x80) {
-        if (kEscapeOf[s[i]] == 0) break;
+      if (kWellFormed || s[i] < 0x80) {
+        if (s[i] >= 0x80 || kEscapeOf[s[i]] == 0) break;
         p = PutByte(s[i++], p);
         continue;
       }
@@ -399,19 +407,17 @@ char* PutQuotedUtf8Bytes(const std::uint8_t* s, std::size_t n, char* p) {
 
 constexpr char kHexDigits[] = "0123456789abcdef";
 
-void AppendHexBytes(const CZVVariant& value, std::string& out) {
-  int length = 0;
-  const std::uint8_t* bytes = value.GetData(&length);
-  if (length <= 0) {
+void AppendHexBytes(const std::uint8_t* bytes, std::size_t length, std::string& out) {
+  if (length == 0) {
     out.append("X''");
     return;
   }
   const std::size_t start = out.size();
-  out.resize(start + 2 + 2 * static_cast<std::size_t>(length));
+  out.resize(start + 2 + 2 * length);
   char* p = out.data() + start;
   *p++ = '0';
   *p++ = 'x';
-  for (int i = 0; i < length; ++i) {
+  for (std::size_t i = 0; i < length; ++i) {
     *p++ = kHexDigits[bytes[i] >> 4];
     *p++ = kHexDigits[bytes[i] & 15];
   }
@@ -430,6 +436,29 @@ void AppendThroughUtf16(const CZVVariant& value, std::string& out, AnsiCodePage 
   if (literal.capacity() > kKeptUnits) std::u16string().swap(literal);
 }
 
+// The literal of UTF-8 text (up to its first NUL) of a value of `type` into
+// a UTF-8 page; false, with nothing appended, for a number or boolean whose
+// text is not written as it is (long, with an exponent, not finite, or no
+// number at all), which the rules of the plain form decide on its UTF-16.
+bool AppendUtf8Literal(DataTypes type, std::string_view text, std::string& out,
+                       bool wellFormed = false) {
+  if (type == kDataTypeNumber || type == kDataTypeBoolean) {
+    if (!IsPlainAsWritten(text)) return false;
+    out.append(text);
+    return true;
+  }
+  const std::size_t start = out.size();
+  out.resize(start + 2 * text.size() + 2 + kBlockRoom);
+  char* p = out.data() + start;
+  *p++ = '\'';
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+  p = wellFormed ? PutQuotedUtf8Bytes<true>(bytes, text.size(), p)
+                 : PutQuotedUtf8Bytes<false>(bytes, text.size(), p);
+  *p++ = '\'';
+  out.resize(static_cast<std::size_t>(p - out.data()));
+  return true;
+}
+
 void AppendEncodedLiteral(const CZVVariant& value, std::string& out, AnsiCodePage page,
                           NonFiniteNumbers nonFinite) {
   if (value.IsNULL()) {
@@ -438,32 +467,38 @@ void AppendEncodedLiteral(const CZVVariant& value, std::string& out, AnsiCodePag
   }
   const DataTypes type = value.GetType();
   if (type == kDataTypeBinary) {
-    AppendHexBytes(value, out);
+    int length = 0;
+    const std::uint8_t* bytes = value.GetData(&length);
+    AppendHexBytes(bytes, length > 0 ? static_cast<std::size_t>(length) : 0, out);
     return;
   }
-  if (page != AnsiCodePage::kUtf8 || value.GetCharset() != kCharsetUtf8) {
-    AppendThroughUtf16(value, out, page, nonFinite);
+  if (page == AnsiCodePage::kUtf8 && value.GetCharset() == kCharsetUtf8 &&
+      AppendUtf8Literal(type, reinterpret_cast<const char*>(value.GetData()), out)) {
     return;
   }
-  const std::uint8_t* data = value.GetData();
-  const std::string_view text(reinterpret_cast<const char*>(data));
-  if (type == kDataTypeNumber || type == kDataTypeBoolean) {
-    if (IsPlainAsWritten(text)) {
-      out.append(text);
-      return;
-    }
-    // Long, with an exponent, not finite, or no number at all: the rules of
-    // the plain form, and odd bytes that decoded could still make a number.
-    AppendThroughUtf16(value, out, page, nonFinite);
+  AppendThroughUtf16(value, out, page, nonFinite);
+}
+
+void AppendEncodedParts(DataTypes type, const char* bytes, std::size_t length, std::string& out,
+                        AnsiCodePage page, NonFiniteNumbers nonFinite, TextBytes textBytes) {
+  if (bytes == nullptr) {
+    out.append("NULL");
     return;
   }
-  const std::size_t start = out.size();
-  out.resize(start + 2 * text.size() + 2 + kBlockRoom);
-  char* p = out.data() + start;
-  *p++ = '\'';
-  p = PutQuotedUtf8Bytes(data, text.size(), p);
-  *p++ = '\'';
-  out.resize(static_cast<std::size_t>(p - out.data()));
+  if (type == kDataTypeBinary) {
+    AppendHexBytes(reinterpret_cast<const std::uint8_t*>(bytes), length, out);
+    return;
+  }
+  std::string_view text(bytes, length);
+  const bool wellFormed = textBytes == TextBytes::kWellFormed;
+  if (!wellFormed) text = text.substr(0, text.find('\0'));
+  if (page == AnsiCodePage::kUtf8 && AppendUtf8Literal(type, text, out, wellFormed)) return;
+  // Elsewhere the literal of a value that holds the text, as a host's is.
+  thread_local std::string copy;
+  thread_local CZVVariant value;
+  copy.assign(text);
+  if (!value.SetString(copy.c_str(), kCharsetUtf8, type)) throw std::bad_alloc();
+  AppendThroughUtf16(value, out, page, nonFinite);
 }
 
 }  // namespace
@@ -495,6 +530,21 @@ void AppendEncodedSQLValue(const CZVVariant& value, std::string& statement, Ansi
   const std::size_t before = statement.size();
   try {
     AppendEncodedLiteral(value, statement, page, nonFinite);
+  } catch (const std::bad_alloc&) {
+    statement.resize(before);
+    throw CZVMySQLDumpException(kErrorMemory);
+  } catch (const std::length_error&) {
+    statement.resize(before);
+    throw CZVMySQLDumpException(kErrorMemory);
+  }
+}
+
+void AppendEncodedSQLValue(DataTypes type, const char* bytes, std::size_t length,
+                           std::string& statement, AnsiCodePage page, NonFiniteNumbers nonFinite,
+                           TextBytes textBytes) {
+  const std::size_t before = statement.size();
+  try {
+    AppendEncodedParts(type, bytes, length, statement, page, nonFinite, textBytes);
   } catch (const std::bad_alloc&) {
     statement.resize(before);
     throw CZVMySQLDumpException(kErrorMemory);

@@ -2,9 +2,11 @@
 // column defaults.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
+#include "core/ZVTypes.h"
 #include "platform/ZVCodePage.h"
 #include "platform/ZVExport.h"
 
@@ -37,6 +39,20 @@ ZV_EXPORT void AppendSQLValue(const CZVVariant& value, std::u16string& statement
 ZV_EXPORT void AppendEncodedSQLValue(const CZVVariant& value, std::string& statement,
                                      AnsiCodePage page,
                                      NonFiniteNumbers nonFinite = NonFiniteNumbers::kRefuse);
+
+// What a caller knows of the text it hands over by its parts: nothing, or
+// that it is well-formed UTF-8 (shortest forms, no surrogates, nothing past
+// U+10FFFF) without a NUL, which is then copied without being decoded.
+enum class TextBytes { kUnchecked, kWellFormed };
+
+// The same for a value given by its parts, without a typed value to hold
+// them: NULL when `bytes` is null; else, for `type` 1, the `length` raw
+// bytes, and for any other type the UTF-8 text `bytes` (up to its first NUL)
+// as a value of that type holding it in charset 1 gives.
+ZV_EXPORT void AppendEncodedSQLValue(DataTypes type, const char* bytes, std::size_t length,
+                                     std::string& statement, AnsiCodePage page,
+                                     NonFiniteNumbers nonFinite = NonFiniteNumbers::kRefuse,
+                                     TextBytes textBytes = TextBytes::kUnchecked);
 
 // The literal of a column default, by the same rules (NULL gives NULL, though
 // callers write DEFAULT NULL themselves). Throws as AppendSQLValue.

@@ -230,6 +230,12 @@ TYPED_TEST(CZVSerializerTest, CarriesTypedValues) {
   values.emplace_back(CZVDateTime(2024, 2, 29, 10, 0, 0), 5);
   values.emplace_back("1", 7, 4);
   values.emplace_back(u"", 2);
+  // Surrogates without their pair, which a UTF-8 store cannot write as text.
+  values.emplace_back(
+      u"a\xd800"
+      u"b\xdc00",
+      2);
+  values.emplace_back("a\xed\xa0\x80", 1, 2);
   CZVVariant null;
   null.SetType(3);
   values.push_back(null);

@@ -481,6 +481,7 @@ TEST(CZVVariantTest, SaveAndLoadKeepEveryByte) {
       {"UTF-8 text", CZVVariant("caf\xc3\xa9", 1, 2), true},
       {"ISO 8859-1 text", CZVVariant("caf\xe9", 2, 2), true},
       {"wide raw bytes", CZVVariant(u"\u20ac", 1), true},
+      {"wide text with an unpaired surrogate", CZVVariant(u"a\xdc00", 2), false},
   };
   for (const auto& row : kRows) {
     SCOPED_TRACE(row.label);

@@ -315,21 +315,44 @@ TEST_F(CZVMySQLDumpRecordsetTest, ExtendedInsertsGatherRowsUpToTheLimits) {
   EXPECT_EQ(Written(), opening + row + ";\n");
 }
 
-TEST_F(CZVMySQLDumpRecordsetTest, TakenCellsSwapWithTheRow) {
-  OpenShop(1, 0);
-  m_rows.Create(&m_table, 0);
-  m_rows.SetExtendedInsert(1 << 20);
-  CZVVariant cell(u"moved", zv::kDataTypeText);
-  EXPECT_DUMP_ERROR(m_rows.TakeFieldValue(1, cell), 4);
-  m_rows.AddNew();
-  EXPECT_EQ(m_rows.TakeFieldValue(1, cell), 1);
-  EXPECT_EQ(m_rows.TakeFieldValue(4, cell), 0);
-  EXPECT_EQ(m_rows.TakeFieldValue(-1, cell), 0);
-  EXPECT_EQ(std::u16string(cell.GetWideString()), u"n/a") << "the default it replaced";
-  m_rows.Update(1);
-  m_rows.Flush();
-  EXPECT_EQ(Written(),
-            "INSERT INTO `shop` (`id`,`name`,`note`,`data`) VALUES (0,'moved',NULL,NULL);\n");
+// Rows made by AppendRowValues (on any thread) and written by WriteRowValues
+// come out as the same rows through AddNew, SetFieldValue and Update do.
+TEST_F(CZVMySQLDumpRecordsetTest, RowsMadeElsewhereAreWrittenAsUpdateWritesThem) {
+  const unsigned char bytes[] = {0x00, 0xff};
+  const CZVVariant cells[][4] = {
+      {CZVVariant(7, zv::kDataTypeNumber), CZVVariant(u"Ann's \u20ac", zv::kDataTypeText),
+       CZVVariant(), CZVVariant(bytes, 2, zv::kDataTypeBinary)},
+      {CZVVariant("1e5", 1, zv::kDataTypeNumber), CZVVariant("x\ny", 1, zv::kDataTypeText),
+       CZVVariant(std::string(3000, 'z').c_str(), 1, zv::kDataTypeText), CZVVariant()},
+  };
+  for (const std::size_t limit : {std::size_t{0}, std::size_t{200}, std::size_t{1} << 20}) {
+    SCOPED_TRACE(limit);
+    std::string scripts[2];
+    for (int way = 0; way < 2; ++way) {
+      OpenShop(1, 0);
+      m_rows.Create(&m_table, 0);
+      m_rows.SetExtendedInsert(limit);
+      for (int repeat = 0; repeat < 3; ++repeat) {
+        for (const auto& row : cells) {
+          if (way == 0) {
+            m_rows.AddNew();
+            for (int c = 0; c < 4; ++c) m_rows.SetFieldValue(c, const_cast<CZVVariant*>(&row[c]));
+            m_rows.Update(1);
+          } else {
+            std::string text = "kept";
+            CZVMySQLDumpRecordset::AppendRowValues(row, 4, text, zv::GetAnsiCodePage());
+            m_rows.WriteRowValues(std::string_view(text).substr(4));
+          }
+        }
+      }
+      m_rows.Flush();
+      scripts[way] = Written();
+    }
+    EXPECT_EQ(scripts[1], scripts[0]);
+    EXPECT_NE(scripts[0].find("VALUES (7,'Ann\\'s "), std::string::npos) << scripts[0];
+  }
+  CZVMySQLDumpRecordset unopened;
+  EXPECT_DUMP_ERROR(unopened.WriteRowValues("(1)"), 4);
 }
 
 TEST_F(CZVMySQLDumpRecordsetTest, KeepsRowsInOrder) {

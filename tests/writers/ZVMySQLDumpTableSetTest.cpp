@@ -215,14 +215,16 @@ TEST_F(CZVMySQLDumpTableSetTest, RecordsSelectedMembersOnly) {
   EXPECT_EQ(Recorded(), "customer,customer");
 }
 
-// No column line opens the parameters, so only the closing line feed stands
-// between the parentheses.
-TEST_F(CZVMySQLDumpTableSetTest, AllColumnsUnselectedLeaveEmptyParameters) {
-  Open(1, 0);
+// A CREATE TABLE without a column does not load: refused like a table
+// without columns, before anything is written, the banner included.
+TEST_F(CZVMySQLDumpTableSetTest, AllColumnsUnselectedAreRefused) {
+  Open(1, 1);
+  Written();
   CZVMySQLDumpTableInfo* table = Bare(u"t");
   table->Fields[0]->SetSelected(0);
-  m_tableSet.AddTableEx(table, 0);
-  EXPECT_EQ(Written(), "CREATE TABLE `t` (\n);\n");
+  EXPECT_DUMP_ERROR(m_tableSet.AddTableEx(table, 0), 5);
+  EXPECT_EQ(Written(), "");
+  EXPECT_EQ(Recorded(), "");
 }
 
 TEST_F(CZVMySQLDumpTableSetTest, WritesCharacterSetBeforeEngineEachOnlyWhenSet) {

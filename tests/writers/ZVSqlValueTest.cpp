@@ -226,9 +226,9 @@ TEST(ZVSqlValueTest, AnyTextGivesTheLiteralOfItsWideText) {
 // (of digits and escaped characters too), surrogates, numbers and no numbers.
 TEST(ZVSqlValueTest, EncodedLiteralsAreTheBytesOfTheWideLiterals) {
   static const unsigned char kBytes[] = {
-      '\'', '"',  '\\', '\n', '\r', '\x1a', '1',  '.',  'e',  '-',  '+',  0x7f, 0x80,
-      0xa9, 0xbf, 0xc0, 0xc1, 0xb1, 0xa7,   0xc3, 0xdf, 0xe0, 0xe2, 0x82, 0xac, 0xed,
-      0xa0, 0xef, 0xf0, 0x9f, 0x98, 0xf4,   0x90, 0xf7, 0xf8, 0xff, 0xe4, 0xb8, 0xad,
+      '\0', '\'', '"',  '\\', '\n', '\r', '\x1a', '1',  '.',  'e',  '-',  '+',  0x7f, 0x80,
+      0xa9, 0xbf, 0xc0, 0xc1, 0xb1, 0xa7, 0xc3,   0xdf, 0xe0, 0xe2, 0x82, 0xac, 0xed, 0xa0,
+      0xef, 0xf0, 0x9f, 0x98, 0xf4, 0x90, 0xf7,   0xf8, 0xff, 0xe4, 0xb8, 0xad,
   };
   static const char* const kNumbers[] = {"12", "-0.5", "1e300", "+.5", "5.", "1e", "--1", ""};
   static const int kCharsets[] = {1, 1, 1, 2, 7, 25};
@@ -253,7 +253,8 @@ TEST(ZVSqlValueTest, EncodedLiteralsAreTheBytesOfTheWideLiterals) {
     const int type = kTypes[next(sizeof(kTypes) / sizeof(int))];
     const CZVVariant value =
         type == 1
-            ? CZVVariant(bytes.data(), static_cast<int>(bytes.size()), type)
+            ? CZVVariant(static_cast<const void*>(bytes.data()), static_cast<int>(bytes.size()),
+                         type)
             : CZVVariant(bytes.c_str(), kCharsets[next(sizeof(kCharsets) / sizeof(int))], type);
     for (const zv::AnsiCodePage page : {zv::AnsiCodePage::kUtf8, zv::AnsiCodePage::kWindows1252}) {
       zv::SetAnsiCodePage(page);
@@ -265,13 +266,61 @@ TEST(ZVSqlValueTest, EncodedLiteralsAreTheBytesOfTheWideLiterals) {
       zv::AppendEncodedSQLValue(value, encoded, page);
       ASSERT_EQ(encoded, expected)
           << "round " << round << ", type " << type << ", charset " << value.GetCharset();
+      // The same from the bytes alone, when they are raw bytes or UTF-8.
+      if (type == 1 || value.GetCharset() == 1) {
+        std::string parts = "(";
+        zv::AppendEncodedSQLValue(type, bytes.data(), bytes.size(), parts, page);
+        ASSERT_EQ(parts, expected) << "round " << round << ", type " << type << ", by parts";
+      }
     }
   }
   CZVVariant null;
   std::string encoded;
   zv::AppendEncodedSQLValue(null, encoded, zv::AnsiCodePage::kUtf8);
-  EXPECT_EQ(encoded, "NULL");
+  zv::AppendEncodedSQLValue(2, nullptr, 0, encoded, zv::AnsiCodePage::kUtf8);
+  EXPECT_EQ(encoded, "NULLNULL");
   zv::SetAnsiCodePage(saved);
+}
+
+// Well-formed text handed over as such is copied without decoding and still
+// gives the bytes of its wide literal.
+TEST(ZVSqlValueTest, WellFormedTextGivesTheSameLiteral) {
+  static const char* const kPieces[] = {"a",
+                                        "Z",
+                                        "'",
+                                        "\\",
+                                        "\"",
+                                        "\n",
+                                        "\r",
+                                        "\x1a",
+                                        "\x7f",
+                                        "\xc3\xa9",
+                                        "\xe4\xb8\xad",
+                                        "\xef\xbf\xbd",
+                                        "\xf0\x9f\x98\x80",
+                                        "\xf4\x8f\xbf\xbf",
+                                        "\xc2\x80",
+                                        "\xed\x9f\xbf"};
+  std::uint32_t seed = 99;
+  for (int round = 0; round < 5000; ++round) {
+    std::string text;
+    seed = seed * 1103515245 + 12345;
+    const std::uint32_t count = (seed >> 16) % (round % 9 == 0 ? 200 : 30);
+    for (std::uint32_t i = 0; i < count; ++i) {
+      seed = seed * 1103515245 + 12345;
+      const std::uint32_t pick = (seed >> 16) % 40;
+      text += kPieces[pick < 16 ? pick : pick % 2];
+    }
+    const CZVVariant value(text.c_str(), 1, 2);
+    std::u16string wide;
+    zv::AppendSQLValue(value, wide);
+    std::string expected;
+    zv::AppendAnsiText(expected, wide, zv::AnsiCodePage::kUtf8);
+    std::string encoded;
+    zv::AppendEncodedSQLValue(2, text.data(), text.size(), encoded, zv::AnsiCodePage::kUtf8,
+                              zv::NonFiniteNumbers::kRefuse, zv::TextBytes::kWellFormed);
+    ASSERT_EQ(encoded, expected) << "round " << round;
+  }
 }
 
 TEST(ZVSqlValueTest, PlainFormOnlyForNumericLiterals) {

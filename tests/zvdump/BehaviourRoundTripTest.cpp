@@ -60,6 +60,10 @@ CREATE TRIGGER items_changed AFTER UPDATE ON items WHEN NEW.qty <> OLD.qty
 BEGIN
   INSERT INTO item_log (item, what, qty) VALUES (NEW.id, 'changed', NEW.qty - OLD.qty);
 END;
+CREATE TRIGGER items_not_negative BEFORE INSERT ON items WHEN NEW.qty < 0
+BEGIN
+  SELECT RAISE(ABORT, 'a quantity may not be negative');
+END;
 CREATE TRIGGER items_gone BEFORE DELETE ON items FOR EACH ROW
 BEGIN
   DELETE FROM item_log WHERE item = OLD.id;
@@ -155,6 +159,10 @@ TEST_F(BehaviourRoundTripTest, TheConvertedDatabaseKeepsSqlitesPromises) {
 
   // The triggers fire as in SQLite: on a new row, on a changed quantity only
   // (their WHEN), and before a delete.
+  const ProgramResult refused = Probe(*client, "INSERT INTO items VALUES (3, -1);");
+  EXPECT_NE(refused.exitCode, 0);
+  EXPECT_NE(refused.output.find("a quantity may not be negative"), std::string::npos)
+      << refused.output;
   Query(*client, "INSERT INTO items VALUES (2, 10);");
   Query(*client, "UPDATE items SET qty = 10 WHERE id = 2;");
   Query(*client, "UPDATE items SET qty = 4 WHERE id = 1;");

@@ -8,11 +8,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "ProgramRun.h"
 #include "SqliteFixture.h"
+#include "support/ZVFileSizeLimit.h"
 #include "zvdump/Options.h"
 
 namespace zvdump {
@@ -125,6 +127,36 @@ TEST_F(CommandLineTest, ACorruptDatabaseIsNamedWithItsTable) {
   EXPECT_EQ(std::count(ran.err.begin(), ran.err.end(), '\n'), 1) << ran.err;
   EXPECT_FALSE(std::filesystem::exists(out));
   EXPECT_FALSE(std::filesystem::exists(out + ".partial"));
+}
+
+// The disk fills in the middle of the rows, with the script's writes
+// buffered: exit 1 naming the cause, the old script as it was, no partial file.
+TEST_F(CommandLineTest, AFullDiskMidConversionLeavesTheOldScript) {
+  zvtest::SqliteFixture big("big.db");
+  ASSERT_TRUE(
+      big.Execute("CREATE TABLE t (id INTEGER PRIMARY KEY, s TEXT);"
+                  "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+                  "INSERT INTO t SELECT i, printf('%0200d', i) FROM n;"));
+  big.Close();
+  const std::string out = big.Dir().File("out.sql");
+  for (const char* form : {"--statement-bytes=1M", "--skip-extended-insert"}) {
+    SCOPED_TRACE(form);
+    {
+      std::ofstream old(out, std::ios::binary | std::ios::trunc);
+      old << "the previous script\n";
+    }
+    Ran ran;
+    {
+      const zvtest::FileSizeLimit limit(1 << 20);
+      ran = RunZvdump({"convert", big.Path(), "-o", out, form, "--quiet"});
+    }
+    EXPECT_EQ(ran.code, 1);
+    EXPECT_TRUE(ran.err.starts_with("zvdump: table 't', row ")) << ran.err;
+    EXPECT_NE(ran.err.find("The disk is full"), std::string::npos) << ran.err;
+    std::ifstream kept(out, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "the previous script\n");
+    EXPECT_FALSE(std::filesystem::exists(out + ".partial"));
+  }
 }
 
 TEST_F(CommandLineTest, ASummaryUnlessQuiet) {

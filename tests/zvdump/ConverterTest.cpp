@@ -274,6 +274,29 @@ TEST_F(ConverterTest, StructureOrRowsAlone) {
   }
 }
 
+// A view comes after the views it reads, whatever the order SQLite holds
+// them in; views that read each other are reported.
+TEST_F(ConverterTest, ViewsComeInTheOrderTheyReadEachOther) {
+  ASSERT_TRUE(
+      m_db.Execute("CREATE VIEW a AS SELECT id, id * 2 AS twice FROM b;"
+                   "CREATE VIEW b AS SELECT id, price FROM t;"
+                   "CREATE VIEW c1 AS SELECT * FROM c2; CREATE VIEW c2 AS SELECT * FROM c1;"));
+  const ConversionResult result = Convert();
+  ASSERT_TRUE(result.ok) << result.error;
+  const std::string script = Script();
+  const size_t a = script.find("CREATE VIEW `a`");
+  const size_t b = script.find("CREATE VIEW `b`");
+  ASSERT_NE(a, std::string::npos);
+  ASSERT_NE(b, std::string::npos);
+  EXPECT_LT(b, a);
+  EXPECT_EQ(script.find("CREATE VIEW `c"), std::string::npos);
+  std::string notices;
+  for (const Notice& notice : result.notices) notices += NoticeLine(notice) + "\n";
+  EXPECT_NE(notices.find("'c1': is a view, which is not converted"), std::string::npos) << notices;
+  EXPECT_NE(notices.find("'c2': is a view, which is not converted"), std::string::npos) << notices;
+  EXPECT_EQ(result.totals.views, 3);
+}
+
 TEST_F(ConverterTest, TablesAndExcludeChooseTheTables) {
   m_options.exclude = {"t"};
   ConversionResult result = Convert();
@@ -351,7 +374,7 @@ TEST_F(ConverterTest, ACodePageScriptKeepsWhatItCannotHoldAsBytes) {
 TEST_F(ConverterTest, LongTablesStreamInRowOrderWithLargeValuesIntact) {
   ASSERT_TRUE(m_db.Execute(
       "CREATE TABLE big (id INTEGER PRIMARY KEY, b BLOB);"
-      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 6000) "
       "INSERT INTO big SELECT i, CASE WHEN i = 1500 THEN zeroblob(3000000) ELSE x'0102' END "
       "FROM n;"));
   m_options.tables = {"big"};
@@ -361,11 +384,11 @@ TEST_F(ConverterTest, LongTablesStreamInRowOrderWithLargeValuesIntact) {
     m_options.extendedInsert = extended;
     const ConversionResult result = Convert();
     ASSERT_TRUE(result.ok) << result.error;
-    EXPECT_EQ(result.totals.rows, 3000);
+    EXPECT_EQ(result.totals.rows, 6000);
     const std::string script = Script();
     const std::string opening = "INSERT INTO `big` (`id`,`b`) VALUES ";
     size_t at = script.find(opening);
-    for (int id = 1; id <= 3000; ++id) {
+    for (int id = 1; id <= 6000; ++id) {
       // A row starts its own statement one a row, and when it is too large
       // to join the others (the large value, and the row after it).
       const bool starts = !extended || id == 1 || id == 1500 || id == 1501;
@@ -376,7 +399,7 @@ TEST_F(ConverterTest, LongTablesStreamInRowOrderWithLargeValuesIntact) {
       const std::string value = id == 1500 ? "0x" + std::string(6000000, '0') : "0x0102";
       ASSERT_EQ(script.compare(at, value.size() + 1, value + ")"), 0) << "row " << id;
       at += value.size() + 1;
-      const bool ends = !extended || id == 1499 || id == 1500 || id == 3000;
+      const bool ends = !extended || id == 1499 || id == 1500 || id == 6000;
       if (ends) {
         ASSERT_EQ(script.compare(at, 2, ";\n"), 0) << "row " << id;
         at += 2;

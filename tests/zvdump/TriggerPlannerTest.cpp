@@ -54,6 +54,12 @@ TEST_F(TriggerPlannerTest, WritesTheBodyFromItsParsedStatements) {
        "CREATE TRIGGER `t1` BEFORE UPDATE ON `items` FOR EACH ROW BEGIN IF (NEW.`qty` > "
        "OLD.`qty`) THEN UPDATE `Log` SET `item` = NEW.`qty` WHERE (`id` = OLD.`id`); DELETE FROM "
        "`Log` WHERE (`item` = 0); END IF; END"},
+      {"RAISE(ABORT) where a condition holds",
+       "CREATE TRIGGER t1 BEFORE INSERT ON items BEGIN SELECT RAISE(ABORT, 'it''s negative') "
+       "WHERE NEW.qty < 0; SELECT RAISE(ABORT, 'always'); END",
+       "CREATE TRIGGER `t1` BEFORE INSERT ON `items` FOR EACH ROW BEGIN IF (NEW.`qty` < 0) THEN "
+       "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'it\\'s negative'; END IF; SIGNAL SQLSTATE "
+       "'45000' SET MESSAGE_TEXT = 'always'; END"},
       {"every column, CASE ... END inside",
        "CREATE TRIGGER t1 AFTER DELETE ON items BEGIN INSERT INTO log VALUES (OLD.id, "
        "CASE WHEN OLD.qty > 0 THEN 1 ELSE 0 END, 'x'); END",
@@ -84,7 +90,13 @@ TEST_F(TriggerPlannerTest, RefusesWhatMySqlWouldDoOtherwiseByName) {
        "UPDATE OF"},
       {"INSTEAD OF", "CREATE TRIGGER t1 INSTEAD OF DELETE ON items BEGIN DELETE FROM log; END",
        "INSTEAD OF"},
-      {"RAISE", "CREATE TRIGGER t1 AFTER INSERT ON items BEGIN SELECT RAISE(ABORT, 'no'); END",
+      {"RAISE(FAIL)", "CREATE TRIGGER t1 AFTER INSERT ON items BEGIN SELECT RAISE(FAIL, 'no'); END",
+       "RAISE(FAIL) has no MySQL equal"},
+      {"a sub-select",
+       "CREATE TRIGGER t1 AFTER INSERT ON items BEGIN SELECT RAISE(ABORT, 'no') "
+       "WHERE (SELECT 1 FROM log) = 1; END",
+       "line 1, column"},
+      {"another SELECT", "CREATE TRIGGER t1 AFTER INSERT ON items BEGIN SELECT 1; END",
        "a SELECT statement"},
       {"OLD in an insert",
        "CREATE TRIGGER t1 AFTER INSERT ON items BEGIN DELETE FROM log WHERE "

@@ -211,6 +211,17 @@ TEST(ValueTextTest, LiteralSizes) {
   EXPECT_EQ(QuotedLiteralBytes("O'Neil"), 9);
   EXPECT_EQ(QuotedLiteralBytes("a\\b\r\n\x1a\"c"), 2 + 8 + 5);
   EXPECT_EQ(QuotedLiteralBytes(""), 2);
+  // Long texts are counted in blocks: every escape counts wherever it stands.
+  for (size_t length : {15, 16, 17, 31, 32, 33, 100}) {
+    std::string text;
+    int64_t escapes = 0;
+    for (size_t i = 0; i < length; ++i) {
+      const char c = "ab'\\\"\n\r\x1a\xe4\x00"[i % 10];
+      text.push_back(c);
+      escapes += c == '\'' || c == '\\' || c == '"' || c == '\n' || c == '\r' || c == '\x1a';
+    }
+    EXPECT_EQ(QuotedLiteralBytes(text), 2 + static_cast<int64_t>(length) + escapes) << length;
+  }
   EXPECT_EQ(HexLiteralBytes(0), 3);  // X''
   EXPECT_EQ(HexLiteralBytes(3), 8);  // 0x000102
 }

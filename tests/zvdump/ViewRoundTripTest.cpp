@@ -98,6 +98,9 @@ const ViewCase kViews[] = {
      " FROM customers c ORDER BY 2 DESC",
      true},
     {"v_star", "SELECT * FROM orders WHERE note IS NOT NULL", true},
+    {"v_using", "SELECT id, name, qty FROM customers JOIN orders USING (id)", true},
+    {"v_natural",
+     "SELECT * FROM customers NATURAL LEFT JOIN (SELECT id, qty AS amount FROM orders)", true},
     {"v_lookup",
      "SELECT o.id, (SELECT c.name FROM customers c WHERE c.id = o.customer_id) AS who"
      " FROM orders o",

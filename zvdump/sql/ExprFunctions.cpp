@@ -279,7 +279,8 @@ bool RequireExactSum(ExprTranslator& t, const Function& f, const Args& a) {
   }
   Refuse(f, std::string("of ") + ValueTypeName(type) +
                 ": the last digits of a sum of reals depend on the order of the rows, which "
-                "only a grouping by the leading columns of the one table's primary key fixes");
+                "only a grouping of one whole table by the leading columns of its primary key "
+                "fixes");
 }
 
 ItemPtr SumOf(const Function& f, Args& a) {

@@ -98,12 +98,14 @@ class ExprTranslator {
                                            const std::string& alias);
   // Throws unless values of the two types compare alike in both engines.
   static void RequireComparable(ValueType a, ValueType b, size_t offset);
+  // `left` op `right` for = == != <> < <= > >= IS and IS NOT, where the types
+  // compare alike. Throws Refusal.
+  TypedItem Compare(const std::string& op, TypedItem left, TypedItem right, size_t offset);
 
  private:
   TypedItem Literal(const struct Literal& literal);
   TypedItem Unary(const struct Unary& unary);
   TypedItem Binary(const struct Binary& binary);
-  TypedItem Compare(const std::string& op, TypedItem left, TypedItem right, size_t offset);
   TypedItem Function(const struct Function& function);
   TypedItem Case(const struct Case& node);
   TypedItem Cast(const struct Cast& cast);

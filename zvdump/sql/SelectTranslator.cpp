@@ -105,6 +105,9 @@ struct Entry {
   std::string derived;  // a sub-select's alias as written
   const CatalogSource* source = nullptr;
   std::vector<SourceColumn> columns;
+  // Columns a USING or NATURAL join merged into a source before this one
+  // (lower case): an unqualified name and "*" mean the earlier one.
+  std::set<std::string> merged;
 };
 
 // The sources one SELECT sees, with the scope around it (a sub-select
@@ -174,11 +177,17 @@ class CoreContext : public ExprContext {
   ExprTranslator* translator = nullptr;
 
   TypedItem ColumnItem(const Column& column, bool insideAggregate) override;
+  // A column of a source of this scope, as "*" or a join names it.
+  TypedItem EntryColumn(const Entry& entry, const SourceColumn& column, size_t offset) {
+    struct Column node(offset);
+    node.name = column.name;
+    return Reference(m_scope, entry, column, node, false);
+  }
   std::u16string SubSelect(const Select& select, size_t offset, SubSelectUse use,
                            ValueType& type) override;
   bool RowsInKeyOrder() const override { return keyOrdered; }
-  // The query reads one table and groups by a leading part of its primary
-  // key, which both engines walk in key order.
+  // The query reads one whole table and groups by a leading part of its
+  // primary key, which both engines walk in key order.
   bool keyOrdered = false;
   bool AggregatesAllowed() const override {
     return clause == Clause::kSelect || clause == Clause::kHaving || clause == Clause::kOrderBy;
@@ -312,6 +321,7 @@ TypedItem CoreContext::ColumnItem(const Column& column, bool insideAggregate) {
     const Entry* match = nullptr;
     const SourceColumn* matchColumn = nullptr;
     for (const Entry& entry : scope->entries) {
+      if (entry.merged.count(Lower8(column.name))) continue;
       if (const SourceColumn* found = FindColumn(entry, column.name)) {
         if (match) Refuse(column.offset, "the column name '" + column.name + "' is ambiguous");
         match = &entry;
@@ -385,11 +395,9 @@ void StatementTranslator::From(const SelectCore& core, Scope& scope, CZVMySQLDum
     if (!source.schema.empty() && !SameName(source.schema, "main")) {
       Refuse(source.offset, "the schema '" + source.schema + "' is not converted");
     }
-    if (source.join == JoinKind::kNatural) Refuse(source.offset, "NATURAL JOIN is not translated");
     if (source.join == JoinKind::kRight || source.join == JoinKind::kFull) {
       Refuse(source.offset, "RIGHT and FULL JOIN are not translated");
     }
-    if (!source.usingColumns.empty()) Refuse(source.offset, "JOIN ... USING is not translated");
     Entry entry;
     ItemPtr item;
     if (source.select) {
@@ -425,12 +433,55 @@ void StatementTranslator::From(const SelectCore& core, Scope& scope, CZVMySQLDum
         Refuse(source.offset, "the name '" + entry.name + "' stands for two sources");
       }
     }
+    // USING (a) and NATURAL join on a = a with the one earlier source that
+    // has the column; the merged column then means the earlier one.
+    std::vector<std::string> merged = source.usingColumns;
+    if (source.natural) {
+      for (const SourceColumn& column : entry.columns) {
+        for (const Entry& other : scope.entries) {
+          if (FindColumn(other, column.name) && !other.merged.count(Lower8(column.name))) {
+            merged.push_back(column.name);
+            break;
+          }
+        }
+      }
+    }
+    ItemPtr joined;
+    for (const std::string& name : merged) {
+      const Entry* left = nullptr;
+      const SourceColumn* leftColumn = nullptr;
+      for (const Entry& other : scope.entries) {
+        const SourceColumn* found = FindColumn(other, name);
+        if (!found || other.merged.count(Lower8(name))) continue;
+        if (left) Refuse(source.offset, "the join column '" + name + "' is in several sources");
+        left = &other;
+        leftColumn = found;
+      }
+      const SourceColumn* rightColumn = FindColumn(entry, name);
+      if (!left || !rightColumn) {
+        Refuse(source.offset, "the join column '" + name + "' is not on both sides");
+      }
+      TypedItem equal = translator.Compare(
+          "=", context.EntryColumn(*left, *leftColumn, source.offset),
+          context.EntryColumn(entry, *rightColumn, source.offset), source.offset);
+      joined = joined ? ExprTranslator::Infix(u"AND", std::move(joined), std::move(equal.item))
+                      : std::move(equal.item);
+      entry.merged.insert(Lower8(name));
+    }
     scope.entries.push_back(std::move(entry));
     if (!from) {
       from = std::move(item);
       continue;
     }
     const bool left = source.join == JoinKind::kLeft;
+    if (joined) {
+      if (source.on) Refuse(source.offset, "ON together with USING or NATURAL");
+      from = ExprTranslator::Infix(u"ON",
+                                   ExprTranslator::Infix(left ? u"LEFT JOIN" : u"JOIN",
+                                                         std::move(from), std::move(item), false),
+                                   std::move(joined), false);
+      continue;
+    }
     if (!source.on) {
       // A LEFT JOIN without ON keeps every pair, as ON 1 does.
       from = left ? ExprTranslator::Infix(u"ON",
@@ -483,8 +534,11 @@ std::vector<SourceColumn> StatementTranslator::Core(const Select& select, size_t
     Refuse(core.having->offset, "HAVING without GROUP BY is not translated");
   }
 
+  // Without a condition, which could make an engine read the rows through
+  // another index.
   if (scope.entries.size() == 1 && scope.entries[0].source && !scope.entries[0].source->isView &&
-      !core.groupBy.empty() && core.groupBy.size() <= scope.entries[0].source->primaryKey.size()) {
+      !core.where && !core.groupBy.empty() &&
+      core.groupBy.size() <= scope.entries[0].source->primaryKey.size()) {
     context.keyOrdered = true;
     for (size_t g = 0; g < core.groupBy.size(); ++g) {
       const Expr& term = *core.groupBy[g];
@@ -550,9 +604,9 @@ std::vector<SourceColumn> StatementTranslator::Core(const Select& select, size_t
       if (!column.star.empty() && !SameName(entry.name, column.star)) continue;
       any = true;
       for (const SourceColumn& source : entry.columns) {
-        struct Column node(column.offset);
-        node.name = source.name;
-        add(context.ColumnItem(node, false), source.name, column.offset);
+        // "*" names a merged join column once, "t.*" with its own source.
+        if (column.star.empty() && entry.merged.count(Lower8(source.name))) continue;
+        add(context.EntryColumn(entry, source, column.offset), source.name, column.offset);
       }
     }
     if (!any) Refuse(column.offset, "no source for " + column.star + ".*");

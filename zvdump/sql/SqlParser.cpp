@@ -313,12 +313,14 @@ class Parser {
     sources.push_back(OneSource(JoinKind::kFirst));
     while (true) {
       JoinKind join;
+      bool natural = false;
       if (AcceptSymbol(",")) {
         join = JoinKind::kComma;
-      } else if (!JoinOperator(join)) {
+      } else if (!JoinOperator(join, natural)) {
         break;
       }
       Source source = OneSource(join);
+      source.natural = natural;
       if (AcceptWord("ON")) {
         source.on = Expression();
       } else if (AcceptWord("USING")) {
@@ -334,9 +336,9 @@ class Parser {
   }
 
   // [NATURAL] [LEFT [OUTER] | RIGHT [OUTER] | FULL [OUTER] | INNER | CROSS] JOIN
-  bool JoinOperator(JoinKind& join) {
+  bool JoinOperator(JoinKind& join, bool& natural) {
     const size_t start = m_at;
-    const bool natural = AcceptWord("NATURAL");
+    natural = AcceptWord("NATURAL");
     join = JoinKind::kInner;
     if (AcceptWord("LEFT")) {
       join = JoinKind::kLeft;
@@ -356,7 +358,6 @@ class Parser {
       if (m_at != start) Fail("JOIN");
       return false;
     }
-    if (natural) join = JoinKind::kNatural;
     return true;
   }
 

@@ -172,12 +172,13 @@ struct ResultColumn {
   size_t endOffset = 0;  // where the expression's text ends (SQLite names columns by it)
 };
 
-enum class JoinKind { kFirst, kComma, kInner, kLeft, kRight, kFull, kCross, kNatural };
+enum class JoinKind { kFirst, kComma, kInner, kLeft, kRight, kFull, kCross };
 
 // One source of FROM: a table or view by name, or a sub-select, with the
 // join that attaches it to the sources before it.
 struct Source {
   JoinKind join = JoinKind::kFirst;
+  bool natural = false;  // NATURAL ... JOIN
   std::string schema;
   std::string table;  // empty for a sub-select
   std::unique_ptr<Select> select;

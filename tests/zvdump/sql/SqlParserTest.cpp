@@ -28,6 +28,7 @@ TEST(SqlParserTest, ReadsAViewStatement) {
   EXPECT_EQ(core.from[1].join, JoinKind::kLeft);
   EXPECT_NE(core.from[1].on, nullptr);
   EXPECT_EQ(core.from[2].join, JoinKind::kComma);
+  EXPECT_FALSE(core.from[1].natural);
   EXPECT_NE(core.having, nullptr);
   ASSERT_EQ(select.orderBy.size(), 1u);
   EXPECT_TRUE(select.orderBy[0].descending);
@@ -36,6 +37,17 @@ TEST(SqlParserTest, ReadsAViewStatement) {
   ASSERT_NE(select.offset, nullptr);
   EXPECT_EQ(static_cast<const Literal&>(*select.offset).text, "5");
   EXPECT_EQ(static_cast<const Literal&>(*select.limit).text, "10");
+}
+
+TEST(SqlParserTest, ReadsNaturalAndUsingJoins) {
+  const Parsed<std::unique_ptr<Select>> parsed =
+      ParseSelect("SELECT * FROM a NATURAL LEFT JOIN b JOIN c USING (x, [y])");
+  ASSERT_TRUE(parsed.error.empty()) << parsed.error;
+  const SelectCore& core = parsed.value->cores[0];
+  ASSERT_EQ(core.from.size(), 3u);
+  EXPECT_TRUE(core.from[1].natural);
+  EXPECT_EQ(core.from[1].join, JoinKind::kLeft);
+  EXPECT_EQ(core.from[2].usingColumns, (std::vector<std::string>{"x", "y"}));
 }
 
 TEST(SqlParserTest, ReadsCompoundsAndSubSelects) {
