@@ -2,6 +2,7 @@
 // translated views, the views in the order they read each other.
 #include "zvdump/ViewPlanner.h"
 
+#include <sqlite3.h>
 #include <strings.h>
 
 #include <map>
@@ -119,6 +120,8 @@ class ViewCatalog : public sql::Catalog {
   bool FitsScript(const std::string& text) const override {
     return !m_options.fits || m_options.fits(text);
   }
+  // SQLite sums reals with compensation from 3.43 on, no longer as MySQL.
+  bool AddsRealsInRowOrder() const override { return sqlite3_libversion_number() < 3043000; }
 
   // Plans every view; the result in dependency order.
   PlannedViews Run();

@@ -578,7 +578,7 @@ std::vector<SourceColumn> StatementTranslator::Core(const Select& select, size_t
   // Without a condition, which could make an engine read the rows through
   // another index.
   if (scope.entries.size() == 1 && scope.entries[0].source && !scope.entries[0].source->isView &&
-      !core.where && !core.groupBy.empty() &&
+      !core.where && !core.groupBy.empty() && m_catalog.AddsRealsInRowOrder() &&
       core.groupBy.size() <= scope.entries[0].source->primaryKey.size()) {
     context.keyOrdered = true;
     for (size_t g = 0; g < core.groupBy.size(); ++g) {
