@@ -873,9 +873,13 @@ TranslatedView StatementTranslator::View(const Select& select,
         static_cast<const struct Literal&>(*term.expr).type == Literal::Type::kInteger) {
       position = std::stoul(static_cast<const struct Literal&>(*term.expr).text);
     } else if (term.expr->kind == NodeKind::kColumn) {
+      // A name stands for the first part's result column of that name.
       const auto& column = static_cast<const struct Column&>(*term.expr);
-      for (size_t c = 0; c < names.size() && column.table.empty(); ++c) {
-        if (SameName(names[c], column.name)) position = c + 1;
+      const std::vector<ResultColumn>& first = select.cores[0].columns;
+      for (size_t c = 0; c < first.size() && column.table.empty() && !position; ++c) {
+        if (first[c].isStar) break;
+        const std::string name = first[c].alias.empty() ? SpanName(first[c]) : first[c].alias;
+        if (SameName(name, column.name)) position = c + 1;
       }
     }
     if (position < 1 || position > columns.size()) {
