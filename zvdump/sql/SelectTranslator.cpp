@@ -5,6 +5,7 @@
 
 #include <strings.h>
 
+#include <cstdint>
 #include <set>
 #include <utility>
 
@@ -716,7 +717,7 @@ std::vector<SourceColumn> StatementTranslator::Core(const Select& select, size_t
       item = ExprTranslator::Raw(Wide(std::to_string(position)));
     } else if (term.expr->kind == NodeKind::kLiteral &&
                static_cast<const struct Literal&>(*term.expr).type == Literal::Type::kInteger) {
-      position = std::stoll(static_cast<const struct Literal&>(*term.expr).text, nullptr, 0);
+      if (!IntegerLiteral(*term.expr, position)) position = 0;
       if (position < 1 || position > static_cast<long long>(columns.size())) {
         Refuse(term.expr->offset, "ORDER BY a position the select list lacks");
       }
@@ -742,19 +743,10 @@ std::vector<SourceColumn> StatementTranslator::Core(const Select& select, size_t
     long long limit = -1, offset = 0;
     auto literal = [&](const Expr& expr) {
       long long value = 0;
-      const Expr* inner = &expr;
-      bool negative = false;
-      if (expr.kind == NodeKind::kUnary && static_cast<const Unary&>(expr).op == "-") {
-        inner = static_cast<const Unary&>(expr).operand.get();
-        negative = true;
+      if (!IntegerLiteral(expr, value) || value > INT32_MAX || value < INT32_MIN) {
+        Refuse(expr.offset, "LIMIT and OFFSET must be integer literals of 32 bits");
       }
-      if (inner->kind != NodeKind::kLiteral ||
-          static_cast<const struct Literal&>(*inner).type != Literal::Type::kInteger ||
-          static_cast<const struct Literal&>(*inner).text.size() > 9) {
-        Refuse(expr.offset, "LIMIT and OFFSET must be small integer literals");
-      }
-      value = std::stoll(static_cast<const struct Literal&>(*inner).text, nullptr, 0);
-      return negative ? -value : value;
+      return value;
     };
     if (select.limit) limit = literal(*select.limit);
     if (select.offset) offset = literal(*select.offset);
@@ -869,9 +861,11 @@ TranslatedView StatementTranslator::View(const Select& select,
       Refuse(term.expr->offset, "NULLS FIRST or LAST against MySQL's order of NULLs");
     }
     size_t position = 0;
-    if (term.expr->kind == NodeKind::kLiteral &&
-        static_cast<const struct Literal&>(*term.expr).type == Literal::Type::kInteger) {
-      position = std::stoul(static_cast<const struct Literal&>(*term.expr).text);
+    long long literal = 0;
+    if (IntegerLiteral(*term.expr, literal)) {
+      position = literal > 0 && literal <= static_cast<long long>(columns.size())
+                     ? static_cast<size_t>(literal)
+                     : 0;
     } else if (term.expr->kind == NodeKind::kColumn) {
       // A name stands for the first part's result column of that name.
       const auto& column = static_cast<const struct Column&>(*term.expr);
