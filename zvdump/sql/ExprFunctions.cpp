@@ -66,22 +66,11 @@ ValueType CommonType(const Function& f, const Args& args) {
 
 // An integer literal argument, or refusal.
 long long LiteralInteger(const Function& f, size_t index, const char* what) {
-  const Expr* expr = f.args[index].get();
-  bool negative = false;
-  if (expr->kind == NodeKind::kUnary && static_cast<const Unary*>(expr)->op == "-") {
-    negative = true;
-    expr = static_cast<const Unary*>(expr)->operand.get();
-  }
-  if (expr->kind != NodeKind::kLiteral ||
-      static_cast<const Literal*>(expr)->type != Literal::Type::kInteger) {
+  long long value = 0;
+  if (!IntegerLiteral(*f.args[index], value)) {
     Refuse(f, std::string(what) + " must be an integer literal");
   }
-  const std::string& text = static_cast<const Literal*>(expr)->text;
-  if (text == "TRUE" || text == "FALSE" || text.size() > 18) {
-    Refuse(f, std::string(what) + " must be a small integer literal");
-  }
-  const long long value = std::stoll(text, nullptr, 0);
-  return negative ? -value : value;
+  return value;
 }
 
 // A text literal argument, or refusal.
