@@ -444,7 +444,9 @@ void PlanTriggers(DatabasePlan& plan, const std::vector<SqliteTrigger>& triggers
         notice.text = "renamed to '" + planned.name + "'";
         plan.notices.push_back(notice);
       }
-      owner->triggers.push_back(std::move(planned));
+      // SQLite fires the triggers of one event the last made first, MySQL in
+      // the order they are made: they are written the other way round.
+      owner->triggers.insert(owner->triggers.begin(), std::move(planned));
     } catch (const NotTranslated& why) {
       notice.level = Notice::Level::kWarning;
       notice.text = "is not converted: " + why.reason;
