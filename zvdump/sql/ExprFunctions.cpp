@@ -406,7 +406,11 @@ TypedItem Hex(ExprTranslator&, const Function& f, Args& a) {
   if (a[0].type != ValueType::kBlob && a[0].type != ValueType::kNull) {
     Refuse(f, "of a text depends on the column's character set in MySQL");
   }
-  return Make(Call(u"HEX", a), ValueType::kText);
+  // SQLite's hex(NULL) is the empty text, MySQL's HEX(NULL) is NULL.
+  std::vector<ItemPtr> args;
+  args.push_back(Call(u"HEX", a));
+  args.push_back(ExprTranslator::Raw(u"''"));
+  return Make(ExprTranslator::Call(u"COALESCE", std::move(args)), ValueType::kText);
 }
 
 TypedItem Identity(ExprTranslator&, const Function&, Args& a) {
@@ -443,7 +447,7 @@ constexpr Rule kRules[] = {
     {"datetime", 1, -1, false, DateTime, "DATE_FORMAT of a DATE or DATETIME column"},
     {"strftime", 2, -1, false, StrFTime, "DATE_FORMAT with the conversions of kFormats"},
     {"round", 1, 2, false, Round, "an integer rounds to itself, as a real"},
-    {"hex", 1, 1, false, Hex, "upper-case hexadecimal of the bytes"},
+    {"hex", 1, 1, false, Hex, "upper-case hexadecimal of the bytes, empty for NULL"},
     {"likely", 1, 1, false, Identity, "a planner hint: the argument itself"},
     {"unlikely", 1, 1, false, Identity, "a planner hint: the argument itself"},
     {"likelihood", 2, 2, false, Identity, "a planner hint: the first argument itself"},
