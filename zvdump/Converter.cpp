@@ -192,8 +192,13 @@ bool Conversion::Prepare() {
   };
   m_plan = PlanDatabase(selection.tables, stats, planOptions);
   if (!m_options.planFile.empty()) {
-    PlanEditContext context{&schema, planOptions.textsFit, nullptr};
+    PlanEditContext context;
+    context.schema = &schema;
+    context.textsFit = planOptions.textsFit;
     if (!m_page.utf8) context.fitsScript = m_page.fits;
+    if (!m_options.noViews && !m_options.noCreate) {
+      for (const SqliteView* view : selection.views) context.viewNames.push_back(view->name);
+    }
     for (Notice& notice : m_edits.Apply(saved, m_plan, context)) {
       m_plan.notices.push_back(std::move(notice));
     }
@@ -208,6 +213,9 @@ bool Conversion::Prepare() {
   TriggerOptions triggerOptions;
   triggerOptions.lowerCase = m_options.lowerCase;
   triggerOptions.page = m_page;
+  if (!m_options.noViews && !m_options.noCreate) {
+    for (const SqliteView* view : selection.views) triggerOptions.views.push_back(view->name);
+  }
   PlanTriggers(m_plan, schema.triggers, triggerOptions);
   notices.insert(notices.end(), m_plan.notices.begin(), m_plan.notices.end());
 

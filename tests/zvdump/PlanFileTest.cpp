@@ -189,6 +189,11 @@ TEST_F(PlanFileTest, APlanThatNoLongerFitsIsRefusedBeforeAnythingIsWritten) {
          Member(d, "Tables", "child")["sections"]["Common"]["values"]["Name"] = "child ";
        },
        "error: table 'child ': the table name 'child ' ends in a blank"},
+      {"a table named as a view", "CREATE VIEW recent AS SELECT * FROM parent;",
+       [](Json& d) {
+         Member(d, "Tables", "child")["sections"]["Common"]["values"]["Name"] = "Recent";
+       },
+       "error: table 'Recent': is the name of a view of the source too"},
       {"a foreign key over types MySQL cannot pair", "",
        [](Json& d) {
          Member(Member(d, "Tables", "child"), "Fields",
@@ -198,7 +203,8 @@ TEST_F(PlanFileTest, APlanThatNoLongerFitsIsRefusedBeforeAnythingIsWritten) {
   };
   for (const auto& row : kCases) {
     SCOPED_TRACE(row.label);
-    ASSERT_TRUE(m_db.Execute("DROP TABLE IF EXISTS child; DROP TABLE IF EXISTS parent;"));
+    ASSERT_TRUE(m_db.Execute(
+        "DROP VIEW IF EXISTS recent; DROP TABLE IF EXISTS child; DROP TABLE IF EXISTS parent;"));
     SetUp();
     if (*row.sourceChange) {
       ASSERT_TRUE(m_db.Execute(row.sourceChange));
