@@ -33,6 +33,7 @@
 #include "zvdump/TableScan.h"
 #include "zvdump/TableSelection.h"
 #include "zvdump/TriggerPlanner.h"
+#include "zvdump/Utf8Text.h"
 #include "zvdump/ViewPlanner.h"
 #include "zvdump/ViewWriter.h"
 
@@ -235,6 +236,11 @@ bool Conversion::Prepare() {
     ViewPlanOptions viewOptions;
     viewOptions.lowerCase = m_options.lowerCase;
     if (!m_page.utf8) viewOptions.fits = m_page.fits;
+    // A view the plan leaves out; the views over it are reported by the planner.
+    for (const std::string& name : LeftOutViews(saved)) {
+      std::erase_if(selection.views,
+                    [&](const SqliteView* view) { return EqualsNoCaseUtf8(view->name, name); });
+    }
     PlannedViews views = PlanViews(selection.views, m_plan, *m_descriptions, viewOptions);
     m_views = std::move(views.views);
     for (Notice& notice : views.notices) notices.push_back(std::move(notice));
