@@ -376,9 +376,9 @@ void PlanCollationsAndKeys(TablePlan& table, const PlanOptions& options,
     for (const auto& part : index.parts) {
       const ColumnPlan& column = table.columns[part.column];
       const TextFold fold = FoldOf(column.type);
-      parts.push_back(KeyPart{part.column, fold});
-      risky = risky || fold != TextFold::kNone ||
-              (column.type.IsString() && HasMixedClasses(column.stats));
+      const bool mixed = column.type.IsString() && HasMixedClasses(column.stats);
+      parts.push_back(KeyPart{part.column, fold, mixed});
+      risky = risky || fold != TextFold::kNone || mixed;
     }
     if (!risky) return false;
     return !options.keyCollides || options.keyCollides(*table.source, parts);
