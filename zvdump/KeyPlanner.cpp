@@ -114,8 +114,10 @@ MySqlType SharedType(const ColumnPlan& a, const ColumnPlan& b) {
   }
   const bool aInt = IsIntegerLike(a.type);
   const bool bInt = IsIntegerLike(b.type);
-  if ((aInt && b.type.kind == MySqlKind::kText && HoldsOnlyIntegerTexts(b.stats)) ||
-      (bInt && a.type.kind == MySqlKind::kText && HoldsOnlyIntegerTexts(a.stats))) {
+  const auto integerTexts = [](const ColumnPlan& c) {
+    return c.type.kind == MySqlKind::kText && !c.stringForAKey && HoldsOnlyIntegerTexts(c.stats);
+  };
+  if ((aInt && integerTexts(b)) || (bInt && integerTexts(a))) {
     shared.kind = MySqlKind::kInteger;
     shared.keyword = "BIGINT";
     return shared;
@@ -298,6 +300,7 @@ bool UnifyForeignKeys(DatabasePlan& plan, std::vector<Notice>& notes) {
         for (auto [owner, column, position] :
              {std::tuple{&table, &child, c}, std::tuple{parent, &referenced, p}}) {
           if (column->type == shared) continue;
+          if (shared.IsString() && !column->type.IsString()) column->stringForAKey = true;
           column->type = shared;
           notes.push_back(Note(*owner, position, "made " + shared.TypeText() + " " + why));
           if (column->autoIncrement && !IsIntegerLike(shared)) {
