@@ -138,6 +138,11 @@ void Editor::ReportGone() {
 void Editor::EditColumn(const TablePlan& table, ColumnPlan& column, int sourceColumn,
                         const SavedColumn& saved, const EditedTable& settings,
                         bool charsetChanged) {
+  if (saved.hasDefault && saved.defaultText != DefaultText(column.defaultValue)) {
+    m_notices.push_back(Make(Level::kWarning, table.name, column.name,
+                             "the plan's default '" + saved.defaultText +
+                                 "' is not applied: defaults follow the source"));
+  }
   MySqlType type = column.type;
   if (!saved.type.empty() && !ReadPlanType(saved.type, type)) {
     Error(table.name, column.name,

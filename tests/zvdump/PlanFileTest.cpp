@@ -113,8 +113,10 @@ TEST_F(PlanFileTest, AnUneditedPlanConvertsAsWithoutOne) {
 
   const std::string with = File("with.sql");
   const std::string without = File("without.sql");
-  ASSERT_EQ(
-      Zvdump({"convert", m_db.Path(), "--plan", m_plan, "-o", with, "--database", "shop"}).code, 0);
+  const Ran ran =
+      Zvdump({"convert", m_db.Path(), "--plan", m_plan, "-o", with, "--database", "shop"});
+  ASSERT_EQ(ran.code, 0) << ran.err;
+  EXPECT_EQ(ran.out.find("warning"), std::string::npos) << ran.out;
   ASSERT_EQ(Zvdump({"convert", m_db.Path(), "-o", without, "--database", "shop"}).code, 0);
   EXPECT_EQ(Body(ReadFile(with)), Body(ReadFile(without)));
 }
