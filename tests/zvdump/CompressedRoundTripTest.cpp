@@ -1,6 +1,6 @@
 // Compressed scripts: what zcat and zstdcat give of OUT.sql.gz, OUT.sql.zst
-// and of a compressed standard output is the plain script, and it loads into
-// the server to the same cells.
+// and of a compressed standard output is the plain script, and piped into
+// the client it loads to the same cells.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -63,9 +63,15 @@ TEST(CompressedRoundTripTest, DecompressedScriptsLoadToTheSameCells) {
         << "the decompressed script differs from the plain one";
     EXPECT_LT(ReadFileBytes(output).size(), script.size() / 2);
 
-    const std::string loaded = db.Dir().File("unpacked.sql");
-    std::ofstream(loaded, std::ios::binary) << script;
-    ASSERT_TRUE(LoadsSilently(*client, loaded));
+    // As a user loads it: DECOMPRESSOR OUT | mariadb.
+    ASSERT_EQ(client->Run(std::string("DROP DATABASE IF EXISTS ") + kDatabase + ";").exitCode, 0);
+    const ProgramResult loaded = RunProgram(
+        {"bash", "-c",
+         "set -o pipefail; " + std::string(row.decompressor) +
+             " \"$1\" | mariadb --no-defaults --user=root --socket=\"$2\" --batch --show-warnings",
+         "bash", output, client->Socket()});
+    ASSERT_EQ(loaded.exitCode, 0) << loaded.output;
+    EXPECT_TRUE(LoadComplaints(loaded.output).empty()) << loaded.output;
     const std::vector<std::string> differences =
         CompareTable(*client, db.Path(), kDatabase, TableCheck{"cells", "id"}, script);
     EXPECT_TRUE(differences.empty()) << JoinLines(differences);

@@ -51,6 +51,8 @@ TEST(PlanTypesTest, ATypeFitsTheDataOrSaysWhyNot) {
   ColumnStats texts;
   texts.AddText("abcdef");
   texts.AddText("\xc3\xa9");  // é
+  ColumnStats longText;
+  longText.AddText(std::string(300, 'x'));
   ColumnStats times;
   times.AddText("2001-01-01 10:00:00.123");
   const CharsetInfo utf8 = LookupCharset("utf8mb4");
@@ -72,6 +74,8 @@ TEST(PlanTypesTest, ATypeFitsTheDataOrSaysWhyNot) {
       {"DATETIME", &times, "the column holds texts whose fraction digits DATETIME changes"},
       {"DATE", &times, "the column holds texts that DATE changes"},
       {"VARBINARY(6)", &texts, ""},
+      {"TINYTEXT", &texts, ""},
+      {"TINYTEXT", &longText, "the column holds values of 300 bytes"},
   };
   for (const auto& row : kRows) {
     SCOPED_TRACE(row.type);
