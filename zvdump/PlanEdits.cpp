@@ -397,6 +397,13 @@ std::vector<Notice> Editor::Run(DatabasePlan& plan, std::deque<SqliteTable>& sou
     }
     table.foreignKeys = std::move(keys);
   }
+  // A table and a view share MySQL's names.
+  for (const TablePlan& table : tables) {
+    for (const std::string& view : m_context.viewNames) {
+      if (!EqualsNoCaseUtf8(table.name, view)) continue;
+      Error(table.name, "", "is the name of a view of the source too; rename one of them");
+    }
+  }
   plan.tables = std::move(tables);
   for (size_t t = 0; t < plan.tables.size(); ++t) settings[t].table = &plan.tables[t];
   edited = std::move(settings);

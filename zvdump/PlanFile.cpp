@@ -4,6 +4,7 @@
 
 #include "ZVCoreMySQLDump/connection/ZVMySQLDumpDatabaseConnectionInfo.h"
 #include "ZVCoreMySQLDump/mysql/ZVMySQLDumpTableInfo.h"
+#include "core/query/ZVQueryInfo.h"
 #include "platform/ZVString.h"
 #include "zvdump/ConversionError.h"
 #include "zvdump/SqliteSchema.h"
@@ -266,6 +267,15 @@ void WritePlanFile(int fd, const std::string& name, const DatabasePlan& plan,
   } catch (const CZVPlanFileError& error) {
     throw ConversionError(error.what());
   }
+}
+
+std::vector<std::string> LeftOutViews(const LoadedPlan& plan) {
+  std::vector<std::string> names;
+  if (!plan.database) return names;
+  for (const auto& query : plan.database->Querys) {
+    if (query && !query->GetSelected()) names.push_back(zv::Utf16ToUtf8(query->GetSrcName()));
+  }
+  return names;
 }
 
 LoadedPlan LoadPlanFile(const std::string& path) {

@@ -48,6 +48,10 @@ void WritePlanFile(int fd, const std::string& name, const DatabasePlan& plan,
 // file when it cannot be read or is no plan file.
 LoadedPlan LoadPlanFile(const std::string& path);
 
+// The SQLite names of the views the plan leaves out (Options/Selected 0 of
+// its queries).
+std::vector<std::string> LeftOutViews(const LoadedPlan& plan);
+
 // The names of the collations of SavedColumn, for messages.
 std::string CollationWord(TextCollation collation);
 bool ReadCollationWord(const std::string& word, TextCollation& collation);

@@ -189,6 +189,11 @@ TEST_F(PlanFileTest, APlanThatNoLongerFitsIsRefusedBeforeAnythingIsWritten) {
          Member(d, "Tables", "child")["sections"]["Common"]["values"]["Name"] = "child ";
        },
        "error: table 'child ': the table name 'child ' ends in a blank"},
+      {"a table named as a view", "CREATE VIEW recent AS SELECT * FROM parent;",
+       [](Json& d) {
+         Member(d, "Tables", "child")["sections"]["Common"]["values"]["Name"] = "Recent";
+       },
+       "error: table 'Recent': is the name of a view of the source too"},
       {"a foreign key over types MySQL cannot pair", "",
        [](Json& d) {
          Member(Member(d, "Tables", "child"), "Fields",
@@ -198,7 +203,8 @@ TEST_F(PlanFileTest, APlanThatNoLongerFitsIsRefusedBeforeAnythingIsWritten) {
   };
   for (const auto& row : kCases) {
     SCOPED_TRACE(row.label);
-    ASSERT_TRUE(m_db.Execute("DROP TABLE IF EXISTS child; DROP TABLE IF EXISTS parent;"));
+    ASSERT_TRUE(m_db.Execute(
+        "DROP VIEW IF EXISTS recent; DROP TABLE IF EXISTS child; DROP TABLE IF EXISTS parent;"));
     SetUp();
     if (*row.sourceChange) {
       ASSERT_TRUE(m_db.Execute(row.sourceChange));
@@ -230,6 +236,23 @@ TEST_F(PlanFileTest, WhatTheSourceAddsIsLeftOutWithAWarning) {
   const std::string script = ReadFile(out);
   EXPECT_EQ(script.find("extra"), std::string::npos);
   EXPECT_EQ(script.find("newer"), std::string::npos);
+}
+
+TEST_F(PlanFileTest, AViewThePlanLeavesOutIsNotWrittenNorTheViewsOverIt) {
+  ASSERT_TRUE(
+      m_db.Execute("CREATE VIEW v1 AS SELECT id, code FROM parent;"
+                   "CREATE VIEW v2 AS SELECT id FROM v1;"
+                   "CREATE VIEW v3 AS SELECT memo FROM child;"));
+  ASSERT_EQ(Zvdump({"plan", m_db.Path(), "-o", m_plan}).code, 0);
+  Edit([](Json& d) { Member(d, "Querys", "v1")["sections"]["Options"]["values"]["Selected"] = 0; });
+  const std::string out = File("out.sql");
+  const Ran ran = Zvdump({"convert", m_db.Path(), "--plan", m_plan, "-o", out});
+  ASSERT_EQ(ran.code, 0) << ran.err;
+  const std::string script = ReadFile(out);
+  EXPECT_EQ(script.find("VIEW `v1`"), std::string::npos);
+  EXPECT_EQ(script.find("VIEW `v2`"), std::string::npos);
+  EXPECT_NE(script.find("CREATE VIEW `v3`"), std::string::npos);
+  EXPECT_NE(ran.out.find("view 'v2'"), std::string::npos) << ran.out;
 }
 
 TEST_F(PlanFileTest, BadPlanFilesAreRefused) {
