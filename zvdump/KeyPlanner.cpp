@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "zvdump/Utf8Text.h"
+
 namespace zvdump {
 namespace {
 
@@ -275,6 +277,20 @@ bool FitUniqueKeys(TablePlan& table, const DatabasePlan& plan, std::vector<Notic
                                 std::to_string(cost) + " bytes of key, more than the " +
                                 std::to_string(budget) + " of " + plan.engine.name,
                             Notice::Level::kError));
+    }
+  }
+
+  // The columns other tables' foreign keys reference need an index over them
+  // whole (a prefix cannot back a foreign key), so they fit the limit too.
+  for (const auto& child : plan.tables) {
+    for (const auto& key : child.foreignKeys) {
+      if (!EqualsNoCaseUtf8(key.parentTable, table.name)) continue;
+      std::vector<int> columns;
+      for (const auto& name : key.parentColumns) columns.push_back(table.FindColumn(name));
+      if (std::find(columns.begin(), columns.end(), -1) != columns.end()) continue;
+      if (KeyCost(table, columns, cs) <= budget) continue;
+      shrink(columns, "so that the columns foreign key '" + key.name +
+                          "' references fit MySQL's key length");
     }
   }
   return changed;

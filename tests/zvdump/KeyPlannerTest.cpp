@@ -286,6 +286,37 @@ TEST(KeyPlannerTest, AParentMadeAStringByOneChildStaysOneForTheOthers) {
   }
 }
 
+// A two-column foreign key onto a parent whose text column fills the key
+// limit by itself: the parent's columns shrink with the child's, so that the
+// parent's index covers them whole (a prefix cannot back a foreign key).
+TEST(KeyPlannerTest, AParentsColumnsFitTheKeyTheirForeignKeyNeeds) {
+  PlanBuilder db;
+  db.Table("parent");
+  db.Column("id", "INTEGER", {Int(1)});
+  db.PrimaryKey({"id"}, true);
+  db.Column("n", "INT", {Int(5)});
+  db.Table("named");
+  db.Column("ref", "TEXT", {Text("zz")});
+  db.ForeignKey({"ref"}, "parent", {"id"});
+  db.Table("pair");
+  db.Column("a", "INT", {});
+  db.Column("b", "INT", {});
+  db.ForeignKey({"a", "b"}, "parent", {"id", "n"});
+  const DatabasePlan plan = db.Plan();
+  EXPECT_FALSE(plan.HasErrors()) << zvtest::NoticesOf(plan, Level::kError);
+  const TablePlan& parent = plan.tables[0];
+  bool covered = false;
+  for (const IndexPlan& index : parent.indexes) {
+    for (const IndexPartPlan& part : index.parts) {
+      EXPECT_EQ(part.subPart, 0) << index.name << " " << parent.columns[part.column].name;
+    }
+    covered = covered ||
+              (index.parts.size() >= 2 && index.parts[0].column == 0 && index.parts[1].column == 1);
+  }
+  EXPECT_TRUE(covered);
+  EXPECT_EQ(plan.tables[2].columns[0].type.kind, parent.columns[0].type.kind);
+}
+
 TEST(KeyPlannerTest, AutoIncrementGivesWayToATextForeignKey) {
   PlanBuilder db;
   db.Table("parent");
