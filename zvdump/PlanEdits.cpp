@@ -32,6 +32,15 @@ Notice Make(Level level, const std::string& table, const std::string& column, st
   return Notice{level, table, column, std::move(text)};
 }
 
+// The saved table of exactly `srcName`, else the library's match, which
+// ignores case: SQLite keeps apart names that differ beyond ASCII case.
+const CZVTableInfo* SavedTable(const CZVDatabaseInfo& saved, const std::u16string& srcName) {
+  for (const auto& table : saved.Tables) {
+    if (table && table->GetSrcName() == srcName) return table.get();
+  }
+  return saved.GetTableInfoBySrcName(srcName);
+}
+
 std::string TypeName(const MySqlType& type) {
   return type.TypeText() + (type.isUnsigned ? " UNSIGNED" : "");
 }
@@ -212,8 +221,8 @@ void Editor::EditColumn(const TablePlan& table, ColumnPlan& column, int sourceCo
 
 bool Editor::EditTable(TablePlan& table, const CZVTableInfo& configured, const DatabasePlan& plan,
                        EditedTable& settings, std::vector<bool>& keep) {
-  const auto* saved = dynamic_cast<const CZVMySQLDumpTableInfo*>(
-      m_saved.GetTableInfoBySrcName(configured.GetSrcName()));
+  const auto* saved =
+      dynamic_cast<const CZVMySQLDumpTableInfo*>(SavedTable(m_saved, configured.GetSrcName()));
   if (!saved) {
     m_notices.push_back(Make(Level::kWarning, table.name, "", "is not in the plan; left out"));
     return false;
@@ -361,6 +370,12 @@ std::vector<Notice> Editor::Run(DatabasePlan& plan, std::deque<SqliteTable>& sou
   ReportGone();
   const auto configured = SourceDescriptions(plan);
   configured->Configure(&m_saved);
+  // Configure matches names ignoring case: each table again with its own.
+  for (const auto& table : configured->Tables) {
+    if (const CZVTableInfo* saved = SavedTable(m_saved, table->GetSrcName())) {
+      table->Configure(saved);
+    }
+  }
 
   std::vector<TablePlan> tables;
   std::vector<EditedTable> settings;

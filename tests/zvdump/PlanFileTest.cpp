@@ -279,6 +279,36 @@ TEST_F(PlanFileTest, BadPlanFilesAreRefused) {
 
 // Several sources: names are checked across them before anything is
 // written, and the output is replaced only when every part succeeded.
+// SQLite keeps apart table names that differ in the case of letters beyond
+// ASCII; the plan finds each table by its exact source name, so an edit goes
+// to the table it names and an unedited plan converts as without one.
+TEST(PlanFileNamesTest, TablesWhoseNamesDifferBeyondAsciiCaseKeepTheirOwnPlan) {
+  zvtest::SqliteFixture db;
+  ASSERT_TRUE(
+      db.Execute("CREATE TABLE \"Äb\" (id INTEGER PRIMARY KEY);"
+                 "CREATE TABLE \"äb\" (id INTEGER PRIMARY KEY, x INTEGER);"
+                 "INSERT INTO \"äb\" VALUES (1, 2);"));
+  const std::string planPath = db.Dir().File("plan.json");
+  ASSERT_EQ(Zvdump({"plan", db.Path(), "-o", planPath}).code, 0);
+  const std::string with = db.Dir().File("with.sql");
+  const std::string without = db.Dir().File("without.sql");
+  const Ran planned = Zvdump({"convert", db.Path(), "--plan", planPath, "-o", with});
+  ASSERT_EQ(planned.code, 0) << planned.err;
+  ASSERT_EQ(Zvdump({"convert", db.Path(), "-o", without}).code, 0);
+  EXPECT_EQ(Body(ReadFile(with)), Body(ReadFile(without)));
+
+  Json plan = Json::parse(ReadFile(planPath));
+  Json& lower = Member(plan["settings"]["sections"]["Database"], "Tables", "äb");
+  lower["sections"]["Common"]["values"]["Name"] = "lower_b";
+  std::ofstream(planPath) << plan.dump(1);
+  const Ran edited = Zvdump({"convert", db.Path(), "--plan", planPath, "-o", with});
+  ASSERT_EQ(edited.code, 0) << edited.err;
+  const std::string script = ReadFile(with);
+  EXPECT_NE(script.find("INSERT INTO `lower_b` (`id`,`x`) VALUES (1,2);"), std::string::npos)
+      << script;
+  EXPECT_NE(script.find("CREATE TABLE `Äb`"), std::string::npos) << script;
+}
+
 TEST(MultiSourceTest, CollidingNamesAndFailedPartsLeaveTheOutputAsItWas) {
   zvtest::SqliteFixture first("first.db");
   ASSERT_TRUE(first.Execute("CREATE TABLE shared (id INTEGER PRIMARY KEY);"));
