@@ -12,6 +12,7 @@
 #include "core/ZVFieldInfo.h"
 #include "core/ZVTableInfo.h"
 #include "platform/ZVString.h"
+#include "zvdump/DeclaredType.h"
 #include "zvdump/NameCheck.h"
 #include "zvdump/sql/SelectTranslator.h"
 #include "zvdump/sql/SqlParser.h"
@@ -40,6 +41,7 @@ SourceColumn ColumnOf(const std::string& name, const ColumnPlan& column, const C
   out.name = name;
   out.fieldRef = field.GetSrcName();
   const ColumnStats& stats = column.stats;
+  const Affinity affinity = AffinityOf(column.declaredType);
   out.ascii = stats.maxCodePoint < 0x80;
   switch (column.type.kind) {
     case MySqlKind::kInteger:
@@ -76,10 +78,18 @@ SourceColumn ColumnOf(const std::string& name, const ColumnPlan& column, const C
       const std::string charset =
           column.type.charset.empty() ? tableCharset.name : column.type.charset;
       const bool utf8 = charset == "utf8mb4" || charset == "utf8mb3" || charset == "utf8";
-      out.type = stats.integers + stats.reals + stats.blobs == 0 && stats.invalidTexts == 0 &&
-                         stats.nulTexts == 0 && utf8
-                     ? ValueType::kText
-                     : ValueType::kAny;
+      const bool clean = stats.invalidTexts == 0 && stats.nulTexts == 0 && utf8;
+      out.type = ValueType::kAny;
+      if (clean && stats.integers + stats.reals + stats.blobs == 0) {
+        out.type = ValueType::kText;
+      } else if (clean && stats.reals + stats.blobs == 0 && stats.integerTexts == 0 &&
+                 (affinity == Affinity::kInteger || affinity == Affinity::kNumeric)) {
+        // The integers are held as their decimal texts, which no text of
+        // the column is; and a numeric affinity has made every text that
+        // reads as a number a number, so comparing two such columns
+        // converts nothing: equal values stay equal.
+        out.type = ValueType::kIntegerOrText;
+      }
       break;
     }
     case MySqlKind::kBinary:

@@ -490,6 +490,12 @@ void AppendEncodedParts(DataTypes type, const char* bytes, std::size_t length, s
     return;
   }
   std::string_view text(bytes, length);
+  // A number written as it is holds no NUL: no need to look for one.
+  if (page == AnsiCodePage::kUtf8 && (type == kDataTypeNumber || type == kDataTypeBoolean) &&
+      IsPlainAsWritten(text)) {
+    out.append(text);
+    return;
+  }
   const bool wellFormed = textBytes == TextBytes::kWellFormed;
   if (!wellFormed) text = text.substr(0, text.find('\0'));
   if (page == AnsiCodePage::kUtf8 && AppendUtf8Literal(type, text, out, wellFormed)) return;

@@ -173,6 +173,29 @@ TEST_F(CommandLineTest, ASummaryUnlessQuiet) {
   EXPECT_EQ(ran.err, "");
 }
 
+TEST_F(CommandLineTest, TheReportIsWrittenWhetherTheConversionSucceedsOrNot) {
+  const std::string report = File("summary.json");
+  Ran ran =
+      RunZvdump({"convert", m_db.Path(), "-o", File("out.sql"), "--quiet", "--report", report});
+  EXPECT_EQ(ran.code, 0) << ran.err;
+  std::string json = zvtest::ReadFileBytes(report);
+  EXPECT_NE(json.find("\"ok\": true"), std::string::npos) << json;
+  EXPECT_NE(json.find("\"rows\": 2"), std::string::npos) << json;
+  EXPECT_NE(json.find("\"source\": \"t\""), std::string::npos) << json;
+
+  ran = RunZvdump({"convert", m_db.Path(), "-o", File("out.sql"), "--quiet", "--tables", "ghost",
+                   "--report", report});
+  EXPECT_EQ(ran.code, 1);
+  json = zvtest::ReadFileBytes(report);
+  EXPECT_NE(json.find("\"ok\": false"), std::string::npos) << json;
+  EXPECT_NE(json.find("\"table\": \"ghost\""), std::string::npos) << json;
+
+  ran = RunZvdump({"convert", m_db.Path(), "-o", File("out.sql"), "--quiet", "--report",
+                   File("no/such/folder/summary.json")});
+  EXPECT_EQ(ran.code, 1);
+  EXPECT_NE(ran.err.find("cannot write the report"), std::string::npos) << ran.err;
+}
+
 TEST_F(CommandLineTest, HelpAndVersion) {
   Ran ran = RunZvdump({"--help"});
   EXPECT_EQ(ran.code, 0);

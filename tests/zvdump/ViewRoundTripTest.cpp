@@ -31,6 +31,10 @@ INSERT INTO lines VALUES (1, 1, 0.1), (1, 2, 0.2), (1, 3, 0.3), (2, 1, 12.9), (2
   (3, 1, 5);
 CREATE TABLE misc (id INTEGER PRIMARY KEY, v);
 INSERT INTO misc VALUES (1, 1), (2, '1'), (3, 2.5);
+CREATE TABLE codes (id INTEGER PRIMARY KEY, code INTEGER_OR_TEXT);
+INSERT INTO codes VALUES (1, 9807), (2, 'EPSG_X'), (3, 12);
+CREATE TABLE refs (id INTEGER PRIMARY KEY, code INTEGER_OR_TEXT);
+INSERT INTO refs VALUES (10, 9807), (11, 'EPSG_X'), (12, 'nope'), (13, NULL);
 )";
 
 struct ViewCase {
@@ -65,6 +69,10 @@ const ViewCase kViews[] = {
      true},
     {"v_union",
      "SELECT customer_id AS id FROM orders UNION SELECT id FROM customers WHERE city IS NULL",
+     true},
+    {"v_intersect",
+     "SELECT id FROM customers WHERE id = 2 UNION SELECT customer_id FROM orders"
+     " INTERSECT SELECT id FROM customers WHERE city IS NOT NULL",
      true},
     {"v_union_all",
      "SELECT id, 'c' AS kind FROM customers UNION ALL SELECT id + 100, 'o' FROM orders", true},
@@ -109,6 +117,10 @@ const ViewCase kViews[] = {
     {"v_having",
      "SELECT customer_id AS id, count(*) AS n FROM orders GROUP BY customer_id HAVING n > 1", true},
     {"v_like", "SELECT id, note FROM orders WHERE note LIKE 'G%' OR note NOT LIKE '_u%'", true},
+    {"v_codes",
+     "SELECT r.id, c.id AS cid, r.code FROM refs r LEFT JOIN codes c ON c.code = r.code"
+     " UNION ALL SELECT id, NULL, code FROM codes",
+     true},
     // No equal MySQL form: reported.
     {"r_like", "SELECT id FROM customers WHERE name LIKE 'a%'", false},
     {"r_group_concat",
@@ -123,6 +135,7 @@ const ViewCase kViews[] = {
      false},
     {"r_now", "SELECT id, date('now') AS today FROM customers", false},
     {"r_over_refused", "SELECT id FROM r_like", false},
+    {"r_code_max", "SELECT 1 AS id, max(code) AS m FROM codes", false},
     {"r_scalar_rows", "SELECT id, (SELECT name FROM customers) AS anyone FROM orders", false},
 };
 

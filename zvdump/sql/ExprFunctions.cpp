@@ -240,6 +240,9 @@ TypedItem Extreme(ExprTranslator&, const Function& f, Args& a, const char16_t* a
                   const char16_t* scalar) {
   const ValueType type = CommonType(f, a);
   if (type == ValueType::kDecimal && a.size() > 1) Refuse(f, "of decimals is not translated");
+  if (type == ValueType::kIntegerOrText) {
+    Refuse(f, "of integers and texts: SQLite orders integers first");
+  }
   const bool ascii = AllAscii(a);
   return Make(Call(a.size() == 1 ? aggregate : scalar, a), type, ascii);
 }

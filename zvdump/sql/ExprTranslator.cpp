@@ -304,7 +304,8 @@ void ExprTranslator::RequireComparable(ValueType a, ValueType b, size_t offset) 
       a == ValueType::kNull || b == ValueType::kNull ||
       ((IsNumber(a) || a == ValueType::kDecimal) && (IsNumber(b) || b == ValueType::kDecimal)) ||
       (a == ValueType::kText && b == ValueType::kText) ||
-      (a == ValueType::kBlob && b == ValueType::kBlob) || (IsTemporal(a) && a == b);
+      (a == ValueType::kBlob && b == ValueType::kBlob) || (IsTemporal(a) && a == b) ||
+      (a == ValueType::kIntegerOrText && b == ValueType::kIntegerOrText);
   if (!comparable) {
     Refuse(offset, std::string("comparing ") + ValueTypeName(a) + " with " + ValueTypeName(b) +
                        " follows other conversion rules in MySQL");
@@ -314,6 +315,12 @@ void ExprTranslator::RequireComparable(ValueType a, ValueType b, size_t offset) 
 TypedItem ExprTranslator::Compare(const std::string& op, TypedItem left, TypedItem right,
                                   size_t offset) {
   RequireComparable(left.type, right.type, offset);
+  const bool equality =
+      op == "=" || op == "==" || op == "!=" || op == "<>" || op == "IS" || op == "IS NOT";
+  if (!equality &&
+      (left.type == ValueType::kIntegerOrText || right.type == ValueType::kIntegerOrText)) {
+    Refuse(offset, "ordering integers and texts: SQLite puts integers first");
+  }
   if (op == "IS" || op == "IS NOT") {
     ItemPtr same = Infix(u"<=>", std::move(left.item), std::move(right.item));
     if (op == "IS NOT")

@@ -28,6 +28,11 @@ enum class ValueType {
   kDateTime,  // texts YYYY-MM-DD HH:MM:SS held in a DATETIME column
   kTime,      // texts HH:MM:SS held in a TIME column
   kAny,       // several storage classes: only passed through
+  // Integers and texts in a text column of a numeric affinity, no text being
+  // an integer's decimal form: equal values are equal on both sides, so it
+  // may be compared for equality with its own kind, grouped and made
+  // distinct, never ordered.
+  kIntegerOrText,
 };
 
 const char* ValueTypeName(ValueType type);

@@ -29,6 +29,47 @@ std::u16string Wide(const std::string& text) {
   return zv::Utf8ToUtf16(text);
 }
 
+// Whether values of the type order alike in both engines.
+bool Orderable(ValueType type) {
+  return type != ValueType::kAny && type != ValueType::kIntegerOrText;
+}
+
+// The type of a column whose values come from the parts of a compound.
+// Parts may mix integers, texts and mixed values when every row is kept
+// (UNION ALL): MySQL holds them all as texts, integers in their decimal
+// form, as it holds a column of mixed values. Removing duplicates needs
+// values that are equal alike on both sides.
+bool UnifyParts(ValueType a, ValueType b, bool distinct, ValueType& out) {
+  if (Unify(a, b, out)) return true;
+  auto textual = [](ValueType t) {
+    return t == ValueType::kAny || t == ValueType::kIntegerOrText || t == ValueType::kInteger ||
+           t == ValueType::kText || t == ValueType::kDate || t == ValueType::kDateTime ||
+           t == ValueType::kTime;
+  };
+  if (distinct) {
+    // Integers among integers-and-texts stay apart from every text.
+    if ((a == ValueType::kIntegerOrText && b == ValueType::kInteger) ||
+        (b == ValueType::kIntegerOrText && a == ValueType::kInteger)) {
+      out = ValueType::kIntegerOrText;
+      return true;
+    }
+    return false;
+  }
+  if (!textual(a) || !textual(b)) return false;
+  out = ValueType::kAny;
+  return true;
+}
+
+// Appends the operator before part `index` (1 or more). SQLite takes the
+// operators left to right alike; MySQL binds INTERSECT tighter, so the parts
+// before an INTERSECT are put in parentheses.
+void AppendCompound(std::u16string& text, Compound op, size_t index) {
+  static const char16_t* const kCompounds[] = {u" UNION ", u" UNION ALL ", u" INTERSECT ",
+                                               u" EXCEPT "};
+  if (op == Compound::kIntersect && index > 1) text = u"(" + text + u")";
+  text += kCompounds[static_cast<int>(op)];
+}
+
 std::string Lower8(const std::string& text) {
   return zv::Utf16ToUtf8(zv::ToLower(Wide(text)));
 }
@@ -666,7 +707,7 @@ std::vector<SourceColumn> StatementTranslator::Core(const Select& select, size_t
             Refuse(term.expr->offset, "ORDER BY a name after a * in the select list");
           }
         }
-        if (columns[static_cast<size_t>(position) - 1].type == ValueType::kAny) {
+        if (!Orderable(columns[static_cast<size_t>(position) - 1].type)) {
           Refuse(term.expr->offset, "ordering mixed values: SQLite orders by storage class first");
         }
       }
@@ -679,13 +720,13 @@ std::vector<SourceColumn> StatementTranslator::Core(const Select& select, size_t
       if (position < 1 || position > static_cast<long long>(columns.size())) {
         Refuse(term.expr->offset, "ORDER BY a position the select list lacks");
       }
-      if (columns[static_cast<size_t>(position) - 1].type == ValueType::kAny) {
+      if (!Orderable(columns[static_cast<size_t>(position) - 1].type)) {
         Refuse(term.expr->offset, "ordering mixed values: SQLite orders by storage class first");
       }
       item = ExprTranslator::Raw(Wide(std::to_string(position)));
     } else {
       TypedItem typed = translator.Translate(*term.expr);
-      if (typed.type == ValueType::kAny) {
+      if (!Orderable(typed.type)) {
         Refuse(term.expr->offset, "ordering mixed values: SQLite orders by storage class first");
       }
       item = std::move(typed.item);
@@ -747,11 +788,7 @@ Built StatementTranslator::Sub(const Select& select, const Scope* outer, bool de
     cores.push_back(Core(select, i, outer, *query, nullptr, nullptr, derived, singleRow));
     built.singleRow = select.cores.size() == 1 && singleRow;
     query->ResolveNames();
-    if (i) {
-      static const char16_t* const kCompounds[] = {u" UNION ", u" UNION ALL ", u" INTERSECT ",
-                                                   u" EXCEPT "};
-      built.text += kCompounds[static_cast<int>(select.compounds[i - 1])];
-    }
+    if (i) AppendCompound(built.text, select.compounds[i - 1], i);
     built.text += query->BuildQuerySQL();
     built.parts.push_back(std::move(query));
   }
@@ -794,7 +831,7 @@ TranslatedView StatementTranslator::View(const Select& select,
     for (size_t c = 0; c < core.size(); ++c) {
       if (i == 0) {
         columns.push_back(core[c]);
-      } else if (!Unify(columns[c].type, core[c].type, columns[c].type)) {
+      } else if (!UnifyParts(columns[c].type, core[c].type, distinct, columns[c].type)) {
         Refuse(select.cores[i].offset,
                "the parts give the column '" + names[c] + "' values of several types");
       }
@@ -809,11 +846,7 @@ TranslatedView StatementTranslator::View(const Select& select,
       }
     }
     query->ResolveNames();
-    if (i) {
-      static const char16_t* const kCompounds[] = {u" UNION ", u" UNION ALL ", u" INTERSECT ",
-                                                   u" EXCEPT "};
-      text += kCompounds[static_cast<int>(select.compounds[i - 1])];
-    }
+    if (i) AppendCompound(text, select.compounds[i - 1], i);
     text += query->BuildQuerySQL();
     parts.push_back(std::move(query));
   }
@@ -848,7 +881,7 @@ TranslatedView StatementTranslator::View(const Select& select,
     if (position < 1 || position > columns.size()) {
       Refuse(term.expr->offset, "ORDER BY of a compound select names no result column");
     }
-    if (columns[position - 1].type == ValueType::kAny) {
+    if (!Orderable(columns[position - 1].type)) {
       Refuse(term.expr->offset, "ordering mixed values: SQLite orders by storage class first");
     }
     ItemPtr item = ExprTranslator::Raw(Wide(std::to_string(position)));
