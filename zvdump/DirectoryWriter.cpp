@@ -43,6 +43,7 @@ namespace {
 // whole on any write error).
 constexpr size_t kFileBufferBytes = 256 * 1024;
 constexpr size_t kDefaultChunkRows = 100000;
+constexpr char kUniqueChecksOn[] = "SET UNIQUE_CHECKS=1;";
 // Chunks are written on at most this many threads.
 constexpr unsigned kMostWorkers = 8;
 // A worker's page cache in KiB: it reads each page once.
@@ -359,6 +360,11 @@ void DirectoryWriting::WriteChunk(SqliteSource& connection, const Chunk& chunk) 
     if (m_options.extendedInsert) {
       rows.SetExtendedInsert(m_options.statementBytes, m_options.rowsPerStatement);
     }
+    // With unique and foreign-key checks both off, MariaDB fills an empty
+    // table in bulk under a lock of the whole table, and chunks of one table
+    // loaded side by side then deadlock: the unique checks stay on here
+    // (the frame's end restores the session's setting).
+    file.Execute(kUniqueChecksOn);
     file.Execute(BeginRowsStatement());
     Progress quiet(nullptr, false);
     copier.Copy(connection, rows, quiet, chunk.rowids);
