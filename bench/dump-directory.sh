@@ -52,6 +52,11 @@ trap 'bash "$root/scripts/mariadb-test-server" stop "$state"' EXIT
   exit 1
 }
 client=(mariadb --no-defaults --socket="$socket" -uroot)
+# The test server's small buffer pool and redo log would make both loads wait
+# on flushing; give it the room of a server that takes such loads (both loads
+# get the same).
+"${client[@]}" -e "SET GLOBAL innodb_buffer_pool_size = 2147483648;
+  SET GLOBAL innodb_log_file_size = 1073741824;" || true
 
 seconds() {
   local start end

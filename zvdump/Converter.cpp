@@ -332,6 +332,10 @@ void Conversion::WriteDirectory() {
   }
   const DirectoryInput input{m_options, m_page, *m_source, m_plan, *m_descriptions, m_views};
   WriteDumpDirectory(input, *m_directory, m_progress, m_result.totals, m_result.notices);
+  for (const TablePlan& plan : m_plan.tables) {
+    m_result.tables.push_back(
+        TableSummary{plan.name, plan.source->name, m_options.noData ? 0 : plan.rows});
+  }
   m_directory->Commit();
   m_result.totals.bytes = m_directory->BytesWritten();
   m_result.ok = true;
