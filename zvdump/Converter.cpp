@@ -207,6 +207,9 @@ bool Conversion::Prepare() {
   TriggerOptions triggerOptions;
   triggerOptions.lowerCase = m_options.lowerCase;
   triggerOptions.page = m_page;
+  if (!m_options.noViews && !m_options.noCreate) {
+    for (const SqliteView* view : selection.views) triggerOptions.views.push_back(view->name);
+  }
   PlanTriggers(m_plan, schema.triggers, triggerOptions);
   notices.insert(notices.end(), m_plan.notices.begin(), m_plan.notices.end());
 

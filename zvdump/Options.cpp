@@ -98,6 +98,8 @@ const OptionDef kOptions[] = {
      }},
     {"database", 0, true,
      [](ConvertOptions& o, const std::string& v) {
+       // An empty name would quietly mean no database at all.
+       if (v.empty()) return std::string("--database needs a name");
        o.database = v;
        return std::string();
      }},
@@ -113,7 +115,10 @@ const OptionDef kOptions[] = {
      }},
     {"tables", 0, true,
      [](ConvertOptions& o, const std::string& v) {
+       const size_t before = o.tables.size();
        AddNames(o.tables, v);
+       // An empty list would quietly mean every table.
+       if (o.tables.size() == before) return std::string("--tables names no table");
        return std::string();
      }},
     {"exclude", 0, true,

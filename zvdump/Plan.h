@@ -98,7 +98,7 @@ struct TablePlan {
   std::vector<IndexPlan> indexes;  // the primary key first
   std::vector<ForeignKeyPlan> foreignKeys;
   std::vector<CheckPlan> checks;
-  std::vector<TriggerPlan> triggers;
+  std::vector<TriggerPlan> triggers;  // as written: the last made in SQLite first
 
   int FindColumn(const std::string& name) const;  // exact name, -1 when absent
 };

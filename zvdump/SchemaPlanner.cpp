@@ -30,29 +30,42 @@ NameRules RulesOf(const PlanOptions& options) {
   return rules;
 }
 
-// The name a table or column gets: its own, or the nearest one MySQL and the
-// driver accept that no other of its kind has taken; `notice` says why it
-// was renamed (empty when it was not).
-std::string PlannedName(const std::string& name, const std::string& fallback,
-                        const PlanOptions& options, NameSpace& names, std::string& why) {
-  why.clear();
-  if (options.strictNames) {
-    names.Take(name);
-    return name;
-  }
+// The names a list of tables (or of one table's columns) gets: a name MySQL
+// and the driver take keeps itself (the first of those that meet once case is
+// ignored); the others become the nearest such name not yet taken.
+// `whys[i]` says why name i was renamed, empty when it was not.
+std::vector<std::string> PlannedNames(const std::vector<std::string>& names,
+                                      const std::string& stem, const PlanOptions& options,
+                                      std::vector<std::string>& whys) {
+  NameSpace space;
   const NameRules rules = RulesOf(options);
-  const std::string mended = MendName(name, fallback, rules);
-  const std::string planned = names.Claim(mended);
-  if (planned == name) return name;
-  const NameFault fault = CheckName(name, rules.fitsScript);
-  if (fault != NameFault::kNone) {
-    why = DescribeNameFault(fault);
-  } else if (mended != name) {
-    why = "holds one of the characters | ' \" \\ : / * < >, which the driver refuses";
-  } else {
-    why = "meets another name once case is ignored, as MySQL compares names";
+  std::vector<std::string> planned(names.size());
+  whys.assign(names.size(), "");
+  std::vector<bool> done(names.size(), false);
+  for (size_t i = 0; i < names.size(); ++i) {
+    const bool sound = !names[i].empty() && MendName(names[i], "", rules) == names[i];
+    if (options.strictNames || (sound && space.Take(names[i]))) {
+      if (options.strictNames) space.Take(names[i]);
+      planned[i] = names[i];
+      done[i] = true;
+    }
   }
-  why = "renamed from '" + name + "': the name " + why;
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (done[i]) continue;
+    const std::string& name = names[i];
+    const std::string mended = MendName(name, stem + std::to_string(i + 1), rules);
+    planned[i] = space.Claim(mended);
+    const NameFault fault = CheckName(name, rules.fitsScript);
+    std::string why;
+    if (fault != NameFault::kNone) {
+      why = DescribeNameFault(fault);
+    } else if (mended != name) {
+      why = "holds one of the characters | ' \" \\ : / * < >, which the driver refuses";
+    } else {
+      why = "meets another name once case is ignored, as MySQL compares names";
+    }
+    whys[i] = "renamed from '" + name + "': the name " + why;
+  }
   return planned;
 }
 
@@ -74,15 +87,16 @@ TablePlan* FindBySource(DatabasePlan& plan, const std::string& name) {
 void PlanColumns(TablePlan& table, const TableStats& stats, const CharsetInfo& charset,
                  const PlanOptions& options, std::vector<Notice>& notices) {
   const SqliteTable& source = *table.source;
-  NameSpace names;
+  std::vector<std::string> sourceNames;
+  for (const auto& column : source.columns) sourceNames.push_back(column.name);
+  std::vector<std::string> whys;
+  const std::vector<std::string> names = PlannedNames(sourceNames, "column_", options, whys);
   for (size_t i = 0; i < source.columns.size(); ++i) {
     const SqliteColumn& column = source.columns[i];
     ColumnPlan plan;
-    std::string renamed;
-    plan.name =
-        PlannedName(column.name, "column_" + std::to_string(i + 1), options, names, renamed);
-    if (!renamed.empty()) {
-      notices.push_back(MakeNotice(Level::kWarning, table.name, plan.name, renamed));
+    plan.name = names[i];
+    if (!whys[i].empty()) {
+      notices.push_back(MakeNotice(Level::kWarning, table.name, plan.name, whys[i]));
     }
     plan.sourceCollation = CollationOf(column.collation);
     plan.declaredType = column.declaredType;
@@ -524,13 +538,14 @@ DatabasePlan PlanDatabase(const std::vector<const SqliteTable*>& tables,
   plan.engine = LookupEngine(options.engine);
   std::vector<Notice>& notices = plan.notices;
 
-  NameSpace tableNames;
+  std::vector<std::string> sourceNames;
+  for (const SqliteTable* table : tables) sourceNames.push_back(table->name);
+  std::vector<std::string> whys;
+  const std::vector<std::string> names = PlannedNames(sourceNames, "table_", options, whys);
   for (size_t t = 0; t < tables.size(); ++t) {
     TablePlan table;
-    std::string renamed;
-    table.name = PlannedName(tables[t]->name, "table_" + std::to_string(t + 1), options, tableNames,
-                             renamed);
-    if (!renamed.empty()) notices.push_back(MakeNotice(Level::kWarning, table.name, "", renamed));
+    table.name = names[t];
+    if (!whys[t].empty()) notices.push_back(MakeNotice(Level::kWarning, table.name, "", whys[t]));
     table.source = tables[t];
     const TableStats empty;
     const TableStats& tableStats = t < stats.size() ? stats[t] : empty;

@@ -129,6 +129,7 @@ std::string SummaryJson(bool ok, const std::string& error, const RunTotals& tota
   json["ok"] = ok;
   json["error"] = error;
   json["tables"] = totals.tables;
+  json["views"] = totals.views;
   json["rows"] = totals.rows;
   json["bytes"] = totals.bytes;
   json["seconds"] = totals.seconds;

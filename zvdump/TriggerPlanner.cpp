@@ -420,10 +420,20 @@ void PlanTriggers(DatabasePlan& plan, const std::vector<SqliteTrigger>& triggers
     for (auto& table : plan.tables) {
       if (SameName(table.source->name, trigger.table)) owner = &table;
     }
-    if (!owner) continue;
     Notice notice;
     notice.table = trigger.name;
     notice.object = Notice::Object::kTrigger;
+    if (!owner) {
+      for (const auto& view : options.views) {
+        if (!SameName(view, trigger.table)) continue;
+        notice.level = Notice::Level::kWarning;
+        notice.text = "is not converted: it is on the view '" + view +
+                      "', and INSTEAD OF triggers have no MySQL equal";
+        plan.notices.push_back(notice);
+        break;
+      }
+      continue;
+    }
     try {
       TriggerPlan planned;
       const std::string body = TriggerReader(trigger, plan, *owner, options).Translate();
@@ -434,7 +444,9 @@ void PlanTriggers(DatabasePlan& plan, const std::vector<SqliteTrigger>& triggers
         notice.text = "renamed to '" + planned.name + "'";
         plan.notices.push_back(notice);
       }
-      owner->triggers.push_back(std::move(planned));
+      // SQLite fires the triggers of one event the last made first, MySQL in
+      // the order they are made: they are written the other way round.
+      owner->triggers.insert(owner->triggers.begin(), std::move(planned));
     } catch (const NotTranslated& why) {
       notice.level = Notice::Level::kWarning;
       notice.text = "is not converted: " + why.reason;

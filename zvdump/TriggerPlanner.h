@@ -5,6 +5,7 @@
 // trigger that does not translate is reported as not converted, by name.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "zvdump/Plan.h"
@@ -16,10 +17,13 @@ namespace zvdump {
 struct TriggerOptions {
   bool lowerCase = false;  // names are written in lower case
   ScriptPage page;         // the script's code page
+  // The views that are converted: their (INSTEAD OF) triggers are reported.
+  std::vector<std::string> views;
 };
 
 // Fills the `triggers` of the tables of `plan` from `triggers` (those of
-// tables outside the plan are left alone); notices go to the plan.
+// tables outside the plan and of views not converted are left alone);
+// notices go to the plan.
 void PlanTriggers(DatabasePlan& plan, const std::vector<SqliteTrigger>& triggers,
                   const TriggerOptions& options);
 

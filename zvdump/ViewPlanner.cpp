@@ -2,6 +2,7 @@
 // translated views, the views in the order they read each other.
 #include "zvdump/ViewPlanner.h"
 
+#include <sqlite3.h>
 #include <strings.h>
 
 #include <map>
@@ -119,6 +120,8 @@ class ViewCatalog : public sql::Catalog {
   bool FitsScript(const std::string& text) const override {
     return !m_options.fits || m_options.fits(text);
   }
+  // SQLite sums reals with compensation from 3.43 on, no longer as MySQL.
+  bool AddsRealsInRowOrder() const override { return sqlite3_libversion_number() < 3043000; }
 
   // Plans every view; the result in dependency order.
   PlannedViews Run();
@@ -133,6 +136,8 @@ class ViewCatalog : public sql::Catalog {
 
   // Translates view `v` (and, through Find, the views it reads).
   void Plan(size_t v);
+  // Marks view `v` not converted and reports why.
+  void Refuse(size_t v, const Refusal& refusal);
   void Translate(size_t v);
 
   const std::vector<const SqliteView*>& m_views;
@@ -188,20 +193,27 @@ void ViewCatalog::Plan(size_t v) {
   try {
     Translate(v);
     m_states[v].state = State::kDone;
+  } catch (const std::exception& error) {
+    // Nothing in a view may stop the conversion: it is reported instead.
+    Refuse(v, Refusal{std::string::npos, std::string("it cannot be translated: ") + error.what()});
   } catch (const Refusal& refusal) {
-    const SqliteView& view = *m_views[v];
-    m_states[v].state = State::kRefused;
-    Notice notice;
-    notice.level = Notice::Level::kWarning;
-    notice.table = view.name;
-    notice.object = Notice::Object::kView;
-    notice.text = "is a view, which is not converted: ";
-    if (refusal.offset != std::string::npos) {
-      notice.text += sql::PositionText(view.sql, refusal.offset) + ": ";
-    }
-    notice.text += refusal.reason;
-    m_result.notices.push_back(std::move(notice));
+    Refuse(v, refusal);
   }
+}
+
+void ViewCatalog::Refuse(size_t v, const Refusal& refusal) {
+  const SqliteView& view = *m_views[v];
+  m_states[v].state = State::kRefused;
+  Notice notice;
+  notice.level = Notice::Level::kWarning;
+  notice.table = view.name;
+  notice.object = Notice::Object::kView;
+  notice.text = "is a view, which is not converted: ";
+  if (refusal.offset != std::string::npos) {
+    notice.text += sql::PositionText(view.sql, refusal.offset) + ": ";
+  }
+  notice.text += refusal.reason;
+  m_result.notices.push_back(std::move(notice));
 }
 
 void ViewCatalog::Translate(size_t v) {

@@ -67,7 +67,9 @@ void CZVMySQLDumpRecordset::Flush() {
 
 void CZVMySQLDumpRecordset::Create(CZVMySQLDumpTable* table, int /*options*/) {
   // Without a table there are no names to write a row with.
-  if (table->GetTableInfo() == nullptr) throw CZVMySQLDumpException(kErrorNoTable);
+  if (table == nullptr || table->GetTableInfo() == nullptr) {
+    throw CZVMySQLDumpException(kErrorNoTable);
+  }
   Flush();
   m_connection = table->GetDatabaseConnection();
   m_table = table;
@@ -136,6 +138,8 @@ int CZVMySQLDumpRecordset::DeleteRecord() {
 
 int CZVMySQLDumpRecordset::AddNew() {
   static const CZVVariant kNullValue;
+  // A row needs the table that Create opens the writer on.
+  if (m_table == nullptr) throw CZVMySQLDumpException(kErrorWrongMode);
   m_mode = kNewRow;
   for (int i = 0; i < m_fieldCount; ++i) {
     CZVVariant& cell = m_values[static_cast<std::size_t>(i)];

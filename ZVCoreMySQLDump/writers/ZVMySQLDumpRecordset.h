@@ -31,7 +31,7 @@ class ZV_EXPORT CZVMySQLDumpRecordset : public CZVRecordset {
   // Opens the writer on `table` (not owned): one NULL cell per column, typed
   // like the column, and the data banner when comments are on. Rows gathered
   // for a previous table are written first. The int is not used. Throws 3,
-  // writing nothing, when the table writer found no table.
+  // writing nothing, without a table writer or when it found no table.
   void Create(CZVMySQLDumpTable* table, int options);
 
   // Extended INSERTs, off by default (one statement a row). With `maxBytes`
@@ -91,7 +91,7 @@ class ZV_EXPORT CZVMySQLDumpRecordset : public CZVRecordset {
   int Edit() override;
   int IsEditMode() override;
   int DeleteRecord() override;
-  // Opens a new row holding the column defaults.
+  // Opens a new row holding the column defaults. Error 4 before Create.
   int AddNew() override;
   // Closes the open row (error 4 when there is none); with a nonzero flag it
   // writes the row and returns 1, else returns 0. An infinite or NaN number

@@ -13,6 +13,8 @@
 
 namespace {
 
+constexpr int kErrorUnsupported = 1;
+
 template <typename List>
 std::u16string NameAt(const List& list, int index) {
   if (index < 0 || static_cast<std::size_t>(index) >= list.size()) return {};
@@ -35,6 +37,9 @@ CZVMySQLDumpTable::CZVMySQLDumpTable() = default;
 CZVMySQLDumpTable::~CZVMySQLDumpTable() = default;
 
 void CZVMySQLDumpTable::Create(CZVMySQLDumpTableSet* tableSet, std::u16string tableName) {
+  if (tableSet == nullptr || tableSet->GetDatabaseConnection() == nullptr) {
+    throw CZVMySQLDumpException(kErrorUnsupported);
+  }
   m_tableSet = tableSet;
   m_connection = tableSet->GetDatabaseConnection();
   m_databaseInfo = m_connection->GetDatabaseInfo();

@@ -29,7 +29,8 @@ class ZV_EXPORT CZVMySQLDumpTable : public CZVTable {
   // Takes the connection and its database description from `tableSet` (not
   // owned) and the first recorded table of exactly that name. When there is
   // none the table description stays as it was (none for a new writer), and
-  // the lookups answer as for an empty table.
+  // the lookups answer as for an empty table. Throws 1 without a table set
+  // or when the set has no connection.
   void Create(CZVMySQLDumpTableSet* tableSet, std::u16string tableName);
 
   int GetFieldIndexByName(std::u16string name) override;

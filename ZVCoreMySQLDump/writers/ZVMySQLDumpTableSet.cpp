@@ -38,6 +38,7 @@ void AppendMemberSeparator(std::u16string& params, const std::u16string& lineFee
 }  // namespace
 
 void CZVMySQLDumpTableSet::Create(CZVMySQLDumpDatabaseConnection* connection) {
+  if (connection == nullptr) throw CZVMySQLDumpException(kErrorUnsupported);
   m_connection = connection;
   m_databaseInfo = connection->GetDatabaseInfo();
   MoveFirst();

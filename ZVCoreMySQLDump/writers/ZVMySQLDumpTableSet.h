@@ -22,7 +22,7 @@ class ZV_EXPORT CZVMySQLDumpTableSet : public CZVTableSet {
 
   // Takes the connection (not owned) and its database description, and puts the
   // cursor on the first table. Run it again after the connection's SelectDB or
-  // NewDB, which replace the description.
+  // NewDB, which replace the description. Throws 1 without a connection.
   void Create(CZVMySQLDumpDatabaseConnection* connection);
 
   std::u16string GetTableName() override;

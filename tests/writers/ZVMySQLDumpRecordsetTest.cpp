@@ -495,3 +495,35 @@ TEST_F(CZVMySQLDumpRecordsetTest, NonFiniteNumbersAreNullOnlyWhereAllowed) {
 }
 
 }  // namespace
+
+namespace {
+
+// Writers opened on nothing, or used before they are opened, refuse with an
+// error instead of following a null pointer, and write nothing.
+TEST_F(CZVMySQLDumpRecordsetTest, WritersWithoutWhatTheyWriteOnRefuse) {
+  OpenShop(1, 1);
+  using Call = std::function<void()>;
+  static const struct {
+    const char* label;
+    Call call;
+    int error;
+  } kCases[] = {
+      {"table set on no connection", [] { CZVMySQLDumpTableSet().Create(nullptr); }, 1},
+      {"table writer on no table set", [] { CZVMySQLDumpTable().Create(nullptr, u"shop"); }, 1},
+      {"table writer on a table set never created",
+       [] {
+         CZVMySQLDumpTableSet unopened;
+         CZVMySQLDumpTable().Create(&unopened, u"shop");
+       },
+       1},
+      {"row writer on no table writer", [] { CZVMySQLDumpRecordset().Create(nullptr, 0); }, 3},
+      {"row before the row writer is created", [] { CZVMySQLDumpRecordset().AddNew(); }, 4},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_DUMP_ERROR(c.call(), c.error);
+    EXPECT_EQ(Written(), "");
+  }
+}
+
+}  // namespace

@@ -56,6 +56,10 @@ CREATE TRIGGER items_added AFTER INSERT ON items
 BEGIN
   INSERT INTO item_log (item, what, qty) VALUES (NEW.id, 'added', NEW.qty);
 END;
+CREATE TRIGGER items_counted AFTER INSERT ON items
+BEGIN
+  INSERT INTO item_log (item, what, qty) VALUES (NEW.id, 'counted', NEW.qty);
+END;
 CREATE TRIGGER items_changed AFTER UPDATE ON items WHEN NEW.qty <> OLD.qty
 BEGIN
   INSERT INTO item_log (item, what, qty) VALUES (NEW.id, 'changed', NEW.qty - OLD.qty);
@@ -157,7 +161,8 @@ TEST_F(BehaviourRoundTripTest, TheConvertedDatabaseKeepsSqlitesPromises) {
     EXPECT_EQ(result.exitCode == 0, probe.accepted) << result.output;
   }
 
-  // The triggers fire as in SQLite: on a new row, on a changed quantity only
+  // The triggers fire as in SQLite: on a new row (the one made last first,
+  // as SQLite orders triggers of the same event), on a changed quantity only
   // (their WHEN), and before a delete.
   const ProgramResult refused = Probe(*client, "INSERT INTO items VALUES (3, -1);");
   EXPECT_NE(refused.exitCode, 0);
@@ -167,7 +172,7 @@ TEST_F(BehaviourRoundTripTest, TheConvertedDatabaseKeepsSqlitesPromises) {
   Query(*client, "UPDATE items SET qty = 10 WHERE id = 2;");
   Query(*client, "UPDATE items SET qty = 4 WHERE id = 1;");
   EXPECT_EQ(Query(*client, "SELECT item, what, qty FROM item_log ORDER BY id;"),
-            "2\tadded\t10\n1\tchanged\t1\n");
+            "2\tcounted\t10\n2\tadded\t10\n1\tchanged\t1\n");
   Query(*client, "DELETE FROM items WHERE id = 2;");
   EXPECT_EQ(Query(*client, "SELECT COUNT(*) FROM item_log WHERE item = 2;"), "0\n");
 

@@ -57,18 +57,6 @@ std::vector<std::string> SplitCells(const std::string& line) {
   return cells;
 }
 
-std::optional<std::string> Unhex(std::string_view hex) {
-  if (hex.size() % 2) return std::nullopt;
-  std::string bytes;
-  for (size_t i = 0; i < hex.size(); i += 2) {
-    unsigned value = 0;
-    const auto result = std::from_chars(hex.data() + i, hex.data() + i + 2, value, 16);
-    if (result.ec != std::errc() || result.ptr != hex.data() + i + 2) return std::nullopt;
-    bytes += static_cast<char>(value);
-  }
-  return bytes;
-}
-
 std::string Shown(std::string_view bytes) {
   const bool cut = bytes.size() > kShownBytes;
   std::string text = HexLiteral(bytes.substr(0, kShownBytes));
@@ -248,6 +236,18 @@ TargetColumns ReadTargetColumns(const MariaDbClient& client, const std::string& 
 }
 
 }  // namespace
+
+std::optional<std::string> Unhex(std::string_view hex) {
+  if (hex.size() % 2) return std::nullopt;
+  std::string bytes;
+  for (size_t i = 0; i < hex.size(); i += 2) {
+    unsigned value = 0;
+    const auto result = std::from_chars(hex.data() + i, hex.data() + i + 2, value, 16);
+    if (result.ec != std::errc() || result.ptr != hex.data() + i + 2) return std::nullopt;
+    bytes += static_cast<char>(value);
+  }
+  return bytes;
+}
 
 ProgramResult RunZvdump(const std::vector<std::string>& arguments) {
 #ifdef ZV_ZVDUMP_PATH

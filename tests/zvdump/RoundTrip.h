@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,6 +56,9 @@ std::vector<std::string> CompareTable(const MariaDbClient& client, const std::st
 // and quotes the line it refused.
 testing::AssertionResult LoadsSilently(const MariaDbClient& client, const std::string& path,
                                        const std::string& database = "");
+
+// The bytes of hexadecimal digits (as HEX() gives them), or nothing.
+std::optional<std::string> Unhex(std::string_view hex);
 
 // The lines joined, for a failure message.
 std::string JoinLines(const std::vector<std::string>& lines);

@@ -130,19 +130,21 @@ TEST(SchemaPlannerTest, RefusedNamesAreRenamedAndKeysFollow) {
   db.Column("it's", "INT");
   db.Column(std::string(70, 'x'), "INT");
   db.Column(std::string(69, 'x'), "INT");
+  db.Column("it_s", "INT");  // a sound name keeps itself; the mended one moves on
   db.Index("i", false, {"it's"});
   db.ForeignKey({"Code"}, "A|B", {"id"});
   const DatabasePlan plan = db.Plan();
   EXPECT_FALSE(plan.HasErrors()) << zvtest::NoticesOf(plan, Level::kError);
   EXPECT_EQ(plan.tables[0].name, "a_b");
   const TablePlan& fine = plan.tables[1];
-  ASSERT_EQ(fine.columns.size(), 8u);
+  ASSERT_EQ(fine.columns.size(), 9u);
   EXPECT_EQ(fine.columns[0].name, "trailing");
   EXPECT_EQ(fine.columns[1].name, "smile_");
   EXPECT_EQ(fine.columns[2].name, "column_3");
   EXPECT_EQ(fine.columns[3].name, "Code");
   EXPECT_EQ(fine.columns[4].name, "CODE_2");
-  EXPECT_EQ(fine.columns[5].name, "it_s");
+  EXPECT_EQ(fine.columns[5].name, "it_s_2");
+  EXPECT_EQ(fine.columns[8].name, "it_s");
   for (int c : {6, 7}) {
     EXPECT_EQ(fine.columns[c].name.size(), 64u);
     EXPECT_EQ(fine.columns[c].name.substr(0, 57), std::string(57, 'x'));

@@ -64,6 +64,7 @@ TEST(SummaryTest, JsonHoldsTotalsTablesAndEveryNotice) {
   totals.rows = 10;
   totals.bytes = 2048;
   totals.seconds = 0.5;
+  totals.views = 1;
   const std::string text =
       SummaryJson(true, "", totals, {{"odd_name", "odd|name", 7}, {"t", "t", 3}}, {},
                   {{Level::kWarning, "odd_name", "", "renamed from 'odd|name': the name holds"},
@@ -71,6 +72,7 @@ TEST(SummaryTest, JsonHoldsTotalsTablesAndEveryNotice) {
   const auto json = nlohmann::json::parse(text);
   EXPECT_TRUE(json["ok"]);
   EXPECT_EQ(json["rows"], 10);
+  EXPECT_EQ(json["views"], 1);
   EXPECT_EQ(json["bytes"], 2048);
   EXPECT_EQ(json["tableList"][0]["source"], "odd|name");
   EXPECT_EQ(json["tableList"][1]["rows"], 3);

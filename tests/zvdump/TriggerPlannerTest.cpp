@@ -144,5 +144,25 @@ TEST_F(TriggerPlannerTest, NamesFollowTheOptions) {
   EXPECT_TRUE(other.notices.empty());
 }
 
+// A trigger on a view that is converted is reported, not lost without a word;
+// one on a view left out stays as quiet as one on a table left out.
+TEST_F(TriggerPlannerTest, TriggersOnConvertedViewsAreReported) {
+  const std::vector<SqliteTrigger> triggers = {
+      {"tv", "Shown", "CREATE TRIGGER tv INSTEAD OF INSERT ON shown BEGIN DELETE FROM log; END"},
+      {"th", "hidden", "CREATE TRIGGER th INSTEAD OF INSERT ON hidden BEGIN DELETE FROM log; END"}};
+  TriggerOptions options;
+  options.views = {"shown"};
+  DatabasePlan plan = m_db.Plan();
+  plan.notices.clear();
+  PlanTriggers(plan, triggers, options);
+  ASSERT_EQ(plan.notices.size(), 1u);
+  EXPECT_EQ(plan.notices[0].object, Notice::Object::kTrigger);
+  EXPECT_EQ(plan.notices[0].level, Notice::Level::kWarning);
+  EXPECT_EQ(plan.notices[0].table, "tv");
+  EXPECT_NE(plan.notices[0].text.find("INSTEAD OF"), std::string::npos) << plan.notices[0].text;
+  EXPECT_TRUE(plan.tables[0].triggers.empty());
+  EXPECT_TRUE(plan.tables[1].triggers.empty());
+}
+
 }  // namespace
 }  // namespace zvdump

@@ -16,7 +16,7 @@ namespace zvtest {
 namespace {
 
 // Customers with accents and NULL cities, orders with NULL prices and notes,
-// order lines with reals, and a column of mixed values.
+// order lines with reals, a column of mixed values, and blobs (one NULL).
 const char kTables[] = R"(
 CREATE TABLE customers (id INTEGER PRIMARY KEY, name TEXT NOT NULL, city TEXT, born DATE);
 INSERT INTO customers VALUES (1, 'Zoë Ångström', 'Malmö', '1980-02-29'),
@@ -31,6 +31,8 @@ INSERT INTO lines VALUES (1, 1, 0.1), (1, 2, 0.2), (1, 3, 0.3), (2, 1, 12.9), (2
   (3, 1, 5);
 CREATE TABLE misc (id INTEGER PRIMARY KEY, v);
 INSERT INTO misc VALUES (1, 1), (2, '1'), (3, 2.5);
+CREATE TABLE files (id INTEGER PRIMARY KEY, data BLOB);
+INSERT INTO files VALUES (1, x'00ff10'), (2, x''), (3, NULL);
 CREATE TABLE codes (id INTEGER PRIMARY KEY, code INTEGER_OR_TEXT);
 INSERT INTO codes VALUES (1, 9807), (2, 'EPSG_X'), (3, 12);
 CREATE TABLE refs (id INTEGER PRIMARY KEY, code INTEGER_OR_TEXT);
@@ -117,6 +119,7 @@ const ViewCase kViews[] = {
     {"v_having",
      "SELECT customer_id AS id, count(*) AS n FROM orders GROUP BY customer_id HAVING n > 1", true},
     {"v_like", "SELECT id, note FROM orders WHERE note LIKE 'G%' OR note NOT LIKE '_u%'", true},
+    {"v_hex", "SELECT id, hex(data) AS h, length(data) AS n FROM files", true},
     {"v_codes",
      "SELECT r.id, c.id AS cid, r.code FROM refs r LEFT JOIN codes c ON c.code = r.code"
      " UNION ALL SELECT id, NULL, code FROM codes",

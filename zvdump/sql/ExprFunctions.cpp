@@ -66,22 +66,11 @@ ValueType CommonType(const Function& f, const Args& args) {
 
 // An integer literal argument, or refusal.
 long long LiteralInteger(const Function& f, size_t index, const char* what) {
-  const Expr* expr = f.args[index].get();
-  bool negative = false;
-  if (expr->kind == NodeKind::kUnary && static_cast<const Unary*>(expr)->op == "-") {
-    negative = true;
-    expr = static_cast<const Unary*>(expr)->operand.get();
-  }
-  if (expr->kind != NodeKind::kLiteral ||
-      static_cast<const Literal*>(expr)->type != Literal::Type::kInteger) {
+  long long value = 0;
+  if (!IntegerLiteral(*f.args[index], value)) {
     Refuse(f, std::string(what) + " must be an integer literal");
   }
-  const std::string& text = static_cast<const Literal*>(expr)->text;
-  if (text == "TRUE" || text == "FALSE" || text.size() > 18) {
-    Refuse(f, std::string(what) + " must be a small integer literal");
-  }
-  const long long value = std::stoll(text, nullptr, 0);
-  return negative ? -value : value;
+  return value;
 }
 
 // A text literal argument, or refusal.
@@ -417,7 +406,11 @@ TypedItem Hex(ExprTranslator&, const Function& f, Args& a) {
   if (a[0].type != ValueType::kBlob && a[0].type != ValueType::kNull) {
     Refuse(f, "of a text depends on the column's character set in MySQL");
   }
-  return Make(Call(u"HEX", a), ValueType::kText);
+  // SQLite's hex(NULL) is the empty text, MySQL's HEX(NULL) is NULL.
+  std::vector<ItemPtr> args;
+  args.push_back(Call(u"HEX", a));
+  args.push_back(ExprTranslator::Raw(u"''"));
+  return Make(ExprTranslator::Call(u"COALESCE", std::move(args)), ValueType::kText);
 }
 
 TypedItem Identity(ExprTranslator&, const Function&, Args& a) {
@@ -454,7 +447,7 @@ constexpr Rule kRules[] = {
     {"datetime", 1, -1, false, DateTime, "DATE_FORMAT of a DATE or DATETIME column"},
     {"strftime", 2, -1, false, StrFTime, "DATE_FORMAT with the conversions of kFormats"},
     {"round", 1, 2, false, Round, "an integer rounds to itself, as a real"},
-    {"hex", 1, 1, false, Hex, "upper-case hexadecimal of the bytes"},
+    {"hex", 1, 1, false, Hex, "upper-case hexadecimal of the bytes, empty for NULL"},
     {"likely", 1, 1, false, Identity, "a planner hint: the argument itself"},
     {"unlikely", 1, 1, false, Identity, "a planner hint: the argument itself"},
     {"likelihood", 2, 2, false, Identity, "a planner hint: the first argument itself"},

@@ -74,7 +74,19 @@ TypedItem Typed(ItemPtr item, ValueType type, bool ascii = true) {
   return typed;
 }
 
-// The literal value of an integer literal, or of a negated one.
+// A real as MySQL reads a double (with an exponent; without one MySQL reads
+// DECIMAL), in the shortest form that reads back as the same double.
+std::u16string DoubleText(double value) {
+  char text[40];
+  for (int digits = 1; digits <= 17; ++digits) {
+    std::snprintf(text, sizeof text, "%.*e", digits - 1, value);
+    if (std::strtod(text, nullptr) == value) break;
+  }
+  return zv::Utf8ToUtf16(text);
+}
+
+}  // namespace
+
 bool IntegerLiteral(const Expr& expr, long long& value) {
   const Expr* inner = &expr;
   bool negative = false;
@@ -99,19 +111,6 @@ bool IntegerLiteral(const Expr& expr, long long& value) {
   if (negative) value = -value;
   return true;
 }
-
-// A real as MySQL reads a double (with an exponent; without one MySQL reads
-// DECIMAL), in the shortest form that reads back as the same double.
-std::u16string DoubleText(double value) {
-  char text[40];
-  for (int digits = 1; digits <= 17; ++digits) {
-    std::snprintf(text, sizeof text, "%.*e", digits - 1, value);
-    if (std::strtod(text, nullptr) == value) break;
-  }
-  return zv::Utf8ToUtf16(text);
-}
-
-}  // namespace
 
 bool Unify(ValueType a, ValueType b, ValueType& out) {
   if (a == ValueType::kNull) {

@@ -37,6 +37,11 @@ enum class ValueType {
 
 const char* ValueTypeName(ValueType type);
 
+// The value of an integer literal (decimal, or 0x hexadecimal as SQLite
+// reads it), or of a negated one; false for anything else and for digits
+// beyond 64 bits.
+bool IntegerLiteral(const Expr& expr, long long& value);
+
 // The type of a value that is one of several (CASE branches, COALESCE
 // arguments, the parts of a UNION): false when the types do not mix.
 bool Unify(ValueType a, ValueType b, ValueType& out);

@@ -5,6 +5,7 @@
 
 #include <strings.h>
 
+#include <cstdint>
 #include <set>
 #include <utility>
 
@@ -578,7 +579,7 @@ std::vector<SourceColumn> StatementTranslator::Core(const Select& select, size_t
   // Without a condition, which could make an engine read the rows through
   // another index.
   if (scope.entries.size() == 1 && scope.entries[0].source && !scope.entries[0].source->isView &&
-      !core.where && !core.groupBy.empty() &&
+      !core.where && !core.groupBy.empty() && m_catalog.AddsRealsInRowOrder() &&
       core.groupBy.size() <= scope.entries[0].source->primaryKey.size()) {
     context.keyOrdered = true;
     for (size_t g = 0; g < core.groupBy.size(); ++g) {
@@ -716,7 +717,7 @@ std::vector<SourceColumn> StatementTranslator::Core(const Select& select, size_t
       item = ExprTranslator::Raw(Wide(std::to_string(position)));
     } else if (term.expr->kind == NodeKind::kLiteral &&
                static_cast<const struct Literal&>(*term.expr).type == Literal::Type::kInteger) {
-      position = std::stoll(static_cast<const struct Literal&>(*term.expr).text, nullptr, 0);
+      if (!IntegerLiteral(*term.expr, position)) position = 0;
       if (position < 1 || position > static_cast<long long>(columns.size())) {
         Refuse(term.expr->offset, "ORDER BY a position the select list lacks");
       }
@@ -742,19 +743,10 @@ std::vector<SourceColumn> StatementTranslator::Core(const Select& select, size_t
     long long limit = -1, offset = 0;
     auto literal = [&](const Expr& expr) {
       long long value = 0;
-      const Expr* inner = &expr;
-      bool negative = false;
-      if (expr.kind == NodeKind::kUnary && static_cast<const Unary&>(expr).op == "-") {
-        inner = static_cast<const Unary&>(expr).operand.get();
-        negative = true;
+      if (!IntegerLiteral(expr, value) || value > INT32_MAX || value < INT32_MIN) {
+        Refuse(expr.offset, "LIMIT and OFFSET must be integer literals of 32 bits");
       }
-      if (inner->kind != NodeKind::kLiteral ||
-          static_cast<const struct Literal&>(*inner).type != Literal::Type::kInteger ||
-          static_cast<const struct Literal&>(*inner).text.size() > 9) {
-        Refuse(expr.offset, "LIMIT and OFFSET must be small integer literals");
-      }
-      value = std::stoll(static_cast<const struct Literal&>(*inner).text, nullptr, 0);
-      return negative ? -value : value;
+      return value;
     };
     if (select.limit) limit = literal(*select.limit);
     if (select.offset) offset = literal(*select.offset);
@@ -869,13 +861,19 @@ TranslatedView StatementTranslator::View(const Select& select,
       Refuse(term.expr->offset, "NULLS FIRST or LAST against MySQL's order of NULLs");
     }
     size_t position = 0;
-    if (term.expr->kind == NodeKind::kLiteral &&
-        static_cast<const struct Literal&>(*term.expr).type == Literal::Type::kInteger) {
-      position = std::stoul(static_cast<const struct Literal&>(*term.expr).text);
+    long long literal = 0;
+    if (IntegerLiteral(*term.expr, literal)) {
+      position = literal > 0 && literal <= static_cast<long long>(columns.size())
+                     ? static_cast<size_t>(literal)
+                     : 0;
     } else if (term.expr->kind == NodeKind::kColumn) {
+      // A name stands for the first part's result column of that name.
       const auto& column = static_cast<const struct Column&>(*term.expr);
-      for (size_t c = 0; c < names.size() && column.table.empty(); ++c) {
-        if (SameName(names[c], column.name)) position = c + 1;
+      const std::vector<ResultColumn>& first = select.cores[0].columns;
+      for (size_t c = 0; c < first.size() && column.table.empty() && !position; ++c) {
+        if (first[c].isStar) break;
+        const std::string name = first[c].alias.empty() ? SpanName(first[c]) : first[c].alias;
+        if (SameName(name, column.name)) position = c + 1;
       }
     }
     if (position < 1 || position > columns.size()) {

@@ -53,6 +53,7 @@ TEST(SqlExpressionTest, TranslatesToFormsThatGiveTheSameValue) {
       {"length(data)", "LENGTH(`data`)"},
       {"upper(name)", "UPPER(`Name`)"},
       {"substr(name, 2, 3)", "SUBSTRING(`Name`,2,3)"},
+      {"substr(name, 010, 0x2)", "SUBSTRING(`Name`,10,2)"},  // decimal, as SQLite reads 010
       {"ifnull(qty, 0) + coalesce(Price, 1.5)", "(COALESCE(`qty`,0) + COALESCE(`price`,1.5e+00))"},
       {"max(qty, 3, 4)", "GREATEST(`qty`,3,4)"},
       {"abs(qty)", "ABS(`qty`)"},
@@ -89,6 +90,7 @@ TEST(SqlExpressionTest, RefusesWhatHasNoEqualForm) {
       {"sum(qty)", "an aggregate is not allowed here"},
       {"random()", "random(): has no MySQL function"},
       {"substr(name, 0, 2)", "the start must be 1 or more"},
+      {"substr(name, 99999999999999999999)", "must be an integer literal"},
       {"date('now')", "date(): of a literal"},
       {"date(name)", "SQLite reads and normalises date texts"},
       {"qty & 1", "bit operators"},
