@@ -73,20 +73,25 @@ median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 convert_script() { "$zvdump" convert "$db" -o "$work/four.sql" --database zv_bench_script -q; }
 convert_dir() { "$zvdump" convert "$db" --dir "$work/four.dump" --database zv_bench_dir -q; }
-load_script() {
-  "${client[@]}" -e "DROP DATABASE IF EXISTS zv_bench_script"
-  "${client[@]}" <"$work/four.sql"
-}
-load_dir() {
-  "${client[@]}" -e "DROP DATABASE IF EXISTS zv_bench_dir"
-  myloader -d "$work/four.dump" -S "$socket" -u root -t "$threads"
-}
+# The databases are dropped before the clock starts.
+drop() { "${client[@]}" -e "DROP DATABASE IF EXISTS zv_bench_script; DROP DATABASE IF EXISTS zv_bench_dir"; }
+load_script() { "${client[@]}" <"$work/four.sql"; }
+load_dir() { myloader -d "$work/four.dump" -S "$socket" -u root -t "$threads"; }
+
+# One load of each, not counted: the server grows its buffer pool and redo
+# log in the background, and the files come into the page cache.
+convert_script
+convert_dir
+drop
+load_script >/dev/null 2>&1
+load_dir >/dev/null 2>&1
 
 cs=() cd=() ls=() ld=()
 for ((run = 0; run < runs; run++)); do
   cs+=("$(seconds convert_script)")
   cd+=("$(seconds convert_dir)")
   # Alternating which load goes first.
+  drop
   if [ $((run % 2)) -eq 0 ]; then
     ls+=("$(seconds load_script)")
     ld+=("$(seconds load_dir)")

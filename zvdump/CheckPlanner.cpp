@@ -10,11 +10,8 @@
 #include "zvdump/sql/SqlExpression.h"
 
 namespace zvdump {
-namespace {
 
 using sql::ValueType;
-
-}  // namespace
 
 // A column whose values differ in kind from its type, or that compares by
 // another collation than bytes, only passes values through.

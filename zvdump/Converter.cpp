@@ -19,6 +19,7 @@
 #include "platform/ZVCodePage.h"
 #include "platform/ZVString.h"
 #include "zvdump/CheckPlanner.h"
+#include "zvdump/CompressingPipe.h"
 #include "zvdump/ConversionError.h"
 #include "zvdump/DirectoryWriter.h"
 #include "zvdump/DumpDirectory.h"
@@ -34,6 +35,7 @@
 #include "zvdump/TableScan.h"
 #include "zvdump/TableSelection.h"
 #include "zvdump/TriggerPlanner.h"
+#include "zvdump/Utf8Text.h"
 #include "zvdump/ViewPlanner.h"
 #include "zvdump/ViewWriter.h"
 
@@ -115,8 +117,13 @@ class Conversion {
   OutputTarget& Target() { return m_shared ? *m_shared : *m_target; }
 
   std::unique_ptr<OutputTarget> m_target;
+<<<<<<< HEAD
   OutputTarget* m_shared;  // not owned: the target of all parts, or null
   std::unique_ptr<DumpDirectory> m_directory;
+=======
+  std::unique_ptr<CompressingPipe> m_compressor;  // writes into the target; gone before it
+  OutputTarget* m_shared;                         // not owned: the target of all parts, or null
+>>>>>>> integration
   std::unique_ptr<SqliteSource> m_source;
   DatabasePlan m_plan;
   PlanEdits m_edits;  // a saved plan's decisions; owns what m_plan's tables point at
@@ -152,6 +159,11 @@ ConversionResult Conversion::Run() {
     m_result.error = error.what();
   }
   m_progress.Finish();
+  // A write into the compressor fails once its output did: the cause is there.
+  if (m_compressor && !m_compressor->Failure().empty()) {
+    m_result.error = "cannot write '" + m_options.output + "': " + m_compressor->Failure();
+  }
+  m_compressor.reset();
   m_target.reset();  // what a failed run wrote goes
   m_directory.reset();
   m_result.totals.seconds =
@@ -160,6 +172,9 @@ ConversionResult Conversion::Run() {
 }
 
 bool Conversion::Prepare() {
+  // A plan file that cannot be read is reported before the scan.
+  const LoadedPlan saved =
+      m_options.planFile.empty() ? LoadedPlan() : LoadPlanFile(m_options.planFile);
   m_source = std::make_unique<SqliteSource>(
       m_options.source, [this](const std::string& text) { m_progress.Note(text); });
   const SqliteSchema& schema = m_source->Schema();
@@ -191,9 +206,14 @@ bool Conversion::Prepare() {
   };
   m_plan = PlanDatabase(selection.tables, stats, planOptions);
   if (!m_options.planFile.empty()) {
-    PlanEditContext context{&schema, planOptions.textsFit, nullptr};
+    PlanEditContext context;
+    context.schema = &schema;
+    context.textsFit = planOptions.textsFit;
     if (!m_page.utf8) context.fitsScript = m_page.fits;
-    for (Notice& notice : m_edits.Apply(LoadPlanFile(m_options.planFile), m_plan, context)) {
+    if (!m_options.noViews && !m_options.noCreate) {
+      for (const SqliteView* view : selection.views) context.viewNames.push_back(view->name);
+    }
+    for (Notice& notice : m_edits.Apply(saved, m_plan, context)) {
       m_plan.notices.push_back(std::move(notice));
     }
   }
@@ -229,6 +249,11 @@ bool Conversion::Prepare() {
     ViewPlanOptions viewOptions;
     viewOptions.lowerCase = m_options.lowerCase;
     if (!m_page.utf8) viewOptions.fits = m_page.fits;
+    // A view the plan leaves out; the views over it are reported by the planner.
+    for (const std::string& name : LeftOutViews(saved)) {
+      std::erase_if(selection.views,
+                    [&](const SqliteView* view) { return EqualsNoCaseUtf8(view->name, name); });
+    }
     PlannedViews views = PlanViews(selection.views, m_plan, *m_descriptions, viewOptions);
     m_views = std::move(views.views);
     for (Notice& notice : views.notices) notices.push_back(std::move(notice));
@@ -301,7 +326,10 @@ void Conversion::WriteScript(const std::string& path) {
   connection.SetOutputBuffer(kScriptBufferBytes);
   CZVMySQLDumpCommand command;
   command.Create(&connection);
-  connection.SetOutputDescriptor(Target().Descriptor());
+  if (m_options.compression == Compression::kGzip || m_options.compression == Compression::kZstd) {
+    m_compressor = std::make_unique<CompressingPipe>(Target().Descriptor(), m_options.compression);
+  }
+  connection.SetOutputDescriptor(m_compressor ? m_compressor->Input() : Target().Descriptor());
   OpenScript(connection, command, path);
   for (const std::string& statement : HeaderStatements(m_options.encoding)) {
     Execute(command, statement);
@@ -327,6 +355,7 @@ void Conversion::WriteScript(const std::string& path) {
   } catch (CZVMySQLDumpException& error) {
     OutputFailed(error);
   }
+  if (m_compressor) m_compressor->Finish(m_options.output);
 }
 
 void Conversion::WriteDirectory() {

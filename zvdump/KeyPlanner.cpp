@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "zvdump/Utf8Text.h"
+
 namespace zvdump {
 namespace {
 
@@ -114,8 +116,10 @@ MySqlType SharedType(const ColumnPlan& a, const ColumnPlan& b) {
   }
   const bool aInt = IsIntegerLike(a.type);
   const bool bInt = IsIntegerLike(b.type);
-  if ((aInt && b.type.kind == MySqlKind::kText && HoldsOnlyIntegerTexts(b.stats)) ||
-      (bInt && a.type.kind == MySqlKind::kText && HoldsOnlyIntegerTexts(a.stats))) {
+  const auto integerTexts = [](const ColumnPlan& c) {
+    return c.type.kind == MySqlKind::kText && !c.stringForAKey && HoldsOnlyIntegerTexts(c.stats);
+  };
+  if ((aInt && integerTexts(b)) || (bInt && integerTexts(a))) {
     shared.kind = MySqlKind::kInteger;
     shared.keyword = "BIGINT";
     return shared;
@@ -275,6 +279,20 @@ bool FitUniqueKeys(TablePlan& table, const DatabasePlan& plan, std::vector<Notic
                             Notice::Level::kError));
     }
   }
+
+  // The columns other tables' foreign keys reference need an index over them
+  // whole (a prefix cannot back a foreign key), so they fit the limit too.
+  for (const auto& child : plan.tables) {
+    for (const auto& key : child.foreignKeys) {
+      if (!EqualsNoCaseUtf8(key.parentTable, table.name)) continue;
+      std::vector<int> columns;
+      for (const auto& name : key.parentColumns) columns.push_back(table.FindColumn(name));
+      if (std::find(columns.begin(), columns.end(), -1) != columns.end()) continue;
+      if (KeyCost(table, columns, cs) <= budget) continue;
+      shrink(columns, "so that the columns foreign key '" + key.name +
+                          "' references fit MySQL's key length");
+    }
+  }
   return changed;
 }
 
@@ -298,6 +316,7 @@ bool UnifyForeignKeys(DatabasePlan& plan, std::vector<Notice>& notes) {
         for (auto [owner, column, position] :
              {std::tuple{&table, &child, c}, std::tuple{parent, &referenced, p}}) {
           if (column->type == shared) continue;
+          if (shared.IsString() && !column->type.IsString()) column->stringForAKey = true;
           column->type = shared;
           notes.push_back(Note(*owner, position, "made " + shared.TypeText() + " " + why));
           if (column->autoIncrement && !IsIntegerLike(shared)) {

@@ -154,6 +154,7 @@ ConversionResult ConvertAll(const ConvertOptions& options, Progress& progress) {
     AddTotals(result.totals, done.totals);
     for (Notice& notice : done.errors) result.errors.push_back(std::move(notice));
     for (Notice& notice : done.notices) result.notices.push_back(std::move(notice));
+    for (TableSummary& table : done.tables) result.tables.push_back(std::move(table));
     if (!done.ok) {
       result.error = "'" + part.source + "': " + done.error;
       return result;

@@ -237,6 +237,21 @@ const OptionDef kOptions[] = {
        }
        return std::string();
      }},
+    {"compress", 0, true,
+     [](ConvertOptions& o, const std::string& v) {
+       static const struct {
+         std::string_view word;
+         Compression compression;
+       } kWords[] = {{"gzip", Compression::kGzip},
+                     {"zstd", Compression::kZstd},
+                     {"none", Compression::kNone}};
+       for (const auto& row : kWords) {
+         if (row.word != v) continue;
+         o.compression = row.compression;
+         return std::string();
+       }
+       return "'" + v + "' is no compression for --compress (gzip, zstd or none)";
+     }},
     {"plan", 0, true,
      [](ConvertOptions& o, const std::string& v) {
        o.planFile = v;
@@ -352,6 +367,20 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
                                   : "no output given (-o OUT.sql or --dir OUT)");
   }
   if (options.savePlan && !options.planFile.empty()) return Error("plan takes no --plan");
+  if (options.compression == Compression::kByName) {
+    const auto endsWith = [&](std::string_view end) {
+      return options.output.size() >= end.size() &&
+             std::string_view(options.output).substr(options.output.size() - end.size()) == end;
+    };
+    options.compression = options.savePlan   ? Compression::kNone
+                          : endsWith(".gz")  ? Compression::kGzip
+                          : endsWith(".zst") ? Compression::kZstd
+                                             : Compression::kNone;
+  }
+  if (options.compression != Compression::kNone) {
+    if (options.savePlan) return Error("a plan is not compressed (--compress)");
+    if (options.append) return Error("--append cannot continue a compressed script");
+  }
   if (options.sources.size() > 1) {
     if (!options.planFile.empty()) return Error("--plan takes one source database");
     if (options.database.empty()) return Error("several sources need --database NAME");
@@ -411,6 +440,8 @@ Options:
       --rows-per-statement N     and at most N rows each (default: any)
       --skip-extended-insert     one INSERT a row
       --plan PLAN.json   convert as the saved (and edited) plan says
+      --compress gzip|zstd|none  compress the script (default: by the
+                         output's name, .gz gzip and .zst zstd; none for -)
   -q, --quiet            no progress and no summary
   -h, --help             this text
       --version          zvdump's version and the driver library's

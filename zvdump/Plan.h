@@ -50,6 +50,9 @@ struct ColumnPlan {
   bool inPrimaryKey = false;
   bool inUniqueKey = false;
   bool inForeignKey = false;  // as the referencing or the referenced column
+  // Made a string to match the other end of a foreign key: it stays one, so
+  // that the rounds that settle the keys' types end with both ends alike.
+  bool stringForAKey = false;
 };
 
 struct IndexPartPlan {

@@ -32,6 +32,15 @@ Notice Make(Level level, const std::string& table, const std::string& column, st
   return Notice{level, table, column, std::move(text)};
 }
 
+// The saved table of exactly `srcName`, else the library's match, which
+// ignores case: SQLite keeps apart names that differ beyond ASCII case.
+const CZVTableInfo* SavedTable(const CZVDatabaseInfo& saved, const std::u16string& srcName) {
+  for (const auto& table : saved.Tables) {
+    if (table && table->GetSrcName() == srcName) return table.get();
+  }
+  return saved.GetTableInfoBySrcName(srcName);
+}
+
 std::string TypeName(const MySqlType& type) {
   return type.TypeText() + (type.isUnsigned ? " UNSIGNED" : "");
 }
@@ -138,6 +147,11 @@ void Editor::ReportGone() {
 void Editor::EditColumn(const TablePlan& table, ColumnPlan& column, int sourceColumn,
                         const SavedColumn& saved, const EditedTable& settings,
                         bool charsetChanged) {
+  if (saved.hasDefault && saved.defaultText != DefaultText(column.defaultValue)) {
+    m_notices.push_back(Make(Level::kWarning, table.name, column.name,
+                             "the plan's default '" + saved.defaultText +
+                                 "' is not applied: defaults follow the source"));
+  }
   MySqlType type = column.type;
   if (!saved.type.empty() && !ReadPlanType(saved.type, type)) {
     Error(table.name, column.name,
@@ -207,8 +221,8 @@ void Editor::EditColumn(const TablePlan& table, ColumnPlan& column, int sourceCo
 
 bool Editor::EditTable(TablePlan& table, const CZVTableInfo& configured, const DatabasePlan& plan,
                        EditedTable& settings, std::vector<bool>& keep) {
-  const auto* saved = dynamic_cast<const CZVMySQLDumpTableInfo*>(
-      m_saved.GetTableInfoBySrcName(configured.GetSrcName()));
+  const auto* saved =
+      dynamic_cast<const CZVMySQLDumpTableInfo*>(SavedTable(m_saved, configured.GetSrcName()));
   if (!saved) {
     m_notices.push_back(Make(Level::kWarning, table.name, "", "is not in the plan; left out"));
     return false;
@@ -356,6 +370,12 @@ std::vector<Notice> Editor::Run(DatabasePlan& plan, std::deque<SqliteTable>& sou
   ReportGone();
   const auto configured = SourceDescriptions(plan);
   configured->Configure(&m_saved);
+  // Configure matches names ignoring case: each table again with its own.
+  for (const auto& table : configured->Tables) {
+    if (const CZVTableInfo* saved = SavedTable(m_saved, table->GetSrcName())) {
+      table->Configure(saved);
+    }
+  }
 
   std::vector<TablePlan> tables;
   std::vector<EditedTable> settings;
@@ -396,6 +416,13 @@ std::vector<Notice> Editor::Run(DatabasePlan& plan, std::deque<SqliteTable>& sou
       keys.push_back(std::move(key));
     }
     table.foreignKeys = std::move(keys);
+  }
+  // A table and a view share MySQL's names.
+  for (const TablePlan& table : tables) {
+    for (const std::string& view : m_context.viewNames) {
+      if (!EqualsNoCaseUtf8(table.name, view)) continue;
+      Error(table.name, "", "is the name of a view of the source too; rename one of them");
+    }
   }
   plan.tables = std::move(tables);
   for (size_t t = 0; t < plan.tables.size(); ++t) settings[t].table = &plan.tables[t];

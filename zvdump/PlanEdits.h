@@ -24,6 +24,7 @@ struct PlanEditContext {
   // null: not known, so a set that may lack a character does not fit.
   std::function<bool(const SqliteTable&, int column, const std::string& set)> textsFit;
   std::function<bool(std::string_view)> fitsScript;  // null for a UTF-8 script
+  std::vector<std::string> viewNames;                // of the views the script will hold
 };
 
 // Owns the source tables the edited plan's tables point at (the source's

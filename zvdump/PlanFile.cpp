@@ -4,6 +4,7 @@
 
 #include "ZVCoreMySQLDump/connection/ZVMySQLDumpDatabaseConnectionInfo.h"
 #include "ZVCoreMySQLDump/mysql/ZVMySQLDumpTableInfo.h"
+#include "core/query/ZVQueryInfo.h"
 #include "platform/ZVString.h"
 #include "zvdump/ConversionError.h"
 #include "zvdump/SqliteSchema.h"
@@ -51,22 +52,6 @@ std::string NotesOf(const std::vector<Notice>& notices, const std::string& table
     notes += (notes.empty() ? "" : "; ") + notice.text;
   }
   return notes;
-}
-
-std::string DefaultText(const DefaultPlan& value) {
-  switch (value.placement) {
-    case DefaultPlan::Placement::kNone:
-      return "";
-    case DefaultPlan::Placement::kLibrary:
-      return value.isNull ? "NULL" : value.value;
-    case DefaultPlan::Placement::kTypeSuffix:
-      return value.bytes
-                 ? "X'" + zv::Utf16ToUtf8(zv::ToHex(value.value.data(), value.value.size())) + "'"
-                 : value.value;
-    case DefaultPlan::Placement::kExtra:
-      return value.value;
-  }
-  return "";
 }
 
 std::string TypeOf(const MySqlType& type) {
@@ -196,6 +181,10 @@ void ReadColumns(CZVSerializer& store, const CZVTableInfo& table, LoadedPlan& lo
     column.charset = zv::Utf16ToUtf8(store.ReadString(u"CharSet", u"", 0));
     column.collation = zv::Utf16ToUtf8(store.ReadString(u"Collation", u"", 0));
     column.nullable = store.ReadInt(u"Nullable", -1);
+    constexpr char16_t kNone[] = u"\x01";  // no text of a default
+    const std::u16string shown = store.ReadString(u"Default", kNone, 0);
+    column.hasDefault = shown != kNone;
+    column.defaultText = column.hasDefault ? zv::Utf16ToUtf8(shown) : "";
     store.CloseSection();
     store.CloseSection();
     if (table.Fields[f]) loaded.columns[table.Fields[f].get()] = std::move(column);
@@ -204,6 +193,22 @@ void ReadColumns(CZVSerializer& store, const CZVTableInfo& table, LoadedPlan& lo
 }
 
 }  // namespace
+
+std::string DefaultText(const DefaultPlan& value) {
+  switch (value.placement) {
+    case DefaultPlan::Placement::kNone:
+      return "";
+    case DefaultPlan::Placement::kLibrary:
+      return value.isNull ? "NULL" : value.value;
+    case DefaultPlan::Placement::kTypeSuffix:
+      return value.bytes
+                 ? "X'" + zv::Utf16ToUtf8(zv::ToHex(value.value.data(), value.value.size())) + "'"
+                 : value.value;
+    case DefaultPlan::Placement::kExtra:
+      return value.value;
+  }
+  return "";
+}
 
 std::string CollationWord(TextCollation collation) {
   for (const auto& row : kCollations) {
@@ -266,6 +271,15 @@ void WritePlanFile(int fd, const std::string& name, const DatabasePlan& plan,
   } catch (const CZVPlanFileError& error) {
     throw ConversionError(error.what());
   }
+}
+
+std::vector<std::string> LeftOutViews(const LoadedPlan& plan) {
+  std::vector<std::string> names;
+  if (!plan.database) return names;
+  for (const auto& query : plan.database->Querys) {
+    if (query && !query->GetSelected()) names.push_back(zv::Utf16ToUtf8(query->GetSrcName()));
+  }
+  return names;
 }
 
 LoadedPlan LoadPlanFile(const std::string& path) {

@@ -18,10 +18,12 @@ namespace zvdump {
 
 // zvdump's own values of one column in a plan file.
 struct SavedColumn {
-  std::string type;       // "VARCHAR(40)", "INT UNSIGNED"; empty: as planned
-  std::string charset;    // the column's own character set; empty: the table's
-  std::string collation;  // "binary", "nocase" or "rtrim"; empty: as planned
-  int nullable = -1;      // 0 or 1; -1: as planned
+  std::string type;         // "VARCHAR(40)", "INT UNSIGNED"; empty: as planned
+  std::string charset;      // the column's own character set; empty: the table's
+  std::string collation;    // "binary", "nocase" or "rtrim"; empty: as planned
+  int nullable = -1;        // 0 or 1; -1: as planned
+  bool hasDefault = false;  // the plan shows a default (which follows the source)
+  std::string defaultText;
 };
 
 // A plan file as loaded. The columns' values are keyed by the loaded column
@@ -47,6 +49,14 @@ void WritePlanFile(int fd, const std::string& name, const DatabasePlan& plan,
 // UnSerialize, and zvdump's column values. Throws ConversionError naming the
 // file when it cannot be read or is no plan file.
 LoadedPlan LoadPlanFile(const std::string& path);
+
+// The SQLite names of the views the plan leaves out (Options/Selected 0 of
+// its queries).
+std::vector<std::string> LeftOutViews(const LoadedPlan& plan);
+
+// The default as a plan file shows it: empty for none, NULL, the value, the
+// bytes as X'..', or the clause.
+std::string DefaultText(const DefaultPlan& value);
 
 // The names of the collations of SavedColumn, for messages.
 std::string CollationWord(TextCollation collation);

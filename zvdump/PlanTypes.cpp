@@ -194,10 +194,10 @@ std::string DataMisfit(const MySqlType& type, const ColumnStats& stats, const Ch
       if (type.keyword == "VARCHAR" && stats.MaxChars() > type.length) {
         return "the column holds values of " + Count(stats.MaxChars(), "characters");
       }
+      // A TEXT type counts bytes: UTF-8's are as many as any set's.
       const PlanTypeRow* row = FindRow(type.keyword);
-      const int bytes = CharBytes(type, charset);
-      if (row && row->maxBytes > 0 && stats.MaxChars() * bytes > row->maxBytes) {
-        return "the column holds values of " + Count(stats.MaxChars(), "characters");
+      if (row && row->maxBytes > 0 && stats.MaxBytes() > row->maxBytes) {
+        return "the column holds values of " + Count(stats.MaxBytes(), "bytes");
       }
       const CharsetInfo own = type.charset.empty() ? charset : LookupCharset(type.charset);
       if (stats.maxCodePoint > own.possibleUpTo ||

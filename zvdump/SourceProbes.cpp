@@ -47,7 +47,16 @@ bool WrittenForm(const SqliteRowCursor& rows, int column, std::string& out) {
 bool KeyValuesCollide(SqliteSource& source, const SqliteTable& table,
                       const std::vector<KeyPart>& parts) {
   std::vector<int> columns;
-  for (const KeyPart& part : parts) columns.push_back(part.column);
+  std::vector<int> folds;
+  bool mixed = false;
+  for (const KeyPart& part : parts) {
+    columns.push_back(part.column);
+    folds.push_back(part.fold == TextFold::kAsciiCase        ? 1
+                    : part.fold == TextFold::kTrailingBlanks ? 2
+                                                             : 0);
+    mixed = mixed || part.mixed;
+  }
+  if (!mixed) return source.KeysRepeat(table, columns, folds);
   const auto rows = source.OpenColumns(table, columns);
   std::unordered_set<std::string> seen;
   std::string key;

@@ -17,13 +17,17 @@ enum class TextFold { kNone, kAsciiCase, kTrailingBlanks };
 struct KeyPart {
   int column = 0;  // position in the table
   TextFold fold = TextFold::kNone;
+  // The column holds values of several storage classes, which meet only once
+  // written as text: the rows are then read and compared here (in memory).
+  bool mixed = false;
 };
 
 // Whether two rows of `table` hold the same key over `parts` once every value
 // is written as the script writes it into a string column (integers and
 // reals as their shortest text, texts and blobs as their bytes) and folded.
 // Rows with a NULL part (NaN and infinities become NULL) are left out, as a
-// MySQL unique key takes any number of them. Reads the key's columns once.
+// MySQL unique key takes any number of them. Reads the key's columns once;
+// without a mixed part, SQLite compares them itself.
 bool KeyValuesCollide(SqliteSource& source, const SqliteTable& table,
                       const std::vector<KeyPart>& parts);
 

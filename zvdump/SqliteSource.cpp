@@ -530,6 +530,25 @@ std::unique_ptr<SqliteRowCursor> SqliteSource::OpenRows(const SqliteTable& table
                                            table.name);
 }
 
+bool SqliteSource::KeysRepeat(const SqliteTable& table, const std::vector<int>& columns,
+                              const std::vector<int>& folds) {
+  std::string where;
+  std::string groups;
+  for (size_t i = 0; i < columns.size(); ++i) {
+    const std::string name = QuoteSqliteName(table.columns.at(columns[i]).name);
+    where += (i ? " AND " : "") + name + " IS NOT NULL";
+    const int fold = i < folds.size() ? folds[i] : 0;
+    groups += (i ? ", " : "") + (fold == 1   ? "lower(" + name + ")"
+                                 : fold == 2 ? "rtrim(" + name + ", ' ')"
+                                             : name + " COLLATE BINARY");
+  }
+  Statement repeat(m_db,
+                   "SELECT 1 FROM main." + QuoteSqliteName(table.name) + " WHERE " + where +
+                       " GROUP BY " + groups + " HAVING count(*) > 1 LIMIT 1",
+                   m_path);
+  return repeat.Step();
+}
+
 std::unique_ptr<SqliteRowCursor> SqliteSource::OpenColumns(const SqliteTable& table,
                                                            const std::vector<int>& columns) {
   std::string sql = "SELECT ";

@@ -99,6 +99,12 @@ class SqliteSource {
   // The lowest and highest rowid of a rowid table, or nothing (no rows, a
   // table WITHOUT ROWID, or every name of the rowid taken by a column).
   std::optional<std::pair<int64_t, int64_t>> RowidBounds(const SqliteTable& table);
+  // Whether two rows of `table` without NULL in `columns` hold the same
+  // values there, each column compared byte by byte after its fold (0 none,
+  // 1 ASCII lower case, 2 trailing blanks cut). Sorts in SQLite, so a large
+  // table costs no memory here.
+  bool KeysRepeat(const SqliteTable& table, const std::vector<int>& columns,
+                  const std::vector<int>& folds);
   // A cursor over `columns` of `table` (positions), in that order, every row.
   std::unique_ptr<SqliteRowCursor> OpenColumns(const SqliteTable& table,
                                                const std::vector<int>& columns);

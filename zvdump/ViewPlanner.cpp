@@ -120,6 +120,10 @@ class ViewCatalog : public sql::Catalog {
   bool FitsScript(const std::string& text) const override {
     return !m_options.fits || m_options.fits(text);
   }
+  std::string NameFault(const std::string& name) const override {
+    const zvdump::NameFault fault = CheckName(name, m_options.fits);
+    return fault == zvdump::NameFault::kNone ? std::string() : DescribeNameFault(fault);
+  }
   // SQLite sums reals with compensation from 3.43 on, no longer as MySQL.
   bool AddsRealsInRowOrder() const override { return sqlite3_libversion_number() < 3043000; }
 
@@ -226,7 +230,8 @@ void ViewCatalog::Translate(size_t v) {
     throw Refusal{kNowhere, "its statement is not read: " + parsed.error};
   }
   const std::string name = m_options.lowerCase ? Lower(view.name) : view.name;
-  if (const NameFault fault = CheckName(name, m_options.fits); fault != NameFault::kNone) {
+  if (const zvdump::NameFault fault = CheckName(name, m_options.fits);
+      fault != zvdump::NameFault::kNone) {
     throw Refusal{kNowhere, "its name " + DescribeNameFault(fault)};
   }
   for (const auto& table : m_descriptions.Tables) {
@@ -238,8 +243,8 @@ void ViewCatalog::Translate(size_t v) {
   std::set<std::u16string> seen;
   for (const std::string& column : view.columns) {
     targets.push_back(m_options.lowerCase ? Lower(column) : column);
-    if (const NameFault fault = CheckName(targets.back(), m_options.fits);
-        fault != NameFault::kNone) {
+    if (const zvdump::NameFault fault = CheckName(targets.back(), m_options.fits);
+        fault != zvdump::NameFault::kNone) {
       throw Refusal{kNowhere, "the column name '" + column + "' " + DescribeNameFault(fault)};
     }
     if (!seen.insert(zv::ToLower(zv::Utf8ToUtf16(targets.back()))).second) {

@@ -43,12 +43,8 @@ void CZVMySQLDumpTable::Create(CZVMySQLDumpTableSet* tableSet, std::u16string ta
   m_tableSet = tableSet;
   m_connection = tableSet->GetDatabaseConnection();
   m_databaseInfo = m_connection->GetDatabaseInfo();
-  for (const auto& table : m_databaseInfo->Tables) {
-    if (table != nullptr && table->GetName() == tableName) {
-      m_tableInfo = table.get();
-      return;
-    }
-  }
+  // Not found: what was found before stays.
+  if (CZVTableInfo* found = tableSet->FindTable(m_databaseInfo, tableName)) m_tableInfo = found;
 }
 
 void CZVMySQLDumpTable::Refresh(int refresh) {

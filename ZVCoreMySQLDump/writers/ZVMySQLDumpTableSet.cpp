@@ -1,5 +1,6 @@
 #include "ZVCoreMySQLDump/writers/ZVMySQLDumpTableSet.h"
 
+#include <algorithm>
 #include <memory>
 #include <new>
 #include <utility>
@@ -37,10 +38,79 @@ void AppendMemberSeparator(std::u16string& params, const std::u16string& lineFee
 
 }  // namespace
 
+void CZVRecordedTableIndex::Reset(CZVDatabaseInfo* database) {
+  m_database = database;
+  m_read = 0;
+  m_last = nullptr;
+  m_positions.clear();
+}
+
+void CZVRecordedTableIndex::Rebuild() {
+  Reset(m_database);
+  TakeInAppended();
+}
+
+void CZVRecordedTableIndex::TakeInAppended() {
+  if (m_database == nullptr) return;
+  const auto& tables = m_database->Tables;
+  // Shorter, or its last table taken in replaced: changed by others.
+  if (tables.size() < m_read || (m_read > 0 && tables[m_read - 1].get() != m_last)) {
+    Rebuild();
+    return;
+  }
+  for (; m_read < tables.size(); ++m_read) {
+    if (tables[m_read] != nullptr) m_positions[tables[m_read]->GetName()].push_back(m_read);
+  }
+  m_last = m_read > 0 ? tables[m_read - 1].get() : nullptr;
+}
+
+std::size_t CZVRecordedTableIndex::FirstOf(const std::u16string& name) const {
+  const auto it = m_positions.find(name);
+  return it != m_positions.end() && !it->second.empty() ? it->second.front() : kNotFound;
+}
+
+std::size_t CZVRecordedTableIndex::Find(const std::u16string& name) {
+  if (m_database == nullptr) return kNotFound;
+  TakeInAppended();
+  const std::size_t position = FirstOf(name);
+  if (position == kNotFound) return kNotFound;
+  const auto& table = m_database->Tables[position];
+  if (table != nullptr && table->GetName() == name) return position;
+  Rebuild();
+  return FirstOf(name);
+}
+
+void CZVRecordedTableIndex::Drop(const std::u16string& name, std::size_t position) {
+  const auto it = m_positions.find(name);
+  if (it == m_positions.end()) return;
+  auto& positions = it->second;
+  positions.erase(std::remove(positions.begin(), positions.end(), position), positions.end());
+  if (positions.empty()) m_positions.erase(it);
+}
+
+void CZVRecordedTableIndex::Erased(std::size_t position, const std::u16string& name) {
+  Drop(name, position);
+  for (auto& entry : m_positions) {
+    for (std::size_t& at : entry.second) {
+      if (at > position) --at;
+    }
+  }
+  if (m_read > position) --m_read;
+  m_last = m_read > 0 ? m_database->Tables[m_read - 1].get() : nullptr;
+}
+
+void CZVRecordedTableIndex::Renamed(std::size_t position, const std::u16string& oldName,
+                                    const std::u16string& newName) {
+  Drop(oldName, position);
+  auto& positions = m_positions[newName];
+  positions.insert(std::lower_bound(positions.begin(), positions.end(), position), position);
+}
+
 void CZVMySQLDumpTableSet::Create(CZVMySQLDumpDatabaseConnection* connection) {
   if (connection == nullptr) throw CZVMySQLDumpException(kErrorUnsupported);
   m_connection = connection;
   m_databaseInfo = connection->GetDatabaseInfo();
+  m_index.Reset(m_databaseInfo);
   MoveFirst();
 }
 
@@ -53,7 +123,27 @@ std::u16string CZVMySQLDumpTableSet::GetTableName() {
 }
 
 void CZVMySQLDumpTableSet::Refresh(int refresh) {
-  if (refresh) Create(m_connection);
+  if (!refresh) return;
+  // The lookups stay in step with the same description.
+  if (m_connection->GetDatabaseInfo() != m_databaseInfo) {
+    Create(m_connection);
+  } else {
+    MoveFirst();
+  }
+}
+
+CZVTableInfo* CZVMySQLDumpTableSet::FindTable(const CZVDatabaseInfo* database,
+                                              const std::u16string& name) {
+  if (database == nullptr) return nullptr;
+  if (database == m_databaseInfo) {
+    const std::size_t position = m_index.Find(name);
+    return position != CZVRecordedTableIndex::kNotFound ? database->Tables[position].get()
+                                                        : nullptr;
+  }
+  for (const auto& table : database->Tables) {
+    if (table != nullptr && table->GetName() == name) return table.get();
+  }
+  return nullptr;
 }
 
 int CZVMySQLDumpTableSet::AddTableEx(CZVTableInfo* table, int refresh) {
@@ -142,20 +232,15 @@ int CZVMySQLDumpTableSet::RemoveTable(std::u16string name, int refresh) {
   query.push_back(u';');
 
   auto& tables = m_databaseInfo->Tables;
-  std::size_t found = tables.size();
-  for (std::size_t i = 0; i < tables.size(); ++i) {
-    if (tables[i] != nullptr && tables[i]->GetName() == name) {
-      found = i;
-      break;
-    }
-  }
+  const std::size_t found = m_index.Find(name);
   m_connection->WriteQuery(query);
-  if (found < tables.size()) {
+  if (found != CZVRecordedTableIndex::kNotFound) {
     // The cursor keeps standing where it stood: it must not point at the
     // destroyed table, and the next position follows the shifted list.
     if (tables[found].get() == m_current) m_current = nullptr;
     if (m_next != kNoPosition && m_next > found) --m_next;
     tables.erase(tables.begin() + static_cast<std::ptrdiff_t>(found));
+    m_index.Erased(found, name);
   }
   Refresh(refresh);
   return 1;
@@ -175,16 +260,11 @@ int CZVMySQLDumpTableSet::RenameTable(std::u16string oldName, std::u16string new
   zv::AppendSqlName(query, newName, quoteNames);
   query.push_back(u';');
 
-  CZVTableInfo* table = nullptr;
-  for (const auto& candidate : m_databaseInfo->Tables) {
-    if (candidate != nullptr && candidate->GetName() == oldName) {
-      table = candidate.get();
-      break;
-    }
-  }
-  if (table == nullptr) throw CZVMySQLDumpException(kErrorRenameNotFound);
+  const std::size_t found = m_index.Find(oldName);
+  if (found == CZVRecordedTableIndex::kNotFound) throw CZVMySQLDumpException(kErrorRenameNotFound);
   m_connection->WriteQuery(query);
-  table->SetName(std::move(newName));
+  m_databaseInfo->Tables[found]->SetName(newName);
+  m_index.Renamed(found, oldName, newName);
   Refresh(refresh);
   return 1;
 }

@@ -5,6 +5,8 @@
 
 #include <cstddef>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "ZVCoreMySQLDump/connection/ZVMySQLDumpDatabaseConnection.h"
 #include "core/ZVTableSet.h"
@@ -12,6 +14,35 @@
 
 class CZVDatabaseInfo;
 class CZVTableInfo;
+
+// Finds a recorded table by its exact name, the first in list order, without
+// walking the list: the positions of each name, kept in step with the table
+// set's own adds, drops and renames. Tables appended to the list by others
+// are taken in at the next lookup; a shorter list, a replaced last table or a
+// position that no longer holds its name has the whole list read again.
+class CZVRecordedTableIndex {
+ public:
+  static constexpr std::size_t kNotFound = static_cast<std::size_t>(-1);
+
+  // Forgets what was read; the next lookup reads the list of `database`.
+  void Reset(CZVDatabaseInfo* database);
+  std::size_t Find(const std::u16string& name);
+  // After the table at `position`, named `name`, left the list.
+  void Erased(std::size_t position, const std::u16string& name);
+  // After the table at `position` was renamed.
+  void Renamed(std::size_t position, const std::u16string& oldName, const std::u16string& newName);
+
+ private:
+  void Rebuild();
+  void TakeInAppended();
+  std::size_t FirstOf(const std::u16string& name) const;
+  void Drop(const std::u16string& name, std::size_t position);
+
+  CZVDatabaseInfo* m_database = nullptr;
+  std::size_t m_read = 0;                // list entries taken in
+  const CZVTableInfo* m_last = nullptr;  // the last of them
+  std::unordered_map<std::u16string, std::vector<std::size_t>> m_positions;
+};
 
 class ZV_EXPORT CZVMySQLDumpTableSet : public CZVTableSet {
  public:
@@ -22,7 +53,9 @@ class ZV_EXPORT CZVMySQLDumpTableSet : public CZVTableSet {
 
   // Takes the connection (not owned) and its database description, and puts the
   // cursor on the first table. Run it again after the connection's SelectDB or
-  // NewDB, which replace the description. Throws 1 without a connection.
+  // NewDB, which replace the description, and after renaming, replacing or
+  // reordering recorded tables other than through this set (tables appended
+  // to the list are seen without it). Throws 1 without a connection.
   void Create(CZVMySQLDumpDatabaseConnection* connection);
 
   std::u16string GetTableName() override;
@@ -49,6 +82,9 @@ class ZV_EXPORT CZVMySQLDumpTableSet : public CZVTableSet {
   CZVMySQLDumpDatabaseConnection* GetDatabaseConnection() override;
   // Not offered: throws 1.
   virtual int AddTable(std::u16string name, std::u16string type, int refresh);
+  // The first table of exactly that name recorded in `database`, or null;
+  // without walking the list when `database` is the one this set works on.
+  CZVTableInfo* FindTable(const CZVDatabaseInfo* database, const std::u16string& name);
 
  private:
   static constexpr std::size_t kNoPosition = static_cast<std::size_t>(-1);
@@ -58,6 +94,7 @@ class ZV_EXPORT CZVMySQLDumpTableSet : public CZVTableSet {
   CZVMySQLDumpDatabaseConnection* m_connection = nullptr;
   CZVDatabaseInfo* m_databaseInfo = nullptr;
   CZVTableInfo* m_current = nullptr;
+  CZVRecordedTableIndex m_index;
   // Index in the table list of the table after the current one.
   std::size_t m_next = kNoPosition;
 };

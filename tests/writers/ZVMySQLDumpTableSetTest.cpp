@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "mysql/ZVMySQLBuilders.h"
@@ -363,6 +364,67 @@ TEST_F(CZVMySQLDumpTableSetTest, RenamesRecordedTables) {
   EXPECT_EQ(m_tableSet.RenameTable(u"c", 1), 1);
   EXPECT_EQ(Written(), "RENAME TABLE `b` TO `c`;\n");
   EXPECT_EQ(m_tableSet.GetTableName(), u"c");
+}
+
+TEST_F(CZVMySQLDumpTableSetTest, LookupsFollowAddsDropsAndRenamesInListOrder) {
+  Open(1, 0);
+  for (const char16_t* name : {u"a", u"b", u"a", u"c"}) m_tableSet.AddTableEx(Bare(name), 0);
+  Written();
+  CZVDatabaseInfo* recorded = m_connection.GetDatabaseInfo();
+  const auto at = [&](std::size_t i) { return recorded->Tables[i].get(); };
+  EXPECT_EQ(m_tableSet.FindTable(recorded, u"a"), at(0));
+  EXPECT_EQ(m_tableSet.FindTable(recorded, u"A"), nullptr);
+  // The first "a" goes; the second one, now before "c", is found.
+  m_tableSet.RemoveTable(u"a", 0);
+  EXPECT_EQ(Recorded(), "b,a,c");
+  EXPECT_EQ(m_tableSet.FindTable(recorded, u"a"), at(1));
+  EXPECT_EQ(m_tableSet.FindTable(recorded, u"c"), at(2));
+  // Renamed into a name that a later table holds: the earlier one is first.
+  m_tableSet.RenameTable(u"b", u"c", 0);
+  EXPECT_EQ(Recorded(), "c,a,c");
+  EXPECT_EQ(m_tableSet.FindTable(recorded, u"c"), at(0));
+  EXPECT_EQ(m_tableSet.FindTable(recorded, u"b"), nullptr);
+  m_tableSet.RemoveTable(u"c", 0);
+  EXPECT_EQ(Recorded(), "a,c");
+  EXPECT_EQ(m_tableSet.FindTable(recorded, u"c"), at(1));
+  m_tableSet.RenameTable(u"c", u"d", 0);
+  m_tableSet.RemoveTable(u"d", 0);
+  EXPECT_EQ(Recorded(), "a");
+  EXPECT_EQ(Written(),
+            "DROP TABLE IF EXISTS `a`;\nRENAME TABLE `b` TO `c`;\nDROP TABLE IF EXISTS `c`;\n"
+            "RENAME TABLE `c` TO `d`;\nDROP TABLE IF EXISTS `d`;\n");
+}
+
+TEST_F(CZVMySQLDumpTableSetTest, LookupsSeeTablesRecordedByOthers) {
+  Open(1, 0);
+  m_tableSet.AddTableEx(Bare(u"a"), 0);
+  CZVDatabaseInfo* recorded = m_connection.GetDatabaseInfo();
+  EXPECT_EQ(m_tableSet.FindTable(recorded, u"b"), nullptr);
+  // Appended to the list directly, as a host records a table it writes no
+  // structure for.
+  recorded->Tables.push_back(std::make_unique<CZVMySQLDumpTableInfo>(*Bare(u"b"), 1));
+  EXPECT_EQ(m_tableSet.FindTable(recorded, u"b"), recorded->Tables[1].get());
+  m_tableSet.RemoveTable(u"b", 0);
+  EXPECT_EQ(Recorded(), "a");
+  // Dropped from the list directly: the lookup does not answer with it.
+  recorded->Tables.pop_back();
+  EXPECT_EQ(m_tableSet.FindTable(recorded, u"a"), nullptr);
+  m_tableSet.AddTableEx(Bare(u"c"), 0);
+  EXPECT_EQ(m_tableSet.FindTable(recorded, u"c"), recorded->Tables[0].get());
+  // The last table replaced directly by another.
+  recorded->Tables.pop_back();
+  recorded->Tables.push_back(std::make_unique<CZVMySQLDumpTableInfo>(*Bare(u"d"), 1));
+  EXPECT_EQ(m_tableSet.FindTable(recorded, u"d"), recorded->Tables[0].get());
+  EXPECT_EQ(m_tableSet.FindTable(recorded, u"c"), nullptr);
+  recorded->Tables.pop_back();
+  m_tableSet.AddTableEx(Bare(u"c"), 0);
+  // Renamed directly, then the set is told to read the list again.
+  recorded->Tables[0]->SetName(u"e");
+  m_tableSet.Create(&m_connection);
+  EXPECT_EQ(m_tableSet.FindTable(recorded, u"e"), recorded->Tables[0].get());
+  EXPECT_EQ(m_tableSet.FindTable(recorded, u"c"), nullptr);
+  // Another description is walked.
+  EXPECT_EQ(m_tableSet.FindTable(&m_plan, u"a"), m_plan.Tables[0].get());
 }
 
 TEST_F(CZVMySQLDumpTableSetTest, AddingRefreshesTheCursorOnlyWhenAsked) {

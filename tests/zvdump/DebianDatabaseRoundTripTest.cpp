@@ -181,6 +181,12 @@ TEST(DebianDatabaseRoundTripTest, EveryRowOfEveryTableComesBack) {
     std::string shown;
     for (const auto& table : tables)
       differing += CompareRows(*client, db, "zv_rt_debian", table, shown);
+    // The views that were converted give SQLite's rows as well.
+    const ProgramResult views = client->Run(
+        "SELECT TABLE_NAME FROM information_schema.VIEWS WHERE TABLE_SCHEMA = 'zv_rt_debian';");
+    for (const auto& view : Lines(views.output)) {
+      differing += CompareRows(*client, db, "zv_rt_debian", view, shown);
+    }
     sqlite3_close(db);
     EXPECT_FALSE(tables.empty());
     EXPECT_EQ(differing, 0) << shown;

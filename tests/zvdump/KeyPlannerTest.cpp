@@ -251,6 +251,72 @@ TEST(KeyPlannerTest, ForeignKeyEndsGetOneType) {
   }
 }
 
+// A parent that one child's texts make a string stays one: another child's
+// integers follow it, instead of taking the parent back to BIGINT and leaving
+// the first child's key between a string and an integer (which the server
+// refuses to create).
+TEST(KeyPlannerTest, AParentMadeAStringByOneChildStaysOneForTheOthers) {
+  for (const bool textChildFirst : {true, false}) {
+    SCOPED_TRACE(textChildFirst ? "text child first" : "integer child first");
+    PlanBuilder db;
+    db.Table("parent");
+    db.Column("id", "INTEGER", {Int(1), Int(2)});
+    db.PrimaryKey({"id"}, true);
+    const auto addChild = [&db](const char* name, const char* type,
+                                std::vector<zvtest::StoredValue> values) {
+      db.Table(name);
+      db.Column("ref", type, std::move(values));
+      db.ForeignKey({"ref"}, "parent", {"id"});
+    };
+    if (textChildFirst) addChild("named", "TEXT", {Text("1"), Text("zz")});
+    addChild("counted", "INT", {Int(2)});
+    addChild("also", "INTEGER", {Int(1)});
+    if (!textChildFirst) addChild("named", "TEXT", {Text("1"), Text("zz")});
+    const DatabasePlan plan = db.Plan();
+    EXPECT_FALSE(plan.HasErrors()) << zvtest::NoticesOf(plan, Level::kError);
+    const MySqlType& parent = plan.tables[0].columns[0].type;
+    EXPECT_TRUE(parent.IsString()) << parent.TypeText();
+    for (size_t t = 1; t < plan.tables.size(); ++t) {
+      SCOPED_TRACE(plan.tables[t].name);
+      const MySqlType& child = plan.tables[t].columns[0].type;
+      EXPECT_EQ(child.kind, parent.kind) << child.TypeText() << " against " << parent.TypeText();
+      EXPECT_EQ(child.charset, parent.charset);
+      EXPECT_EQ(child.collation, parent.collation);
+    }
+  }
+}
+
+// A two-column foreign key onto a parent whose text column fills the key
+// limit by itself: the parent's columns shrink with the child's, so that the
+// parent's index covers them whole (a prefix cannot back a foreign key).
+TEST(KeyPlannerTest, AParentsColumnsFitTheKeyTheirForeignKeyNeeds) {
+  PlanBuilder db;
+  db.Table("parent");
+  db.Column("id", "INTEGER", {Int(1)});
+  db.PrimaryKey({"id"}, true);
+  db.Column("n", "INT", {Int(5)});
+  db.Table("named");
+  db.Column("ref", "TEXT", {Text("zz")});
+  db.ForeignKey({"ref"}, "parent", {"id"});
+  db.Table("pair");
+  db.Column("a", "INT", {});
+  db.Column("b", "INT", {});
+  db.ForeignKey({"a", "b"}, "parent", {"id", "n"});
+  const DatabasePlan plan = db.Plan();
+  EXPECT_FALSE(plan.HasErrors()) << zvtest::NoticesOf(plan, Level::kError);
+  const TablePlan& parent = plan.tables[0];
+  bool covered = false;
+  for (const IndexPlan& index : parent.indexes) {
+    for (const IndexPartPlan& part : index.parts) {
+      EXPECT_EQ(part.subPart, 0) << index.name << " " << parent.columns[part.column].name;
+    }
+    covered = covered ||
+              (index.parts.size() >= 2 && index.parts[0].column == 0 && index.parts[1].column == 1);
+  }
+  EXPECT_TRUE(covered);
+  EXPECT_EQ(plan.tables[2].columns[0].type.kind, parent.columns[0].type.kind);
+}
+
 TEST(KeyPlannerTest, AutoIncrementGivesWayToATextForeignKey) {
   PlanBuilder db;
   db.Table("parent");

@@ -113,8 +113,10 @@ TEST_F(PlanFileTest, AnUneditedPlanConvertsAsWithoutOne) {
 
   const std::string with = File("with.sql");
   const std::string without = File("without.sql");
-  ASSERT_EQ(
-      Zvdump({"convert", m_db.Path(), "--plan", m_plan, "-o", with, "--database", "shop"}).code, 0);
+  const Ran ran =
+      Zvdump({"convert", m_db.Path(), "--plan", m_plan, "-o", with, "--database", "shop"});
+  ASSERT_EQ(ran.code, 0) << ran.err;
+  EXPECT_EQ(ran.out.find("warning"), std::string::npos) << ran.out;
   ASSERT_EQ(Zvdump({"convert", m_db.Path(), "-o", without, "--database", "shop"}).code, 0);
   EXPECT_EQ(Body(ReadFile(with)), Body(ReadFile(without)));
 }
@@ -189,6 +191,11 @@ TEST_F(PlanFileTest, APlanThatNoLongerFitsIsRefusedBeforeAnythingIsWritten) {
          Member(d, "Tables", "child")["sections"]["Common"]["values"]["Name"] = "child ";
        },
        "error: table 'child ': the table name 'child ' ends in a blank"},
+      {"a table named as a view", "CREATE VIEW recent AS SELECT * FROM parent;",
+       [](Json& d) {
+         Member(d, "Tables", "child")["sections"]["Common"]["values"]["Name"] = "Recent";
+       },
+       "error: table 'Recent': is the name of a view of the source too"},
       {"a foreign key over types MySQL cannot pair", "",
        [](Json& d) {
          Member(Member(d, "Tables", "child"), "Fields",
@@ -198,7 +205,8 @@ TEST_F(PlanFileTest, APlanThatNoLongerFitsIsRefusedBeforeAnythingIsWritten) {
   };
   for (const auto& row : kCases) {
     SCOPED_TRACE(row.label);
-    ASSERT_TRUE(m_db.Execute("DROP TABLE IF EXISTS child; DROP TABLE IF EXISTS parent;"));
+    ASSERT_TRUE(m_db.Execute(
+        "DROP VIEW IF EXISTS recent; DROP TABLE IF EXISTS child; DROP TABLE IF EXISTS parent;"));
     SetUp();
     if (*row.sourceChange) {
       ASSERT_TRUE(m_db.Execute(row.sourceChange));
@@ -232,6 +240,23 @@ TEST_F(PlanFileTest, WhatTheSourceAddsIsLeftOutWithAWarning) {
   EXPECT_EQ(script.find("newer"), std::string::npos);
 }
 
+TEST_F(PlanFileTest, AViewThePlanLeavesOutIsNotWrittenNorTheViewsOverIt) {
+  ASSERT_TRUE(
+      m_db.Execute("CREATE VIEW v1 AS SELECT id, code FROM parent;"
+                   "CREATE VIEW v2 AS SELECT id FROM v1;"
+                   "CREATE VIEW v3 AS SELECT memo FROM child;"));
+  ASSERT_EQ(Zvdump({"plan", m_db.Path(), "-o", m_plan}).code, 0);
+  Edit([](Json& d) { Member(d, "Querys", "v1")["sections"]["Options"]["values"]["Selected"] = 0; });
+  const std::string out = File("out.sql");
+  const Ran ran = Zvdump({"convert", m_db.Path(), "--plan", m_plan, "-o", out});
+  ASSERT_EQ(ran.code, 0) << ran.err;
+  const std::string script = ReadFile(out);
+  EXPECT_EQ(script.find("VIEW `v1`"), std::string::npos);
+  EXPECT_EQ(script.find("VIEW `v2`"), std::string::npos);
+  EXPECT_NE(script.find("CREATE VIEW `v3`"), std::string::npos);
+  EXPECT_NE(ran.out.find("view 'v2'"), std::string::npos) << ran.out;
+}
+
 TEST_F(PlanFileTest, BadPlanFilesAreRefused) {
   static const struct {
     const char* label;
@@ -254,6 +279,36 @@ TEST_F(PlanFileTest, BadPlanFilesAreRefused) {
 
 // Several sources: names are checked across them before anything is
 // written, and the output is replaced only when every part succeeded.
+// SQLite keeps apart table names that differ in the case of letters beyond
+// ASCII; the plan finds each table by its exact source name, so an edit goes
+// to the table it names and an unedited plan converts as without one.
+TEST(PlanFileNamesTest, TablesWhoseNamesDifferBeyondAsciiCaseKeepTheirOwnPlan) {
+  zvtest::SqliteFixture db;
+  ASSERT_TRUE(
+      db.Execute("CREATE TABLE \"Äb\" (id INTEGER PRIMARY KEY);"
+                 "CREATE TABLE \"äb\" (id INTEGER PRIMARY KEY, x INTEGER);"
+                 "INSERT INTO \"äb\" VALUES (1, 2);"));
+  const std::string planPath = db.Dir().File("plan.json");
+  ASSERT_EQ(Zvdump({"plan", db.Path(), "-o", planPath}).code, 0);
+  const std::string with = db.Dir().File("with.sql");
+  const std::string without = db.Dir().File("without.sql");
+  const Ran planned = Zvdump({"convert", db.Path(), "--plan", planPath, "-o", with});
+  ASSERT_EQ(planned.code, 0) << planned.err;
+  ASSERT_EQ(Zvdump({"convert", db.Path(), "-o", without}).code, 0);
+  EXPECT_EQ(Body(ReadFile(with)), Body(ReadFile(without)));
+
+  Json plan = Json::parse(ReadFile(planPath));
+  Json& lower = Member(plan["settings"]["sections"]["Database"], "Tables", "äb");
+  lower["sections"]["Common"]["values"]["Name"] = "lower_b";
+  std::ofstream(planPath) << plan.dump(1);
+  const Ran edited = Zvdump({"convert", db.Path(), "--plan", planPath, "-o", with});
+  ASSERT_EQ(edited.code, 0) << edited.err;
+  const std::string script = ReadFile(with);
+  EXPECT_NE(script.find("INSERT INTO `lower_b` (`id`,`x`) VALUES (1,2);"), std::string::npos)
+      << script;
+  EXPECT_NE(script.find("CREATE TABLE `Äb`"), std::string::npos) << script;
+}
+
 TEST(MultiSourceTest, CollidingNamesAndFailedPartsLeaveTheOutputAsItWas) {
   zvtest::SqliteFixture first("first.db");
   ASSERT_TRUE(first.Execute("CREATE TABLE shared (id INTEGER PRIMARY KEY);"));

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "SqliteFixture.h"
 
 namespace zvdump {
@@ -66,9 +68,19 @@ TEST(SourceProbesTest, KeysMeetOnceWrittenAsTheScriptWritesThem) {
     db.Close();
     SqliteSource source(db.Path());
     const SqliteTable& table = source.Schema().tables[0];
-    EXPECT_EQ(KeyValuesCollide(source, table, {KeyPart{0, row.fold}}), row.collide);
-    // A second part that differs in every row keeps them apart.
-    EXPECT_EQ(KeyValuesCollide(source, table, {KeyPart{0, row.fold}, KeyPart{1}}), row.collide);
+    // Compared as written (the values read here) and, where the values have
+    // one storage class, by SQLite itself: both give the same answer.
+    const bool oneClass = std::all_of(row.values.begin(), row.values.end(), [&](const auto& v) {
+      return v.kind == row.values[0].kind || v.kind == SqliteValue::Kind::kNull;
+    });
+    for (bool mixed : {true, false}) {
+      if (!mixed && !oneClass) continue;
+      SCOPED_TRACE(mixed ? "as written" : "in SQLite");
+      EXPECT_EQ(KeyValuesCollide(source, table, {KeyPart{0, row.fold, mixed}}), row.collide);
+      // A second part that differs in every row keeps them apart.
+      EXPECT_EQ(KeyValuesCollide(source, table, {KeyPart{0, row.fold, mixed}, KeyPart{1}}),
+                row.collide);
+    }
   }
 }
 

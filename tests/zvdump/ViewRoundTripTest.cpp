@@ -138,6 +138,7 @@ const ViewCase kViews[] = {
      false},
     {"r_now", "SELECT id, date('now') AS today FROM customers", false},
     {"r_over_refused", "SELECT id FROM r_like", false},
+    {"r_alias_blank", "SELECT s.id FROM (SELECT id FROM orders) AS \"s \"", false},
     {"r_code_max", "SELECT 1 AS id, max(code) AS m FROM codes", false},
     {"r_scalar_rows", "SELECT id, (SELECT name FROM customers) AS anyone FROM orders", false},
 };

@@ -191,6 +191,11 @@ class StatementTranslator {
                                  const std::vector<std::string>* targetNames, bool alias,
                                  bool& singleRow);
   void From(const SelectCore& core, Scope& scope, CZVMySQLDumpQueryInfo& query);
+  // Throws when MySQL would refuse `name` as an alias.
+  void CheckAlias(const std::string& name, size_t offset) const {
+    const std::string fault = m_catalog.NameFault(name);
+    if (!fault.empty()) Refuse(offset, "the name '" + name + "' " + fault + "; MySQL refuses it");
+  }
   QueryPtr NewQuery() {
     auto query = std::make_unique<CZVMySQLDumpQueryInfo>();
     query->SetDatabaseInfo(m_catalog.Database());
@@ -440,6 +445,7 @@ void StatementTranslator::From(const SelectCore& core, Scope& scope, CZVMySQLDum
     if (source.join == JoinKind::kRight || source.join == JoinKind::kFull) {
       Refuse(source.offset, "RIGHT and FULL JOIN are not translated");
     }
+    if (!source.alias.empty()) CheckAlias(source.alias, source.offset);
     Entry entry;
     ItemPtr item;
     if (source.select) {
@@ -631,7 +637,10 @@ std::vector<SourceColumn> StatementTranslator::Core(const Select& select, size_t
       selected =
           ExprTranslator::Infix(u"DISTINCT", ExprTranslator::Raw(u""), std::move(selected), false);
     }
-    if (alias) selected = ExprTranslator::Alias(std::move(selected), written);
+    if (alias) {
+      CheckAlias(written, offset);
+      selected = ExprTranslator::Alias(std::move(selected), written);
+    }
     query.SelectList.push_back(std::move(selected));
     columns.push_back(SourceColumn{name, Wide(name), item.type, item.ascii});
   };

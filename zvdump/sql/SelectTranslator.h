@@ -48,6 +48,9 @@ class Catalog {
   virtual CZVDatabaseInfo* Database() = 0;
   // Whether a text survives the script's code page.
   virtual bool FitsScript(const std::string& text) const = 0;
+  // Why MySQL refuses `name` as an alias ("is longer than 64 characters"),
+  // or empty when it takes it.
+  virtual std::string NameFault(const std::string& name) const = 0;
   // Whether SQLite's sum() adds reals one by one in row order, as MySQL's
   // SUM does (so that sums over rows in the same order are equal).
   virtual bool AddsRealsInRowOrder() const = 0;
