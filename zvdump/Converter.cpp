@@ -117,13 +117,9 @@ class Conversion {
   OutputTarget& Target() { return m_shared ? *m_shared : *m_target; }
 
   std::unique_ptr<OutputTarget> m_target;
-<<<<<<< HEAD
-  OutputTarget* m_shared;  // not owned: the target of all parts, or null
-  std::unique_ptr<DumpDirectory> m_directory;
-=======
   std::unique_ptr<CompressingPipe> m_compressor;  // writes into the target; gone before it
   OutputTarget* m_shared;                         // not owned: the target of all parts, or null
->>>>>>> integration
+  std::unique_ptr<DumpDirectory> m_directory;
   std::unique_ptr<SqliteSource> m_source;
   DatabasePlan m_plan;
   PlanEdits m_edits;  // a saved plan's decisions; owns what m_plan's tables point at

@@ -379,6 +379,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   }
   if (options.compression != Compression::kNone) {
     if (options.savePlan) return Error("a plan is not compressed (--compress)");
+    if (!options.directory.empty()) return Error("--dir writes no compressed files (--compress)");
     if (options.append) return Error("--append cannot continue a compressed script");
   }
   if (options.sources.size() > 1) {

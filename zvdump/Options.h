@@ -21,7 +21,6 @@ struct ConvertOptions {
   // Every source of the command line; `source` is the one being converted.
   std::vector<std::string> sources;
   std::string output;
-<<<<<<< HEAD
   // --dir: a dump directory of one file per table and chunk instead of the
   // script (excludes --output). Its chunks hold at most this many rows (0:
   // 100,000, or no count of rows with --chunk-bytes) and about this many
@@ -29,11 +28,8 @@ struct ConvertOptions {
   std::string directory;
   size_t chunkRows = 0;
   size_t chunkBytes = 0;
-  std::string database;             // --database: CREATE DATABASE and USE (NewDB)
-=======
   Compression compression = Compression::kByName;  // never kByName once parsed
   std::string database;                            // --database: CREATE DATABASE and USE (NewDB)
->>>>>>> integration
   bool dropDatabase = false;        // --drop-database: DROP DATABASE IF EXISTS first (DeleteDB)
   bool append = false;              // --append: continue the script (Create with the database name)
   std::vector<std::string> tables;  // --tables: only these tables and views (empty: all)
