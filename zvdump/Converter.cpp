@@ -21,6 +21,8 @@
 #include "zvdump/CheckPlanner.h"
 #include "zvdump/CompressingPipe.h"
 #include "zvdump/ConversionError.h"
+#include "zvdump/DirectoryWriter.h"
+#include "zvdump/DumpDirectory.h"
 #include "zvdump/NameCheck.h"
 #include "zvdump/OutputTarget.h"
 #include "zvdump/PlanDescriptions.h"
@@ -94,6 +96,8 @@ class Conversion {
   // no error.
   bool Stop(std::vector<Notice> notices);
   void WriteScript(const std::string& path);
+  // The dump directory instead of the script (DirectoryWriter.h).
+  void WriteDirectory();
   // Starts the script at `path` (or continues it) with the header.
   void OpenScript(CZVMySQLDumpDatabaseConnection& connection, CZVMySQLDumpCommand& command,
                   const std::string& path);
@@ -115,6 +119,7 @@ class Conversion {
   std::unique_ptr<OutputTarget> m_target;
   std::unique_ptr<CompressingPipe> m_compressor;  // writes into the target; gone before it
   OutputTarget* m_shared;                         // not owned: the target of all parts, or null
+  std::unique_ptr<DumpDirectory> m_directory;
   std::unique_ptr<SqliteSource> m_source;
   DatabasePlan m_plan;
   PlanEdits m_edits;  // a saved plan's decisions; owns what m_plan's tables point at
@@ -128,11 +133,14 @@ ConversionResult Conversion::Run() {
   try {
     // Before the source: see OutputTarget.h. The parts of a script of several
     // sources share one.
-    if (!m_shared) {
+    if (!m_options.directory.empty()) {
+      m_directory = std::make_unique<DumpDirectory>(m_options.directory, m_options.source);
+      if (Prepare()) WriteDirectory();
+    } else if (!m_shared) {
       m_target =
           std::make_unique<OutputTarget>(m_options.output, m_options.source, m_options.append);
     }
-    if (Prepare() && !SavedPlan()) {
+    if (!m_directory && Prepare() && !SavedPlan()) {
       const int64_t before = Target().BytesWritten();
       WriteScript(m_options.output);
       if (!m_shared) m_target->Commit();
@@ -153,6 +161,7 @@ ConversionResult Conversion::Run() {
   }
   m_compressor.reset();
   m_target.reset();  // what a failed run wrote goes
+  m_directory.reset();
   m_result.totals.seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   return std::move(m_result);
@@ -343,6 +352,21 @@ void Conversion::WriteScript(const std::string& path) {
     OutputFailed(error);
   }
   if (m_compressor) m_compressor->Finish(m_options.output);
+}
+
+void Conversion::WriteDirectory() {
+  if (DumpDatabaseName(m_options).empty()) {
+    throw ConversionError("the source's file name makes no database name; name it with --database");
+  }
+  const DirectoryInput input{m_options, m_page, *m_source, m_plan, *m_descriptions, m_views};
+  WriteDumpDirectory(input, *m_directory, m_progress, m_result.totals, m_result.notices);
+  for (const TablePlan& plan : m_plan.tables) {
+    m_result.tables.push_back(
+        TableSummary{plan.name, plan.source->name, m_options.noData ? 0 : plan.rows});
+  }
+  m_directory->Commit();
+  m_result.totals.bytes = m_directory->BytesWritten();
+  m_result.ok = true;
 }
 
 void Conversion::WriteDatabaseStatements(CZVMySQLDumpDatabaseConnection& connection) {

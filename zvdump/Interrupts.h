@@ -1,8 +1,8 @@
 // What a run undoes when SIGINT, SIGTERM or SIGHUP ends it: the partial
-// script is removed, or a continued script is cut back to where this run
-// began, and the program exits with 128 plus the signal's number (130, 143,
-// 129). The handler only calls async-signal-safe functions (unlink,
-// ftruncate, lseek, fsync, write, _exit).
+// script (or partial dump directory) is removed, or a continued script is cut back to where this
+// run began, and the program exits with 128 plus the signal's number (130, 143, 129). The handler
+// only calls async-signal-safe functions (unlink, ftruncate, lseek, fsync, write, _exit; open,
+// getdents64, unlinkat and rmdir for a folder).
 #pragma once
 
 #include <signal.h>
@@ -20,6 +20,9 @@ void HandleInterrupts();
 // caller's and must stay valid until Disarm. Without HandleInterrupts they are
 // only recorded.
 void ArmRemoval(const char* path);
+// A folder of files (no subfolders) to remove with its files, as a partial
+// dump directory; excludes the other two.
+void ArmFolderRemoval(const char* path);
 void ArmTruncation(int fd, off_t size);
 void Disarm();
 

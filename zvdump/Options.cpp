@@ -46,7 +46,7 @@ constexpr size_t kMaxStatementBytes = (size_t{16} << 20) - 1024;
 constexpr size_t kMinStatementBytes = 1024;
 
 // A count of at least `least` and at most `most`, in digits with an
-// optional K or M (times 1024 or 1024 * 1024) when `scaled`.
+// optional K, M or G (times 1024, 1024^2 or 1024^3) when `scaled`.
 bool ReadCount(const std::string& text, bool scaled, size_t least, size_t most, size_t& count) {
   size_t digits = 0;
   unsigned long long value = 0;
@@ -61,6 +61,8 @@ bool ReadCount(const std::string& text, bool scaled, size_t least, size_t most, 
     value *= 1024;
   } else if (scaled && (suffix == "M" || suffix == "m")) {
     value *= 1024 * 1024;
+  } else if (scaled && (suffix == "G" || suffix == "g")) {
+    value *= 1024 * 1024 * 1024;
   } else if (!suffix.empty()) {
     return false;
   }
@@ -73,6 +75,25 @@ const OptionDef kOptions[] = {
     {"output", 'o', true,
      [](ConvertOptions& o, const std::string& v) {
        o.output = v;
+       return std::string();
+     }},
+    {"dir", 0, true,
+     [](ConvertOptions& o, const std::string& v) {
+       o.directory = v;
+       return std::string();
+     }},
+    {"chunk-rows", 0, true,
+     [](ConvertOptions& o, const std::string& v) {
+       if (!ReadCount(v, false, 1, 1000000000, o.chunkRows)) {
+         return "'" + v + "' is no row count for --chunk-rows (1 or more)";
+       }
+       return std::string();
+     }},
+    {"chunk-bytes", 0, true,
+     [](ConvertOptions& o, const std::string& v) {
+       if (!ReadCount(v, true, kMinStatementBytes, size_t{1} << 40, o.chunkBytes)) {
+         return "'" + v + "' is no size for --chunk-bytes (1K or more, as 64M)";
+       }
        return std::string();
      }},
     {"database", 0, true,
@@ -333,9 +354,17 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   }
   options.sources.assign(positional.begin() + 1, positional.end());
   options.source = options.sources[0];
-  if (options.output.empty()) {
+  if (!options.directory.empty()) {
+    if (options.savePlan) return Error("plan takes no --dir");
+    if (!options.output.empty()) return Error("--dir and -o exclude each other");
+    if (options.sources.size() > 1) return Error("--dir takes one source database");
+    if (options.append) return Error("--append does not go with --dir");
+    if (options.dropDatabase) {
+      return Error("--drop-database does not go with --dir (myloader -o replaces the tables)");
+    }
+  } else if (options.output.empty()) {
     return Error(options.savePlan ? "no plan file given (-o PLAN.json)"
-                                  : "no output file given (-o OUT.sql)");
+                                  : "no output given (-o OUT.sql or --dir OUT)");
   }
   if (options.savePlan && !options.planFile.empty()) return Error("plan takes no --plan");
   if (options.compression == Compression::kByName) {
@@ -350,6 +379,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   }
   if (options.compression != Compression::kNone) {
     if (options.savePlan) return Error("a plan is not compressed (--compress)");
+    if (!options.directory.empty()) return Error("--dir writes no compressed files (--compress)");
     if (options.append) return Error("--append cannot continue a compressed script");
   }
   if (options.sources.size() > 1) {
@@ -366,6 +396,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
 
 std::string HelpText() {
   return R"(Usage: zvdump convert SOURCE.db... -o OUT.sql [options]
+       zvdump convert SOURCE.db --dir OUT [options]
        zvdump plan SOURCE.db -o PLAN.json [options]
        zvdump --help | --version
 
@@ -381,6 +412,10 @@ Options:
   -o, --output FILE      the script to write (replaced unless --append; a
                          device or FIFO is written straight; - is the
                          standard output)
+      --dir OUT          write a dump directory for myloader instead: a
+                         file per table, chunks of rows, views, metadata
+      --chunk-rows N     rows of a data chunk of --dir (default 100000)
+      --chunk-bytes N    and at most about N bytes (K, M and G count 1024s)
       --database NAME    write CREATE DATABASE NAME and USE NAME first
       --drop-database    write DROP DATABASE IF EXISTS NAME before that
       --append           continue the script in FILE (needs --database)

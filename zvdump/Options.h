@@ -21,6 +21,13 @@ struct ConvertOptions {
   // Every source of the command line; `source` is the one being converted.
   std::vector<std::string> sources;
   std::string output;
+  // --dir: a dump directory of one file per table and chunk instead of the
+  // script (excludes --output). Its chunks hold at most this many rows (0:
+  // 100,000, or no count of rows with --chunk-bytes) and about this many
+  // bytes (0: any).
+  std::string directory;
+  size_t chunkRows = 0;
+  size_t chunkBytes = 0;
   Compression compression = Compression::kByName;  // never kByName once parsed
   std::string database;                            // --database: CREATE DATABASE and USE (NewDB)
   bool dropDatabase = false;        // --drop-database: DROP DATABASE IF EXISTS first (DeleteDB)

@@ -116,9 +116,16 @@ std::vector<std::unique_ptr<RowCopier::Reader>> RowCopier::MakeReaders(SqliteSou
   return readers;
 }
 
-void RowCopier::Copy(SqliteSource& source, CZVMySQLDumpRecordset& rows, Progress& progress) {
+void RowCopier::Copy(SqliteSource& source, CZVMySQLDumpRecordset& rows, Progress& progress,
+                     std::optional<std::pair<int64_t, int64_t>> rowids) {
   std::vector<Range> ranges;
-  std::vector<std::unique_ptr<Reader>> readers = MakeReaders(source, ranges);
+  std::vector<std::unique_ptr<Reader>> readers;
+  if (rowids) {
+    ranges.assign(1, rowids);
+    readers.push_back(std::make_unique<Reader>(kBatchesInFlight));
+  } else {
+    readers = MakeReaders(source, ranges);
+  }
   std::vector<std::thread> threads;
   const auto stop = [&] {
     for (auto& reader : readers) reader->pipe.Stop();
@@ -130,7 +137,9 @@ void RowCopier::Copy(SqliteSource& source, CZVMySQLDumpRecordset& rows, Progress
     // hand-overs would cost more than its rows.
     if (m_table.rows < kThreadRows && ScriptBytes(m_table) < kThreadBytes && ranges.size() == 1) {
       Reader& reader = *readers.front();
-      const auto cursor = source.OpenRows(*m_table.source);
+      const auto cursor = ranges.front() ? source.OpenRows(*m_table.source, ranges.front()->first,
+                                                           ranges.front()->second)
+                                         : source.OpenRows(*m_table.source);
       Batch batch;
       bool more = true;
       while (more) {

@@ -38,7 +38,10 @@ class RowCopier {
   // keeps writers out, so every connection reads the same state), written in rowid order. The row
   // writer is used on the calling thread only. Throws ConversionError naming the table and row when
   // a value cannot be kept or written; a reader's SqliteError passes.
-  void Copy(SqliteSource& source, CZVMySQLDumpRecordset& rows, Progress& progress);
+  // With `rowids`, only the rows whose rowid lies in [first, second] are
+  // written, read on one thread on `source` (a table with RowidBounds only).
+  void Copy(SqliteSource& source, CZVMySQLDumpRecordset& rows, Progress& progress,
+            std::optional<std::pair<int64_t, int64_t>> rowids = std::nullopt);
 
   int64_t Rows() const { return m_rows; }
   // NaN and infinities written as NULL.

@@ -92,7 +92,7 @@ TEST_F(CommandLineTest, BadInputGivesOneLineAndNoScript) {
       {"no output",
        {"convert", m_db.Path()},
        2,
-       "zvdump: no output file given (-o OUT.sql) (see zvdump --help)\n"},
+       "zvdump: no output given (-o OUT.sql or --dir OUT) (see zvdump --help)\n"},
   };
   for (const auto& row : kRows) {
     SCOPED_TRACE(row.label);

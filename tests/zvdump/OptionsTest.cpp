@@ -98,6 +98,20 @@ TEST(OptionsTest, StatementSizesAndTheOneRowForm) {
   EXPECT_FALSE(tuned.options.extendedInsert);
 }
 
+TEST(OptionsTest, TheDumpDirectoryAndItsChunks) {
+  const ParsedCommandLine plain = ParseCommandLine({"convert", "a.db", "--dir", "out.dump"});
+  ASSERT_EQ(plain.action, Action::kConvert) << plain.error;
+  EXPECT_EQ(plain.options.directory, "out.dump");
+  EXPECT_EQ(plain.options.output, "");
+  EXPECT_EQ(plain.options.chunkRows, 0u);
+  EXPECT_EQ(plain.options.chunkBytes, 0u);
+  const ParsedCommandLine sized = ParseCommandLine(
+      {"convert", "a.db", "--dir=d", "--chunk-rows", "5000", "--chunk-bytes=2G", "--database=s"});
+  ASSERT_EQ(sized.action, Action::kConvert) << sized.error;
+  EXPECT_EQ(sized.options.chunkRows, 5000u);
+  EXPECT_EQ(sized.options.chunkBytes, size_t{2} << 30);
+}
+
 TEST(OptionsTest, ShortAndAttachedForms) {
   const ParsedCommandLine attached = ParseCommandLine({"convert", "a.db", "-oout.sql", "-q"});
   ASSERT_EQ(attached.action, Action::kConvert) << attached.error;
@@ -150,7 +164,16 @@ TEST(OptionsTest, MistakesGiveOneLineAndExitCodeTwo) {
        "unexpected argument 'b.db' (a plan has one source)"},
       {{"plan", "a.db"}, "no plan file given (-o PLAN.json)"},
       {{"plan", "a.db", "-o", "p.json", "--plan", "q.json"}, "plan takes no --plan"},
-      {{"convert", "a.db"}, "no output file given"},
+      {{"convert", "a.db"}, "no output given (-o OUT.sql or --dir OUT)"},
+      {{"convert", "a.db", "-o", "x", "--dir", "d"}, "--dir and -o exclude each other"},
+      {{"convert", "a.db", "--dir", "d", "--append", "--database", "s"},
+       "--append does not go with --dir"},
+      {{"convert", "a.db", "--dir", "d", "--drop-database", "--database", "s"},
+       "--drop-database does not go with --dir"},
+      {{"convert", "a.db", "--dir", "d", "--chunk-rows", "0"}, "'0' is no row count"},
+      {{"convert", "a.db", "--dir", "d", "--chunk-rows", "1M"}, "'1M' is no row count"},
+      {{"convert", "a.db", "--dir", "d", "--chunk-bytes", "100"}, "'100' is no size"},
+      {{"convert", "a.db", "b.db", "--dir", "d", "--database", "s"}, "--dir takes one source"},
       {{"convert", "a.db", "-o", "x", "--drop-database"}, "--drop-database needs --database"},
       {{"convert", "a.db", "-o", "x", "--append"}, "--append needs --database"},
       {{"convert", "a.db", "-o", "x", "--database", ""}, "--database needs a name"},
@@ -178,6 +201,9 @@ TEST(OptionsTest, MistakesGiveOneLineAndExitCodeTwo) {
 TEST(OptionsTest, HelpNamesEveryOption) {
   static const char* const kOptions[] = {
       "--output",
+      "--dir",
+      "--chunk-rows",
+      "--chunk-bytes",
       "--database",
       "--drop-database",
       "--append",
