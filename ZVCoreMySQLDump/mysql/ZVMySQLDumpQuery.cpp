@@ -2,7 +2,6 @@
 #include "ZVCoreMySQLDump/mysql/ZVMySQLDumpQuery.h"
 
 #include "ZVCoreMySQLDump/connection/ZVMySQLDumpDatabaseConnection.h"
-#include "ZVCoreMySQLDump/module/ZVMySQLDumpException.h"
 #include "ZVCoreMySQLDump/mysql/ZVMySQLDumpQueryInfo.h"
 #include "ZVCoreMySQLDump/writers/ZVSqlText.h"
 
@@ -23,9 +22,6 @@ CZVQueryInfo* CZVMySQLDumpQuery::GetQueryInfo() {
 
 void CZVMySQLDumpQuery::Write() {
   if (!m_connection || !m_queryInfo) return;
-  if (m_queryInfo->GetName().empty() || m_queryInfo->SelectList.empty()) {
-    throw CZVMySQLDumpException(kErrorEmptyName);
-  }
   std::u16string statement = u"CREATE VIEW ";
   zv::AppendQuotedIdentifier(statement, m_queryInfo->GetName());
   statement += u" AS (" + m_queryInfo->BuildQuerySQL() + u");";
