@@ -29,6 +29,12 @@ constexpr const char16_t* kSupportedCharSets[] = {
 // output buffer) is dropped once written.
 constexpr std::size_t kKeptBufferBytes = 1 << 20;
 constexpr int kErrorFileCause = zv::kFileInvalidHandle;
+// An empty name makes statements the server refuses.
+constexpr int kErrorNoDatabaseName = 23;
+
+void RequireDatabaseName(const std::u16string& name) {
+  if (name.empty()) throw CZVMySQLDumpException(kErrorNoDatabaseName);
+}
 // Saves the session's SQL mode and drops NO_BACKSLASH_ESCAPES from it (the
 // value is a comma list of upper-case names without blanks), and restores it.
 constexpr std::u16string_view kKeepEscapesStart =
@@ -53,6 +59,7 @@ std::u16string CZVMySQLDumpDatabaseConnection::GetSpecialSymbols() {
 }
 
 void CZVMySQLDumpDatabaseConnection::SelectDB(std::u16string name) {
+  RequireDatabaseName(name);
   Recreate();
   WriteQuery(zv::Format(u"USE %s;", {zv::SqlName(name, m_quoteNames)}));
   WriteQuery(u"");
@@ -60,12 +67,14 @@ void CZVMySQLDumpDatabaseConnection::SelectDB(std::u16string name) {
 }
 
 void CZVMySQLDumpDatabaseConnection::NewDB(std::u16string name) {
+  RequireDatabaseName(name);
   Recreate();
   WriteQuery(zv::Format(u"CREATE DATABASE %s;", {zv::SqlName(name, m_quoteNames)}));
   SelectDB(std::move(name));
 }
 
 void CZVMySQLDumpDatabaseConnection::DeleteDB(std::u16string name) {
+  RequireDatabaseName(name);
   WriteQuery(zv::Format(u"DROP DATABASE IF EXISTS %s;", {zv::SqlName(name, m_quoteNames)}));
 }
 

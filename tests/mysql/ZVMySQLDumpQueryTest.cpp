@@ -11,6 +11,7 @@
 #include "ZVCoreMySQLDump/mysql/ZVMySQLDumpQueryInfo.h"
 #include "mysql/ZVMySQLBuilders.h"
 #include "platform/ZVString.h"
+#include "support/ZVExpectDumpError.h"
 #include "support/ZVTempDir.h"
 
 namespace {
@@ -214,6 +215,17 @@ TEST_F(CZVMySQLDumpQueryTest, WritesNothingWithoutConnectionOrDescription) {
   EXPECT_EQ(empty.GetQueryInfo(), nullptr);
   empty.SetDBConnection(&connection);
   empty.Write();
+  EXPECT_EQ(Script(), "");
+}
+
+// A query that selects nothing would write CREATE VIEW `v` AS (SELECT ),
+// which the server refuses: the writer refuses it and writes nothing.
+TEST_F(CZVMySQLDumpQueryTest, AQueryThatSelectsNothingIsRefused) {
+  CZVMySQLDumpQueryInfo info;
+  FillQuery(info, u"v", {}, u"t");
+  CZVMySQLDumpQuery writer(info);
+  writer.SetDBConnection(&connection);
+  EXPECT_DUMP_ERROR(writer.Write(), 24);
   EXPECT_EQ(Script(), "");
 }
 
