@@ -1,6 +1,7 @@
 // Grouping notices by the shape of their text, and the JSON report.
 #include "zvdump/Summary.h"
 
+#include <algorithm>
 #include <cctype>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -107,17 +108,27 @@ std::string NoticeLines(const std::vector<Notice>& notices, bool verbose) {
     }
     bool same = true;
     for (const Notice* notice : group) same = same && notice->text == first.text;
+    // Each place once: several notices of one table read as one place.
+    std::vector<std::string> distinct;
+    for (const Notice* notice : group) {
+      std::string place = Place(*notice);
+      if (std::find(distinct.begin(), distinct.end(), place) == distinct.end()) {
+        distinct.push_back(std::move(place));
+      }
+    }
     std::string places;
-    for (size_t i = 0; i < group.size() && i < kPlaces; ++i) {
-      places += (i ? ", " : "") + Place(*group[i]);
+    for (size_t i = 0; i < distinct.size() && i < kPlaces; ++i) {
+      places += (i ? ", " : "") + distinct[i];
     }
-    if (group.size() > kPlaces) {
-      places += " and " + std::to_string(group.size() - kPlaces) + " more (--verbose lists all)";
+    if (distinct.size() > kPlaces) {
+      places += " and " + std::to_string(distinct.size() - kPlaces) + " more (--verbose lists all)";
     }
-    const std::string what =
-        first.column.empty() ? std::string(ObjectWord(first.object)) + "s" : std::string("columns");
-    text += std::string(LevelWord(first.level)) + ": " + std::to_string(group.size()) + " " + what +
-            " (" + places + "): " + (same ? "" : "such as: ") + first.text + "\n";
+    std::string what = first.column.empty() ? ObjectWord(first.object) : "column";
+    if (distinct.size() > 1) what += "s";
+    std::string count = std::to_string(distinct.size()) + " " + what + " (" + places + ")";
+    if (group.size() > distinct.size()) count += ", " + std::to_string(group.size()) + " notices";
+    text += std::string(LevelWord(first.level)) + ": " + count + ": " + (same ? "" : "the first ") +
+            first.text + "\n";
   }
   return text;
 }

@@ -28,8 +28,8 @@ TEST(SummaryTest, NoticesOfOneKindShareALine) {
   notices.push_back({Level::kNote, "u", "x", "made VARCHAR(9) so that it can be a key column"});
   notices.push_back({Level::kError, "e", "", "errors stop before the summary"});
   EXPECT_EQ(NoticeLines(notices, false),
-            "note: 6 columns (t0.code, t1.code, t2.code and 3 more (--verbose lists all)): such "
-            "as: made VARCHAR(700) so that it can be a key column\n"
+            "note: 6 columns (t0.code, t1.code, t2.code and 3 more (--verbose lists all)): the "
+            "first made VARCHAR(700) so that it can be a key column\n"
             "warning: 2 views (v, w): is a view, which is not converted yet\n");
   // One of a kind keeps its own line; --verbose gives every notice its own.
   EXPECT_EQ(NoticeLines(Widenings(1), false),
@@ -38,6 +38,16 @@ TEST(SummaryTest, NoticesOfOneKindShareALine) {
   EXPECT_EQ(std::count(verbose.begin(), verbose.end(), '\n'), 8);
   EXPECT_NE(verbose.find("warning: view 'w': is a view"), std::string::npos);
   EXPECT_EQ(verbose.find("errors stop"), std::string::npos);
+}
+
+// Several notices of one table name it once; the count stays theirs.
+TEST(SummaryTest, APlaceIsNamedOnce) {
+  std::vector<Notice> notices;
+  for (const char* column : {"a", "b", "c"}) {
+    notices.push_back({Level::kNote, "p", "", std::string("gets an index on '") + column + "'"});
+  }
+  EXPECT_EQ(NoticeLines(notices, false),
+            "note: 1 table (p), 3 notices: the first gets an index on 'a'\n");
 }
 
 TEST(SummaryTest, KindsOfNotices) {
