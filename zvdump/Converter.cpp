@@ -227,6 +227,20 @@ bool Conversion::Prepare() {
     for (const SqliteView* view : selection.views) triggerOptions.views.push_back(view->name);
   }
   PlanTriggers(m_plan, schema.triggers, triggerOptions);
+  // Rows written into tables kept from before meet the triggers a full script
+  // made there, and MySQL cannot turn triggers off for a session.
+  if (m_options.noCreate && !m_options.noData) {
+    for (const TablePlan& table : m_plan.tables) {
+      if (table.triggers.empty()) continue;
+      Notice notice;
+      notice.level = Notice::Level::kWarning;
+      notice.table = table.name;
+      notice.text =
+          "has triggers: if the table it loads into has them too, they fire for every row "
+          "(drop them before loading, and create them again after)";
+      m_plan.notices.push_back(std::move(notice));
+    }
+  }
   notices.insert(notices.end(), m_plan.notices.begin(), m_plan.notices.end());
 
   DescriptionOptions described;

@@ -17,6 +17,10 @@ namespace {
 
 constexpr unsigned kIdHeader = 201;
 
+void RequireDatabaseName(const std::u16string& name) {
+  if (name.empty()) throw CZVMySQLDumpException(kErrorEmptyName);
+}
+
 // The character sets a MySQL script may name, as the host offers them.
 constexpr const char16_t* kSupportedCharSets[] = {
     u"armscii8", u"ascii",   u"big5",   u"binary", u"cp1250", u"cp1251",  u"cp1256",
@@ -53,6 +57,7 @@ std::u16string CZVMySQLDumpDatabaseConnection::GetSpecialSymbols() {
 }
 
 void CZVMySQLDumpDatabaseConnection::SelectDB(std::u16string name) {
+  RequireDatabaseName(name);
   Recreate();
   WriteQuery(zv::Format(u"USE %s;", {zv::SqlName(name, m_quoteNames)}));
   WriteQuery(u"");
@@ -60,12 +65,14 @@ void CZVMySQLDumpDatabaseConnection::SelectDB(std::u16string name) {
 }
 
 void CZVMySQLDumpDatabaseConnection::NewDB(std::u16string name) {
+  RequireDatabaseName(name);
   Recreate();
   WriteQuery(zv::Format(u"CREATE DATABASE %s;", {zv::SqlName(name, m_quoteNames)}));
   SelectDB(std::move(name));
 }
 
 void CZVMySQLDumpDatabaseConnection::DeleteDB(std::u16string name) {
+  RequireDatabaseName(name);
   WriteQuery(zv::Format(u"DROP DATABASE IF EXISTS %s;", {zv::SqlName(name, m_quoteNames)}));
 }
 

@@ -38,6 +38,8 @@ class ZV_EXPORT CZVMySQLDumpDatabaseConnection : public CZVDatabaseConnection {
 
   // The nine characters | ' " \ : / * < > that may not stand in a name.
   std::u16string GetSpecialSymbols() override;
+  // SelectDB, NewDB and DeleteDB throw error 23, writing nothing and changing
+  // nothing, for an empty name: no server takes such a statement.
   // Renews the database description, writes "USE name;" and an empty line,
   // then makes `name` current.
   void SelectDB(std::u16string name) override;

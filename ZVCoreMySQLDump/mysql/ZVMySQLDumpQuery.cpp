@@ -2,6 +2,7 @@
 #include "ZVCoreMySQLDump/mysql/ZVMySQLDumpQuery.h"
 
 #include "ZVCoreMySQLDump/connection/ZVMySQLDumpDatabaseConnection.h"
+#include "ZVCoreMySQLDump/module/ZVMySQLDumpException.h"
 #include "ZVCoreMySQLDump/mysql/ZVMySQLDumpQueryInfo.h"
 #include "ZVCoreMySQLDump/writers/ZVSqlText.h"
 
@@ -22,6 +23,9 @@ CZVQueryInfo* CZVMySQLDumpQuery::GetQueryInfo() {
 
 void CZVMySQLDumpQuery::Write() {
   if (!m_connection || !m_queryInfo) return;
+  if (m_queryInfo->GetName().empty() || m_queryInfo->SelectList.empty()) {
+    throw CZVMySQLDumpException(kErrorEmptyName);
+  }
   std::u16string statement = u"CREATE VIEW ";
   zv::AppendQuotedIdentifier(statement, m_queryInfo->GetName());
   statement += u" AS (" + m_queryInfo->BuildQuerySQL() + u");";

@@ -407,6 +407,29 @@ char* PutQuotedUtf8Bytes(const std::uint8_t* s, std::size_t n, char* p) {
 
 constexpr char kHexDigits[] = "0123456789abcdef";
 
+// The digits of sixteen halves of bytes (0..15 each). Signed lanes of the
+// hardware's width: x86 compares signed bytes only.
+using HalfBlock = std::int8_t __attribute__((vector_size(16)));
+HalfBlock HexDigitsOf(HalfBlock halves) {
+  // '0'..'9', then 'a'..'f' (39 places after '9' + 1).
+  return halves + '0' + ((halves > 9) & 39);
+}
+
+// The 32 digits of 16 bytes, each byte's high half first; returns the end.
+char* PutHexBlock(const std::uint8_t* bytes, char* p) {
+  ByteBlock v;
+  std::memcpy(&v, bytes, sizeof(v));
+  const HalfBlock high = HexDigitsOf(__builtin_convertvector(v >> 4, HalfBlock));
+  const HalfBlock low = HexDigitsOf(__builtin_convertvector(v & 15, HalfBlock));
+  const HalfBlock first =
+      __builtin_shufflevector(high, low, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
+  const HalfBlock second = __builtin_shufflevector(high, low, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28,
+                                                   13, 29, 14, 30, 15, 31);
+  std::memcpy(p, &first, sizeof(first));
+  std::memcpy(p + sizeof(first), &second, sizeof(second));
+  return p + 2 * sizeof(first);
+}
+
 void AppendHexBytes(const std::uint8_t* bytes, std::size_t length, std::string& out) {
   if (length == 0) {
     out.append("X''");
@@ -417,7 +440,9 @@ void AppendHexBytes(const std::uint8_t* bytes, std::size_t length, std::string& 
   char* p = out.data() + start;
   *p++ = '0';
   *p++ = 'x';
-  for (std::size_t i = 0; i < length; ++i) {
+  std::size_t i = 0;
+  for (; i + sizeof(ByteBlock) <= length; i += sizeof(ByteBlock)) p = PutHexBlock(bytes + i, p);
+  for (; i < length; ++i) {
     *p++ = kHexDigits[bytes[i] >> 4];
     *p++ = kHexDigits[bytes[i] & 15];
   }

@@ -342,3 +342,16 @@ TEST_F(CZVMySQLDumpDatabaseConnectionTest, CreateSelectAndNewRenewTheDescription
 }
 
 }  // namespace
+
+// USE ``; and CREATE DATABASE ``; do not load: an empty name is refused with
+// nothing written.
+TEST_F(CZVMySQLDumpDatabaseConnectionTest, EmptyDatabaseNamesAreRefused) {
+  CZVMySQLDumpDatabaseConnection connection;
+  connection.SetKeepBackslashEscapes(0);
+  connection.Create(u"shop", m_widePath, u"\n", 1, 0);
+  EXPECT_DUMP_ERROR(connection.NewDB(u""), 23);
+  EXPECT_DUMP_ERROR(connection.SelectDB(u""), 23);
+  EXPECT_DUMP_ERROR(connection.DeleteDB(u""), 23);
+  connection.Close();
+  EXPECT_EQ(Script(), "");
+}

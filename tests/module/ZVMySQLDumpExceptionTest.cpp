@@ -59,10 +59,11 @@ TEST_F(CZVMySQLDumpExceptionTest, DriverErrorNumbersCarryTheirTexts) {
       {20, u"Can't write key: its table, a column or the referenced table is missing."},
       {21, u"Recordset: the table's columns have changed."},
       {22, u"Can't write value: an infinite or NaN number for a column without NULL."},
+      {23, u"Can't write statement: a database or view name, or a view's select list, is empty."},
       {10, u""},
       {0, u""},
       {-1, u""},
-      {23, u""},
+      {24, u""},
   };
   for (const auto& row : kRows) {
     SCOPED_TRACE(row.number);

@@ -78,6 +78,7 @@ TEST_F(ZVMySQLDumpModuleTest, EmptyPathLoadsTheCompiledInTable) {
       {133, u"Can't write key: its table, a column or the referenced table is missing."},
       {134, u"Recordset: the table's columns have changed."},
       {135, u"Can't write value: an infinite or NaN number for a column without NULL."},
+      {136, u"Can't write statement: a database or view name, or a view's select list, is empty."},
       {201, u"-- File name: %s\\n-- Created by Velmora https://zorvane.example/mysqldump\\n"},
       {210, u"\\n--\\n-- Table structure for table `%s`\\n--\\n"},
       {211, u"\\n--\\n-- Dumping data for table `%s`\\n--\\n"},

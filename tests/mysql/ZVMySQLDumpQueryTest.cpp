@@ -11,6 +11,7 @@
 #include "ZVCoreMySQLDump/mysql/ZVMySQLDumpQueryInfo.h"
 #include "mysql/ZVMySQLBuilders.h"
 #include "platform/ZVString.h"
+#include "support/ZVExpectDumpError.h"
 #include "support/ZVTempDir.h"
 
 namespace {
@@ -214,6 +215,20 @@ TEST_F(CZVMySQLDumpQueryTest, WritesNothingWithoutConnectionOrDescription) {
   EXPECT_EQ(empty.GetQueryInfo(), nullptr);
   empty.SetDBConnection(&connection);
   empty.Write();
+  EXPECT_EQ(Script(), "");
+}
+
+// CREATE VIEW `` or SELECT with nothing to select does not load.
+TEST_F(CZVMySQLDumpQueryTest, AViewWithoutNameOrSelectListIsRefused) {
+  CZVMySQLDumpQueryInfo nameless;
+  FillQuery(nameless, u"", {u"a"}, u"t");
+  CZVMySQLDumpQueryInfo empty;
+  FillQuery(empty, u"v", {}, u"t");
+  for (CZVMySQLDumpQueryInfo* info : {&nameless, &empty}) {
+    CZVMySQLDumpQuery writer(*info);
+    writer.SetDBConnection(&connection);
+    EXPECT_DUMP_ERROR(writer.Write(), 23);
+  }
   EXPECT_EQ(Script(), "");
 }
 

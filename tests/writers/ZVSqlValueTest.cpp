@@ -425,6 +425,33 @@ TEST(ZVSqlValueTest, AppendsAfterWhatTheStatementHolds) {
   EXPECT_EQ(statement, u"INSERT INTO `t` VALUES (1, 'x\\'y', NULL, 0xab);");
 }
 
+// Every byte value in every position of blocks and tails, after text the
+// statement already holds, by both forms of the bytes path.
+TEST(ZVSqlValueTest, BytesOfAnyLengthGiveTheirHexDigitsInOrder) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  for (const std::size_t length :
+       {1U, 2U, 15U, 16U, 17U, 31U, 32U, 33U, 47U, 255U, 256U, 257U, 65536U}) {
+    SCOPED_TRACE(length);
+    std::string bytes(length, '\0');
+    std::string expected = "(0x";
+    for (std::size_t i = 0; i < length; ++i) {
+      const auto byte = static_cast<unsigned char>((i * 167 + length) % 256);
+      bytes[i] = static_cast<char>(byte);
+      expected.push_back(kDigits[byte >> 4]);
+      expected.push_back(kDigits[byte & 15]);
+    }
+    std::string parts = "(";
+    zv::AppendEncodedSQLValue(zv::kDataTypeBinary, bytes.data(), length, parts,
+                              zv::AnsiCodePage::kUtf8);
+    EXPECT_EQ(parts, expected);
+    std::string variant = "(";
+    zv::AppendEncodedSQLValue(CZVVariant(static_cast<const void*>(bytes.data()),
+                                         static_cast<int>(length), zv::kDataTypeBinary),
+                              variant, zv::AnsiCodePage::kWindows1252);
+    EXPECT_EQ(variant, expected);
+  }
+}
+
 TEST(ZVSqlValueTest, LongTextKeepsEveryCharacterInOrder) {
   std::u16string text;
   std::u16string expected = u"'";

@@ -274,6 +274,28 @@ TEST_F(ConverterTest, StructureOrRowsAlone) {
   }
 }
 
+// Rows alone go into tables a full script made, triggers included, and
+// those fire for every row loaded: the summary says so, the script has none.
+TEST_F(ConverterTest, RowsAloneWarnOfTheTriggersTheyMeet) {
+  ASSERT_TRUE(m_db.Execute(
+      "CREATE TABLE log (id INTEGER PRIMARY KEY, note TEXT);"
+      "CREATE TRIGGER t_log AFTER INSERT ON t BEGIN INSERT INTO log (note) VALUES ('x'); END;"));
+  m_options.noCreate = true;
+  const ConversionResult result = Convert();
+  ASSERT_TRUE(result.ok) << result.error;
+  EXPECT_EQ(Script().find("TRIGGER"), std::string::npos);
+  std::string notices;
+  for (const Notice& notice : result.notices) notices += NoticeLine(notice) + "\n";
+  EXPECT_NE(notices.find("table 't': has triggers"), std::string::npos) << notices;
+  EXPECT_EQ(notices.find("table 'u': has triggers"), std::string::npos) << notices;
+
+  m_options.noCreate = false;
+  const ConversionResult full = Convert();
+  ASSERT_TRUE(full.ok) << full.error;
+  for (const Notice& notice : full.notices)
+    EXPECT_EQ(notice.text.find("has triggers"), std::string::npos);
+}
+
 // A view comes after the views it reads, whatever the order SQLite holds
 // them in; views that read each other are reported.
 TEST_F(ConverterTest, ViewsComeInTheOrderTheyReadEachOther) {
