@@ -17,10 +17,6 @@ namespace {
 
 constexpr unsigned kIdHeader = 201;
 
-void RequireDatabaseName(const std::u16string& name) {
-  if (name.empty()) throw CZVMySQLDumpException(kErrorEmptyName);
-}
-
 // The character sets a MySQL script may name, as the host offers them.
 constexpr const char16_t* kSupportedCharSets[] = {
     u"armscii8", u"ascii",   u"big5",   u"binary", u"cp1250", u"cp1251",  u"cp1256",
@@ -33,6 +29,12 @@ constexpr const char16_t* kSupportedCharSets[] = {
 // output buffer) is dropped once written.
 constexpr std::size_t kKeptBufferBytes = 1 << 20;
 constexpr int kErrorFileCause = zv::kFileInvalidHandle;
+// An empty name makes statements the server refuses.
+constexpr int kErrorNoDatabaseName = 23;
+
+void RequireDatabaseName(const std::u16string& name) {
+  if (name.empty()) throw CZVMySQLDumpException(kErrorNoDatabaseName);
+}
 // Saves the session's SQL mode and drops NO_BACKSLASH_ESCAPES from it (the
 // value is a comma list of upper-case names without blanks), and restores it.
 constexpr std::u16string_view kKeepEscapesStart =

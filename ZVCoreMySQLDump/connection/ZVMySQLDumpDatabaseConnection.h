@@ -38,10 +38,9 @@ class ZV_EXPORT CZVMySQLDumpDatabaseConnection : public CZVDatabaseConnection {
 
   // The nine characters | ' " \ : / * < > that may not stand in a name.
   std::u16string GetSpecialSymbols() override;
-  // SelectDB, NewDB and DeleteDB throw error 23, writing nothing and changing
-  // nothing, for an empty name: no server takes such a statement.
   // Renews the database description, writes "USE name;" and an empty line,
-  // then makes `name` current.
+  // then makes `name` current. These three throw 23, writing and changing
+  // nothing, for an empty name.
   void SelectDB(std::u16string name) override;
   // Renews the database description, writes "CREATE DATABASE name;", then
   // SelectDB(name).

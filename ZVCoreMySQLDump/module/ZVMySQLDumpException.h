@@ -9,10 +9,6 @@
 
 class CZVFileException;
 
-// A database name, a view name or a view's select list that is empty: the
-// statement would not load, so nothing is written.
-inline constexpr int kErrorEmptyName = 23;
-
 class ZV_EXPORT CZVMySQLDumpException : public CZVException {
  public:
   // Error number -100, "Unknown error.".

@@ -23,9 +23,9 @@ CZVQueryInfo* CZVMySQLDumpQuery::GetQueryInfo() {
 
 void CZVMySQLDumpQuery::Write() {
   if (!m_connection || !m_queryInfo) return;
-  if (m_queryInfo->GetName().empty() || m_queryInfo->SelectList.empty()) {
-    throw CZVMySQLDumpException(kErrorEmptyName);
-  }
+  // "SELECT " alone would make a view the server refuses.
+  constexpr int kErrorNoColumns = 24;
+  if (m_queryInfo->SelectList.empty()) throw CZVMySQLDumpException(kErrorNoColumns);
   std::u16string statement = u"CREATE VIEW ";
   zv::AppendQuotedIdentifier(statement, m_queryInfo->GetName());
   statement += u" AS (" + m_queryInfo->BuildQuerySQL() + u");";

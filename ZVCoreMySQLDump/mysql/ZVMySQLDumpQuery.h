@@ -24,9 +24,9 @@ class ZV_EXPORT CZVMySQLDumpQuery : public CZVQuery {
   // The held copy, or null; owned by the writer.
   CZVQueryInfo* GetQueryInfo() override;
   // "CREATE VIEW `name` AS (select);" through the connection's WriteQuery;
-  // nothing without a connection or a description. Throws error 23, writing
-  // nothing, for a view without a name or a select list; write failures of
-  // the connection pass through.
+  // nothing without a connection or a description. Throws 24, writing
+  // nothing, when the select list is empty. Write failures of the connection
+  // pass through.
   void Write() override;
   // Stores the connection (null, or another driver's, means none). The
   // connection belongs to the host: none is ever destroyed here.

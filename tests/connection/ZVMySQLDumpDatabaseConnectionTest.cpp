@@ -315,6 +315,31 @@ TEST_F(CZVMySQLDumpDatabaseConnectionTest, CharacterSetsAreListedOnceHoweverOfte
   EXPECT_EQ(*database->GetSupportedCharSets(), kCharSets);
 }
 
+// An empty database name would make `CREATE DATABASE ``;` and `USE ``;`,
+// which the server refuses: each statement refuses it, changing nothing.
+TEST_F(CZVMySQLDumpDatabaseConnectionTest, AnEmptyDatabaseNameIsRefused) {
+  using Action = std::function<void(CZVMySQLDumpDatabaseConnection&)>;
+  static const struct {
+    const char* label;
+    Action action;
+  } kRows[] = {
+      {"SelectDB", [](auto& c) { c.SelectDB(u""); }},
+      {"NewDB", [](auto& c) { c.NewDB(u""); }},
+      {"DeleteDB", [](auto& c) { c.DeleteDB(u""); }},
+  };
+  for (const auto& row : kRows) {
+    SCOPED_TRACE(row.label);
+    CZVMySQLDumpDatabaseConnection connection;
+    connection.Create(u"", m_widePath, u"\n", 1, 0);
+    connection.SelectDB(u"shop");
+    AddTable(connection, u"orders");
+    const std::string before = Script();
+    EXPECT_DUMP_ERROR(row.action(connection), 23);
+    EXPECT_EQ(Script(), before);
+    EXPECT_EQ(connection.GetDatabaseInfo()->Tables.size(), 1u);
+  }
+}
+
 TEST_F(CZVMySQLDumpDatabaseConnectionTest, CreateSelectAndNewRenewTheDescriptionDeleteKeepsIt) {
   using Action = std::function<void(CZVMySQLDumpDatabaseConnection&)>;
   static const struct {
@@ -342,16 +367,3 @@ TEST_F(CZVMySQLDumpDatabaseConnectionTest, CreateSelectAndNewRenewTheDescription
 }
 
 }  // namespace
-
-// USE ``; and CREATE DATABASE ``; do not load: an empty name is refused with
-// nothing written.
-TEST_F(CZVMySQLDumpDatabaseConnectionTest, EmptyDatabaseNamesAreRefused) {
-  CZVMySQLDumpDatabaseConnection connection;
-  connection.SetKeepBackslashEscapes(0);
-  connection.Create(u"shop", m_widePath, u"\n", 1, 0);
-  EXPECT_DUMP_ERROR(connection.NewDB(u""), 23);
-  EXPECT_DUMP_ERROR(connection.SelectDB(u""), 23);
-  EXPECT_DUMP_ERROR(connection.DeleteDB(u""), 23);
-  connection.Close();
-  EXPECT_EQ(Script(), "");
-}

@@ -59,11 +59,12 @@ TEST_F(CZVMySQLDumpExceptionTest, DriverErrorNumbersCarryTheirTexts) {
       {20, u"Can't write key: its table, a column or the referenced table is missing."},
       {21, u"Recordset: the table's columns have changed."},
       {22, u"Can't write value: an infinite or NaN number for a column without NULL."},
-      {23, u"Can't write statement: a database or view name, or a view's select list, is empty."},
+      {23, u"Can't write database statement: no database name specified."},
+      {24, u"Can't write view: the query selects no columns."},
       {10, u""},
       {0, u""},
       {-1, u""},
-      {24, u""},
+      {25, u""},
   };
   for (const auto& row : kRows) {
     SCOPED_TRACE(row.number);

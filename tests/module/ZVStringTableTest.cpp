@@ -65,13 +65,13 @@ TEST(ZVStringTableTest, RejectsMalformedTextWhole) {
 TEST(ZVStringTableTest, CompiledInTableHasEveryText) {
   zv::StringTable table;
   ASSERT_TRUE(table.Parse(zv::CompiledStringTableText()));
-  for (unsigned id = 101; id <= 136; ++id) {
+  for (unsigned id = 101; id <= 137; ++id) {
     SCOPED_TRACE(id);
     ASSERT_NE(table.Find(id), nullptr);
     EXPECT_FALSE(table.Find(id)->empty());
   }
   for (unsigned id : {201u, 210u, 211u, 300u}) EXPECT_NE(table.Find(id), nullptr) << id;
-  EXPECT_EQ(table.Size(), 40u);
+  EXPECT_EQ(table.Size(), 41u);
 }
 
 }  // namespace

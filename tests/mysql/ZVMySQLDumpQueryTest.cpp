@@ -218,17 +218,14 @@ TEST_F(CZVMySQLDumpQueryTest, WritesNothingWithoutConnectionOrDescription) {
   EXPECT_EQ(Script(), "");
 }
 
-// CREATE VIEW `` or SELECT with nothing to select does not load.
-TEST_F(CZVMySQLDumpQueryTest, AViewWithoutNameOrSelectListIsRefused) {
-  CZVMySQLDumpQueryInfo nameless;
-  FillQuery(nameless, u"", {u"a"}, u"t");
-  CZVMySQLDumpQueryInfo empty;
-  FillQuery(empty, u"v", {}, u"t");
-  for (CZVMySQLDumpQueryInfo* info : {&nameless, &empty}) {
-    CZVMySQLDumpQuery writer(*info);
-    writer.SetDBConnection(&connection);
-    EXPECT_DUMP_ERROR(writer.Write(), 23);
-  }
+// A query that selects nothing would write CREATE VIEW `v` AS (SELECT ),
+// which the server refuses: the writer refuses it and writes nothing.
+TEST_F(CZVMySQLDumpQueryTest, AQueryThatSelectsNothingIsRefused) {
+  CZVMySQLDumpQueryInfo info;
+  FillQuery(info, u"v", {}, u"t");
+  CZVMySQLDumpQuery writer(info);
+  writer.SetDBConnection(&connection);
+  EXPECT_DUMP_ERROR(writer.Write(), 24);
   EXPECT_EQ(Script(), "");
 }
 
