@@ -145,5 +145,33 @@ TEST(DumpDirectoryRoundTripTest, MyloaderAndTheStockClientLoadEveryCell) {
   }
 }
 
+// A source in WAL mode is read on its own connection alone (a later one could
+// see newer rows), the chunks then written one after another; and a dump
+// made again over an earlier one replaces it.
+TEST(DumpDirectoryRoundTripTest, AWalSourceAndADumpMadeAgainLoadTheSame) {
+  ZV_REQUIRE_MARIADB(client);
+  SqliteFixture db("wal.db");
+  ASSERT_TRUE(db.Execute(std::string("PRAGMA journal_mode=WAL;") + kSource));
+  const std::string dump = db.Dir().File("wal.dump");
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    const ProgramResult run = RunZvdump({"convert", db.Path(), "--dir", dump, "--chunk-rows", "300",
+                                         "--database", "zv_dir_wal", "-q"});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+  }
+  const std::vector<std::string> names = FolderNames(dump);
+  EXPECT_NE(std::find(names.begin(), names.end(), "zv_dir_wal.orders.00004.sql"), names.end());
+  EXPECT_EQ(std::find(names.begin(), names.end(), "zv_dir_wal.orders.00005.sql"), names.end());
+  for (const std::string& name : FolderNames(db.Dir().Path())) {
+    EXPECT_FALSE(name.ends_with(".partial")) << name;
+  }
+  ASSERT_EQ(client->Run("DROP DATABASE IF EXISTS zv_dir_wal;").exitCode, 0);
+  const ProgramResult loaded =
+      RunProgram({"myloader", "-d", dump, "-S", client->Socket(), "-u", "root", "-t", "4"});
+  ASSERT_EQ(loaded.exitCode, 0) << loaded.output;
+  const std::vector<std::string> differences = Differences(*client, db.Path(), "zv_dir_wal");
+  EXPECT_TRUE(differences.empty()) << JoinLines(differences);
+}
+
 }  // namespace
 }  // namespace zvtest
