@@ -84,10 +84,12 @@ RowCopier::RowCopier(const TablePlan& table, const ScriptPage& page)
 std::vector<std::unique_ptr<RowCopier::Reader>> RowCopier::MakeReaders(SqliteSource& source,
                                                                        std::vector<Range>& ranges) {
   std::vector<std::unique_ptr<Reader>> readers;
-  const unsigned cores = std::thread::hardware_concurrency();
-  const size_t wanted = std::min<size_t>(kMostReaders, cores > 1 ? cores - 1 : 1);
   const bool manyRows = m_table.rows >= kParallelRows;
-  if (wanted > 1 && (manyRows || ScriptBytes(m_table) >= kParallelBytes) && !source.InWalMode()) {
+  const bool large = manyRows || ScriptBytes(m_table) >= kParallelBytes;
+  // Asks the system (files read each time): only for a table worth threads.
+  const unsigned cores = large ? std::thread::hardware_concurrency() : 1;
+  const size_t wanted = std::min<size_t>(kMostReaders, cores > 1 ? cores - 1 : 1);
+  if (wanted > 1 && large && !source.InWalMode()) {
     for (const auto& range : SplitRowids(source, *m_table.source, kRangesPerReader * wanted,
                                          manyRows ? kMinRangeRows : kMinLargeRangeRows)) {
       ranges.emplace_back(range);
