@@ -25,6 +25,9 @@
 #include "ZVCoreMySQLDump/writers/ZVMySQLDumpTable.h"
 #include "ZVCoreMySQLDump/writers/ZVMySQLDumpTableSet.h"
 #include "ZVCoreMySQLDump/writers/ZVSqlText.h"
+#include "core/ZVFieldInfo.h"
+#include "core/ZVForeignKeyInfo.h"
+#include "core/ZVIndexInfo.h"
 #include "core/query/ZVQueryInfo.h"
 #include "platform/ZVFile.h"
 #include "platform/ZVString.h"
@@ -196,8 +199,28 @@ class DirectoryWriting {
   std::atomic<int64_t> m_rowsDone{0};
 };
 
+// myloader ends a statement at every line that ends in ";", and a name
+// cannot escape a line feed: a name holding one could cut a statement.
+void RefuseLineFeeds(const std::u16string& name, const std::string& what) {
+  if (name.find(u'\n') == std::u16string::npos) return;
+  throw ConversionError(what + " '" + zv::Utf16ToUtf8(name) +
+                        "' holds a line feed, which a dump directory cannot carry (myloader "
+                        "would cut its statements there); write a script with -o instead");
+}
+
+void RefuseLineFeeds(const CZVMySQLDumpDatabaseInfo& descriptions) {
+  for (const auto& table : descriptions.Tables) {
+    RefuseLineFeeds(table->GetName(), "the table");
+    for (const auto& field : table->Fields) RefuseLineFeeds(field->GetName(), "the column");
+    for (const auto& index : table->Indexes) RefuseLineFeeds(index->GetName(), "the key");
+    for (const auto& key : table->ForeignKeys) RefuseLineFeeds(key->GetName(), "the foreign key");
+  }
+  for (const auto& query : descriptions.Querys) RefuseLineFeeds(query->GetName(), "the view");
+}
+
 void DirectoryWriting::Run() {
   const std::time_t started = std::time(nullptr);
+  RefuseLineFeeds(m_input.descriptions);
   if (!m_names.DatabaseKept()) {
     Notice notice;
     notice.level = Notice::Level::kWarning;
@@ -277,6 +300,7 @@ void DirectoryWriting::WriteView(const CZVQueryInfo& view, size_t index) {
   if (!source || source->columns.empty()) {
     throw ConversionError("view '" + zv::Utf16ToUtf8(name) + "': its columns are not known");
   }
+  for (const std::string& column : source->columns) RefuseLineFeeds(Wide(column), "the column");
   std::u16string standIn = u"CREATE TABLE " + quoted + u" (";
   for (size_t c = 0; c < source->columns.size(); ++c) {
     const std::u16string column = Wide(source->columns[c]);

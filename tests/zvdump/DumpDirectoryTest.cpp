@@ -176,6 +176,32 @@ TEST(DumpDirectoryTest, WhatIsNoDumpIsNeverReplaced) {
   EXPECT_EQ(ReadFileBytes(folder + "/todo.txt"), "keep me\n");
 }
 
+// myloader cuts a statement at each line that ends in ";": a name with a line
+// feed (a table's, a column's, a view column's) stops the run before any
+// folder appears.
+TEST(DumpDirectoryTest, ANameWithALineFeedIsRefused) {
+  static const char* const kSources[] = {
+      "CREATE TABLE \"a;\nb\" (id INTEGER PRIMARY KEY); INSERT INTO \"a;\nb\" VALUES (1);",
+      "CREATE TABLE t (id INTEGER PRIMARY KEY, \"c;\nd\" TEXT);",
+      "CREATE TABLE t (id INTEGER PRIMARY KEY); CREATE VIEW v AS SELECT id AS \"e;\nf\" FROM t;",
+  };
+  for (const char* source : kSources) {
+    SCOPED_TRACE(source);
+    zvtest::SqliteFixture db;
+    ASSERT_TRUE(db.Execute(source));
+    db.Close();
+    const zvtest::ZVTempDir logs;
+    const std::string log = logs.File("run.log");
+    const std::vector<std::string> names = FolderNames(db.Dir().Path());
+    const int code =
+        zvtest::WaitProgram(zvtest::StartProgram(Command(db, db.Dir().File("out.dump"), "d"), log));
+    EXPECT_EQ(code, 1);
+    EXPECT_NE(ReadFileBytes(log).find("holds a line feed"), std::string::npos)
+        << ReadFileBytes(log);
+    EXPECT_EQ(FolderNames(db.Dir().Path()), names);
+  }
+}
+
 #endif  // ZV_ZVDUMP_PATH
 
 }  // namespace
