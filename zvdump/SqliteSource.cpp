@@ -60,6 +60,11 @@ class Statement {
   Statement& operator=(const Statement&) = delete;
   ~Statement() { sqlite3_finalize(m_statement); }
 
+  // Back to before the first step, for a new run with new bindings.
+  void Reset() {
+    sqlite3_reset(m_statement);
+    sqlite3_clear_bindings(m_statement);
+  }
   void Bind(int index, const std::string& text) {
     sqlite3_bind_text(m_statement, index, text.data(), static_cast<int>(text.size()),
                       SQLITE_TRANSIENT);
@@ -124,6 +129,29 @@ bool IsInternalName(const std::string& name) {
 }
 
 }  // namespace
+
+// The pragma statements ReadTable runs for every table, prepared once for all.
+struct SqliteSource::TableQueries {
+  TableQueries(sqlite3* db, const std::string& path)
+      : columns(db,
+                "SELECT name, type, \"notnull\", dflt_value, pk, hidden "
+                "FROM pragma_table_xinfo(?1)",
+                path),
+        indexes(db, "SELECT name, \"unique\", origin, partial FROM pragma_index_list(?1)", path),
+        parts(db,
+              "SELECT cid, \"desc\", coll FROM pragma_index_xinfo(?1) "
+              "WHERE key = 1 ORDER BY seqno",
+              path),
+        keys(db,
+             "SELECT id, \"table\", \"from\", \"to\", on_update, on_delete "
+             "FROM pragma_foreign_key_list(?1) ORDER BY id DESC, seq",
+             path) {}
+
+  Statement columns;
+  Statement indexes;
+  Statement parts;
+  Statement keys;
+};
 
 int SqliteTable::FindColumn(const std::string& columnName) const {
   for (size_t i = 0; i < columns.size(); ++i) {
@@ -271,7 +299,10 @@ void SqliteSource::ReadSchema() {
       // Shadow tables belong to a virtual table and go with it.
     }
   }
-  for (auto& table : m_schema.tables) ReadTable(table);
+  if (!m_schema.tables.empty()) {
+    TableQueries queries(m_db, m_path);
+    for (auto& table : m_schema.tables) ReadTable(table, queries);
+  }
   for (auto& view : m_schema.viewDefinitions) ReadViewColumns(view);
   ResolveForeignKeys();
   ReadSequences();
@@ -302,11 +333,9 @@ void SqliteSource::ReadViewColumns(SqliteView& view) {
   sqlite3_finalize(statement);
 }
 
-void SqliteSource::ReadTable(SqliteTable& table) {
-  Statement columns(m_db,
-                    "SELECT name, type, \"notnull\", dflt_value, pk, hidden "
-                    "FROM pragma_table_xinfo(?1)",
-                    m_path);
+void SqliteSource::ReadTable(SqliteTable& table, TableQueries& queries) {
+  Statement& columns = queries.columns;
+  columns.Reset();
   columns.Bind(1, table.name);
   std::vector<std::pair<int64_t, int>> keyParts;
   while (columns.Step()) {
@@ -338,8 +367,8 @@ void SqliteSource::ReadTable(SqliteTable& table) {
 
   // Indexes, oldest first (the list gives the newest first).
   bool keyHasOwnIndex = false;
-  Statement list(m_db, "SELECT name, \"unique\", origin, partial FROM pragma_index_list(?1)",
-                 m_path);
+  Statement& list = queries.indexes;
+  list.Reset();
   list.Bind(1, table.name);
   while (list.Step()) {
     const std::string origin = list.Text(2);
@@ -352,10 +381,8 @@ void SqliteSource::ReadTable(SqliteTable& table) {
     index.unique = list.Int(1) != 0;
     index.origin = origin == "u" ? IndexOrigin::kUniqueConstraint : IndexOrigin::kCreateIndex;
     index.partial = list.Int(3) != 0;
-    Statement parts(m_db,
-                    "SELECT cid, \"desc\", coll FROM pragma_index_xinfo(?1) "
-                    "WHERE key = 1 ORDER BY seqno",
-                    m_path);
+    Statement& parts = queries.parts;
+    parts.Reset();
     parts.Bind(1, index.name);
     while (parts.Step()) {
       SqliteIndexPart part;
@@ -374,10 +401,8 @@ void SqliteSource::ReadTable(SqliteTable& table) {
   }
 
   // Foreign keys, in the order they were declared (the list gives the last first).
-  Statement keys(m_db,
-                 "SELECT id, \"table\", \"from\", \"to\", on_update, on_delete "
-                 "FROM pragma_foreign_key_list(?1) ORDER BY id DESC, seq",
-                 m_path);
+  Statement& keys = queries.keys;
+  keys.Reset();
   keys.Bind(1, table.name);
   int64_t currentId = -1;
   while (keys.Step()) {

@@ -120,8 +120,9 @@ class SqliteSource {
   // Fails unless the file opened is a SQLite database (by its header).
   void CheckHeader();
   static int OnBusy(void* self, int count);
+  struct TableQueries;
   void ReadSchema();
-  void ReadTable(SqliteTable& table);
+  void ReadTable(SqliteTable& table, TableQueries& queries);
   void ReadViewColumns(SqliteView& view);
   void ResolveForeignKeys();
   // Constraint names from the CREATE TABLE text, which the pragmas lack.
