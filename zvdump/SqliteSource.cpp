@@ -555,6 +555,13 @@ std::unique_ptr<SqliteRowCursor> SqliteSource::OpenRows(const SqliteTable& table
                                            table.name);
 }
 
+std::unique_ptr<SqliteRowCursor> SqliteSource::OpenFirstRows(const SqliteTable& table,
+                                                             int64_t count) {
+  sqlite3_stmt* statement = PrepareRows(table, SelectColumns(table) + " LIMIT ?1");
+  sqlite3_bind_int64(statement, 1, count);
+  return std::make_unique<SqliteRowCursor>(m_db, statement, table.name);
+}
+
 bool SqliteSource::KeysRepeat(const SqliteTable& table, const std::vector<int>& columns,
                               const std::vector<int>& folds) {
   std::string where;

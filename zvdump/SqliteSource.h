@@ -89,6 +89,8 @@ class SqliteSource {
   // A cursor over the rows of `table`, columns in table order. The cursor
   // uses this source's connection and must not outlive it.
   std::unique_ptr<SqliteRowCursor> OpenRows(const SqliteTable& table);
+  // The same cursor, stopping after the first `count` rows.
+  std::unique_ptr<SqliteRowCursor> OpenFirstRows(const SqliteTable& table, int64_t count);
 
   // Keeps the page cache within `kibibytes`, for a connection that reads each
   // page once.

@@ -18,6 +18,9 @@ constexpr unsigned kMaxWorkers = 8;
 constexpr int64_t kMinRangeRows = 8 * 1024;
 // Tables of fewer rowids than this in all are scanned on one connection.
 constexpr uint64_t kFewRowids = 256 * 1024;
+// Tables are first read on the source's connection, up to this many rows in
+// all: few rows cost less there than the workers' connections do.
+constexpr int64_t kFewRows = 256 * 1024;
 // A worker's page cache in KiB: a scan reads each page once.
 constexpr int kWorkerCacheKiB = 256;
 
@@ -91,6 +94,61 @@ bool RunTasks(SqliteSource& source, const std::vector<const SqliteTable*>& table
   return !failed && !threads.empty();
 }
 
+// Scans on `source` every table of at most kMinRangeRows rows (too few to be
+// cut into ranges) while fewer than kFewRows rows in all have been read,
+// into `stats`; returns the positions of the tables left for the workers. A
+// table found larger is left whole, what was read of it dropped: at most
+// kMinRangeRows rows each, and all of it within kFewRows. Spares the small
+// tables the statements that find a table's rowid bounds.
+std::vector<size_t> ScanSmallTables(SqliteSource& source,
+                                    const std::vector<const SqliteTable*>& tables,
+                                    bool scriptIsUtf8, std::vector<TableStats>& stats) {
+  std::vector<size_t> rest;
+  int64_t read = 0;
+  for (size_t t = 0; t < tables.size(); ++t) {
+    const int64_t allowed = std::min(kMinRangeRows, kFewRows - read);
+    if (allowed <= 0) {
+      rest.push_back(t);
+      continue;
+    }
+    auto cursor = source.OpenFirstRows(*tables[t], allowed + 1);
+    TableStats found = ScanRows(*cursor, *tables[t], scriptIsUtf8);
+    read += found.rows;
+    if (found.rows > allowed) {
+      rest.push_back(t);
+    } else {
+      stats[t] = std::move(found);
+    }
+  }
+  return rest;
+}
+
+// The stats of the tables at `rest` (positions in `tables`), read by workers
+// where that pays, into `stats`; false when a worker failed.
+bool ScanOnWorkers(SqliteSource& source, const std::vector<const SqliteTable*>& tables,
+                   const std::vector<size_t>& rest, bool scriptIsUtf8, unsigned workers,
+                   std::vector<TableStats>& stats) {
+  std::vector<const SqliteTable*> large;
+  for (size_t t : rest) large.push_back(tables[t]);
+  uint64_t rowids = 0;
+  std::vector<Task> tasks = MakeTasks(source, large, workers, rowids);
+  const unsigned threads = static_cast<unsigned>(std::min<size_t>(workers, tasks.size()));
+  // Few rows in all (however many tables): the workers' connections, each
+  // reading the whole schema, would cost more than they save.
+  if (rowids < kFewRowids || threads < 2) {
+    std::vector<TableStats> found = ScanOneByOne(source, large, scriptIsUtf8);
+    for (size_t i = 0; i < rest.size(); ++i) stats[rest[i]] = std::move(found[i]);
+    return true;
+  }
+  if (!RunTasks(source, large, scriptIsUtf8, threads, tasks)) return false;
+  for (size_t i = 0; i < rest.size(); ++i) {
+    stats[rest[i]] = TableStats{};
+    stats[rest[i]].columns.resize(large[i]->columns.size());
+  }
+  for (const Task& task : tasks) stats[rest[task.table]].Merge(task.stats);
+  return true;
+}
+
 }  // namespace
 
 std::vector<std::pair<int64_t, int64_t>> SplitRowids(SqliteSource& source, const SqliteTable& table,
@@ -123,25 +181,16 @@ std::vector<TableStats> ScanTables(SqliteSource& source,
   if (workers < 2 || tables.empty() || source.InWalMode()) {
     return ScanOneByOne(source, tables, scriptIsUtf8);
   }
-  std::vector<Task> tasks;
-  uint64_t rowids = 0;
-  try {
-    tasks = MakeTasks(source, tables, workers, rowids);
-  } catch (const SqliteError&) {
-    // A damaged page at a table's ends: the scan names table and row.
-    return ScanOneByOne(source, tables, scriptIsUtf8);
-  }
-  // Few rows in all (however many tables): the workers' connections, each
-  // reading the whole schema, would cost more than they save.
-  if (rowids < kFewRowids) return ScanOneByOne(source, tables, scriptIsUtf8);
-  const unsigned threads = static_cast<unsigned>(std::min<size_t>(workers, tasks.size()));
-  if (threads < 2 || !RunTasks(source, tables, scriptIsUtf8, threads, tasks)) {
-    return ScanOneByOne(source, tables, scriptIsUtf8);
-  }
   std::vector<TableStats> stats(tables.size());
-  for (size_t t = 0; t < tables.size(); ++t) stats[t].columns.resize(tables[t]->columns.size());
-  for (const Task& task : tasks) stats[task.table].Merge(task.stats);
-  return stats;
+  try {
+    const std::vector<size_t> rest = ScanSmallTables(source, tables, scriptIsUtf8, stats);
+    if (rest.empty() || ScanOnWorkers(source, tables, rest, scriptIsUtf8, workers, stats)) {
+      return stats;
+    }
+  } catch (const SqliteError&) {
+    // A damaged page: the scan names the first table and row it meets.
+  }
+  return ScanOneByOne(source, tables, scriptIsUtf8);
 }
 
 }  // namespace zvdump

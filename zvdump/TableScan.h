@@ -1,6 +1,7 @@
 // The scan of every table to convert, on several connections at once where
-// that is safe: each large rowid table is cut into rowid ranges, and worker
-// threads scan the ranges and the other tables side by side.
+// that is safe: small tables are read on the source's connection first, then
+// each large rowid table is cut into rowid ranges, and worker threads scan the
+// ranges and the other tables side by side.
 #pragma once
 
 #include <cstdint>

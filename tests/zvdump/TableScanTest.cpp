@@ -85,6 +85,28 @@ TEST_F(TableScanTest, RangesAndTablesMergeIntoTheStatsOfOneScan) {
   ExpectSameAsOneByOne();
 }
 
+TEST_F(TableScanTest, SmallTablesAroundLargeOnesKeepTheirOwnStats) {
+  // Small tables before and after the large one, and more rows in small tables
+  // than one connection reads before leaving the rest to the workers.
+  std::string sql =
+      "CREATE TABLE first (id INTEGER PRIMARY KEY, v); "
+      "INSERT INTO first VALUES (5, 'five'), (7, 2.5);";
+  for (int t = 0; t < 40; ++t) {
+    const std::string name = "mid" + std::to_string(t);
+    sql += "CREATE TABLE " + name + " (v, w TEXT);" +
+           "WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < " +
+           std::to_string(8000 + t * 10) + ") INSERT INTO " + name +
+           " SELECT CASE WHEN i % 3 THEN i * " + std::to_string(t + 1) +
+           " END, CASE WHEN i = 7777 THEN 'late " + name + "' ELSE 'w' || i END FROM k;";
+  }
+  sql +=
+      "CREATE TABLE just_above (id INTEGER PRIMARY KEY, v);"
+      "WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < 8193) "
+      "INSERT INTO just_above SELECT i, CASE WHEN i = 8193 THEN 'the last' ELSE i END FROM k;";
+  ASSERT_TRUE(m_db.Execute(sql));
+  ExpectSameAsOneByOne();
+}
+
 TEST_F(TableScanTest, AWalFileIsScannedOnItsOwnConnection) {
   ASSERT_TRUE(m_db.Execute("PRAGMA journal_mode = WAL;"));
   ExpectSameAsOneByOne();
