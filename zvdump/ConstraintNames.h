@@ -1,6 +1,7 @@
 // The names a CREATE TABLE statement gives its constraints, and the text of
 // its CHECK constraints, which SQLite's pragmas do not report: read from the
-// statement's tokens, without parsing any expression.
+// statement's tokens (SQLite's shared tokenizer, zvdump/sql/SqlToken.h),
+// without parsing any expression.
 #pragma once
 
 #include <string>

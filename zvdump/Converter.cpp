@@ -259,6 +259,8 @@ bool Conversion::Prepare() {
     ViewPlanOptions viewOptions;
     viewOptions.lowerCase = m_options.lowerCase;
     if (!m_page.utf8) viewOptions.fits = m_page.fits;
+    viewOptions.refusedChars = planOptions.refusedChars;
+    viewOptions.strictNames = m_options.strictNames;
     // A view the plan leaves out; the views over it are reported by the planner.
     for (const std::string& name : LeftOutViews(saved)) {
       std::erase_if(selection.views,

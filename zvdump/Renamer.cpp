@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "zvdump/MySqlLimits.h"
+#include "zvdump/NameCheck.h"
 #include "zvdump/Utf8Text.h"
 
 namespace zvdump {
@@ -84,6 +85,39 @@ std::string NameSpace::Claim(const std::string& name) {
     candidate += suffix;
     if (Take(candidate)) return candidate;
   }
+}
+
+std::vector<std::string> PlanNames(const std::vector<std::string>& names, const std::string& stem,
+                                   const NameRules& rules, bool strict, NameSpace& space,
+                                   std::vector<std::string>& whys) {
+  std::vector<std::string> planned(names.size());
+  whys.assign(names.size(), "");
+  std::vector<bool> done(names.size(), false);
+  for (size_t i = 0; i < names.size(); ++i) {
+    const bool sound = !names[i].empty() && MendName(names[i], "", rules) == names[i];
+    if (strict || (sound && space.Take(names[i]))) {
+      if (strict) space.Take(names[i]);
+      planned[i] = names[i];
+      done[i] = true;
+    }
+  }
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (done[i]) continue;
+    const std::string& name = names[i];
+    const std::string mended = MendName(name, stem + std::to_string(i + 1), rules);
+    planned[i] = space.Claim(mended);
+    const NameFault fault = CheckName(name, rules.fitsScript);
+    std::string why;
+    if (fault != NameFault::kNone) {
+      why = DescribeNameFault(fault);
+    } else if (mended != name) {
+      why = "holds one of the characters | ' \" \\ : / * < >, which the driver refuses";
+    } else {
+      why = "meets another name once case is ignored, as MySQL compares names";
+    }
+    whys[i] = "renamed from '" + name + "': the name " + why;
+  }
+  return planned;
 }
 
 }  // namespace zvdump

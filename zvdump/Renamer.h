@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zvdump {
 
@@ -36,5 +37,16 @@ class NameSpace {
  private:
   std::set<std::string> m_used;  // lower case
 };
+
+// The names a list of names of one kind gets (the tables of a database, the
+// columns of a table, the views): a name MySQL and the driver take keeps
+// itself when `space` still has it free (the first of those that meet once
+// case is ignored); the others become the nearest such name `space` has free,
+// and name i without a name becomes `stem` followed by i + 1. With `strict`
+// every name keeps itself. `whys[i]` is the warning "renamed from '...': the
+// name ..." for name i, empty when it keeps itself.
+std::vector<std::string> PlanNames(const std::vector<std::string>& names, const std::string& stem,
+                                   const NameRules& rules, bool strict, NameSpace& space,
+                                   std::vector<std::string>& whys);
 
 }  // namespace zvdump

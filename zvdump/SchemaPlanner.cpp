@@ -31,43 +31,13 @@ NameRules RulesOf(const PlanOptions& options) {
   return rules;
 }
 
-// The names a list of tables (or of one table's columns) gets: a name MySQL
-// and the driver take keeps itself (the first of those that meet once case is
-// ignored); the others become the nearest such name not yet taken.
-// `whys[i]` says why name i was renamed, empty when it was not.
+// The names a list of tables (or of one table's columns) gets, as PlanNames
+// gives them.
 std::vector<std::string> PlannedNames(const std::vector<std::string>& names,
                                       const std::string& stem, const PlanOptions& options,
                                       std::vector<std::string>& whys) {
   NameSpace space;
-  const NameRules rules = RulesOf(options);
-  std::vector<std::string> planned(names.size());
-  whys.assign(names.size(), "");
-  std::vector<bool> done(names.size(), false);
-  for (size_t i = 0; i < names.size(); ++i) {
-    const bool sound = !names[i].empty() && MendName(names[i], "", rules) == names[i];
-    if (options.strictNames || (sound && space.Take(names[i]))) {
-      if (options.strictNames) space.Take(names[i]);
-      planned[i] = names[i];
-      done[i] = true;
-    }
-  }
-  for (size_t i = 0; i < names.size(); ++i) {
-    if (done[i]) continue;
-    const std::string& name = names[i];
-    const std::string mended = MendName(name, stem + std::to_string(i + 1), rules);
-    planned[i] = space.Claim(mended);
-    const NameFault fault = CheckName(name, rules.fitsScript);
-    std::string why;
-    if (fault != NameFault::kNone) {
-      why = DescribeNameFault(fault);
-    } else if (mended != name) {
-      why = "holds one of the characters | ' \" \\ : / * < >, which the driver refuses";
-    } else {
-      why = "meets another name once case is ignored, as MySQL compares names";
-    }
-    whys[i] = "renamed from '" + name + "': the name " + why;
-  }
-  return planned;
+  return PlanNames(names, stem, RulesOf(options), options.strictNames, space, whys);
 }
 
 TextCollation CollationOf(const std::string& sqliteCollation) {

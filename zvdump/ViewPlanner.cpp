@@ -15,6 +15,7 @@
 #include "platform/ZVString.h"
 #include "zvdump/DeclaredType.h"
 #include "zvdump/NameCheck.h"
+#include "zvdump/Renamer.h"
 #include "zvdump/sql/SelectTranslator.h"
 #include "zvdump/sql/SqlParser.h"
 #include "zvdump/sql/SqlToken.h"
@@ -136,6 +137,8 @@ class ViewCatalog : public sql::Catalog {
     State state = State::kPending;
     std::string reason;
     CatalogSource source;
+    std::string name;        // the MySQL name planned for it, before lower case
+    std::string renamedWhy;  // the rename warning's text, empty when it keeps its name
   };
 
   // Translates view `v` (and, through Find, the views it reads).
@@ -143,6 +146,11 @@ class ViewCatalog : public sql::Catalog {
   // Marks view `v` not converted and reports why.
   void Refuse(size_t v, const Refusal& refusal);
   void Translate(size_t v);
+  // The names of the views: as the tables' are made, apart from theirs.
+  void PlanViewNames();
+  // A warning about view `view` (its MySQL name), or a column of it.
+  void Warn(const std::string& view, const std::string& column, std::string text);
+  NameRules Rules() const;
 
   const std::vector<const SqliteView*>& m_views;
   const DatabasePlan& m_plan;
@@ -208,16 +216,44 @@ void ViewCatalog::Plan(size_t v) {
 void ViewCatalog::Refuse(size_t v, const Refusal& refusal) {
   const SqliteView& view = *m_views[v];
   m_states[v].state = State::kRefused;
+  std::string text = "is a view, which is not converted: ";
+  if (refusal.offset != std::string::npos) {
+    text += sql::PositionText(view.sql, refusal.offset) + ": ";
+  }
+  text += refusal.reason;
+  Warn(view.name, "", std::move(text));
+}
+
+void ViewCatalog::Warn(const std::string& view, const std::string& column, std::string text) {
   Notice notice;
   notice.level = Notice::Level::kWarning;
-  notice.table = view.name;
+  notice.table = view;
+  notice.column = column;
   notice.object = Notice::Object::kView;
-  notice.text = "is a view, which is not converted: ";
-  if (refusal.offset != std::string::npos) {
-    notice.text += sql::PositionText(view.sql, refusal.offset) + ": ";
-  }
-  notice.text += refusal.reason;
+  notice.text = std::move(text);
   m_result.notices.push_back(std::move(notice));
+}
+
+NameRules ViewCatalog::Rules() const {
+  NameRules rules;
+  rules.refusedChars = m_options.refusedChars;
+  rules.fitsScript = m_options.fits;
+  return rules;
+}
+
+void ViewCatalog::PlanViewNames() {
+  NameSpace space;
+  // A table's name is taken before any view's.
+  for (const auto& table : m_descriptions.Tables) space.Take(zv::Utf16ToUtf8(table->GetName()));
+  std::vector<std::string> names;
+  for (const SqliteView* view : m_views) names.push_back(view->name);
+  std::vector<std::string> whys;
+  const std::vector<std::string> planned =
+      PlanNames(names, "view_", Rules(), m_options.strictNames, space, whys);
+  for (size_t v = 0; v < m_views.size(); ++v) {
+    m_states[v].name = planned[v];
+    m_states[v].renamedWhy = whys[v];
+  }
 }
 
 void ViewCatalog::Translate(size_t v) {
@@ -229,7 +265,7 @@ void ViewCatalog::Translate(size_t v) {
     // The parser's message names its own position already.
     throw Refusal{kNowhere, "its statement is not read: " + parsed.error};
   }
-  const std::string name = m_options.lowerCase ? Lower(view.name) : view.name;
+  const std::string name = m_options.lowerCase ? Lower(m_states[v].name) : m_states[v].name;
   if (const zvdump::NameFault fault = CheckName(name, m_options.fits);
       fault != zvdump::NameFault::kNone) {
     throw Refusal{kNowhere, "its name " + DescribeNameFault(fault)};
@@ -239,10 +275,15 @@ void ViewCatalog::Translate(size_t v) {
       throw Refusal{kNowhere, "its name is the name of a converted table"};
     }
   }
+  NameSpace columnSpace;
+  std::vector<std::string> columnWhys;
+  const std::vector<std::string> columnNames =
+      PlanNames(view.columns, "column_", Rules(), m_options.strictNames, columnSpace, columnWhys);
   std::vector<std::string> targets;
   std::set<std::u16string> seen;
-  for (const std::string& column : view.columns) {
-    targets.push_back(m_options.lowerCase ? Lower(column) : column);
+  for (size_t c = 0; c < view.columns.size(); ++c) {
+    const std::string& column = view.columns[c];
+    targets.push_back(m_options.lowerCase ? Lower(columnNames[c]) : columnNames[c]);
     if (const zvdump::NameFault fault = CheckName(targets.back(), m_options.fits);
         fault != zvdump::NameFault::kNone) {
       throw Refusal{kNowhere, "the column name '" + column + "' " + DescribeNameFault(fault)};
@@ -270,10 +311,15 @@ void ViewCatalog::Translate(size_t v) {
   for (SourceColumn& column : state.source.columns) column.fieldRef = zv::Utf8ToUtf16(column.name);
   m_result.views.push_back(translated.query.get());
   m_descriptions.Querys.push_back(std::move(translated.query));
+  if (!state.renamedWhy.empty()) Warn(name, "", state.renamedWhy);
+  for (size_t c = 0; c < targets.size(); ++c) {
+    if (!columnWhys[c].empty()) Warn(name, targets[c], columnWhys[c]);
+  }
 }
 
 PlannedViews ViewCatalog::Run() {
   m_states.assign(m_views.size(), ViewState());
+  PlanViewNames();
   for (size_t v = 0; v < m_views.size(); ++v) Plan(v);
   return std::move(m_result);
 }

@@ -22,13 +22,18 @@ struct ViewPlanOptions {
   bool lowerCase = false;  // view and column names in lower case, as the tables'
   // Whether a text survives the script's code page; null for a UTF-8 script.
   std::function<bool(std::string_view)> fits;
+  // What the driver refuses in names; view and column names holding one are
+  // renamed as tables are (Renamer), or refused with `strictNames`.
+  std::string refusedChars = "|'\"\\:/*<>";
+  bool strictNames = false;
 };
 
 struct PlannedViews {
   // The converted views, each after the views it reads; owned by the
   // database description (its Querys), resolved and correct.
   std::vector<CZVQueryInfo*> views;
-  // A warning for each view not converted, with the reason.
+  // A warning for each view not converted, with the reason, and for each
+  // view or column of a converted view renamed.
   std::vector<Notice> notices;
 };
 

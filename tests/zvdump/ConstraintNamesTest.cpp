@@ -50,5 +50,97 @@ TEST(ConstraintNamesTest, ReadsUniqueConstraintsWithTheirColumns) {
   EXPECT_EQ(names.uniques[2].columns, (std::vector<std::string>{"a", "b"}));
 }
 
+// Every quoting form SQLite takes, and comments between any two tokens.
+TEST(ConstraintNamesTest, ReadsEveryQuotingFormAndSkipsCommentsBetweenTokens) {
+  static const struct {
+    const char* label;
+    const char* sql;
+    std::vector<std::string> foreignKeys;
+    std::vector<std::string> uniqueNames;
+    std::vector<std::vector<std::string>> uniqueColumns;
+  } kRows[] = {
+      {"brackets",
+       "CREATE TABLE t ([a b] INT CONSTRAINT [u 1] UNIQUE, [c] INT"
+       " CONSTRAINT [f\"k] REFERENCES e)",
+       {"f\"k"},
+       {"u 1"},
+       {{"a b"}}},
+      {"a bracket holds a quote and ends at the first ]",
+       "CREATE TABLE t (a INT, CONSTRAINT [it's] UNIQUE ([a]))",
+       {},
+       {"it's"},
+       {{"a"}}},
+      {"backquotes, doubled",
+       "CREATE TABLE t (`a``b` INT, CONSTRAINT `u``q` UNIQUE (`a``b`))",
+       {},
+       {"u`q"},
+       {{"a`b"}}},
+      {"double quotes, doubled",
+       "CREATE TABLE t (\"a\"\"b\" INT CONSTRAINT \"f\"\"k\" REFERENCES e,"
+       " CONSTRAINT \"u\"\"q\" UNIQUE (\"a\"\"b\" COLLATE NOCASE))",
+       {"f\"k"},
+       {"u\"q"},
+       {{"a\"b"}}},
+      {"a string as a name, quotes doubled",
+       "CREATE TABLE t ('a''b' INT CONSTRAINT 'u''q' UNIQUE)",
+       {},
+       {"u'q"},
+       {{"a'b"}}},
+      {"comments between every token",
+       "CREATE/**/TABLE/*(*/t/* x */(/*,*/a/**/INT/*)*/CONSTRAINT/*CONSTRAINT no*/k--)\n"
+       "UNIQUE--,\n,b INT/**/REFERENCES/**/e/**/(/*)*/id/**/)/**/)",
+       {""},
+       {"k"},
+       {{"a"}}},
+      {"a comment runs to the end of the text",
+       "CREATE TABLE t (a INT UNIQUE) /* CONSTRAINT x REFERENCES y",
+       {},
+       {""},
+       {{"a"}}},
+      {"numbers of every form are no names",
+       "CREATE TABLE t (a REAL DEFAULT 1.5e3 CONSTRAINT k REFERENCES e, b INT DEFAULT 0x1F,"
+       " UNIQUE (a, b))",
+       {"k"},
+       {""},
+       {{"a", "b"}}},
+      {"text that is no tokens", "CREATE TABLE t (a INT CONSTRAINT \"k UNIQUE)", {}, {}, {}},
+  };
+  for (const auto& row : kRows) {
+    SCOPED_TRACE(row.label);
+    const ConstraintNames names = ReadConstraintNames(row.sql);
+    EXPECT_EQ(names.foreignKeys, row.foreignKeys);
+    std::vector<std::string> uniqueNames;
+    std::vector<std::vector<std::string>> uniqueColumns;
+    for (const NamedUnique& unique : names.uniques) {
+      uniqueNames.push_back(unique.name);
+      uniqueColumns.push_back(unique.columns);
+    }
+    EXPECT_EQ(uniqueNames, row.uniqueNames);
+    EXPECT_EQ(uniqueColumns, row.uniqueColumns);
+  }
+}
+
+// CHECK texts are cut from the statement as written: quotes, comments and
+// parentheses inside them stay, and nothing after the closing one is taken.
+TEST(ConstraintNamesTest, ReadsCheckTextsAsWrittenWithTheirNamesAndColumns) {
+  const ConstraintNames names = ReadConstraintNames(
+      "CREATE TABLE t ([q ty] INT CONSTRAINT [positive] CHECK ([q ty] > 0),"
+      " `name` TEXT CHECK/**/(name <> ')' /* ) */ AND length(\"name\") > 0),"
+      " CONSTRAINT \"c\"\"2\" CHECK ((`q ty`) < 100), CHECK (x'29' <> name))");
+  static const CheckClause kExpected[] = {
+      {"positive", "q ty", "[q ty] > 0"},
+      {"", "name", "name <> ')' /* ) */ AND length(\"name\") > 0"},
+      {"c\"2", "", "(`q ty`) < 100"},
+      {"", "", "x'29' <> name"},
+  };
+  ASSERT_EQ(names.checks.size(), std::size(kExpected));
+  for (size_t i = 0; i < names.checks.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(names.checks[i].name, kExpected[i].name);
+    EXPECT_EQ(names.checks[i].column, kExpected[i].column);
+    EXPECT_EQ(names.checks[i].expression, kExpected[i].expression);
+  }
+}
+
 }  // namespace
 }  // namespace zvdump

@@ -390,7 +390,8 @@ TEST_F(OutputSafetyTest, EveryCaseEndsAsStated) {
        0, "table 'x\\x1b[31mred', column 'c\\x1b]0;title\\x07'",
        [](Scene&, const std::string& output) {
          EXPECT_EQ(output.find('\x1b'), std::string::npos) << output;
-         EXPECT_NE(output.find("view 'v\\x9b'"), std::string::npos) << output;
+         // The view is renamed; its old name is shown escaped.
+         EXPECT_NE(output.find("view 'v_': renamed from 'v\\x9b'"), std::string::npos) << output;
        }},
       {"a hot journal asks for recovery first",
        [](Scene& s) {

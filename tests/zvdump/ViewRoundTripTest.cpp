@@ -232,5 +232,72 @@ TEST(ViewRoundTripTest, TheSampleShopsViewAndTheViewOptions) {
   }
 }
 
+// Views whose names or column names MySQL or the driver refuses are renamed
+// as tables are: the nearest name taken, apart from the tables' and the other
+// views' names once case is ignored, each rename a warning; the renamed views
+// load and give SQLite's rows.
+TEST(ViewRoundTripTest, ViewsWithNamesMySqlRefusesAreRenamedAndGiveSQLitesRows) {
+  ZV_REQUIRE_MARIADB(client);
+  static const struct {
+    const char* name;  // as SQLite holds it (a double-quoted name)
+    const char* select;
+    const char* target;
+    std::vector<std::string> targetColumns;
+  } kRenamed[] = {
+      {"v blank ", "SELECT id, name AS \"who \" FROM customers", "v blank", {"id", "who"}},
+      {"v_dup ", "SELECT id FROM orders", "v_dup_2", {"id"}},  // meets the table v_dup
+      {"w ", "SELECT id, qty FROM orders", "w", {"id", "qty"}},
+      {"W  ", "SELECT id, qty AS \"k \", price AS K FROM orders", "W_2", {"id", "k_2", "K"}},
+      {"t|x", "SELECT id FROM \"v blank \"", "t_x_2", {"id"}},  // meets the table t_x
+      {"Ωmega", "SELECT id, city AS \"Ωcity\" FROM customers", "_mega", {"id", "_city"}},
+      {"", "SELECT id FROM customers", "view_7", {"id"}},
+  };
+  SqliteFixture db;
+  ASSERT_TRUE(db.Execute(kTables));
+  ASSERT_TRUE(
+      db.Execute("CREATE TABLE v_dup (id INTEGER PRIMARY KEY); INSERT INTO v_dup VALUES (1);"
+                 "CREATE TABLE t_x (id INTEGER PRIMARY KEY);"));
+  for (const auto& view : kRenamed) {
+    ASSERT_TRUE(
+        db.Execute(std::string("CREATE VIEW \"") + view.name + "\" AS " + view.select + ";"));
+  }
+  db.Close();
+  const std::string path = db.Dir().File("out.sql");
+  const ProgramResult run =
+      RunZvdump({"convert", db.Path(), "-o", path, "--database", "zv_rt_renamed_views",
+                 "--drop-database", "--verbose", "--encoding", "cp1252"});
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  ASSERT_TRUE(LoadsSilently(*client, path));
+  const std::string script = ReadFileBytes(path);
+  EXPECT_NE(run.output.find(std::to_string(std::size(kRenamed)) + " views"), std::string::npos)
+      << run.output;
+  for (const auto& view : kRenamed) {
+    SCOPED_TRACE(view.target);
+    EXPECT_NE(script.find(std::string("CREATE VIEW `") + view.target + "`"), std::string::npos);
+    EXPECT_NE(run.output.find(std::string("renamed from '") + view.name + "'"), std::string::npos)
+        << run.output;
+    const std::vector<std::string> differences =
+        CompareTable(*client, db.Path(), "zv_rt_renamed_views",
+                     TableCheck{view.name, "id", view.target, view.targetColumns}, script);
+    EXPECT_TRUE(differences.empty()) << JoinLines(differences);
+  }
+  for (const char* column : {"who ", "k ", "Ωcity"}) {
+    EXPECT_NE(run.output.find(std::string("renamed from '") + column + "'"), std::string::npos)
+        << run.output;
+  }
+  EXPECT_EQ(run.output.find("not converted"), std::string::npos) << run.output;
+
+  // --strict-names keeps the refusal: such views are reported, not renamed.
+  const ProgramResult strict =
+      RunZvdump({"convert", db.Path(), "-o", path, "--strict-names", "--verbose"});
+  ASSERT_EQ(strict.exitCode, 0) << strict.output;
+  EXPECT_EQ(strict.output.find("renamed from"), std::string::npos) << strict.output;
+  for (const char* name : {"v blank ", "t|x", "W  "}) {
+    EXPECT_NE(strict.output.find(std::string("'") + name + "': is a view, which is not converted"),
+              std::string::npos)
+        << strict.output;
+  }
+}
+
 }  // namespace
 }  // namespace zvtest
