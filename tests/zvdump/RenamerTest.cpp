@@ -72,5 +72,37 @@ TEST(RenamerTest, NamesThatMeetWithoutCaseGetNumbers) {
   EXPECT_EQ(names.Claim(full), std::string(62, 'n') + "_2");
 }
 
+// A list of names: sound names keep themselves wherever they stand, names
+// taken already (another kind's, such as tables' for views) are not handed
+// out, and each rename says why.
+TEST(RenamerTest, PlannedNamesKeepTheSoundOnesAndStayApartFromTakenNames) {
+  NameSpace space;
+  ASSERT_TRUE(space.Take("Orders"));
+  const std::vector<std::string> names = {"a ", "A", "orders", "x|y", "", "x_y"};
+  std::vector<std::string> whys;
+  EXPECT_EQ(PlanNames(names, "view_", Driver(), false, space, whys),
+            (std::vector<std::string>{"a_2", "A", "orders_2", "x_y_2", "view_5", "x_y"}));
+  static const char* const kWhys[] = {
+      "renamed from 'a ': the name ends in a blank",
+      "",
+      "renamed from 'orders': the name meets another name once case is ignored",
+      "renamed from 'x|y': the name holds one of the characters",
+      "renamed from '': the name ",
+      "",
+  };
+  ASSERT_EQ(whys.size(), std::size(kWhys));
+  for (size_t i = 0; i < whys.size(); ++i) {
+    SCOPED_TRACE(names[i]);
+    EXPECT_EQ(whys[i].rfind(kWhys[i], 0), 0u) << whys[i];
+    EXPECT_EQ(whys[i].empty(), kWhys[i][0] == '\0');
+  }
+  EXPECT_FALSE(space.Take("VIEW_5"));
+
+  // Strict: every name keeps itself, and nothing is said.
+  NameSpace strictSpace;
+  EXPECT_EQ(PlanNames(names, "view_", Driver(), true, strictSpace, whys), names);
+  for (const std::string& why : whys) EXPECT_EQ(why, "");
+}
+
 }  // namespace
 }  // namespace zvdump
