@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <set>
 
 #include "zvdump/ConstraintNames.h"
 
@@ -122,6 +123,26 @@ std::string RowidName(const SqliteTable& table) {
     if (table.FindColumn(name) < 0) return name;
   }
   return {};
+}
+
+// `name` in ASCII lower case: one spelling for names SQLite takes as the same.
+std::string FoldedName(const std::string& name) {
+  std::string folded = name;
+  for (char& c : folded) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return folded;
+}
+
+// Whether `sql` has "REFERENCES" anywhere, in any case: a table without it
+// has no foreign key.
+bool MayReference(const std::string& sql) {
+  static const char kWord[] = "references";
+  const size_t length = sizeof kWord - 1;
+  for (size_t i = 0; i + length <= sql.size(); ++i) {
+    if (sqlite3_strnicmp(sql.c_str() + i, kWord, static_cast<int>(length)) == 0) return true;
+  }
+  return false;
 }
 
 bool IsInternalName(const std::string& name) {
@@ -268,11 +289,15 @@ void SqliteSource::ReadSchema() {
 
   Statement objects(m_db, "SELECT type, name, sql, tbl_name FROM sqlite_master ORDER BY rowid",
                     m_path);
+  // The tables that indexes name (SQLite records every index of a rowid table).
+  std::set<std::string> indexed;
   while (objects.Step()) {
     const std::string type = objects.Text(0);
     const std::string name = objects.Text(1);
     const std::string sql = objects.Text(2);
-    if (type == "view") {
+    if (type == "index") {
+      indexed.insert(FoldedName(objects.Text(3)));
+    } else if (type == "view") {
       m_schema.views.push_back(name);
       m_schema.viewDefinitions.push_back(SqliteView{name, sql, {}, {}});
     } else if (type == "trigger") {
@@ -301,7 +326,10 @@ void SqliteSource::ReadSchema() {
   }
   if (!m_schema.tables.empty()) {
     TableQueries queries(m_db, m_path);
-    for (auto& table : m_schema.tables) ReadTable(table, queries);
+    for (auto& table : m_schema.tables) {
+      // A table WITHOUT ROWID is its own primary key's index, which is not recorded.
+      ReadTable(table, queries, table.withoutRowid || indexed.count(FoldedName(table.name)) != 0);
+    }
   }
   for (auto& view : m_schema.viewDefinitions) ReadViewColumns(view);
   ResolveForeignKeys();
@@ -333,7 +361,7 @@ void SqliteSource::ReadViewColumns(SqliteView& view) {
   sqlite3_finalize(statement);
 }
 
-void SqliteSource::ReadTable(SqliteTable& table, TableQueries& queries) {
+void SqliteSource::ReadTable(SqliteTable& table, TableQueries& queries, bool mayHaveIndexes) {
   Statement& columns = queries.columns;
   columns.Reset();
   columns.Bind(1, table.name);
@@ -370,7 +398,7 @@ void SqliteSource::ReadTable(SqliteTable& table, TableQueries& queries) {
   Statement& list = queries.indexes;
   list.Reset();
   list.Bind(1, table.name);
-  while (list.Step()) {
+  while (mayHaveIndexes && list.Step()) {
     const std::string origin = list.Text(2);
     if (origin == "pk") {
       keyHasOwnIndex = true;
@@ -405,7 +433,8 @@ void SqliteSource::ReadTable(SqliteTable& table, TableQueries& queries) {
   keys.Reset();
   keys.Bind(1, table.name);
   int64_t currentId = -1;
-  while (keys.Step()) {
+  const bool mayHaveKeys = MayReference(table.sql);
+  while (mayHaveKeys && keys.Step()) {
     if (table.foreignKeys.empty() || keys.Int(0) != currentId) {
       currentId = keys.Int(0);
       SqliteForeignKey key;

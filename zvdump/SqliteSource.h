@@ -124,7 +124,9 @@ class SqliteSource {
   static int OnBusy(void* self, int count);
   struct TableQueries;
   void ReadSchema();
-  void ReadTable(SqliteTable& table, TableQueries& queries);
+  // Reads the columns, indexes and foreign keys of `table`; `mayHaveIndexes`
+  // false skips looking for indexes.
+  void ReadTable(SqliteTable& table, TableQueries& queries, bool mayHaveIndexes);
   void ReadViewColumns(SqliteView& view);
   void ResolveForeignKeys();
   // Constraint names from the CREATE TABLE text, which the pragmas lack.

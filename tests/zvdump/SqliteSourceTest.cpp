@@ -185,6 +185,42 @@ TEST_F(SqliteSourceTest, ReadsForeignKeysWithTheirActions) {
   EXPECT_EQ(shipments->foreignKeys[1].onUpdate, "CASCADE");
 }
 
+TEST_F(SqliteSourceTest, FindsIndexesAndKeysWhateverTheSpellingOfNames) {
+  ASSERT_TRUE(m_db.Execute(R"(
+    CREATE TABLE "Mixed ""Case""" (x INT, y INT ReFeReNcEs customers, z TEXT UNIQUE);
+    CREATE INDEX by_x ON "mixed ""case""" (x);
+    CREATE TABLE plain (a INT);
+    ALTER TABLE plain ADD COLUMN b INT REFERENCES orders (id);
+    CREATE TABLE untouched (a INT, b TEXT);
+  )"));
+  SqliteSource source(m_db.Path());
+  const SqliteSchema& schema = source.Schema();
+
+  const SqliteTable* mixed = schema.FindTable("Mixed \"Case\"");
+  ASSERT_NE(mixed, nullptr);
+  ASSERT_EQ(mixed->indexes.size(), 2u);
+  EXPECT_EQ(mixed->indexes[0].origin, IndexOrigin::kUniqueConstraint);
+  EXPECT_EQ(mixed->indexes[1].name, "by_x");
+  ASSERT_EQ(mixed->foreignKeys.size(), 1u);
+  EXPECT_EQ(mixed->foreignKeys[0].parentTable, "customers");
+  EXPECT_EQ(mixed->foreignKeys[0].columns, std::vector<int>{1});
+
+  const SqliteTable* plain = schema.FindTable("plain");
+  ASSERT_EQ(plain->foreignKeys.size(), 1u);
+  EXPECT_EQ(plain->foreignKeys[0].parentColumns, std::vector<std::string>{"id"});
+  EXPECT_TRUE(plain->indexes.empty());
+
+  const SqliteTable* untouched = schema.FindTable("untouched");
+  EXPECT_TRUE(untouched->indexes.empty());
+  EXPECT_TRUE(untouched->foreignKeys.empty());
+
+  // A table WITHOUT ROWID keeps its primary key apart from its indexes.
+  const SqliteTable* pairs = schema.FindTable("pairs");
+  EXPECT_TRUE(pairs->indexes.empty());
+  EXPECT_EQ(pairs->primaryKey, (std::vector<int>{1, 0}));
+  EXPECT_EQ(pairs->rowidAlias, -1);
+}
+
 TEST_F(SqliteSourceTest, StreamsEveryCellWithItsStorageClass) {
   ASSERT_TRUE(m_db.Execute("CREATE TABLE cells (v);"));
   const std::string nulText("a\0b", 3);
