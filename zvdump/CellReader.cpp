@@ -8,6 +8,7 @@ namespace zvdump {
 void ReadCell(const SqliteRowCursor& cursor, int column, ValueKind kind, const ScriptPage& page,
               Cell& cell, TextCheck check) {
   cell.nulled = false;
+  cell.integer = false;
   cell.text = {};
   switch (cursor.Type(column)) {
     case StorageClass::kNull:
@@ -20,6 +21,7 @@ void ReadCell(const SqliteRowCursor& cursor, int column, ValueKind kind, const S
                       .ptr;
       *end = '\0';
       cell.form = NumberCellForm(kind);
+      cell.integer = true;
       cell.text = std::string_view(cell.m_integer, static_cast<size_t>(end - cell.m_integer));
       return;
     }

@@ -21,7 +21,8 @@ struct Cell {
   Cell& operator=(const Cell&) = delete;
 
   CellForm form = CellForm::kNull;
-  bool nulled = false;  // a NaN or an infinity, written as NULL
+  bool nulled = false;   // a NaN or an infinity, written as NULL
+  bool integer = false;  // an INTEGER cell: `text` is its decimal text
   // kNumber: the number's text; kText: the text (the number's text for an
   // INTEGER or REAL cell); kBytes: the raw bytes. Stored bytes stay valid
   // until the cursor moves.

@@ -27,6 +27,10 @@ int DecimalDigitCount(int64_t value) {
   return digits;
 }
 
+int IntegerChars(int64_t value) {
+  return DecimalDigitCount(value) + (value < 0);
+}
+
 bool IsCanonicalInteger(std::string_view text) {
   if (text.empty() || text.size() > 20) return false;
   int64_t value = 0;
@@ -39,9 +43,16 @@ bool IsCanonicalInteger(std::string_view text) {
 
 void ColumnStats::AddInteger(int64_t value) {
   ++integers;
-  intMin = std::min(intMin, value);
-  intMax = std::max(intMax, value);
-  maxNumberChars = std::max<int64_t>(maxNumberChars, DecimalDigitCount(value) + (value < 0));
+  // The longest text is that of the lowest or the highest value, so only a
+  // new extreme can lengthen it.
+  if (value < intMin) {
+    intMin = value;
+    if (value < 0) maxNumberChars = std::max<int64_t>(maxNumberChars, IntegerChars(value));
+  }
+  if (value > intMax) {
+    intMax = value;
+    maxNumberChars = std::max<int64_t>(maxNumberChars, IntegerChars(value));
+  }
 }
 
 void ColumnStats::AddReal(double value) {

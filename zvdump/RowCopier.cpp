@@ -56,7 +56,8 @@ CZVMySQLDumpRecordset::RowCell PartOf(const Cell& cell, TextCheck check) {
     case CellForm::kNull:
       break;
     case CellForm::kNumber:
-      return {zv::kDataTypeNumber, bytes, cell.text.size()};
+      return {zv::kDataTypeNumber, bytes, cell.text.size(),
+              cell.integer ? zv::TextBytes::kIntegerText : zv::TextBytes::kUnchecked};
     case CellForm::kText:
       return {
           zv::kDataTypeText, bytes, cell.text.size(),

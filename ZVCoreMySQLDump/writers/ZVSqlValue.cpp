@@ -517,7 +517,7 @@ void AppendEncodedParts(DataTypes type, const char* bytes, std::size_t length, s
   std::string_view text(bytes, length);
   // A number written as it is holds no NUL: no need to look for one.
   if (page == AnsiCodePage::kUtf8 && (type == kDataTypeNumber || type == kDataTypeBoolean) &&
-      IsPlainAsWritten(text)) {
+      (textBytes == TextBytes::kIntegerText || IsPlainAsWritten(text))) {
     out.append(text);
     return;
   }

@@ -40,10 +40,12 @@ ZV_EXPORT void AppendEncodedSQLValue(const CZVVariant& value, std::string& state
                                      AnsiCodePage page,
                                      NonFiniteNumbers nonFinite = NonFiniteNumbers::kRefuse);
 
-// What a caller knows of the text it hands over by its parts: nothing, or
-// that it is well-formed UTF-8 (shortest forms, no surrogates, nothing past
-// U+10FFFF) without a NUL, which is then copied without being decoded.
-enum class TextBytes { kUnchecked, kWellFormed };
+// What a caller knows of the text it hands over by its parts: nothing; that
+// it is well-formed UTF-8 (shortest forms, no surrogates, nothing past
+// U+10FFFF) without a NUL, which is then copied without being decoded; or,
+// for a number, that it is the decimal text of a 64-bit integer (an optional
+// minus and digits), which a UTF-8 page takes as it is.
+enum class TextBytes { kUnchecked, kWellFormed, kIntegerText };
 
 // The same for a value given by its parts, without a typed value to hold
 // them: NULL when `bytes` is null; else, for `type` 1, the `length` raw

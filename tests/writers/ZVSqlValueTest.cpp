@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <new>
 #include <string>
 #include <string_view>
@@ -320,6 +321,31 @@ TEST(ZVSqlValueTest, WellFormedTextGivesTheSameLiteral) {
     zv::AppendEncodedSQLValue(2, text.data(), text.size(), encoded, zv::AnsiCodePage::kUtf8,
                               zv::NonFiniteNumbers::kRefuse, zv::TextBytes::kWellFormed);
     ASSERT_EQ(encoded, expected) << "round " << round;
+  }
+}
+
+TEST(ZVSqlValueTest, IntegerTextGivesTheSameLiteral) {
+  const std::int64_t kValues[] = {0,
+                                  1,
+                                  -1,
+                                  7,
+                                  -42,
+                                  100003,
+                                  2147483647,
+                                  -2147483648LL,
+                                  std::numeric_limits<std::int64_t>::max(),
+                                  std::numeric_limits<std::int64_t>::min()};
+  for (const zv::AnsiCodePage page : {zv::AnsiCodePage::kUtf8, zv::AnsiCodePage::kWindows1252}) {
+    for (const std::int64_t number : kValues) {
+      const std::string text = std::to_string(number);
+      std::string checked = "(1,";
+      std::string known = checked;
+      zv::AppendEncodedSQLValue(zv::kDataTypeNumber, text.data(), text.size(), checked, page);
+      zv::AppendEncodedSQLValue(zv::kDataTypeNumber, text.data(), text.size(), known, page,
+                                zv::NonFiniteNumbers::kRefuse, zv::TextBytes::kIntegerText);
+      EXPECT_EQ(known, checked) << text;
+      EXPECT_EQ(known, "(1," + text) << text;
+    }
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "SqliteFixture.h"
 #include "zvdump/SqliteSource.h"
@@ -13,6 +14,18 @@ namespace {
 
 using zvtest::SqliteFixture;
 using zvtest::SqliteValue;
+
+TEST(ColumnStatsTest, TheLongestIntegerTextIsFoundInAnyOrder) {
+  // Rising, falling and crossing zero: the longest text is at either end.
+  const std::vector<std::vector<int64_t>> orders = {
+      {1, 2, 30, 400, 5000}, {5000, 400, 30, 2, 1}, {-3, 12, -4567, 89, 0}, {0, -1, 99999, -10}};
+  const std::vector<int64_t> longest = {4, 4, 5, 5};
+  for (size_t k = 0; k < orders.size(); ++k) {
+    ColumnStats stats;
+    for (const int64_t value : orders[k]) stats.AddInteger(value);
+    EXPECT_EQ(stats.maxNumberChars, longest[k]) << "order " << k;
+  }
+}
 
 TEST(ColumnStatsTest, CountsIntegersAndTheirRange) {
   ColumnStats stats;
