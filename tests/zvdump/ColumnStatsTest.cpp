@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "SqliteFixture.h"
@@ -24,6 +25,18 @@ TEST(ColumnStatsTest, TheLongestIntegerTextIsFoundInAnyOrder) {
     ColumnStats stats;
     for (const int64_t value : orders[k]) stats.AddInteger(value);
     EXPECT_EQ(stats.maxNumberChars, longest[k]) << "order " << k;
+  }
+  // Each side of every power of ten, either sign.
+  int64_t power = 1;
+  for (int digits = 1; digits <= 19; ++digits) {
+    for (const int64_t value : {power - 1, power, -power, 1 - power}) {
+      ColumnStats stats;
+      stats.AddInteger(value);
+      EXPECT_EQ(stats.maxNumberChars, static_cast<int64_t>(std::to_string(value).size())) << value;
+      EXPECT_EQ(stats.IntDigits(), static_cast<int>(std::to_string(value).size()) - (value < 0))
+          << value;
+    }
+    if (digits < 19) power *= 10;
   }
 }
 
