@@ -2,8 +2,6 @@
 #include "zvdump/ColumnStats.h"
 
 #include <algorithm>
-#include <array>
-#include <bit>
 #include <charconv>
 #include <cmath>
 
@@ -19,23 +17,14 @@ constexpr int64_t kTwoPow53 = int64_t{1} << 53;
 constexpr int64_t kSampleChars = 40;
 
 int DecimalDigitCount(int64_t value) {
-  static constexpr auto kPowersOfTen = [] {
-    std::array<uint64_t, 20> powers{};
-    uint64_t power = 1;
-    for (uint64_t& p : powers) {
-      p = power;
-      power *= 10;
-    }
-    return powers;
-  }();
-  // Magnitude as unsigned, so that the lowest int64 needs no special case;
-  // zero counts as one digit, as one does.
-  const uint64_t magnitude =
-      (value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value)) | 1;
-  // The binary width gives the digits or one digit fewer (1233 / 4096 is
-  // just below log10 2).
-  const int guess = (std::bit_width(magnitude) * 1233) >> 12;
-  return guess + (magnitude >= kPowersOfTen[guess]);
+  // Magnitude as unsigned, so that the lowest int64 needs no special case.
+  uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+  int digits = 1;
+  while (magnitude >= 10) {
+    magnitude /= 10;
+    ++digits;
+  }
+  return digits;
 }
 
 int IntegerChars(int64_t value) {

@@ -258,8 +258,12 @@ void CZVMySQLDumpRecordset::WriteRowValues(std::string_view values) {
     throw CZVMySQLDumpException(kErrorMemory);
   }
   const std::string_view opening = names->insertOpeningBytes;
-  // Gathered rows were made for the names they start with.
-  if (m_gatheredRows > 0 && !std::string_view(m_statement).starts_with(opening)) Flush();
+  // Gathered rows were made for the names they start with: names that held
+  // since the last row are the ones the rows were gathered for.
+  if (m_names.remade) {
+    if (m_gatheredRows > 0 && !std::string_view(m_statement).starts_with(opening)) Flush();
+    m_names.remade = false;
+  }
   // A row that makes a statement alone goes out from the caller's bytes.
   if (m_maxBytes == 0 || opening.size() + values.size() + 1 >= m_maxBytes) {
     Flush();
@@ -326,6 +330,7 @@ bool CZVMySQLDumpRecordset::NamesHold() const {
 const CZVMySQLDumpRecordset::TableNames& CZVMySQLDumpRecordset::CurrentNames() {
   if (NamesHold()) return m_names;
   m_names.made = false;
+  m_names.remade = true;
   m_names.nameEpoch = CZVObjectInfo::GetNameEpoch();
   m_names.writtenQueries = m_connection->GetWrittenQueryCount();
   m_names.table = m_table->GetTableInfo();

@@ -131,6 +131,8 @@ class ZV_EXPORT CZVMySQLDumpRecordset : public CZVRecordset {
     std::uint64_t nameEpoch = 0;
     std::uint64_t writtenQueries = 0;
     bool made = false;
+    // Made again since WriteRowValues last compared the gathered rows' opening.
+    bool remade = false;
   };
 
   // m_names, made again from the table writer unless it still holds.

@@ -317,6 +317,29 @@ TEST_F(CZVMySQLDumpRecordsetTest, ExtendedInsertsGatherRowsUpToTheLimits) {
 
 // Rows made by AppendRowValues (on any thread) and written by WriteRowValues
 // come out as the same rows through AddNew, SetFieldValue and Update do.
+TEST_F(CZVMySQLDumpRecordsetTest, GatheredRowsEndWhereTheNamesChange) {
+  OpenShop(1, 0, u"Shop");
+  m_rows.Create(&m_table, 0);
+  m_rows.SetExtendedInsert(1 << 20);
+  const auto writeRow = [this] {
+    m_rows.AddNew();
+    EXPECT_EQ(m_rows.Update(1), 1);
+  };
+  writeRow();
+  // Names made again but the same: the rows stay together.
+  m_table.GetTableInfo()->SetLowerCase(0);
+  writeRow();
+  // No statement between the rows: only the names tell.
+  m_table.GetTableInfo()->SetLowerCase(1);
+  writeRow();
+  writeRow();
+  m_rows.Flush();
+  const std::string row = "(0,'n/a',NULL,NULL)";
+  EXPECT_EQ(Written(), "INSERT INTO `Shop` (`id`,`name`,`note`,`data`) VALUES " + row + "," + row +
+                           ";\nINSERT INTO `shop` (`id`,`name`,`note`,`data`) VALUES " + row + "," +
+                           row + ";\n");
+}
+
 TEST_F(CZVMySQLDumpRecordsetTest, RowsMadeElsewhereAreWrittenAsUpdateWritesThem) {
   const unsigned char bytes[] = {0x00, 0xff};
   const CZVVariant cells[][4] = {
