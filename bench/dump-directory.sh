@@ -4,7 +4,7 @@
 # 1M rows each, into a private MariaDB server; and both conversions' times.
 # Not part of `make test`.
 #
-#   bench/dump-directory.sh               1M rows a table, 3 rounds
+#   bench/dump-directory.sh               1M rows a table, 5 rounds
 #   ROWS=200000 RUNS=1 bench/dump-directory.sh
 #   ZVDUMP=path/to/zvdump bench/dump-directory.sh
 set -euo pipefail
@@ -13,7 +13,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD:-$root/build}
 zvdump=${ZVDUMP:-$build/zvdump/zvdump}
 rows=${ROWS:-1000000}
-runs=${RUNS:-3}
+runs=${RUNS:-5}
 threads=${THREADS:-8}
 work=${WORK:-$build/bench-dir}
 
@@ -45,18 +45,21 @@ if [ ! -s "$db" ]; then
 fi
 
 state="$work/mariadb"
-socket=$(bash "$root/scripts/mariadb-test-server" start "$state")
+# Both loads go to one private server configured for bulk loads from its
+# start: a buffer pool that holds the four tables and a redo log that does not
+# force checkpoints mid-load (the test defaults are 128M and 32M). Set
+# SERVER_OPTIONS to compare other settings; both loads always get the same.
+server_options=${SERVER_OPTIONS:---innodb-buffer-pool-size=2G --innodb-log-file-size=1G --innodb-log-buffer-size=64M}
+socket=$(ZV_MARIADB_SERVER_OPTIONS=$server_options bash "$root/scripts/mariadb-test-server" start "$state")
 trap 'bash "$root/scripts/mariadb-test-server" stop "$state"' EXIT
 [ -n "$socket" ] || {
   echo "dump-directory.sh: no MariaDB server (bash scripts/install-deps)" >&2
   exit 1
 }
 client=(mariadb --no-defaults --socket="$socket" -uroot)
-# The test server's small buffer pool and redo log would make both loads wait
-# on flushing; give it the room of a server that takes such loads (both loads
-# get the same).
-"${client[@]}" -e "SET GLOBAL innodb_buffer_pool_size = 2147483648;
-  SET GLOBAL innodb_log_file_size = 1073741824;" || true
+echo "server: $("${client[@]}" -N -e "SELECT CONCAT('buffer pool ', @@innodb_buffer_pool_size DIV 1048576,
+  'M, redo log ', @@innodb_log_file_size DIV 1048576, 'M, log buffer ', @@innodb_log_buffer_size DIV 1048576,
+  'M, flush at commit ', @@innodb_flush_log_at_trx_commit)")"
 
 seconds() {
   local start end
@@ -73,32 +76,56 @@ median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 convert_script() { "$zvdump" convert "$db" -o "$work/four.sql" --database zv_bench_script -q; }
 convert_dir() { "$zvdump" convert "$db" --dir "$work/four.dump" --database zv_bench_dir -q; }
-# The databases are dropped before the clock starts.
-drop() { "${client[@]}" -e "DROP DATABASE IF EXISTS zv_bench_script; DROP DATABASE IF EXISTS zv_bench_dir"; }
+# Before each timed load, outside the clock: its database is dropped and the
+# server writes back the dirty pages of the earlier loads (flushing asked for
+# at once, up to 60 s), so that neither load pays for the other's flushing.
+dirty() { "${client[@]}" -N -e "SHOW GLOBAL STATUS LIKE 'Innodb_buffer_pool_pages_dirty'" | cut -f2; }
+settle() {
+  "${client[@]}" -e "DROP DATABASE IF EXISTS $1"
+  local saved i
+  saved=$("${client[@]}" -N -e "SELECT CONCAT('SET GLOBAL innodb_io_capacity_max = ', @@innodb_io_capacity_max,
+    ', GLOBAL innodb_io_capacity = ', @@innodb_io_capacity,
+    ', GLOBAL innodb_max_dirty_pages_pct = ', @@innodb_max_dirty_pages_pct)")
+  "${client[@]}" -e "SET GLOBAL innodb_io_capacity_max = 100000, GLOBAL innodb_io_capacity = 100000,
+    GLOBAL innodb_max_dirty_pages_pct = 0"
+  for ((i = 0; i < 120; i++)); do
+    [ "$(dirty)" -lt 1000 ] && break
+    sleep 0.5
+  done
+  "${client[@]}" -e "$saved"
+}
 load_script() { "${client[@]}" <"$work/four.sql"; }
 load_dir() { myloader -d "$work/four.dump" -S "$socket" -u root -t "$threads"; }
 
-# One load of each, not counted: the server grows its buffer pool and redo
-# log in the background, and the files come into the page cache.
+# One load of each, not counted: the files come into the page cache and the
+# server's buffer pool and redo log are written once.
 convert_script
 convert_dir
-drop
+settle zv_bench_script
 load_script >/dev/null 2>&1
+settle zv_bench_dir
 load_dir >/dev/null 2>&1
 
+timed_load() {
+  settle "zv_bench_$1"
+  seconds "load_$1"
+}
 cs=() cd=() ls=() ld=()
 for ((run = 0; run < runs; run++)); do
-  cs+=("$(seconds convert_script)")
-  cd+=("$(seconds convert_dir)")
-  # Alternating which load goes first.
-  drop
+  # Alternating which side goes first.
   if [ $((run % 2)) -eq 0 ]; then
-    ls+=("$(seconds load_script)")
-    ld+=("$(seconds load_dir)")
+    cs+=("$(seconds convert_script)")
+    cd+=("$(seconds convert_dir)")
+    ls+=("$(timed_load script)")
+    ld+=("$(timed_load dir)")
   else
-    ld+=("$(seconds load_dir)")
-    ls+=("$(seconds load_script)")
+    cd+=("$(seconds convert_dir)")
+    cs+=("$(seconds convert_script)")
+    ld+=("$(timed_load dir)")
+    ls+=("$(timed_load script)")
   fi
+  echo "round $((run + 1)): convert -o ${cs[run]} s, --dir ${cd[run]} s; load script ${ls[run]} s, dir ${ld[run]} s" \
+    "($(awk -v s="${ls[run]}" -v d="${ld[run]}" 'BEGIN { printf "%.2f", (d > 0 ? s / d : 0) }')x)"
 done
 for t in 1 2 3 4; do
   a=$("${client[@]}" -N -e "CHECKSUM TABLE zv_bench_script.t$t" | cut -f2)
