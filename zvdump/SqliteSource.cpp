@@ -228,10 +228,25 @@ void SqliteSource::Open() {
     throw SqliteError(message);
   }
   sqlite3_busy_handler(m_db, &SqliteSource::OnBusy, this);
-  if (sqlite3_exec(m_db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) {
+  // The first read takes the read lock that the transaction then keeps. A
+  // read-only connection takes the journal of a writer that ends between two
+  // of SQLite's checks for a hot one it may not roll back: a real hot journal
+  // is still there on the next try, a passing one is gone.
+  constexpr int kJournalTries = 40;
+  constexpr int kJournalWaitMs = 25;
+  for (int attempt = 1;; ++attempt) {
+    if (sqlite3_exec(m_db, "BEGIN; SELECT 1 FROM sqlite_master LIMIT 1;", nullptr, nullptr,
+                     nullptr) == SQLITE_OK) {
+      return;
+    }
+    const bool passing = sqlite3_extended_errcode(m_db) == SQLITE_READONLY_ROLLBACK;
     const std::string message = Describe(m_db, m_path);
-    sqlite3_close_v2(m_db);
-    throw SqliteError(message);
+    sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (!passing || attempt == kJournalTries) {
+      sqlite3_close_v2(m_db);
+      throw SqliteError(message);
+    }
+    sqlite3_sleep(kJournalWaitMs);
   }
 }
 
