@@ -11,10 +11,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <random>
 
 #include "platform/ZVFile.h"
 #include "zvdump/ConversionError.h"
+#include "zvdump/FilePaths.h"
 #include "zvdump/Interrupts.h"
 
 namespace zvdump {
@@ -37,29 +37,9 @@ std::string WithoutTrailingSlashes(std::string path) {
   return path;
 }
 
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
-std::string NameOf(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 std::string RealPath(const std::string& path) {
   std::unique_ptr<char, decltype(&std::free)> real(realpath(path.c_str(), nullptr), &std::free);
   return real ? std::string(real.get()) : std::string();
-}
-
-std::string RandomSuffix() {
-  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-  std::random_device random;
-  std::string suffix;
-  for (int i = 0; i < 6; ++i) suffix += kLetters[random() % (sizeof kLetters - 1)];
-  return suffix;
 }
 
 bool IsDumpFileName(const std::string& name) {
@@ -98,16 +78,6 @@ void RemoveFlatFolder(const std::string& path) {
     closedir(folder);
   }
   rmdir(path.c_str());
-}
-
-bool SyncFolder(const std::string& folder) {
-  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool synced = zv::SyncToDisk(fd) == 0 || errno == EINVAL;
-  const int err = errno;
-  close(fd);
-  errno = err;
-  return synced;
 }
 
 }  // namespace

@@ -13,10 +13,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <random>
 
 #include "platform/ZVFile.h"
 #include "zvdump/ConversionError.h"
+#include "zvdump/FilePaths.h"
 #include "zvdump/Interrupts.h"
 
 namespace zvdump {
@@ -42,18 +42,6 @@ std::string Quoted(const std::string& path) {
 
 [[noreturn]] void FailWrite(const std::string& output, int err) {
   Fail("cannot write " + Quoted(output) + ": " + std::strerror(err));
-}
-
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
-std::string NameOf(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 std::string InFolder(const std::string& folder, const std::string& name) {
@@ -146,25 +134,6 @@ std::string NotAScript(int fd, off_t size) {
   }
   if (tail.back() != '\n') return "it does not end with a line feed, as a finished script does";
   return {};
-}
-
-std::string RandomSuffix() {
-  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-  std::random_device random;
-  std::string suffix;
-  for (int i = 0; i < 6; ++i) suffix += kLetters[random() % (sizeof kLetters - 1)];
-  return suffix;
-}
-
-// Flushes a folder's entries to the disk; false with errno on failure.
-bool SyncFolder(const std::string& folder) {
-  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool synced = zv::SyncToDisk(fd) == 0 || errno == EINVAL;
-  const int err = errno;
-  close(fd);
-  errno = err;
-  return synced;
 }
 
 }  // namespace
