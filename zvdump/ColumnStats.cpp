@@ -172,6 +172,7 @@ void TableStats::Merge(const TableStats& later) {
     maxStatementRow = rows + later.maxStatementRow;
   }
   rows += later.rows;
+  statementBytes += later.statementBytes;
 }
 
 TableStats ScanTable(SqliteSource& source, const SqliteTable& table, bool scriptIsUtf8) {
@@ -218,6 +219,7 @@ TableStats ScanRows(SqliteRowCursor& cursor, const SqliteTable& table, bool scri
           break;
       }
     }
+    stats.statementBytes += rowBytes;
     if (rowBytes > stats.maxStatementBytes) {
       stats.maxStatementBytes = rowBytes;
       stats.maxStatementRow = cursor.RowNumber();

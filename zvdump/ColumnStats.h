@@ -85,6 +85,8 @@ struct TableStats {
   // bytes) and the 1-based number of that row.
   int64_t maxStatementBytes = 0;
   int64_t maxStatementRow = 0;
+  // The same bound summed over all rows.
+  int64_t statementBytes = 0;
 
   // Takes in the stats of the rows that follow these ones in the table.
   void Merge(const TableStats& later);

@@ -95,6 +95,7 @@ struct TablePlan {
   int64_t rows = 0;
   int64_t maxStatementBytes = 0;
   int64_t maxStatementRow = 0;
+  int64_t statementBytes = 0;  // the bound of maxStatementBytes summed over all rows
   // AUTO_INCREMENT=n for a counter of sqlite_sequence past the largest id; 0 for none.
   int64_t autoIncrementStart = 0;
   std::vector<ColumnPlan> columns;

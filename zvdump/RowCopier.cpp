@@ -23,15 +23,13 @@ constexpr size_t kBatchCells = 4 * 1024;
 constexpr int64_t kBatchBytes = 1 << 20;
 constexpr size_t kBatchesInFlight = 3;
 // A table of this many rows, or of this many bytes of script at most, is
-// read by several threads, each on rowid ranges of at least kMinRangeRows
-// (kMinLargeRangeRows for a table large by its bytes), kRangesPerReader of
-// them a reader, so that the readers finish close together.
+// read by several threads, at most kMostReaders, on rowid ranges of about one
+// batch each: reader r reads ranges r, r + readers, ..., so that the batches
+// each reader has in flight are ranges the writer soon takes, and all readers
+// read while the writer writes.
 constexpr int64_t kParallelRows = 64 * 1024;
 constexpr int64_t kParallelBytes = int64_t{64} << 20;
-constexpr size_t kMostReaders = 3;
-constexpr size_t kRangesPerReader = 4;
-constexpr int64_t kMinRangeRows = 16 * 1024;
-constexpr int64_t kMinLargeRangeRows = 64;
+constexpr size_t kMostReaders = 6;
 // A table of fewer rows and fewer bytes is read on the writing thread.
 constexpr int64_t kThreadRows = 4096;
 constexpr int64_t kThreadBytes = int64_t{8} << 20;
@@ -91,8 +89,9 @@ std::vector<std::unique_ptr<RowCopier::Reader>> RowCopier::MakeReaders(SqliteSou
   const unsigned cores = large ? std::thread::hardware_concurrency() : 1;
   const size_t wanted = std::min<size_t>(kMostReaders, cores > 1 ? cores - 1 : 1);
   if (wanted > 1 && large && !source.InWalMode()) {
-    for (const auto& range : SplitRowids(source, *m_table.source, kRangesPerReader * wanted,
-                                         manyRows ? kMinRangeRows : kMinLargeRangeRows)) {
+    const int64_t perRange = RangeRows();
+    const auto pieces = static_cast<uint64_t>(m_table.rows / perRange + 1);
+    for (const auto& range : SplitRowids(source, *m_table.source, pieces, 1)) {
       ranges.emplace_back(range);
     }
   }
@@ -117,6 +116,16 @@ std::vector<std::unique_ptr<RowCopier::Reader>> RowCopier::MakeReaders(SqliteSou
     readers.push_back(std::make_unique<Reader>(kBatchesInFlight));
   }
   return readers;
+}
+
+int64_t RowCopier::RangeRows() const {
+  const auto count = static_cast<int64_t>(std::max<size_t>(1, m_kinds.size()));
+  const int64_t rows = std::max<int64_t>(1, m_table.rows);
+  // The scan's bound of a row's script bytes, on average (the largest when
+  // the plan has no sum).
+  const int64_t rowBytes = std::max<int64_t>(
+      1, m_table.statementBytes > 0 ? m_table.statementBytes / rows : m_table.maxStatementBytes);
+  return std::clamp<int64_t>(kBatchBytes / rowBytes, 1, static_cast<int64_t>(kBatchCells) / count);
 }
 
 void RowCopier::Copy(SqliteSource& source, CZVMySQLDumpRecordset& rows, Progress& progress,
@@ -190,10 +199,16 @@ void RowCopier::Read(SqliteSource& source, Reader& reader, const std::vector<Ran
                      size_t readers) {
   try {
     SqliteSource& connection = reader.connection ? *reader.connection : source;
+    // One statement for all of the reader's ranges, bound again for each.
+    std::unique_ptr<SqliteRowCursor> cursor;
     for (size_t k = reader.firstRange; k < ranges.size(); k += readers) {
-      const auto cursor =
-          ranges[k] ? connection.OpenRows(*m_table.source, ranges[k]->first, ranges[k]->second)
-                    : connection.OpenRows(*m_table.source);
+      if (!ranges[k]) {
+        cursor = connection.OpenRows(*m_table.source);
+      } else if (cursor) {
+        cursor->Restart(ranges[k]->first, ranges[k]->second);
+      } else {
+        cursor = connection.OpenRows(*m_table.source, ranges[k]->first, ranges[k]->second);
+      }
       bool more = true;
       while (more) {
         Batch* batch = reader.pipe.TakeEmpty();

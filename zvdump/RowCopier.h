@@ -68,6 +68,9 @@ class RowCopier {
   };
   using Range = std::optional<std::pair<int64_t, int64_t>>;  // none: the whole table
 
+  // The rows of a rowid range read by one of several readers: about one
+  // batch of them.
+  int64_t RangeRows() const;
   // The readers for `ranges` (at least one).
   std::vector<std::unique_ptr<Reader>> MakeReaders(SqliteSource& source,
                                                    std::vector<Range>& ranges);

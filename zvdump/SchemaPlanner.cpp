@@ -444,6 +444,7 @@ DatabasePlan PlanDatabase(const std::vector<const SqliteTable*>& tables,
     table.rows = tableStats.rows;
     table.maxStatementBytes = tableStats.maxStatementBytes;
     table.maxStatementRow = tableStats.maxStatementRow;
+    table.statementBytes = tableStats.statementBytes;
     PlanColumns(table, tableStats, plan.charset, options, notices);
     PlanIndexes(table, notices);
     PlanCounter(table, notices);

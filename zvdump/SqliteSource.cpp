@@ -697,6 +697,13 @@ bool SqliteRowCursor::Next() {
                     sqlite3_errmsg(m_db));
 }
 
+void SqliteRowCursor::Restart(int64_t from, int64_t to) {
+  sqlite3_reset(m_statement);
+  sqlite3_bind_int64(m_statement, 1, from);
+  sqlite3_bind_int64(m_statement, 2, to);
+  m_row = 0;
+}
+
 StorageClass SqliteRowCursor::Type(int column) const {
   switch (sqlite3_column_type(m_statement, column)) {
     case SQLITE_INTEGER:

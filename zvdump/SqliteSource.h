@@ -154,6 +154,9 @@ class SqliteRowCursor {
   // Steps to the next row; false after the last. Throws SqliteError naming the
   // table and row when the read fails (a corrupt page, for instance).
   bool Next();
+  // Starts again over the rows whose rowid lies in [from, to], with the same
+  // statement; only for a cursor of OpenRows over a rowid range.
+  void Restart(int64_t from, int64_t to);
   // Rows read so far (the current row's 1-based number after Next).
   int64_t RowNumber() const { return m_row; }
   int ColumnCount() const { return m_columns; }
