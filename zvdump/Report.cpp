@@ -84,7 +84,9 @@ bool IsTerminal(std::FILE* stream) {
 }
 
 void Progress::Update(const std::string& table, int64_t rows, int64_t totalRows) {
-  if (!m_enabled || (rows != totalRows && rows % 4096 != 0)) return;
+  const int64_t last = m_lastRows;
+  m_lastRows = rows;
+  if (!m_enabled || (rows != totalRows && rows / 4096 == last / 4096)) return;
   const int percent = totalRows > 0 ? static_cast<int>(rows * 100 / totalRows) : 100;
   char counts[96];
   std::snprintf(counts, sizeof counts, ": %lld of %lld rows (%d%%)", static_cast<long long>(rows),

@@ -51,8 +51,8 @@ class Progress {
   // when it cannot tell).
   Progress(std::FILE* stream, bool enabled, int width = 0)
       : m_stream(stream), m_enabled(enabled), m_width(width) {}
-  // The rows of `table` written so far; redraws every 4096 rows and at the
-  // end. A table name too long for the line is cut, so the line never wraps.
+  // The rows of `table` written so far; redraws when they pass a multiple of
+  // 4096 and at the end. A table name too long for the line is cut, so the line never wraps.
   void Update(const std::string& table, int64_t rows, int64_t totalRows);
   // Clears the line.
   void Finish();
@@ -64,6 +64,7 @@ class Progress {
   bool m_enabled;
   int m_width;
   bool m_shown = false;
+  int64_t m_lastRows = 0;  // of the last Update
 };
 
 }  // namespace zvdump

@@ -254,14 +254,15 @@ bool RowCopier::Fill(SqliteRowCursor& cursor, Reader& reader, Batch& batch) {
 }
 
 void RowCopier::Write(Batch& batch, CZVMySQLDumpRecordset& rows, Progress& progress) {
-  const std::string_view text = batch.text;
-  size_t start = 0;
-  for (const size_t end : batch.rowEnds) {
-    rows.WriteRowValues(text.substr(start, end - start));
-    start = end;
-    ++m_rows;
-    progress.Update(m_table.name, m_rows, m_table.rows);
+  size_t written = 0;
+  try {
+    rows.WriteRowsValues(batch.text, batch.rowEnds.data(), batch.rowEnds.size(), &written);
+  } catch (...) {
+    m_rows += static_cast<int64_t>(written);
+    throw;
   }
+  m_rows += static_cast<int64_t>(written);
+  progress.Update(m_table.name, m_rows, m_table.rows);
   m_nulled += batch.nulled;
   // A batch that one large row grew gives its memory back.
   if (batch.text.capacity() > 2 * static_cast<size_t>(kBatchBytes)) std::string().swap(batch.text);

@@ -249,6 +249,13 @@ void CZVMySQLDumpRecordset::WriteRow() {
 }
 
 void CZVMySQLDumpRecordset::WriteRowValues(std::string_view values) {
+  const std::size_t end = values.size();
+  WriteRowsValues(values, &end, 1);
+}
+
+void CZVMySQLDumpRecordset::WriteRowsValues(std::string_view values, const std::size_t* ends,
+                                            std::size_t count, std::size_t* written) {
+  if (written != nullptr) *written = 0;
   if (m_connection == nullptr) throw CZVMySQLDumpException(kErrorWrongMode);
   const TableNames* names = nullptr;
   try {
@@ -264,6 +271,16 @@ void CZVMySQLDumpRecordset::WriteRowValues(std::string_view values) {
     if (m_gatheredRows > 0 && !std::string_view(m_statement).starts_with(opening)) Flush();
     m_names.remade = false;
   }
+  // The names hold for the whole call: only its own statements are written.
+  std::size_t start = 0;
+  for (std::size_t r = 0; r < count; ++r) {
+    GatherRow(opening, values.substr(start, ends[r] - start));
+    start = ends[r];
+    if (written != nullptr) ++*written;
+  }
+}
+
+void CZVMySQLDumpRecordset::GatherRow(std::string_view opening, std::string_view values) {
   // A row that makes a statement alone goes out from the caller's bytes.
   if (m_maxBytes == 0 || opening.size() + values.size() + 1 >= m_maxBytes) {
     Flush();

@@ -73,6 +73,12 @@ class ZV_EXPORT CZVMySQLDumpRecordset : public CZVRecordset {
   // its cells are neither used nor changed. Error 4 before Create; throws as
   // Update.
   void WriteRowValues(std::string_view values);
+  // Writes `count` such rows, one after another in `values`, row r ending at
+  // ends[r] (ascending, the last at most values.size()), as WriteRowValues
+  // writes each; `written` (when given) counts the rows written, also when a
+  // later one throws.
+  void WriteRowsValues(std::string_view values, const std::size_t* ends, std::size_t count,
+                       std::size_t* written = nullptr);
   // The longest statement the writer keeps below the packet limit.
   static constexpr std::size_t kMaxStatementBytes = (std::size_t{16} << 20) - 1024;
 
@@ -144,6 +150,9 @@ class ZV_EXPORT CZVMySQLDumpRecordset : public CZVRecordset {
   void WriteGathered();
   // Writes the open row through WriteRowValues.
   void WriteRow();
+  // Gathers one row's values after `opening` (the names' INSERT opening), or
+  // writes it alone when it makes a statement by itself.
+  void GatherRow(std::string_view opening, std::string_view values);
 
   // What the connection asks to write the gathered rows before another
   // statement.

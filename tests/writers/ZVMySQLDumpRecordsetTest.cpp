@@ -5,6 +5,7 @@
 #include <functional>
 #include <limits>
 #include <utility>
+#include <vector>
 
 #include "ZVCoreMySQLDump/mysql/ZVMySQLDumpFieldInfo.h"
 #include "core/ZVVariant.h"
@@ -350,32 +351,49 @@ TEST_F(CZVMySQLDumpRecordsetTest, RowsMadeElsewhereAreWrittenAsUpdateWritesThem)
   };
   for (const std::size_t limit : {std::size_t{0}, std::size_t{200}, std::size_t{1} << 20}) {
     SCOPED_TRACE(limit);
-    std::string scripts[2];
-    for (int way = 0; way < 2; ++way) {
+    // Through Update, row by row through WriteRowValues, all at once through
+    // WriteRowsValues.
+    std::string scripts[3];
+    for (int way = 0; way < 3; ++way) {
       OpenShop(1, 0);
       m_rows.Create(&m_table, 0);
       m_rows.SetExtendedInsert(limit);
+      std::string batch;
+      std::vector<std::size_t> ends;
       for (int repeat = 0; repeat < 3; ++repeat) {
         for (const auto& row : cells) {
           if (way == 0) {
             m_rows.AddNew();
             for (int c = 0; c < 4; ++c) m_rows.SetFieldValue(c, const_cast<CZVVariant*>(&row[c]));
             m_rows.Update(1);
-          } else {
+          } else if (way == 1) {
             std::string text = "kept";
             CZVMySQLDumpRecordset::AppendRowValues(row, 4, text, zv::GetAnsiCodePage());
             m_rows.WriteRowValues(std::string_view(text).substr(4));
+          } else {
+            CZVMySQLDumpRecordset::AppendRowValues(row, 4, batch, zv::GetAnsiCodePage());
+            ends.push_back(batch.size());
           }
         }
+      }
+      if (way == 2) {
+        std::size_t written = 0;
+        m_rows.WriteRowsValues(batch, ends.data(), ends.size(), &written);
+        EXPECT_EQ(written, ends.size());
       }
       m_rows.Flush();
       scripts[way] = Written();
     }
     EXPECT_EQ(scripts[1], scripts[0]);
+    EXPECT_EQ(scripts[2], scripts[0]);
     EXPECT_NE(scripts[0].find("VALUES (7,'Ann\\'s "), std::string::npos) << scripts[0];
   }
   CZVMySQLDumpRecordset unopened;
   EXPECT_DUMP_ERROR(unopened.WriteRowValues("(1)"), 4);
+  const std::size_t end = 3;
+  std::size_t written = 7;
+  EXPECT_DUMP_ERROR(unopened.WriteRowsValues("(1)", &end, 1, &written), 4);
+  EXPECT_EQ(written, 0u);
 }
 
 TEST_F(CZVMySQLDumpRecordsetTest, KeepsRowsInOrder) {
