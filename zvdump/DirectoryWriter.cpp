@@ -409,7 +409,7 @@ void DirectoryWriting::WriteChunk(SqliteSource& connection, const Chunk& chunk) 
 void DirectoryWriting::WriteChunks(const std::vector<Chunk>& chunks) {
   if (chunks.empty()) return;
   SqliteSource& source = m_input.source;
-  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  const unsigned cores = UsableCores();
   unsigned workers = static_cast<unsigned>(std::min<size_t>({cores, kMostWorkers, chunks.size()}));
   // Siblings read what the source reads only under its read transaction,
   // which a WAL file does not give them: such a file is read on the source.

@@ -29,7 +29,7 @@ constexpr size_t kBatchesInFlight = 3;
 // read while the writer writes.
 constexpr int64_t kParallelRows = 64 * 1024;
 constexpr int64_t kParallelBytes = int64_t{64} << 20;
-constexpr size_t kMostReaders = 6;
+constexpr size_t kMostReaders = 8;
 // A table of fewer rows and fewer bytes is read on the writing thread.
 constexpr int64_t kThreadRows = 4096;
 constexpr int64_t kThreadBytes = int64_t{8} << 20;
@@ -85,9 +85,10 @@ std::vector<std::unique_ptr<RowCopier::Reader>> RowCopier::MakeReaders(SqliteSou
   std::vector<std::unique_ptr<Reader>> readers;
   const bool manyRows = m_table.rows >= kParallelRows;
   const bool large = manyRows || ScriptBytes(m_table) >= kParallelBytes;
-  // Asks the system (files read each time): only for a table worth threads.
-  const unsigned cores = large ? std::thread::hardware_concurrency() : 1;
-  const size_t wanted = std::min<size_t>(kMostReaders, cores > 1 ? cores - 1 : 1);
+  // Asks the system: only for a table worth threads.
+  const unsigned cores = large ? UsableCores() : 1;
+  // As many readers as cores: the writer takes little of one.
+  const size_t wanted = std::min<size_t>(kMostReaders, cores);
   if (wanted > 1 && large && !source.InWalMode()) {
     const int64_t perRange = RangeRows();
     const auto pieces = static_cast<uint64_t>(m_table.rows / perRange + 1);

@@ -9,6 +9,8 @@
 #include <optional>
 #include <thread>
 
+#include <sched.h>
+
 namespace zvdump {
 namespace {
 
@@ -174,10 +176,19 @@ std::vector<std::pair<int64_t, int64_t>> SplitRowids(SqliteSource& source, const
   return ranges;
 }
 
+unsigned UsableCores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) {
+    return static_cast<unsigned>(CPU_COUNT(&set));
+  }
+  return std::max(1u, std::thread::hardware_concurrency());
+}
+
 std::vector<TableStats> ScanTables(SqliteSource& source,
                                    const std::vector<const SqliteTable*>& tables,
                                    bool scriptIsUtf8) {
-  const unsigned workers = std::min(std::thread::hardware_concurrency(), kMaxWorkers);
+  const unsigned workers = std::min(UsableCores(), kMaxWorkers);
   if (workers < 2 || tables.empty() || source.InWalMode()) {
     return ScanOneByOne(source, tables, scriptIsUtf8);
   }
