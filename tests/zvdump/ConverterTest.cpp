@@ -245,6 +245,35 @@ TEST_F(ConverterTest, LargeTablesComeOutInRowidOrder) {
   }
 }
 
+// Rows far larger than the table's average fill several batches of one
+// range; the ranges after it still follow in order, every text whole.
+TEST_F(ConverterTest, LargeRowsAmongSmallOnesKeepTheirPlace) {
+  ASSERT_TRUE(m_db.Execute(
+      "CREATE TABLE w (id INTEGER PRIMARY KEY, v TEXT);"
+      "WITH RECURSIVE r(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM r WHERE i < 70000) "
+      "INSERT INTO w SELECT i, CASE WHEN i BETWEEN 30001 AND 30040 "
+      "THEN printf('%d:', i) || replace(hex(zeroblob(150000)), '0', 'ab') ELSE 'v' || i END "
+      "FROM r;"));
+  m_options.tables = {"w"};
+  m_options.noComments = true;
+  const ConversionResult result = Convert();
+  ASSERT_TRUE(result.ok) << result.error;
+  const std::string script = Script();
+  size_t at = script.find("VALUES (");
+  ASSERT_NE(at, std::string::npos);
+  for (int64_t id = 1; id <= 70000; ++id) {
+    std::string text = "v" + std::to_string(id);
+    if (id > 30000 && id <= 30040) {
+      text = std::to_string(id) + ":";
+      for (int k = 0; k < 300000; ++k) text += "ab";
+    }
+    const std::string row = "(" + std::to_string(id) + ",'" + text + "')";
+    at = script.find(row, at);
+    ASSERT_NE(at, std::string::npos) << "row " << id;
+    at += row.size();
+  }
+}
+
 TEST_F(ConverterTest, SkipExtendedInsertWritesOneInsertARow) {
   m_options.extendedInsert = false;
   m_options.tables = {"t"};
