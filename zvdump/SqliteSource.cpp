@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -595,6 +596,12 @@ int64_t SqliteSource::CountRows(const SqliteTable& table) {
 }
 
 std::unique_ptr<SqliteRowCursor> SqliteSource::OpenRows(const SqliteTable& table) {
+  if (const auto kept = m_kept.find(&table); kept != m_kept.end()) {
+    std::unique_ptr<KeptRows> rows = std::move(kept->second);
+    m_kept.erase(kept);
+    m_keptBytes -= rows->Footprint();
+    return std::make_unique<SqliteRowCursor>(std::move(rows), table.name);
+  }
   return std::make_unique<SqliteRowCursor>(m_db, PrepareRows(table, SelectColumns(table)),
                                            table.name);
 }
@@ -603,7 +610,20 @@ std::unique_ptr<SqliteRowCursor> SqliteSource::OpenFirstRows(const SqliteTable& 
                                                              int64_t count) {
   sqlite3_stmt* statement = PrepareRows(table, SelectColumns(table) + " LIMIT ?1");
   sqlite3_bind_int64(statement, 1, count);
-  return std::make_unique<SqliteRowCursor>(m_db, statement, table.name);
+  auto cursor = std::make_unique<SqliteRowCursor>(m_db, statement, table.name);
+  if (m_keptBytes < kKeptBytes && !m_kept.count(&table)) {
+    cursor->m_record = std::make_unique<KeptRows>();
+    cursor->m_record->columns = cursor->m_columns;
+    cursor->m_keeper = this;
+    cursor->m_keptTable = &table;
+    cursor->m_limit = count;
+  }
+  return cursor;
+}
+
+void SqliteSource::Keep(const SqliteTable& table, std::unique_ptr<KeptRows> rows) {
+  m_keptBytes += rows->Footprint();
+  m_kept[&table] = std::move(rows);
 }
 
 bool SqliteSource::KeysRepeat(const SqliteTable& table, const std::vector<int>& columns,
@@ -682,17 +702,32 @@ SqliteRowCursor::SqliteRowCursor(sqlite3* db, sqlite3_stmt* statement, std::stri
       m_table(std::move(table)),
       m_columns(sqlite3_column_count(statement)) {}
 
+SqliteRowCursor::SqliteRowCursor(std::unique_ptr<KeptRows> rows, std::string table)
+    : m_table(std::move(table)), m_columns(rows->columns), m_kept(std::move(rows)) {}
+
 SqliteRowCursor::~SqliteRowCursor() {
   sqlite3_finalize(m_statement);
 }
 
 bool SqliteRowCursor::Next() {
-  const int rc = sqlite3_step(m_statement);
-  if (rc == SQLITE_ROW) {
+  if (m_kept) {
+    if (m_row == m_kept->rows) return false;
+    m_cells = m_kept->cells.data() + m_row * m_columns;
     ++m_row;
     return true;
   }
-  if (rc == SQLITE_DONE) return false;
+  const int rc = sqlite3_step(m_statement);
+  if (rc == SQLITE_ROW) {
+    ++m_row;
+    if (m_record) Record();
+    return true;
+  }
+  if (rc == SQLITE_DONE) {
+    // Fewer rows than the limit: the whole table was read.
+    if (m_record && m_row < m_limit) m_keeper->Keep(*m_keptTable, std::move(m_record));
+    m_record.reset();
+    return false;
+  }
   throw SqliteError("table '" + m_table + "', row " + std::to_string(m_row + 1) + ": " +
                     sqlite3_errmsg(m_db));
 }
@@ -704,7 +739,29 @@ void SqliteRowCursor::Restart(int64_t from, int64_t to) {
   m_row = 0;
 }
 
+void SqliteRowCursor::Record() {
+  KeptRows& record = *m_record;
+  for (int c = 0; c < m_columns; ++c) {
+    KeptRows::Cell cell;
+    cell.type = Type(c);
+    if (cell.type == StorageClass::kInteger) {
+      cell.value = sqlite3_column_int64(m_statement, c);
+    } else if (cell.type == StorageClass::kReal) {
+      cell.value = std::bit_cast<int64_t>(sqlite3_column_double(m_statement, c));
+    } else if (cell.type != StorageClass::kNull) {
+      const std::string_view bytes = Bytes(c);
+      cell.value = static_cast<int64_t>(record.bytes.size());
+      cell.size = static_cast<uint32_t>(bytes.size());
+      record.bytes += bytes;
+    }
+    record.cells.push_back(cell);
+  }
+  ++record.rows;
+  if (m_keeper->m_keptBytes + record.Footprint() > SqliteSource::kKeptBytes) m_record.reset();
+}
+
 StorageClass SqliteRowCursor::Type(int column) const {
+  if (m_cells) return m_cells[column].type;
   switch (sqlite3_column_type(m_statement, column)) {
     case SQLITE_INTEGER:
       return StorageClass::kInteger;
@@ -720,14 +777,31 @@ StorageClass SqliteRowCursor::Type(int column) const {
 }
 
 int64_t SqliteRowCursor::Integer(int column) const {
+  if (m_cells) {
+    const KeptRows::Cell& cell = m_cells[column];
+    if (cell.type == StorageClass::kReal) {
+      return static_cast<int64_t>(std::bit_cast<double>(cell.value));
+    }
+    return cell.type == StorageClass::kInteger ? cell.value : 0;
+  }
   return sqlite3_column_int64(m_statement, column);
 }
 
 double SqliteRowCursor::Real(int column) const {
+  if (m_cells) {
+    const KeptRows::Cell& cell = m_cells[column];
+    if (cell.type == StorageClass::kReal) return std::bit_cast<double>(cell.value);
+    return cell.type == StorageClass::kInteger ? static_cast<double>(cell.value) : 0.0;
+  }
   return sqlite3_column_double(m_statement, column);
 }
 
 std::string_view SqliteRowCursor::Bytes(int column) const {
+  if (m_cells) {
+    const KeptRows::Cell& cell = m_cells[column];
+    if (cell.size == 0) return {};
+    return std::string_view(m_kept->bytes).substr(static_cast<size_t>(cell.value), cell.size);
+  }
   // The pointer first, then the length: that is the order SQLite documents.
   const void* data = sqlite3_column_type(m_statement, column) == SQLITE_BLOB
                          ? sqlite3_column_blob(m_statement, column)

@@ -31,6 +31,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -47,6 +48,22 @@ class SqliteError : public std::runtime_error {
 enum class StorageClass { kNull, kInteger, kReal, kText, kBlob };
 
 class SqliteRowCursor;
+
+// Rows read once, to be given again: each cell as SQLite gave it.
+struct KeptRows {
+  struct Cell {
+    StorageClass type = StorageClass::kNull;
+    uint32_t size = 0;  // of TEXT and BLOB bytes
+    // The integer, the bits of the real, or where the bytes start in `bytes`.
+    int64_t value = 0;
+  };
+  int columns = 0;
+  int64_t rows = 0;
+  std::vector<Cell> cells;  // row after row
+  std::string bytes;
+
+  size_t Footprint() const { return cells.size() * sizeof(Cell) + bytes.size(); }
+};
 
 // Told once, with a one-line text, when the source is locked by a writer and
 // the open waits for it.
@@ -89,7 +106,11 @@ class SqliteSource {
   // A cursor over the rows of `table`, columns in table order. The cursor
   // uses this source's connection and must not outlive it.
   std::unique_ptr<SqliteRowCursor> OpenRows(const SqliteTable& table);
-  // The same cursor, stopping after the first `count` rows.
+  // The same cursor, stopping after the first `count` rows. One that finds
+  // fewer has read the whole table: its rows, when they are small, are kept
+  // for the next OpenRows of the table, which gives them again without
+  // reading the file (a small table is then read once for its scan and its
+  // copy, in the same read transaction).
   std::unique_ptr<SqliteRowCursor> OpenFirstRows(const SqliteTable& table, int64_t count);
 
   // Keeps the page cache within `kibibytes`, for a connection that reads each
@@ -136,10 +157,19 @@ class SqliteSource {
   // The statement of `sql`, owned by the caller; throws SqliteError naming the table.
   sqlite3_stmt* PrepareRows(const SqliteTable& table, const std::string& sql);
 
+  friend class SqliteRowCursor;
+  // Keeps the rows of `table` for OpenRows, within kKeptBytes in all.
+  void Keep(const SqliteTable& table, std::unique_ptr<KeptRows> rows);
+
+  // The most memory the kept rows of all tables take.
+  static constexpr size_t kKeptBytes = size_t{4} << 20;
+
   std::string m_path;
   sqlite3* m_db = nullptr;
   WaitNotice m_onWait;
   SqliteSchema m_schema;
+  std::unordered_map<const SqliteTable*, std::unique_ptr<KeptRows>> m_kept;
+  size_t m_keptBytes = 0;
 };
 
 // Streams one table row by row; each cell keeps its own storage class. Cell
@@ -147,6 +177,8 @@ class SqliteSource {
 class SqliteRowCursor {
  public:
   SqliteRowCursor(sqlite3* db, sqlite3_stmt* statement, std::string table);
+  // Gives `rows` again, as they were read.
+  SqliteRowCursor(std::unique_ptr<KeptRows> rows, std::string table);
   SqliteRowCursor(const SqliteRowCursor&) = delete;
   SqliteRowCursor& operator=(const SqliteRowCursor&) = delete;
   ~SqliteRowCursor();
@@ -168,11 +200,26 @@ class SqliteRowCursor {
   std::string_view Bytes(int column) const;
 
  private:
-  sqlite3* m_db;
-  sqlite3_stmt* m_statement;
+  friend class SqliteSource;
+  // Adds the current row to m_record, or drops the record when the rows
+  // grow beyond what the source keeps.
+  void Record();
+
+  sqlite3* m_db = nullptr;
+  sqlite3_stmt* m_statement = nullptr;
   std::string m_table;
   int m_columns;
   int64_t m_row = 0;
+  // Kept rows given again, and the current one's cells; null for a cursor
+  // that reads the file.
+  std::unique_ptr<KeptRows> m_kept;
+  const KeptRows::Cell* m_cells = nullptr;
+  // While the rows are recorded for the source to keep: the record, the
+  // table and the limit of the statement (fewer rows than it: the whole table).
+  std::unique_ptr<KeptRows> m_record;
+  SqliteSource* m_keeper = nullptr;
+  const SqliteTable* m_keptTable = nullptr;
+  int64_t m_limit = 0;
 };
 
 }  // namespace zvdump
