@@ -135,13 +135,13 @@ std::string FoldedName(const std::string& name) {
   return folded;
 }
 
-// Whether `sql` has "REFERENCES" anywhere, in any case: a table without it
-// has no foreign key.
-bool MayReference(const std::string& sql) {
-  static const char kWord[] = "references";
-  const size_t length = sizeof kWord - 1;
-  for (size_t i = 0; i + length <= sql.size(); ++i) {
-    if (sqlite3_strnicmp(sql.c_str() + i, kWord, static_cast<int>(length)) == 0) return true;
+// Whether `sql` has `word` (lower case) anywhere, in any ASCII case, as
+// SQLite reads keywords: a table without "references" has no foreign key.
+bool Mentions(const std::string& sql, std::string_view word) {
+  for (size_t i = 0; i + word.size() <= sql.size(); ++i) {
+    if (sqlite3_strnicmp(sql.c_str() + i, word.data(), static_cast<int>(word.size())) == 0) {
+      return true;
+    }
   }
   return false;
 }
@@ -214,13 +214,31 @@ SqliteSource::SqliteSource(const std::string& path, SiblingTag) : m_path(path) {
 }
 
 std::unique_ptr<SqliteSource> SqliteSource::OpenSibling() {
+  return SiblingOpener()();
+}
+
+std::function<std::unique_ptr<SqliteSource>()> SqliteSource::SiblingOpener() {
   if (InWalMode()) {
     throw SqliteError("'" + m_path + "': in WAL mode a second connection reads a newer state");
   }
-  return std::unique_ptr<SqliteSource>(new SqliteSource(m_path, SiblingTag{}));
+  return [this] { return std::unique_ptr<SqliteSource>(new SqliteSource(m_path, SiblingTag{})); };
+}
+
+void SqliteSource::TakeKeptRows(SqliteSource& sibling) {
+  for (auto& [table, rows] : sibling.m_kept) {
+    if (m_keptBytes + rows->data.size() > kKeptBytes || m_kept.count(table)) continue;
+    Keep(*table, std::move(rows));
+  }
+  sibling.m_kept.clear();
+  sibling.m_keptBytes = 0;
 }
 
 void SqliteSource::Open() {
+  // SQLite's count of its memory takes one lock of the whole process at
+  // every allocation, which connections read on several threads would
+  // wait on; nothing here reads the count. Only before SQLite starts.
+  static const bool uncounted = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+  static_cast<void>(uncounted);
   const int rc =
       sqlite3_open_v2(m_path.c_str(), &m_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK) {
@@ -449,7 +467,7 @@ void SqliteSource::ReadTable(SqliteTable& table, TableQueries& queries, bool may
   keys.Reset();
   keys.Bind(1, table.name);
   int64_t currentId = -1;
-  const bool mayHaveKeys = MayReference(table.sql);
+  const bool mayHaveKeys = Mentions(table.sql, "references");
   while (mayHaveKeys && keys.Step()) {
     if (table.foreignKeys.empty() || keys.Int(0) != currentId) {
       currentId = keys.Int(0);
@@ -467,6 +485,11 @@ void SqliteSource::ReadTable(SqliteTable& table, TableQueries& queries, bool may
 }
 
 void SqliteSource::NameConstraints(SqliteTable& table) {
+  // Without these words the statement has no constraint to name or check.
+  if (!Mentions(table.sql, "references") && !Mentions(table.sql, "check") &&
+      !Mentions(table.sql, "unique")) {
+    return;
+  }
   const ConstraintNames names = ReadConstraintNames(table.sql);
   // The clauses are numbered as written; a count that differs means the
   // statement was not read as SQLite reads it, and the names are left out.
@@ -599,7 +622,7 @@ std::unique_ptr<SqliteRowCursor> SqliteSource::OpenRows(const SqliteTable& table
   if (const auto kept = m_kept.find(&table); kept != m_kept.end()) {
     std::unique_ptr<KeptRows> rows = std::move(kept->second);
     m_kept.erase(kept);
-    m_keptBytes -= rows->Footprint();
+    m_keptBytes -= rows->data.size();
     return std::make_unique<SqliteRowCursor>(std::move(rows), table.name);
   }
   return std::make_unique<SqliteRowCursor>(m_db, PrepareRows(table, SelectColumns(table)),
@@ -622,7 +645,7 @@ std::unique_ptr<SqliteRowCursor> SqliteSource::OpenFirstRows(const SqliteTable& 
 }
 
 void SqliteSource::Keep(const SqliteTable& table, std::unique_ptr<KeptRows> rows) {
-  m_keptBytes += rows->Footprint();
+  m_keptBytes += rows->data.size();
   m_kept[&table] = std::move(rows);
 }
 
@@ -703,7 +726,10 @@ SqliteRowCursor::SqliteRowCursor(sqlite3* db, sqlite3_stmt* statement, std::stri
       m_columns(sqlite3_column_count(statement)) {}
 
 SqliteRowCursor::SqliteRowCursor(std::unique_ptr<KeptRows> rows, std::string table)
-    : m_table(std::move(table)), m_columns(rows->columns), m_kept(std::move(rows)) {}
+    : m_table(std::move(table)),
+      m_columns(rows->columns),
+      m_kept(std::move(rows)),
+      m_current(static_cast<size_t>(m_columns)) {}
 
 SqliteRowCursor::~SqliteRowCursor() {
   sqlite3_finalize(m_statement);
@@ -712,7 +738,20 @@ SqliteRowCursor::~SqliteRowCursor() {
 bool SqliteRowCursor::Next() {
   if (m_kept) {
     if (m_row == m_kept->rows) return false;
-    m_cells = m_kept->cells.data() + m_row * m_columns;
+    const char* data = m_kept->data.data();
+    for (KeptRows::Cell& cell : m_current) {
+      cell.type = static_cast<StorageClass>(data[m_keptAt++]);
+      if (cell.type == StorageClass::kInteger || cell.type == StorageClass::kReal) {
+        std::memcpy(&cell.value, data + m_keptAt, sizeof cell.value);
+        m_keptAt += sizeof cell.value;
+      } else if (cell.type != StorageClass::kNull) {
+        std::memcpy(&cell.size, data + m_keptAt, sizeof cell.size);
+        m_keptAt += sizeof cell.size;
+        cell.value = static_cast<int64_t>(m_keptAt);
+        m_keptAt += cell.size;
+      }
+    }
+    m_cells = m_current.data();
     ++m_row;
     return true;
   }
@@ -740,24 +779,24 @@ void SqliteRowCursor::Restart(int64_t from, int64_t to) {
 }
 
 void SqliteRowCursor::Record() {
-  KeptRows& record = *m_record;
+  std::string& data = m_record->data;
   for (int c = 0; c < m_columns; ++c) {
-    KeptRows::Cell cell;
-    cell.type = Type(c);
-    if (cell.type == StorageClass::kInteger) {
-      cell.value = sqlite3_column_int64(m_statement, c);
-    } else if (cell.type == StorageClass::kReal) {
-      cell.value = std::bit_cast<int64_t>(sqlite3_column_double(m_statement, c));
-    } else if (cell.type != StorageClass::kNull) {
+    const StorageClass type = Type(c);
+    data += static_cast<char>(type);
+    if (type == StorageClass::kInteger || type == StorageClass::kReal) {
+      const int64_t value = type == StorageClass::kInteger
+                                ? sqlite3_column_int64(m_statement, c)
+                                : std::bit_cast<int64_t>(sqlite3_column_double(m_statement, c));
+      data.append(reinterpret_cast<const char*>(&value), sizeof value);
+    } else if (type != StorageClass::kNull) {
       const std::string_view bytes = Bytes(c);
-      cell.value = static_cast<int64_t>(record.bytes.size());
-      cell.size = static_cast<uint32_t>(bytes.size());
-      record.bytes += bytes;
+      const auto size = static_cast<uint32_t>(bytes.size());
+      data.append(reinterpret_cast<const char*>(&size), sizeof size);
+      data += bytes;
     }
-    record.cells.push_back(cell);
   }
-  ++record.rows;
-  if (m_keeper->m_keptBytes + record.Footprint() > SqliteSource::kKeptBytes) m_record.reset();
+  ++m_record->rows;
+  if (m_keeper->m_keptBytes + data.size() > SqliteSource::kKeptBytes) m_record.reset();
 }
 
 StorageClass SqliteRowCursor::Type(int column) const {
@@ -800,7 +839,7 @@ std::string_view SqliteRowCursor::Bytes(int column) const {
   if (m_cells) {
     const KeptRows::Cell& cell = m_cells[column];
     if (cell.size == 0) return {};
-    return std::string_view(m_kept->bytes).substr(static_cast<size_t>(cell.value), cell.size);
+    return std::string_view(m_kept->data).substr(static_cast<size_t>(cell.value), cell.size);
   }
   // The pointer first, then the length: that is the order SQLite documents.
   const void* data = sqlite3_column_type(m_statement, column) == SQLITE_BLOB

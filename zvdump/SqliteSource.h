@@ -51,18 +51,18 @@ class SqliteRowCursor;
 
 // Rows read once, to be given again: each cell as SQLite gave it.
 struct KeptRows {
+  // One cell as a cursor gives it again.
   struct Cell {
     StorageClass type = StorageClass::kNull;
     uint32_t size = 0;  // of TEXT and BLOB bytes
-    // The integer, the bits of the real, or where the bytes start in `bytes`.
+    // The integer, the bits of the real, or where the bytes start in `data`.
     int64_t value = 0;
   };
   int columns = 0;
   int64_t rows = 0;
-  std::vector<Cell> cells;  // row after row
-  std::string bytes;
-
-  size_t Footprint() const { return cells.size() * sizeof(Cell) + bytes.size(); }
+  // Row after row, cell after cell: the storage class in one byte, then the
+  // integer or the real's bits in 8 bytes, or the length in 4 and the bytes.
+  std::string data;
 };
 
 // Told once, with a one-line text, when the source is locked by a writer and
@@ -89,6 +89,13 @@ class SqliteSource {
   // top of this file); it has no schema of its own. Throws SqliteError in
   // WAL mode and when the file cannot be opened again.
   std::unique_ptr<SqliteSource> OpenSibling();
+  // Opens siblings from other threads: the WAL check is made here, once
+  // (throwing as OpenSibling does); each call of the result opens one, or
+  // throws SqliteError. The result must not outlive this source.
+  std::function<std::unique_ptr<SqliteSource>()> SiblingOpener();
+  // Takes the rows `sibling` keeps (see OpenFirstRows), as far as this
+  // source keeps rows, so that the copy of those tables here gives them again.
+  void TakeKeptRows(SqliteSource& sibling);
 
   const std::string& Path() const { return m_path; }
   const SqliteSchema& Schema() const { return m_schema; }
@@ -210,9 +217,11 @@ class SqliteRowCursor {
   std::string m_table;
   int m_columns;
   int64_t m_row = 0;
-  // Kept rows given again, and the current one's cells; null for a cursor
-  // that reads the file.
+  // Kept rows given again, where the next one starts, and the current one's
+  // cells; null for a cursor that reads the file.
   std::unique_ptr<KeptRows> m_kept;
+  size_t m_keptAt = 0;
+  std::vector<KeptRows::Cell> m_current;
   const KeptRows::Cell* m_cells = nullptr;
   // While the rows are recorded for the source to keep: the record, the
   // table and the limit of the statement (fewer rows than it: the whole table).
