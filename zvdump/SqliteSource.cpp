@@ -108,11 +108,17 @@ void CheckSourceFile(const std::string& path) {
 }
 
 // SELECT of every column of `table`, in table order.
-std::string SelectColumns(const SqliteTable& table) {
+std::string SelectColumns(const SqliteTable& table, BlobRead blobs = BlobRead::kBytes) {
   std::string sql = "SELECT ";
   for (size_t i = 0; i < table.columns.size(); ++i) {
     if (i) sql += ", ";
-    sql += QuoteSqliteName(table.columns[i].name);
+    const std::string name = QuoteSqliteName(table.columns[i].name);
+    // typeof() and length() of a column leave a BLOB's pages unread, and a
+    // zeroblob of its length has its type and size without its bytes.
+    sql += blobs == BlobRead::kLength
+               ? "CASE WHEN typeof(" + name + ") = 'blob' THEN zeroblob(length(" + name +
+                     ")) ELSE " + name + " END"
+               : name;
   }
   return sql + " FROM main." + QuoteSqliteName(table.name);
 }
@@ -594,14 +600,14 @@ int64_t SqliteSource::CountRows(const SqliteTable& table) {
   return count.Int(0);
 }
 
-std::unique_ptr<SqliteRowCursor> SqliteSource::OpenRows(const SqliteTable& table) {
-  return std::make_unique<SqliteRowCursor>(m_db, PrepareRows(table, SelectColumns(table)),
+std::unique_ptr<SqliteRowCursor> SqliteSource::OpenRows(const SqliteTable& table, BlobRead blobs) {
+  return std::make_unique<SqliteRowCursor>(m_db, PrepareRows(table, SelectColumns(table, blobs)),
                                            table.name);
 }
 
 std::unique_ptr<SqliteRowCursor> SqliteSource::OpenFirstRows(const SqliteTable& table,
-                                                             int64_t count) {
-  sqlite3_stmt* statement = PrepareRows(table, SelectColumns(table) + " LIMIT ?1");
+                                                             int64_t count, BlobRead blobs) {
+  sqlite3_stmt* statement = PrepareRows(table, SelectColumns(table, blobs) + " LIMIT ?1");
   sqlite3_bind_int64(statement, 1, count);
   return std::make_unique<SqliteRowCursor>(m_db, statement, table.name);
 }
@@ -636,10 +642,10 @@ std::unique_ptr<SqliteRowCursor> SqliteSource::OpenColumns(const SqliteTable& ta
 }
 
 std::unique_ptr<SqliteRowCursor> SqliteSource::OpenRows(const SqliteTable& table, int64_t from,
-                                                        int64_t to) {
+                                                        int64_t to, BlobRead blobs) {
   const std::string rowid = RowidName(table);
-  sqlite3_stmt* statement = PrepareRows(
-      table, SelectColumns(table) + " WHERE " + rowid + " BETWEEN ?1 AND ?2 ORDER BY " + rowid);
+  sqlite3_stmt* statement = PrepareRows(table, SelectColumns(table, blobs) + " WHERE " + rowid +
+                                                   " BETWEEN ?1 AND ?2 ORDER BY " + rowid);
   sqlite3_bind_int64(statement, 1, from);
   sqlite3_bind_int64(statement, 2, to);
   return std::make_unique<SqliteRowCursor>(m_db, statement, table.name);
@@ -725,6 +731,10 @@ int64_t SqliteRowCursor::Integer(int column) const {
 
 double SqliteRowCursor::Real(int column) const {
   return sqlite3_column_double(m_statement, column);
+}
+
+int64_t SqliteRowCursor::Length(int column) const {
+  return sqlite3_column_bytes(m_statement, column);
 }
 
 std::string_view SqliteRowCursor::Bytes(int column) const {

@@ -48,6 +48,10 @@ enum class StorageClass { kNull, kInteger, kReal, kText, kBlob };
 
 class SqliteRowCursor;
 
+// What a cursor reads of a BLOB cell: its bytes, or only its length (Bytes
+// then gives zeros), which spares reading the pages that hold the bytes.
+enum class BlobRead { kBytes, kLength };
+
 // Told once, with a one-line text, when the source is locked by a writer and
 // the open waits for it.
 using WaitNotice = std::function<void(const std::string&)>;
@@ -88,9 +92,11 @@ class SqliteSource {
   int64_t CountRows(const SqliteTable& table);
   // A cursor over the rows of `table`, columns in table order. The cursor
   // uses this source's connection and must not outlive it.
-  std::unique_ptr<SqliteRowCursor> OpenRows(const SqliteTable& table);
+  std::unique_ptr<SqliteRowCursor> OpenRows(const SqliteTable& table,
+                                            BlobRead blobs = BlobRead::kBytes);
   // The same cursor, stopping after the first `count` rows.
-  std::unique_ptr<SqliteRowCursor> OpenFirstRows(const SqliteTable& table, int64_t count);
+  std::unique_ptr<SqliteRowCursor> OpenFirstRows(const SqliteTable& table, int64_t count,
+                                                 BlobRead blobs = BlobRead::kBytes);
 
   // Keeps the page cache within `kibibytes`, for a connection that reads each
   // page once.
@@ -112,7 +118,8 @@ class SqliteSource {
                                                const std::vector<int>& columns);
   // A cursor over the rows whose rowid lies in [from, to], in rowid order;
   // only for a table with RowidBounds.
-  std::unique_ptr<SqliteRowCursor> OpenRows(const SqliteTable& table, int64_t from, int64_t to);
+  std::unique_ptr<SqliteRowCursor> OpenRows(const SqliteTable& table, int64_t from, int64_t to,
+                                            BlobRead blobs = BlobRead::kBytes);
 
  private:
   struct SiblingTag {};
@@ -166,6 +173,9 @@ class SqliteRowCursor {
   double Real(int column) const;
   // The bytes of a TEXT (UTF-8, as stored) or BLOB cell.
   std::string_view Bytes(int column) const;
+  // The length in bytes of a TEXT or BLOB cell, without reading the bytes of
+  // a BLOB read for its length.
+  int64_t Length(int column) const;
 
  private:
   sqlite3* m_db;

@@ -78,8 +78,9 @@ bool RunTasks(SqliteSource& source, const std::vector<const SqliteTable*>& table
       for (size_t i = next++; i < tasks.size() && !failed; i = next++) {
         Task& task = tasks[i];
         const SqliteTable& table = *tables[task.table];
-        auto cursor = task.range ? connection.OpenRows(table, task.range->first, task.range->second)
-                                 : connection.OpenRows(table);
+        auto cursor = task.range ? connection.OpenRows(table, task.range->first, task.range->second,
+                                                       BlobRead::kLength)
+                                 : connection.OpenRows(table, BlobRead::kLength);
         task.stats = ScanRows(*cursor, table, scriptIsUtf8);
       }
     } catch (const std::exception&) {
@@ -113,7 +114,7 @@ std::vector<size_t> ScanSmallTables(SqliteSource& source,
       rest.push_back(t);
       continue;
     }
-    auto cursor = source.OpenFirstRows(*tables[t], allowed + 1);
+    auto cursor = source.OpenFirstRows(*tables[t], allowed + 1, BlobRead::kLength);
     TableStats found = ScanRows(*cursor, *tables[t], scriptIsUtf8);
     read += found.rows;
     if (found.rows > allowed) {
