@@ -207,7 +207,7 @@ TableStats ScanRows(SqliteRowCursor& cursor, const SqliteTable& table, bool scri
           rowBytes += 26;
           break;
         case StorageClass::kText: {
-          const std::string_view bytes = cursor.Bytes(i);
+          const std::string_view bytes = cursor.Text(i);
           const bool quotable = column.AddText(bytes);
           rowBytes +=
               scriptIsUtf8 && quotable ? QuotedLiteralBytes(bytes) : HexLiteralBytes(bytes.size());

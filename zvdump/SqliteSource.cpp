@@ -738,13 +738,27 @@ int64_t SqliteRowCursor::Length(int column) const {
 }
 
 std::string_view SqliteRowCursor::Bytes(int column) const {
-  // The pointer first, then the length: that is the order SQLite documents.
-  const void* data = sqlite3_column_type(m_statement, column) == SQLITE_BLOB
-                         ? sqlite3_column_blob(m_statement, column)
-                         : static_cast<const void*>(sqlite3_column_text(m_statement, column));
-  const int length = sqlite3_column_bytes(m_statement, column);
+  return sqlite3_column_type(m_statement, column) == SQLITE_BLOB ? Blob(column) : Text(column);
+}
+
+namespace {
+
+// The pointer first, then the length: that is the order SQLite documents.
+std::string_view ViewOf(const void* data, int length) {
   if (!data || length <= 0) return {};
   return {static_cast<const char*>(data), static_cast<size_t>(length)};
+}
+
+}  // namespace
+
+std::string_view SqliteRowCursor::Text(int column) const {
+  const unsigned char* data = sqlite3_column_text(m_statement, column);
+  return ViewOf(data, sqlite3_column_bytes(m_statement, column));
+}
+
+std::string_view SqliteRowCursor::Blob(int column) const {
+  const void* data = sqlite3_column_blob(m_statement, column);
+  return ViewOf(data, sqlite3_column_bytes(m_statement, column));
 }
 
 }  // namespace zvdump

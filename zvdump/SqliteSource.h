@@ -173,6 +173,9 @@ class SqliteRowCursor {
   double Real(int column) const;
   // The bytes of a TEXT (UTF-8, as stored) or BLOB cell.
   std::string_view Bytes(int column) const;
+  // The same for a cell known to be TEXT, or known to be a BLOB.
+  std::string_view Text(int column) const;
+  std::string_view Blob(int column) const;
   // The length in bytes of a TEXT or BLOB cell, without reading the bytes of
   // a BLOB read for its length.
   int64_t Length(int column) const;
