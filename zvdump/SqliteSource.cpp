@@ -12,6 +12,7 @@
 #include <set>
 
 #include "zvdump/ConstraintNames.h"
+#include "zvdump/DeclaredType.h"
 
 namespace zvdump {
 namespace {
@@ -114,11 +115,14 @@ std::string SelectColumns(const SqliteTable& table, BlobRead blobs = BlobRead::k
     if (i) sql += ", ";
     const std::string name = QuoteSqliteName(table.columns[i].name);
     // typeof() and length() of a column leave a BLOB's pages unread, and a
-    // zeroblob of its length has its type and size without its bytes.
-    sql += blobs == BlobRead::kLength
-               ? "CASE WHEN typeof(" + name + ") = 'blob' THEN zeroblob(length(" + name +
-                     ")) ELSE " + name + " END"
-               : name;
+    // zeroblob of its length has its type and size without its bytes. Only
+    // where BLOBs belong: elsewhere the test would cost every cell more than
+    // the rare BLOB saves.
+    const bool lengthOnly =
+        blobs == BlobRead::kLength && AffinityOf(table.columns[i].declaredType) == Affinity::kBlob;
+    sql += lengthOnly ? "CASE WHEN typeof(" + name + ") = 'blob' THEN zeroblob(length(" + name +
+                            ")) ELSE " + name + " END"
+                      : name;
   }
   return sql + " FROM main." + QuoteSqliteName(table.name);
 }

@@ -48,7 +48,8 @@ enum class StorageClass { kNull, kInteger, kReal, kText, kBlob };
 
 class SqliteRowCursor;
 
-// What a cursor reads of a BLOB cell: its bytes, or only its length (Bytes
+// What a cursor reads of a BLOB cell: its bytes, or, in a column of BLOB
+// affinity (no declared type, or one naming BLOB), only its length (Bytes
 // then gives zeros), which spares reading the pages that hold the bytes.
 enum class BlobRead { kBytes, kLength };
 
