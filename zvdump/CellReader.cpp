@@ -37,13 +37,13 @@ void ReadCell(const SqliteRowCursor& cursor, int column, ValueKind kind, const S
       return;
     }
     case StorageClass::kText:
-      cell.text = cursor.Bytes(column);
+      cell.text = cursor.Text(column);
       cell.form = check == TextCheck::kKnownValid && page.utf8
                       ? CellForm::kText
                       : TextCellForm(cell.text, kind, page);
       return;
     case StorageClass::kBlob:
-      cell.text = cursor.Bytes(column);
+      cell.text = cursor.Blob(column);
       cell.form = CellForm::kBytes;
       return;
   }

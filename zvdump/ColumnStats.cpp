@@ -102,9 +102,9 @@ bool ColumnStats::AddText(std::string_view bytes) {
   return !scan.hasNul;
 }
 
-void ColumnStats::AddBlob(std::string_view bytes) {
+void ColumnStats::AddBlobOfLength(int64_t length) {
   ++blobs;
-  maxBlobBytes = std::max<int64_t>(maxBlobBytes, bytes.size());
+  maxBlobBytes = std::max(maxBlobBytes, length);
 }
 
 bool ColumnStats::IntegersFitDouble() const {
@@ -176,7 +176,7 @@ void TableStats::Merge(const TableStats& later) {
 }
 
 TableStats ScanTable(SqliteSource& source, const SqliteTable& table, bool scriptIsUtf8) {
-  auto cursor = source.OpenRows(table);
+  auto cursor = source.OpenRows(table, BlobRead::kLength);
   return ScanRows(*cursor, table, scriptIsUtf8);
 }
 
@@ -207,16 +207,18 @@ TableStats ScanRows(SqliteRowCursor& cursor, const SqliteTable& table, bool scri
           rowBytes += 26;
           break;
         case StorageClass::kText: {
-          const std::string_view bytes = cursor.Bytes(i);
+          const std::string_view bytes = cursor.Text(i);
           const bool quotable = column.AddText(bytes);
           rowBytes +=
               scriptIsUtf8 && quotable ? QuotedLiteralBytes(bytes) : HexLiteralBytes(bytes.size());
           break;
         }
-        case StorageClass::kBlob:
-          column.AddBlob(cursor.Bytes(i));
-          rowBytes += HexLiteralBytes(cursor.Bytes(i).size());
+        case StorageClass::kBlob: {
+          const int64_t length = cursor.Length(i);
+          column.AddBlobOfLength(length);
+          rowBytes += HexLiteralBytes(length);
           break;
+        }
       }
     }
     stats.statementBytes += rowBytes;

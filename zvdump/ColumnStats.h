@@ -58,7 +58,8 @@ struct ColumnStats {
   void AddReal(double value);
   // True when the text can be written as quoted text (valid UTF-8, no NUL).
   bool AddText(std::string_view bytes);
-  void AddBlob(std::string_view bytes);
+  void AddBlob(std::string_view bytes) { AddBlobOfLength(static_cast<int64_t>(bytes.size())); }
+  void AddBlobOfLength(int64_t length);
 
   // Takes in the stats of rows that come after these ones.
   void Merge(const ColumnStats& later);

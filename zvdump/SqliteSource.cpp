@@ -13,6 +13,7 @@
 #include <set>
 
 #include "zvdump/ConstraintNames.h"
+#include "zvdump/DeclaredType.h"
 
 namespace zvdump {
 namespace {
@@ -109,11 +110,20 @@ void CheckSourceFile(const std::string& path) {
 }
 
 // SELECT of every column of `table`, in table order.
-std::string SelectColumns(const SqliteTable& table) {
+std::string SelectColumns(const SqliteTable& table, BlobRead blobs = BlobRead::kBytes) {
   std::string sql = "SELECT ";
   for (size_t i = 0; i < table.columns.size(); ++i) {
     if (i) sql += ", ";
-    sql += QuoteSqliteName(table.columns[i].name);
+    const std::string name = QuoteSqliteName(table.columns[i].name);
+    // typeof() and length() of a column leave a BLOB's pages unread, and a
+    // zeroblob of its length has its type and size without its bytes. Only
+    // where BLOBs belong: elsewhere the test would cost every cell more than
+    // the rare BLOB saves.
+    const bool lengthOnly =
+        blobs == BlobRead::kLength && AffinityOf(table.columns[i].declaredType) == Affinity::kBlob;
+    sql += lengthOnly ? "CASE WHEN typeof(" + name + ") = 'blob' THEN zeroblob(length(" + name +
+                            ")) ELSE " + name + " END"
+                      : name;
   }
   return sql + " FROM main." + QuoteSqliteName(table.name);
 }
@@ -144,6 +154,12 @@ bool Mentions(const std::string& sql, std::string_view word) {
     }
   }
   return false;
+}
+
+// The bytes of a kept TEXT or BLOB cell.
+std::string_view KeptBytes(const KeptRows& rows, const KeptRows::Cell& cell) {
+  if (cell.size == 0) return {};
+  return std::string_view(rows.data).substr(static_cast<size_t>(cell.value), cell.size);
 }
 
 bool IsInternalName(const std::string& name) {
@@ -618,20 +634,21 @@ int64_t SqliteSource::CountRows(const SqliteTable& table) {
   return count.Int(0);
 }
 
-std::unique_ptr<SqliteRowCursor> SqliteSource::OpenRows(const SqliteTable& table) {
-  if (const auto kept = m_kept.find(&table); kept != m_kept.end()) {
+std::unique_ptr<SqliteRowCursor> SqliteSource::OpenRows(const SqliteTable& table, BlobRead blobs) {
+  const auto kept = blobs == BlobRead::kBytes ? m_kept.find(&table) : m_kept.end();
+  if (kept != m_kept.end()) {
     std::unique_ptr<KeptRows> rows = std::move(kept->second);
     m_kept.erase(kept);
     m_keptBytes -= rows->data.size();
     return std::make_unique<SqliteRowCursor>(std::move(rows), table.name);
   }
-  return std::make_unique<SqliteRowCursor>(m_db, PrepareRows(table, SelectColumns(table)),
+  return std::make_unique<SqliteRowCursor>(m_db, PrepareRows(table, SelectColumns(table, blobs)),
                                            table.name);
 }
 
 std::unique_ptr<SqliteRowCursor> SqliteSource::OpenFirstRows(const SqliteTable& table,
-                                                             int64_t count) {
-  sqlite3_stmt* statement = PrepareRows(table, SelectColumns(table) + " LIMIT ?1");
+                                                             int64_t count, BlobRead blobs) {
+  sqlite3_stmt* statement = PrepareRows(table, SelectColumns(table, blobs) + " LIMIT ?1");
   sqlite3_bind_int64(statement, 1, count);
   auto cursor = std::make_unique<SqliteRowCursor>(m_db, statement, table.name);
   if (m_keptBytes < kKeptBytes && !m_kept.count(&table)) {
@@ -640,6 +657,7 @@ std::unique_ptr<SqliteRowCursor> SqliteSource::OpenFirstRows(const SqliteTable& 
     cursor->m_keeper = this;
     cursor->m_keptTable = &table;
     cursor->m_limit = count;
+    cursor->m_blobLengths = blobs == BlobRead::kLength;
   }
   return cursor;
 }
@@ -679,10 +697,10 @@ std::unique_ptr<SqliteRowCursor> SqliteSource::OpenColumns(const SqliteTable& ta
 }
 
 std::unique_ptr<SqliteRowCursor> SqliteSource::OpenRows(const SqliteTable& table, int64_t from,
-                                                        int64_t to) {
+                                                        int64_t to, BlobRead blobs) {
   const std::string rowid = RowidName(table);
-  sqlite3_stmt* statement = PrepareRows(
-      table, SelectColumns(table) + " WHERE " + rowid + " BETWEEN ?1 AND ?2 ORDER BY " + rowid);
+  sqlite3_stmt* statement = PrepareRows(table, SelectColumns(table, blobs) + " WHERE " + rowid +
+                                                   " BETWEEN ?1 AND ?2 ORDER BY " + rowid);
   sqlite3_bind_int64(statement, 1, from);
   sqlite3_bind_int64(statement, 2, to);
   return std::make_unique<SqliteRowCursor>(m_db, statement, table.name);
@@ -788,6 +806,10 @@ void SqliteRowCursor::Record() {
                                 ? sqlite3_column_int64(m_statement, c)
                                 : std::bit_cast<int64_t>(sqlite3_column_double(m_statement, c));
       data.append(reinterpret_cast<const char*>(&value), sizeof value);
+    } else if (type == StorageClass::kBlob && m_blobLengths) {
+      // Its bytes were not read: the copy reads the table again.
+      m_record.reset();
+      return;
     } else if (type != StorageClass::kNull) {
       const std::string_view bytes = Bytes(c);
       const auto size = static_cast<uint32_t>(bytes.size());
@@ -835,19 +857,36 @@ double SqliteRowCursor::Real(int column) const {
   return sqlite3_column_double(m_statement, column);
 }
 
+int64_t SqliteRowCursor::Length(int column) const {
+  if (m_cells) return m_cells[column].size;
+  return sqlite3_column_bytes(m_statement, column);
+}
+
 std::string_view SqliteRowCursor::Bytes(int column) const {
-  if (m_cells) {
-    const KeptRows::Cell& cell = m_cells[column];
-    if (cell.size == 0) return {};
-    return std::string_view(m_kept->data).substr(static_cast<size_t>(cell.value), cell.size);
-  }
-  // The pointer first, then the length: that is the order SQLite documents.
-  const void* data = sqlite3_column_type(m_statement, column) == SQLITE_BLOB
-                         ? sqlite3_column_blob(m_statement, column)
-                         : static_cast<const void*>(sqlite3_column_text(m_statement, column));
-  const int length = sqlite3_column_bytes(m_statement, column);
+  if (m_cells) return KeptBytes(*m_kept, m_cells[column]);
+  return sqlite3_column_type(m_statement, column) == SQLITE_BLOB ? Blob(column) : Text(column);
+}
+
+namespace {
+
+// The pointer first, then the length: that is the order SQLite documents.
+std::string_view ViewOf(const void* data, int length) {
   if (!data || length <= 0) return {};
   return {static_cast<const char*>(data), static_cast<size_t>(length)};
+}
+
+}  // namespace
+
+std::string_view SqliteRowCursor::Text(int column) const {
+  if (m_cells) return KeptBytes(*m_kept, m_cells[column]);
+  const unsigned char* data = sqlite3_column_text(m_statement, column);
+  return ViewOf(data, sqlite3_column_bytes(m_statement, column));
+}
+
+std::string_view SqliteRowCursor::Blob(int column) const {
+  if (m_cells) return KeptBytes(*m_kept, m_cells[column]);
+  const void* data = sqlite3_column_blob(m_statement, column);
+  return ViewOf(data, sqlite3_column_bytes(m_statement, column));
 }
 
 }  // namespace zvdump

@@ -65,6 +65,11 @@ struct KeptRows {
   std::string data;
 };
 
+// What a cursor reads of a BLOB cell: its bytes, or, in a column of BLOB
+// affinity (no declared type, or one naming BLOB), only its length (Bytes
+// then gives zeros), which spares reading the pages that hold the bytes.
+enum class BlobRead { kBytes, kLength };
+
 // Told once, with a one-line text, when the source is locked by a writer and
 // the open waits for it.
 using WaitNotice = std::function<void(const std::string&)>;
@@ -112,13 +117,16 @@ class SqliteSource {
   int64_t CountRows(const SqliteTable& table);
   // A cursor over the rows of `table`, columns in table order. The cursor
   // uses this source's connection and must not outlive it.
-  std::unique_ptr<SqliteRowCursor> OpenRows(const SqliteTable& table);
+  std::unique_ptr<SqliteRowCursor> OpenRows(const SqliteTable& table,
+                                            BlobRead blobs = BlobRead::kBytes);
   // The same cursor, stopping after the first `count` rows. One that finds
-  // fewer has read the whole table: its rows, when they are small, are kept
-  // for the next OpenRows of the table, which gives them again without
-  // reading the file (a small table is then read once for its scan and its
-  // copy, in the same read transaction).
-  std::unique_ptr<SqliteRowCursor> OpenFirstRows(const SqliteTable& table, int64_t count);
+  // fewer has read the whole table: its rows, when they are small (and hold
+  // no BLOB read for its length), are kept for the next OpenRows of the
+  // table that reads the bytes, which gives them again without reading the
+  // file (a small table is then read once for its scan and its copy, in the
+  // same read transaction).
+  std::unique_ptr<SqliteRowCursor> OpenFirstRows(const SqliteTable& table, int64_t count,
+                                                 BlobRead blobs = BlobRead::kBytes);
 
   // Keeps the page cache within `kibibytes`, for a connection that reads each
   // page once.
@@ -140,7 +148,8 @@ class SqliteSource {
                                                const std::vector<int>& columns);
   // A cursor over the rows whose rowid lies in [from, to], in rowid order;
   // only for a table with RowidBounds.
-  std::unique_ptr<SqliteRowCursor> OpenRows(const SqliteTable& table, int64_t from, int64_t to);
+  std::unique_ptr<SqliteRowCursor> OpenRows(const SqliteTable& table, int64_t from, int64_t to,
+                                            BlobRead blobs = BlobRead::kBytes);
 
  private:
   struct SiblingTag {};
@@ -205,6 +214,12 @@ class SqliteRowCursor {
   double Real(int column) const;
   // The bytes of a TEXT (UTF-8, as stored) or BLOB cell.
   std::string_view Bytes(int column) const;
+  // The same for a cell known to be TEXT, or known to be a BLOB.
+  std::string_view Text(int column) const;
+  std::string_view Blob(int column) const;
+  // The length in bytes of a TEXT or BLOB cell, without reading the bytes of
+  // a BLOB read for its length.
+  int64_t Length(int column) const;
 
  private:
   friend class SqliteSource;
@@ -229,6 +244,7 @@ class SqliteRowCursor {
   SqliteSource* m_keeper = nullptr;
   const SqliteTable* m_keptTable = nullptr;
   int64_t m_limit = 0;
+  bool m_blobLengths = false;  // BLOBs of the statement may be zeros of their length
 };
 
 }  // namespace zvdump

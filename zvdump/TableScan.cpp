@@ -82,8 +82,9 @@ bool RunTasks(SqliteSource& source, const std::vector<const SqliteTable*>& table
       for (size_t i = next++; i < tasks.size() && !failed; i = next++) {
         Task& task = tasks[i];
         const SqliteTable& table = *tables[task.table];
-        auto cursor = task.range ? connection.OpenRows(table, task.range->first, task.range->second)
-                                 : connection.OpenRows(table);
+        auto cursor = task.range ? connection.OpenRows(table, task.range->first, task.range->second,
+                                                       BlobRead::kLength)
+                                 : connection.OpenRows(table, BlobRead::kLength);
         task.stats = ScanRows(*cursor, table, scriptIsUtf8);
       }
     } catch (const std::exception&) {
@@ -117,7 +118,7 @@ void ScanSmallTablesOn(SqliteSource& connection, const std::vector<const SqliteT
       large[t] = 1;
       continue;
     }
-    auto cursor = connection.OpenFirstRows(*tables[t], allowed + 1);
+    auto cursor = connection.OpenFirstRows(*tables[t], allowed + 1, BlobRead::kLength);
     TableStats found = ScanRows(*cursor, *tables[t], scriptIsUtf8);
     read += found.rows;
     if (found.rows > allowed) {

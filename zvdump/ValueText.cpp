@@ -2,7 +2,6 @@
 #include "zvdump/ValueText.h"
 
 #include <array>
-#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -127,10 +126,12 @@ int64_t QuotedLiteralBytes(std::string_view text) {
     Block v;
     std::memcpy(&v, text.data() + i, sizeof(v));
     const Block escaped =
-        (v == '\\') | (v == '\'') | (v == '"') | (v == '\n') | (v == '\r') | (v == '\x1a');
+        ((v == '\\') | (v == '\'') | (v == '"') | (v == '\n') | (v == '\r') | (v == '\x1a')) & 1;
     uint64_t halves[2];
     std::memcpy(halves, &escaped, sizeof(halves));
-    bytes += (std::popcount(halves[0]) + std::popcount(halves[1])) / 8;
+    // Lanes of 0 or 1, two by two at most 2: the multiply adds the eight
+    // bytes into the top one (no popcount instruction on every x86-64).
+    bytes += static_cast<int64_t>(((halves[0] + halves[1]) * 0x0101010101010101u) >> 56);
   }
   for (; i < text.size(); ++i) bytes += kEscapes[static_cast<unsigned char>(text[i])];
   return bytes;

@@ -235,42 +235,58 @@ TEST_F(SqliteSourceTest, StreamsEveryCellWithItsStorageClass) {
     return bytes;
   }();
   const std::vector<SqliteValue> values = {
-      SqliteValue::Null(),        SqliteValue::Int(std::numeric_limits<int64_t>::min()),
-      SqliteValue::Real(-0.5),    SqliteValue::Text(nulText),
-      SqliteValue::Text(invalid), SqliteValue::Text(""),
-      SqliteValue::Blob(""),      SqliteValue::Blob(allBytes),
+      SqliteValue::Null(),
+      SqliteValue::Int(std::numeric_limits<int64_t>::min()),
+      SqliteValue::Real(-0.5),
+      SqliteValue::Text(nulText),
+      SqliteValue::Text(invalid),
+      SqliteValue::Text(""),
+      SqliteValue::Blob(""),
+      SqliteValue::Blob(allBytes),
+      SqliteValue::Blob(std::string(200000, '\x5a')),  // on overflow pages
   };
   for (const auto& value : values) ASSERT_TRUE(m_db.Run("INSERT INTO cells VALUES (?1)", {value}));
 
   SqliteSource source(m_db.Path());
   const SqliteTable* cells = source.Schema().FindTable("cells");
-  EXPECT_EQ(source.CountRows(*cells), 8);
-  auto cursor = source.OpenRows(*cells);
-  ASSERT_EQ(cursor->ColumnCount(), 1);
-  const StorageClass expected[] = {StorageClass::kNull, StorageClass::kInteger, StorageClass::kReal,
-                                   StorageClass::kText, StorageClass::kText,    StorageClass::kText,
-                                   StorageClass::kBlob, StorageClass::kBlob};
-  for (size_t row = 0; row < values.size(); ++row) {
-    SCOPED_TRACE(row);
-    ASSERT_TRUE(cursor->Next());
-    EXPECT_EQ(cursor->RowNumber(), static_cast<int64_t>(row + 1));
-    ASSERT_EQ(cursor->Type(0), expected[row]);
-    switch (expected[row]) {
-      case StorageClass::kInteger:
-        EXPECT_EQ(cursor->Integer(0), values[row].integer);
-        break;
-      case StorageClass::kReal:
-        EXPECT_EQ(cursor->Real(0), values[row].real);
-        break;
-      case StorageClass::kText:
-      case StorageClass::kBlob:
-        EXPECT_EQ(cursor->Bytes(0), values[row].bytes);
-        break;
-      case StorageClass::kNull:
-        break;
+  EXPECT_EQ(source.CountRows(*cells), 9);
+  const StorageClass expected[] = {
+      StorageClass::kNull, StorageClass::kInteger, StorageClass::kReal,
+      StorageClass::kText, StorageClass::kText,    StorageClass::kText,
+      StorageClass::kBlob, StorageClass::kBlob,    StorageClass::kBlob};
+  // Read for their bytes, and for the lengths of BLOBs alone.
+  for (const BlobRead blobs : {BlobRead::kBytes, BlobRead::kLength}) {
+    SCOPED_TRACE(blobs == BlobRead::kBytes ? "bytes" : "lengths");
+    auto cursor = source.OpenRows(*cells, blobs);
+    ASSERT_EQ(cursor->ColumnCount(), 1);
+    for (size_t row = 0; row < values.size(); ++row) {
+      SCOPED_TRACE(row);
+      ASSERT_TRUE(cursor->Next());
+      EXPECT_EQ(cursor->RowNumber(), static_cast<int64_t>(row + 1));
+      ASSERT_EQ(cursor->Type(0), expected[row]);
+      switch (expected[row]) {
+        case StorageClass::kInteger:
+          EXPECT_EQ(cursor->Integer(0), values[row].integer);
+          break;
+        case StorageClass::kReal:
+          EXPECT_EQ(cursor->Real(0), values[row].real);
+          break;
+        case StorageClass::kText:
+          EXPECT_EQ(cursor->Bytes(0), values[row].bytes);
+          EXPECT_EQ(cursor->Length(0), static_cast<int64_t>(values[row].bytes.size()));
+          break;
+        case StorageClass::kBlob:
+          EXPECT_EQ(cursor->Length(0), static_cast<int64_t>(values[row].bytes.size()));
+          EXPECT_EQ(cursor->Bytes(0), blobs == BlobRead::kBytes
+                                          ? values[row].bytes
+                                          : std::string(values[row].bytes.size(), '\0'));
+          break;
+        case StorageClass::kNull:
+          break;
+      }
     }
+    EXPECT_FALSE(cursor->Next());
   }
-  EXPECT_FALSE(cursor->Next());
 }
 
 // Every cell of both cursors' rows, as text that tells storage classes apart.
@@ -334,6 +350,14 @@ TEST_F(SqliteSourceTest, RowsReadWholeAreGivenAgainAsTheyWere) {
                   expected.begin() + static_cast<std::ptrdiff_t>(std::min<int64_t>(limit, 3) * 3)));
     // Given again (or read again), then read from the file.
     EXPECT_EQ(CellsOf(*source.OpenRows(mixed)), expected);
+    EXPECT_EQ(CellsOf(*source.OpenRows(mixed)), expected);
+  }
+
+  // A read of BLOBs for their lengths keeps none of their zeros.
+  {
+    SqliteSource source(m_db.Path());
+    const SqliteTable& mixed = *source.Schema().FindTable("mixed");
+    EXPECT_NE(CellsOf(*source.OpenFirstRows(mixed, 100, BlobRead::kLength)), expected);
     EXPECT_EQ(CellsOf(*source.OpenRows(mixed)), expected);
   }
 

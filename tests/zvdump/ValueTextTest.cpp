@@ -211,6 +211,7 @@ TEST(ValueTextTest, LiteralSizes) {
   EXPECT_EQ(QuotedLiteralBytes("O'Neil"), 9);
   EXPECT_EQ(QuotedLiteralBytes("a\\b\r\n\x1a\"c"), 2 + 8 + 5);
   EXPECT_EQ(QuotedLiteralBytes(""), 2);
+  EXPECT_EQ(QuotedLiteralBytes(std::string(64, '\'')), 2 + 128);  // every lane escaped
   // Long texts are counted in blocks: every escape counts wherever it stands.
   for (size_t length : {15, 16, 17, 31, 32, 33, 100}) {
     std::string text;
