@@ -1,6 +1,9 @@
 // From the plan to the library's descriptions, and the library's check of them.
 #include "zvdump/PlanDescriptions.h"
 
+#include <string_view>
+#include <unordered_map>
+
 #include "ZVCoreMySQLDump/mysql/ZVMySQLDumpFieldInfo.h"
 #include "ZVCoreMySQLDump/mysql/ZVMySQLDumpForeignKeyInfo.h"
 #include "ZVCoreMySQLDump/mysql/ZVMySQLDumpIndexInfo.h"
@@ -151,14 +154,15 @@ std::unique_ptr<CZVMySQLDumpDatabaseInfo> BuildDescriptions(const DatabasePlan& 
     tables.push_back(table.get());
     database->Tables.push_back(std::move(table));
   }
-  // Foreign keys last: they name their parents by identifier.
+  // Foreign keys last: they name their parents by identifier. A parent is
+  // the first table of its exact name.
+  std::unordered_map<std::string_view, size_t> positions;
+  for (size_t p = 0; p < plan.tables.size(); ++p) positions.emplace(plan.tables[p].name, p);
   for (size_t t = 0; t < plan.tables.size(); ++t) {
     for (const ForeignKeyPlan& key : plan.tables[t].foreignKeys) {
-      for (size_t p = 0; p < plan.tables.size(); ++p) {
-        if (plan.tables[p].name != key.parentTable) continue;
-        AddForeignKey(*tables[t], key, *tables[p], plan.tables[p]);
-        break;
-      }
+      const auto parent = positions.find(key.parentTable);
+      if (parent == positions.end()) continue;
+      AddForeignKey(*tables[t], key, *tables[parent->second], plan.tables[parent->second]);
     }
   }
   if (options.lowerCase) database->SetLowerCase(1);
