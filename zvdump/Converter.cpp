@@ -190,7 +190,9 @@ bool Conversion::Prepare() {
     }
   }
 
-  const std::vector<TableStats> stats = ScanTables(*m_source, selection.tables, m_page.utf8);
+  // The stats live in the plan from here on; the scan's go before the
+  // descriptions are made.
+  std::vector<TableStats> stats = ScanTables(*m_source, selection.tables, m_page.utf8);
   PlanOptions planOptions;
   planOptions.charset = m_options.charset;
   planOptions.engine = m_options.engine;
@@ -206,6 +208,7 @@ bool Conversion::Prepare() {
     return TextsFitRepertoire(source, table, column, set);
   };
   m_plan = PlanDatabase(selection.tables, stats, planOptions);
+  std::vector<TableStats>().swap(stats);
   if (!m_options.planFile.empty()) {
     PlanEditContext context;
     context.schema = &schema;
