@@ -5,12 +5,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <map>
 #include <set>
+#include <system_error>
+#include <thread>
 
 #include "zvdump/ConstraintNames.h"
 #include "zvdump/DeclaredType.h"
@@ -375,15 +378,74 @@ void SqliteSource::ReadSchema() {
     }
   }
   if (!m_schema.tables.empty()) {
-    TableQueries queries(m_db, m_path);
-    for (auto& table : m_schema.tables) {
+    std::vector<char> mayHaveIndexes;
+    for (const auto& table : m_schema.tables) {
       // A table WITHOUT ROWID is its own primary key's index, which is not recorded.
-      ReadTable(table, queries, table.withoutRowid || indexed.count(FoldedName(table.name)) != 0);
+      mayHaveIndexes.push_back(table.withoutRowid || indexed.count(FoldedName(table.name)) != 0);
     }
+    ReadTables(mayHaveIndexes);
   }
   for (auto& view : m_schema.viewDefinitions) ReadViewColumns(view);
   ResolveForeignKeys();
   ReadSequences();
+}
+
+void SqliteSource::ReadTables(const std::vector<char>& mayHaveIndexes) {
+  std::vector<SqliteTable>& tables = m_schema.tables;
+  std::atomic<size_t> next{0};
+  std::atomic<bool> failed{false};
+  // The failure of each table read, so that the first table's is the one told.
+  std::vector<std::exception_ptr> errors(tables.size());
+  auto read = [&](SqliteSource& connection) {
+    TableQueries queries(connection.m_db, m_path);
+    for (size_t t = next++; t < tables.size() && !failed; t = next++) {
+      try {
+        connection.ReadTable(tables[t], queries, mayHaveIndexes[t] != 0);
+      } catch (const SqliteError&) {
+        errors[t] = std::current_exception();
+        failed = true;
+      }
+    }
+  };
+  // Siblings read the same state only outside WAL mode; each opens on its
+  // own thread, which a connection's first statement makes it read the
+  // whole schema.
+  const unsigned cores = tables.size() >= 2 * kManyTables ? std::thread::hardware_concurrency() : 0;
+  const size_t helpers =
+      cores > 1 && !InWalMode()
+          ? std::min<size_t>({cores - 1, kMostReadHelpers, tables.size() / kManyTables})
+          : 0;
+  std::vector<std::thread> threads;
+  auto help = [&] {
+    std::unique_ptr<SqliteSource> sibling;
+    try {
+      sibling.reset(new SqliteSource(m_path, SiblingTag{}));
+    } catch (const SqliteError&) {
+      return;  // the others read its share
+    }
+    try {
+      read(*sibling);
+    } catch (const SqliteError&) {
+      // Its statements could not be made: the others read its share.
+    }
+  };
+  try {
+    for (size_t h = 0; h < helpers; ++h) threads.emplace_back(help);
+  } catch (const std::system_error&) {
+    // No more threads to be had: this one reads the rest.
+  }
+  std::exception_ptr own;
+  try {
+    read(*this);
+  } catch (...) {
+    failed = true;
+    own = std::current_exception();
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (const std::exception_ptr& error : errors) {
+    if (error) std::rethrow_exception(error);
+  }
+  if (own) std::rethrow_exception(own);
 }
 
 void SqliteSource::ReadViewColumns(SqliteView& view) {

@@ -164,6 +164,9 @@ class SqliteSource {
   // Reads the columns, indexes and foreign keys of `table`; `mayHaveIndexes`
   // false skips looking for indexes.
   void ReadTable(SqliteTable& table, TableQueries& queries, bool mayHaveIndexes);
+  // ReadTable for every table of the schema (`mayHaveIndexes` for each), on
+  // this connection and, for many tables, on siblings at once besides.
+  void ReadTables(const std::vector<char>& mayHaveIndexes);
   void ReadViewColumns(SqliteView& view);
   void ResolveForeignKeys();
   // Constraint names from the CREATE TABLE text, which the pragmas lack.
@@ -177,6 +180,10 @@ class SqliteSource {
   // Keeps the rows of `table` for OpenRows, within kKeptBytes in all.
   void Keep(const SqliteTable& table, std::unique_ptr<KeptRows> rows);
 
+  // One more connection reads the schema's tables for each this many of them
+  // (it reads the whole schema before its first table), up to this many more.
+  static constexpr size_t kManyTables = 128;
+  static constexpr size_t kMostReadHelpers = 7;
   // The most memory the kept rows of all tables take.
   static constexpr size_t kKeptBytes = size_t{4} << 20;
 

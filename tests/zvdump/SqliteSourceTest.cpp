@@ -289,6 +289,72 @@ TEST_F(SqliteSourceTest, StreamsEveryCellWithItsStorageClass) {
   }
 }
 
+// A schema of many tables is read on several connections at once: every
+// table gets its own columns, keys, indexes and constraints all the same.
+TEST(SqliteSourceManyTablesTest, EveryTableOfAManyTableSchemaIsReadWhole) {
+  SqliteFixture db;
+  const int kTables = 400;
+  std::string sql;
+  for (int t = 0; t < kTables; ++t) {
+    const std::string n = std::to_string(t);
+    switch (t % 3) {
+      case 0:
+        sql += "CREATE TABLE t" + n + " (id INTEGER PRIMARY KEY, v TEXT COLLATE NOCASE, w INT " +
+               "CONSTRAINT u" + n + " UNIQUE);";
+        break;
+      case 1:
+        sql += "CREATE TABLE t" + n + " (k TEXT, r INT REFERENCES t" + std::to_string(t - 1) +
+               "(id) ON DELETE CASCADE, CONSTRAINT c" + n +
+               " CHECK (length(k) > 0), PRIMARY KEY (k)) WITHOUT ROWID;";
+        break;
+      default:
+        sql += "CREATE TABLE t" + n + " (a, b); CREATE INDEX i" + n + " ON t" + n + " (b DESC, a);";
+        break;
+    }
+  }
+  ASSERT_TRUE(db.Execute(sql));
+  db.Close();
+  SqliteSource source(db.Path());
+  const SqliteSchema& schema = source.Schema();
+  ASSERT_EQ(schema.tables.size(), static_cast<size_t>(kTables));
+  for (int t = 0; t < kTables; ++t) {
+    SCOPED_TRACE(t);
+    const SqliteTable& table = schema.tables[static_cast<size_t>(t)];
+    const std::string n = std::to_string(t);
+    EXPECT_EQ(table.name, "t" + n);
+    switch (t % 3) {
+      case 0:
+        ASSERT_EQ(table.columns.size(), 3u);
+        EXPECT_EQ(table.columns[1].collation, "NOCASE");
+        EXPECT_EQ(table.rowidAlias, 0);
+        ASSERT_EQ(table.indexes.size(), 1u);
+        EXPECT_EQ(table.indexes[0].constraintName, "u" + n);
+        EXPECT_TRUE(table.foreignKeys.empty());
+        break;
+      case 1:
+        ASSERT_EQ(table.columns.size(), 2u);
+        EXPECT_TRUE(table.withoutRowid);
+        EXPECT_EQ(table.primaryKey, std::vector<int>{0});
+        ASSERT_EQ(table.foreignKeys.size(), 1u);
+        EXPECT_EQ(table.foreignKeys[0].parentTable, "t" + std::to_string(t - 1));
+        EXPECT_EQ(table.foreignKeys[0].onDelete, "CASCADE");
+        ASSERT_EQ(table.checks.size(), 1u);
+        EXPECT_EQ(table.checks[0].name, "c" + n);
+        EXPECT_EQ(table.checks[0].expression, "length(k) > 0");
+        break;
+      default:
+        ASSERT_EQ(table.columns.size(), 2u);
+        EXPECT_EQ(table.columns[0].collation, "BINARY");
+        ASSERT_EQ(table.indexes.size(), 1u);
+        EXPECT_EQ(table.indexes[0].name, "i" + n);
+        ASSERT_EQ(table.indexes[0].parts.size(), 2u);
+        EXPECT_EQ(table.indexes[0].parts[0].column, 1);
+        EXPECT_TRUE(table.indexes[0].parts[0].descending);
+        break;
+    }
+  }
+}
+
 // Every cell of both cursors' rows, as text that tells storage classes apart.
 std::vector<std::string> CellsOf(SqliteRowCursor& cursor) {
   std::vector<std::string> cells;
