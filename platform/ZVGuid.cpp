@@ -1,14 +1,30 @@
 #include "platform/ZVGuid.h"
 
+#include <pthread.h>
 #include <sys/random.h>
-#include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 
 namespace zv {
 namespace {
+
+// Moves in a forked child, so that the pools read before the fork are not
+// used there. Cheaper than asking for the process id at every GUID.
+std::atomic<uint64_t> g_forks{0};
+
+void NoteFork() {
+  g_forks.fetch_add(1, std::memory_order_relaxed);
+}
+
+// The count of forks so far, the handler that moves it registered once.
+uint64_t Forks() {
+  static const bool registered = pthread_atfork(nullptr, nullptr, NoteFork) == 0;
+  // Without the handler every GUID reads its bytes anew.
+  return registered ? g_forks.load(std::memory_order_relaxed) : UINT64_MAX;
+}
 
 // Random bytes from the kernel, read many GUIDs' worth at a time. Each thread
 // has its own; a forked child reads its own bytes rather than repeating the
@@ -19,10 +35,10 @@ class RandomPool {
   // kernel gives none.
   bool Take(uint8_t* out, size_t count) {
     if (count > sizeof(m_bytes)) return false;
-    const pid_t pid = getpid();
-    if (pid != m_pid || m_used + count > m_size) {
+    const uint64_t forks = Forks();
+    if (forks != m_forks || forks == UINT64_MAX || m_used + count > m_size) {
       if (!Refill()) return false;
-      m_pid = pid;
+      m_forks = forks;
     }
     std::memcpy(out, m_bytes + m_used, count);
     // Bytes handed out are not kept.
@@ -49,7 +65,7 @@ class RandomPool {
   uint8_t m_bytes[512] = {};
   size_t m_size = 0;
   size_t m_used = 0;
-  pid_t m_pid = 0;
+  uint64_t m_forks = 0;
 };
 
 }  // namespace

@@ -50,6 +50,8 @@ constexpr char16_t kNoDatabase[] = u"(none)";
 // The script reaches the file in writes of this size: the conversion fails
 // as a whole on any write error, so no statement needs its own write.
 constexpr size_t kScriptBufferBytes = 256 * 1024;
+// The source connection's page cache in KiB.
+constexpr int kSourceCacheKiB = 256;
 
 std::u16string Wide(const std::string& text) {
   return zv::Utf8ToUtf16(text);
@@ -173,6 +175,9 @@ bool Conversion::Prepare() {
       m_options.planFile.empty() ? LoadedPlan() : LoadPlanFile(m_options.planFile);
   m_source = std::make_unique<SqliteSource>(
       m_options.source, [this](const std::string& text) { m_progress.Note(text); });
+  // Every table is read once, on the whole (small tables keep their rows for
+  // the copy): a larger cache would only hold pages not read again.
+  m_source->LimitCache(kSourceCacheKiB);
   const SqliteSchema& schema = m_source->Schema();
   TableSelection selection = SelectTables(schema, m_options.tables, m_options.exclude);
   if (!selection.notices.empty()) return Stop(std::move(selection.notices));

@@ -2,7 +2,10 @@
 #include "zvdump/KeyPlanner.h"
 
 #include <algorithm>
+#include <string>
+#include <unordered_map>
 
+#include "platform/ZVString.h"
 #include "zvdump/Utf8Text.h"
 
 namespace zvdump {
@@ -137,7 +140,8 @@ MySqlType SharedType(const ColumnPlan& a, const ColumnPlan& b) {
 // The widest a TEXT or BLOB column `c` may be in the keys it is in: each key's
 // room under the engine's limit, less its columns of fixed size, shared
 // evenly by its columns that have no length yet; the narrowest of them.
-int64_t KeyRoom(const TablePlan& table, int c, const DatabasePlan& plan) {
+int64_t KeyRoom(const TablePlan& table, int c, const DatabasePlan& plan,
+                const std::vector<const ForeignKeyPlan*>& referencing) {
   const CharsetInfo& cs = plan.charset;
   const int64_t budget = plan.engine.maxKeyBytes;
   int64_t room = budget / UnitBytes(table.columns[c].type, cs);
@@ -160,21 +164,37 @@ int64_t KeyRoom(const TablePlan& table, int c, const DatabasePlan& plan) {
     if (index.primary || index.unique) share(PartColumns(index));
   }
   for (const auto& key : table.foreignKeys) share(key.columns);
-  for (const auto& other : plan.tables) {
-    for (const auto& key : other.foreignKeys) {
-      if (key.parentTable != table.name) continue;
-      std::vector<int> columns;
-      for (const auto& name : key.parentColumns) columns.push_back(table.FindColumn(name));
-      share(columns);
-    }
+  for (const ForeignKeyPlan* key : referencing) {
+    if (key->parentTable != table.name) continue;
+    std::vector<int> columns;
+    for (const auto& name : key->parentColumns) columns.push_back(table.FindColumn(name));
+    share(columns);
   }
   return std::min<int64_t>(room, (kMaxRowBytes - 3) / UnitBytes(table.columns[c].type, cs));
 }
 
 }  // namespace
 
-bool FitUniqueKeys(TablePlan& table, const DatabasePlan& plan, std::vector<Notice>& notes,
-                   std::vector<Notice>& errors) {
+ReferencingKeys KeysByParent(const DatabasePlan& plan) {
+  ReferencingKeys referencing(plan.tables.size());
+  // Names folded as EqualsNoCase compares them.
+  std::unordered_map<std::u16string, std::vector<size_t>> positions;
+  for (size_t t = 0; t < plan.tables.size(); ++t) {
+    positions[zv::ToLower(zv::Utf8ToUtf16(plan.tables[t].name))].push_back(t);
+  }
+  for (const auto& child : plan.tables) {
+    for (const auto& key : child.foreignKeys) {
+      const auto parents = positions.find(zv::ToLower(zv::Utf8ToUtf16(key.parentTable)));
+      if (parents == positions.end()) continue;
+      for (size_t t : parents->second) referencing[t].push_back(&key);
+    }
+  }
+  return referencing;
+}
+
+bool FitUniqueKeys(TablePlan& table, const DatabasePlan& plan,
+                   const std::vector<const ForeignKeyPlan*>& referencing,
+                   std::vector<Notice>& notes, std::vector<Notice>& errors) {
   const CharsetInfo& cs = plan.charset;
   const int64_t budget = plan.engine.maxKeyBytes;
   bool changed = false;
@@ -222,7 +242,8 @@ bool FitUniqueKeys(TablePlan& table, const DatabasePlan& plan, std::vector<Notic
     if (!column.type.IsLong() && KeyBytes(column.type, cs) <= budget) continue;
     if (NeedLength(column) * UnitBytes(column.type, cs) <= budget) {
       // Room for the values to come, not only for those stored.
-      const int64_t room = std::max(NeedLength(column), KeyRoom(table, static_cast<int>(c), plan));
+      const int64_t room =
+          std::max(NeedLength(column), KeyRoom(table, static_cast<int>(c), plan, referencing));
       setType(static_cast<int>(c), KeyString(column.type, room), "so that it can be a key column");
     }
   }
@@ -282,16 +303,13 @@ bool FitUniqueKeys(TablePlan& table, const DatabasePlan& plan, std::vector<Notic
 
   // The columns other tables' foreign keys reference need an index over them
   // whole (a prefix cannot back a foreign key), so they fit the limit too.
-  for (const auto& child : plan.tables) {
-    for (const auto& key : child.foreignKeys) {
-      if (!EqualsNoCaseUtf8(key.parentTable, table.name)) continue;
-      std::vector<int> columns;
-      for (const auto& name : key.parentColumns) columns.push_back(table.FindColumn(name));
-      if (std::find(columns.begin(), columns.end(), -1) != columns.end()) continue;
-      if (KeyCost(table, columns, cs) <= budget) continue;
-      shrink(columns, "so that the columns foreign key '" + key.name +
-                          "' references fit MySQL's key length");
-    }
+  for (const ForeignKeyPlan* key : referencing) {
+    std::vector<int> columns;
+    for (const auto& name : key->parentColumns) columns.push_back(table.FindColumn(name));
+    if (std::find(columns.begin(), columns.end(), -1) != columns.end()) continue;
+    if (KeyCost(table, columns, cs) <= budget) continue;
+    shrink(columns,
+           "so that the columns foreign key '" + key->name + "' references fit MySQL's key length");
   }
   return changed;
 }

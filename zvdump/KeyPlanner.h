@@ -22,11 +22,19 @@
 
 namespace zvdump {
 
-// Fits the primary, unique and foreign keys of `table`. Returns true when a
-// column's type changed. Notes of changes go to `notes`; faults that no
-// change can mend go to `errors` (the caller keeps those of the last pass).
-bool FitUniqueKeys(TablePlan& table, const DatabasePlan& plan, std::vector<Notice>& notes,
-                   std::vector<Notice>& errors);
+// The foreign keys that reference each table of `plan` (by its name, case
+// ignored), at the tables' positions, each list in the order of the tables
+// that hold the keys. Points into `plan`, which must keep its keys.
+using ReferencingKeys = std::vector<std::vector<const ForeignKeyPlan*>>;
+ReferencingKeys KeysByParent(const DatabasePlan& plan);
+
+// Fits the primary, unique and foreign keys of `table`, whose referencing
+// keys are `referencing` (from KeysByParent). Returns true when a column's
+// type changed. Notes of changes go to `notes`; faults that no change can
+// mend go to `errors` (the caller keeps those of the last pass).
+bool FitUniqueKeys(TablePlan& table, const DatabasePlan& plan,
+                   const std::vector<const ForeignKeyPlan*>& referencing,
+                   std::vector<Notice>& notes, std::vector<Notice>& errors);
 
 // Gives every referencing column the type of the column it references (or a
 // type both can share). Returns true when a type changed.

@@ -457,12 +457,14 @@ DatabasePlan PlanDatabase(const std::vector<const SqliteTable*>& tables,
   // Key lengths and foreign-key types depend on each other; a few rounds
   // settle them (each change only moves a type one way).
   std::vector<Notice> errors;
+  const ReferencingKeys referencing = KeysByParent(plan);
   for (int round = 0; round < 8; ++round) {
     errors.clear();
     MarkKeyRoles(plan);
     bool changed = false;
-    for (auto& table : plan.tables)
-      changed = FitUniqueKeys(table, plan, notices, errors) || changed;
+    for (size_t t = 0; t < plan.tables.size(); ++t) {
+      changed = FitUniqueKeys(plan.tables[t], plan, referencing[t], notices, errors) || changed;
+    }
     changed = UnifyForeignKeys(plan, notices) || changed;
     if (!changed) break;
   }

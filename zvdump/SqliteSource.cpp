@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -108,6 +109,15 @@ void CheckSourceFile(const std::string& path) {
   if (info.st_size == 0) throw SqliteError("'" + path + "' is empty, not a SQLite database");
 }
 
+// Whether a SELECT with `blobs` reads only the length of a BLOB in `column`:
+// in columns declared for BLOBs (elsewhere the test would cost every cell
+// more than the rare BLOB saves, and a column without a type keeps the rows
+// of its small table whole, to be given again).
+bool LengthOnly(const SqliteColumn& column, BlobRead blobs) {
+  return blobs == BlobRead::kLength && !column.declaredType.empty() &&
+         AffinityOf(column.declaredType) == Affinity::kBlob;
+}
+
 // SELECT of every column of `table`, in table order.
 std::string SelectColumns(const SqliteTable& table, BlobRead blobs = BlobRead::kBytes) {
   std::string sql = "SELECT ";
@@ -115,14 +125,11 @@ std::string SelectColumns(const SqliteTable& table, BlobRead blobs = BlobRead::k
     if (i) sql += ", ";
     const std::string name = QuoteSqliteName(table.columns[i].name);
     // typeof() and length() of a column leave a BLOB's pages unread, and a
-    // zeroblob of its length has its type and size without its bytes. Only
-    // where BLOBs belong: elsewhere the test would cost every cell more than
-    // the rare BLOB saves.
-    const bool lengthOnly =
-        blobs == BlobRead::kLength && AffinityOf(table.columns[i].declaredType) == Affinity::kBlob;
-    sql += lengthOnly ? "CASE WHEN typeof(" + name + ") = 'blob' THEN zeroblob(length(" + name +
-                            ")) ELSE " + name + " END"
-                      : name;
+    // zeroblob of its length has its type and size without its bytes.
+    sql += LengthOnly(table.columns[i], blobs)
+               ? "CASE WHEN typeof(" + name + ") = 'blob' THEN zeroblob(length(" + name +
+                     ")) ELSE " + name + " END"
+               : name;
   }
   return sql + " FROM main." + QuoteSqliteName(table.name);
 }
@@ -144,13 +151,13 @@ std::string FoldedName(const std::string& name) {
   return folded;
 }
 
-// Whether `sql` has "REFERENCES" anywhere, in any case: a table without it
-// has no foreign key.
-bool MayReference(const std::string& sql) {
-  static const char kWord[] = "references";
-  const size_t length = sizeof kWord - 1;
-  for (size_t i = 0; i + length <= sql.size(); ++i) {
-    if (sqlite3_strnicmp(sql.c_str() + i, kWord, static_cast<int>(length)) == 0) return true;
+// Whether `sql` has `word` (lower case) anywhere, in any ASCII case, as
+// SQLite reads keywords: a table without "references" has no foreign key.
+bool Mentions(const std::string& sql, std::string_view word) {
+  for (size_t i = 0; i + word.size() <= sql.size(); ++i) {
+    if (sqlite3_strnicmp(sql.c_str() + i, word.data(), static_cast<int>(word.size())) == 0) {
+      return true;
+    }
   }
   return false;
 }
@@ -223,13 +230,31 @@ SqliteSource::SqliteSource(const std::string& path, SiblingTag) : m_path(path) {
 }
 
 std::unique_ptr<SqliteSource> SqliteSource::OpenSibling() {
+  return SiblingOpener()();
+}
+
+std::function<std::unique_ptr<SqliteSource>()> SqliteSource::SiblingOpener() {
   if (InWalMode()) {
     throw SqliteError("'" + m_path + "': in WAL mode a second connection reads a newer state");
   }
-  return std::unique_ptr<SqliteSource>(new SqliteSource(m_path, SiblingTag{}));
+  return [this] { return std::unique_ptr<SqliteSource>(new SqliteSource(m_path, SiblingTag{})); };
+}
+
+void SqliteSource::TakeKeptRows(SqliteSource& sibling) {
+  for (auto& [table, rows] : sibling.m_kept) {
+    if (m_keptBytes + rows->data.size() > kKeptBytes || m_kept.count(table)) continue;
+    Keep(*table, std::move(rows));
+  }
+  sibling.m_kept.clear();
+  sibling.m_keptBytes = 0;
 }
 
 void SqliteSource::Open() {
+  // SQLite's count of its memory takes one lock of the whole process at
+  // every allocation, which connections read on several threads would
+  // wait on; nothing here reads the count. Only before SQLite starts.
+  static const bool uncounted = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+  static_cast<void>(uncounted);
   const int rc =
       sqlite3_open_v2(m_path.c_str(), &m_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK) {
@@ -458,7 +483,7 @@ void SqliteSource::ReadTable(SqliteTable& table, TableQueries& queries, bool may
   keys.Reset();
   keys.Bind(1, table.name);
   int64_t currentId = -1;
-  const bool mayHaveKeys = MayReference(table.sql);
+  const bool mayHaveKeys = Mentions(table.sql, "references");
   while (mayHaveKeys && keys.Step()) {
     if (table.foreignKeys.empty() || keys.Int(0) != currentId) {
       currentId = keys.Int(0);
@@ -476,6 +501,11 @@ void SqliteSource::ReadTable(SqliteTable& table, TableQueries& queries, bool may
 }
 
 void SqliteSource::NameConstraints(SqliteTable& table) {
+  // Without these words the statement has no constraint to name or check.
+  if (!Mentions(table.sql, "references") && !Mentions(table.sql, "check") &&
+      !Mentions(table.sql, "unique")) {
+    return;
+  }
   const ConstraintNames names = ReadConstraintNames(table.sql);
   // The clauses are numbered as written; a count that differs means the
   // statement was not read as SQLite reads it, and the names are left out.
@@ -605,6 +635,12 @@ int64_t SqliteSource::CountRows(const SqliteTable& table) {
 }
 
 std::unique_ptr<SqliteRowCursor> SqliteSource::OpenRows(const SqliteTable& table, BlobRead blobs) {
+  if (const auto kept = m_kept.find(&table); kept != m_kept.end()) {
+    std::unique_ptr<KeptRows> rows = std::move(kept->second);
+    m_kept.erase(kept);
+    m_keptBytes -= rows->data.size();
+    return std::make_unique<SqliteRowCursor>(std::move(rows), table.name);
+  }
   return std::make_unique<SqliteRowCursor>(m_db, PrepareRows(table, SelectColumns(table, blobs)),
                                            table.name);
 }
@@ -613,7 +649,24 @@ std::unique_ptr<SqliteRowCursor> SqliteSource::OpenFirstRows(const SqliteTable& 
                                                              int64_t count, BlobRead blobs) {
   sqlite3_stmt* statement = PrepareRows(table, SelectColumns(table, blobs) + " LIMIT ?1");
   sqlite3_bind_int64(statement, 1, count);
-  return std::make_unique<SqliteRowCursor>(m_db, statement, table.name);
+  auto cursor = std::make_unique<SqliteRowCursor>(m_db, statement, table.name);
+  // Rows whose BLOBs were read for their lengths cannot be given again.
+  const bool whole =
+      std::none_of(table.columns.begin(), table.columns.end(),
+                   [&](const SqliteColumn& column) { return LengthOnly(column, blobs); });
+  if (whole && m_keptBytes < kKeptBytes && !m_kept.count(&table)) {
+    cursor->m_record = std::make_unique<KeptRows>();
+    cursor->m_record->columns = cursor->m_columns;
+    cursor->m_keeper = this;
+    cursor->m_keptTable = &table;
+    cursor->m_limit = count;
+  }
+  return cursor;
+}
+
+void SqliteSource::Keep(const SqliteTable& table, std::unique_ptr<KeptRows> rows) {
+  m_keptBytes += rows->data.size();
+  m_kept[&table] = std::move(rows);
 }
 
 bool SqliteSource::KeysRepeat(const SqliteTable& table, const std::vector<int>& columns,
@@ -692,17 +745,48 @@ SqliteRowCursor::SqliteRowCursor(sqlite3* db, sqlite3_stmt* statement, std::stri
       m_table(std::move(table)),
       m_columns(sqlite3_column_count(statement)) {}
 
+SqliteRowCursor::SqliteRowCursor(std::unique_ptr<KeptRows> rows, std::string table)
+    : m_table(std::move(table)),
+      m_columns(rows->columns),
+      m_kept(std::move(rows)),
+      m_current(static_cast<size_t>(m_columns)) {}
+
 SqliteRowCursor::~SqliteRowCursor() {
   sqlite3_finalize(m_statement);
 }
 
 bool SqliteRowCursor::Next() {
-  const int rc = sqlite3_step(m_statement);
-  if (rc == SQLITE_ROW) {
+  if (m_kept) {
+    if (m_row == m_kept->rows) return false;
+    const char* data = m_kept->data.data();
+    for (KeptRows::Cell& cell : m_current) {
+      cell.type = static_cast<StorageClass>(data[m_keptAt++]);
+      if (cell.type == StorageClass::kInteger || cell.type == StorageClass::kReal) {
+        std::memcpy(&cell.value, data + m_keptAt, sizeof cell.value);
+        m_keptAt += sizeof cell.value;
+      } else if (cell.type != StorageClass::kNull) {
+        std::memcpy(&cell.size, data + m_keptAt, sizeof cell.size);
+        m_keptAt += sizeof cell.size;
+        cell.value = static_cast<int64_t>(m_keptAt);
+        m_keptAt += cell.size;
+      }
+    }
+    m_cells = m_current.data();
     ++m_row;
     return true;
   }
-  if (rc == SQLITE_DONE) return false;
+  const int rc = sqlite3_step(m_statement);
+  if (rc == SQLITE_ROW) {
+    ++m_row;
+    if (m_record) Record();
+    return true;
+  }
+  if (rc == SQLITE_DONE) {
+    // Fewer rows than the limit: the whole table was read.
+    if (m_record && m_row < m_limit) m_keeper->Keep(*m_keptTable, std::move(m_record));
+    m_record.reset();
+    return false;
+  }
   throw SqliteError("table '" + m_table + "', row " + std::to_string(m_row + 1) + ": " +
                     sqlite3_errmsg(m_db));
 }
@@ -714,7 +798,29 @@ void SqliteRowCursor::Restart(int64_t from, int64_t to) {
   m_row = 0;
 }
 
+void SqliteRowCursor::Record() {
+  std::string& data = m_record->data;
+  for (int c = 0; c < m_columns; ++c) {
+    const StorageClass type = Type(c);
+    data += static_cast<char>(type);
+    if (type == StorageClass::kInteger || type == StorageClass::kReal) {
+      const int64_t value = type == StorageClass::kInteger
+                                ? sqlite3_column_int64(m_statement, c)
+                                : std::bit_cast<int64_t>(sqlite3_column_double(m_statement, c));
+      data.append(reinterpret_cast<const char*>(&value), sizeof value);
+    } else if (type != StorageClass::kNull) {
+      const std::string_view bytes = Bytes(c);
+      const auto size = static_cast<uint32_t>(bytes.size());
+      data.append(reinterpret_cast<const char*>(&size), sizeof size);
+      data += bytes;
+    }
+  }
+  ++m_record->rows;
+  if (m_keeper->m_keptBytes + data.size() > SqliteSource::kKeptBytes) m_record.reset();
+}
+
 StorageClass SqliteRowCursor::Type(int column) const {
+  if (m_cells) return m_cells[column].type;
   switch (sqlite3_column_type(m_statement, column)) {
     case SQLITE_INTEGER:
       return StorageClass::kInteger;
@@ -730,19 +836,28 @@ StorageClass SqliteRowCursor::Type(int column) const {
 }
 
 int64_t SqliteRowCursor::Integer(int column) const {
+  if (m_cells) {
+    const KeptRows::Cell& cell = m_cells[column];
+    if (cell.type == StorageClass::kReal) {
+      return static_cast<int64_t>(std::bit_cast<double>(cell.value));
+    }
+    return cell.type == StorageClass::kInteger ? cell.value : 0;
+  }
   return sqlite3_column_int64(m_statement, column);
 }
 
 double SqliteRowCursor::Real(int column) const {
+  if (m_cells) {
+    const KeptRows::Cell& cell = m_cells[column];
+    if (cell.type == StorageClass::kReal) return std::bit_cast<double>(cell.value);
+    return cell.type == StorageClass::kInteger ? static_cast<double>(cell.value) : 0.0;
+  }
   return sqlite3_column_double(m_statement, column);
 }
 
 int64_t SqliteRowCursor::Length(int column) const {
+  if (m_cells) return m_cells[column].size;
   return sqlite3_column_bytes(m_statement, column);
-}
-
-std::string_view SqliteRowCursor::Bytes(int column) const {
-  return sqlite3_column_type(m_statement, column) == SQLITE_BLOB ? Blob(column) : Text(column);
 }
 
 namespace {
@@ -755,12 +870,25 @@ std::string_view ViewOf(const void* data, int length) {
 
 }  // namespace
 
+std::string_view SqliteRowCursor::Kept(int column) const {
+  const KeptRows::Cell& cell = m_cells[column];
+  if (cell.size == 0) return {};
+  return std::string_view(m_kept->data).substr(static_cast<size_t>(cell.value), cell.size);
+}
+
+std::string_view SqliteRowCursor::Bytes(int column) const {
+  if (m_cells) return Kept(column);
+  return sqlite3_column_type(m_statement, column) == SQLITE_BLOB ? Blob(column) : Text(column);
+}
+
 std::string_view SqliteRowCursor::Text(int column) const {
+  if (m_cells) return Kept(column);
   const unsigned char* data = sqlite3_column_text(m_statement, column);
   return ViewOf(data, sqlite3_column_bytes(m_statement, column));
 }
 
 std::string_view SqliteRowCursor::Blob(int column) const {
+  if (m_cells) return Kept(column);
   const void* data = sqlite3_column_blob(m_statement, column);
   return ViewOf(data, sqlite3_column_bytes(m_statement, column));
 }

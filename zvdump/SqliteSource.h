@@ -31,6 +31,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -48,10 +49,26 @@ enum class StorageClass { kNull, kInteger, kReal, kText, kBlob };
 
 class SqliteRowCursor;
 
-// What a cursor reads of a BLOB cell: its bytes, or, in a column of BLOB
-// affinity (no declared type, or one naming BLOB), only its length (Bytes
-// then gives zeros), which spares reading the pages that hold the bytes.
+// What a cursor reads of a BLOB cell: its bytes, or, in a column declared
+// with a type naming BLOB, only its length (Bytes then gives zeros), which
+// spares reading the pages that hold the bytes.
 enum class BlobRead { kBytes, kLength };
+
+// Rows read once, to be given again: each cell as SQLite gave it.
+struct KeptRows {
+  // One cell as a cursor gives it again.
+  struct Cell {
+    StorageClass type = StorageClass::kNull;
+    uint32_t size = 0;  // of TEXT and BLOB bytes
+    // The integer, the bits of the real, or where the bytes start in `data`.
+    int64_t value = 0;
+  };
+  int columns = 0;
+  int64_t rows = 0;
+  // Row after row, cell after cell: the storage class in one byte, then the
+  // integer or the real's bits in 8 bytes, or the length in 4 and the bytes.
+  std::string data;
+};
 
 // Told once, with a one-line text, when the source is locked by a writer and
 // the open waits for it.
@@ -77,6 +94,13 @@ class SqliteSource {
   // top of this file); it has no schema of its own. Throws SqliteError in
   // WAL mode and when the file cannot be opened again.
   std::unique_ptr<SqliteSource> OpenSibling();
+  // Opens siblings from other threads: the WAL check is made here, once
+  // (throwing as OpenSibling does); each call of the result opens one, or
+  // throws SqliteError. The result must not outlive this source.
+  std::function<std::unique_ptr<SqliteSource>()> SiblingOpener();
+  // Takes the rows `sibling` keeps (see OpenFirstRows), as far as this
+  // source keeps rows, so that the copy of those tables here gives them again.
+  void TakeKeptRows(SqliteSource& sibling);
 
   const std::string& Path() const { return m_path; }
   const SqliteSchema& Schema() const { return m_schema; }
@@ -95,7 +119,12 @@ class SqliteSource {
   // uses this source's connection and must not outlive it.
   std::unique_ptr<SqliteRowCursor> OpenRows(const SqliteTable& table,
                                             BlobRead blobs = BlobRead::kBytes);
-  // The same cursor, stopping after the first `count` rows.
+  // The same cursor, stopping after the first `count` rows. One that finds
+  // fewer has read the whole table: its rows, when they are small and read
+  // whole (no BLOB read for its length), are kept for the next OpenRows of
+  // the table, which gives them again without reading the file (a small
+  // table is then read once for its scan and its copy, in the same read
+  // transaction).
   std::unique_ptr<SqliteRowCursor> OpenFirstRows(const SqliteTable& table, int64_t count,
                                                  BlobRead blobs = BlobRead::kBytes);
 
@@ -144,10 +173,19 @@ class SqliteSource {
   // The statement of `sql`, owned by the caller; throws SqliteError naming the table.
   sqlite3_stmt* PrepareRows(const SqliteTable& table, const std::string& sql);
 
+  friend class SqliteRowCursor;
+  // Keeps the rows of `table` for OpenRows, within kKeptBytes in all.
+  void Keep(const SqliteTable& table, std::unique_ptr<KeptRows> rows);
+
+  // The most memory the kept rows of all tables take.
+  static constexpr size_t kKeptBytes = size_t{4} << 20;
+
   std::string m_path;
   sqlite3* m_db = nullptr;
   WaitNotice m_onWait;
   SqliteSchema m_schema;
+  std::unordered_map<const SqliteTable*, std::unique_ptr<KeptRows>> m_kept;
+  size_t m_keptBytes = 0;
 };
 
 // Streams one table row by row; each cell keeps its own storage class. Cell
@@ -155,6 +193,8 @@ class SqliteSource {
 class SqliteRowCursor {
  public:
   SqliteRowCursor(sqlite3* db, sqlite3_stmt* statement, std::string table);
+  // Gives `rows` again, as they were read.
+  SqliteRowCursor(std::unique_ptr<KeptRows> rows, std::string table);
   SqliteRowCursor(const SqliteRowCursor&) = delete;
   SqliteRowCursor& operator=(const SqliteRowCursor&) = delete;
   ~SqliteRowCursor();
@@ -182,11 +222,30 @@ class SqliteRowCursor {
   int64_t Length(int column) const;
 
  private:
-  sqlite3* m_db;
-  sqlite3_stmt* m_statement;
+  friend class SqliteSource;
+  // The bytes of a TEXT or BLOB cell of the kept row.
+  std::string_view Kept(int column) const;
+  // Adds the current row to m_record, or drops the record when the rows
+  // grow beyond what the source keeps.
+  void Record();
+
+  sqlite3* m_db = nullptr;
+  sqlite3_stmt* m_statement = nullptr;
   std::string m_table;
   int m_columns;
   int64_t m_row = 0;
+  // Kept rows given again, where the next one starts, and the current one's
+  // cells; null for a cursor that reads the file.
+  std::unique_ptr<KeptRows> m_kept;
+  size_t m_keptAt = 0;
+  std::vector<KeptRows::Cell> m_current;
+  const KeptRows::Cell* m_cells = nullptr;
+  // While the rows are recorded for the source to keep: the record, the
+  // table and the limit of the statement (fewer rows than it: the whole table).
+  std::unique_ptr<KeptRows> m_record;
+  SqliteSource* m_keeper = nullptr;
+  const SqliteTable* m_keptTable = nullptr;
+  int64_t m_limit = 0;
 };
 
 }  // namespace zvdump

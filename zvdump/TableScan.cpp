@@ -5,6 +5,7 @@
 #include <atomic>
 #include <exception>
 #include <functional>
+#include <latch>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -23,6 +24,9 @@ constexpr uint64_t kFewRowids = 256 * 1024;
 // Tables are first read on the source's connection, up to this many rows in
 // all: few rows cost less there than the workers' connections do.
 constexpr int64_t kFewRows = 256 * 1024;
+// Small tables are read on one more connection for each this many of them:
+// a connection reads the whole schema before its first table.
+constexpr size_t kManySmallTables = 128;
 // A worker's page cache in KiB: a scan reads each page once.
 constexpr int kWorkerCacheKiB = 256;
 
@@ -97,31 +101,101 @@ bool RunTasks(SqliteSource& source, const std::vector<const SqliteTable*>& table
   return !failed && !threads.empty();
 }
 
-// Scans on `source` every table of at most kMinRangeRows rows (too few to be
-// cut into ranges) while fewer than kFewRows rows in all have been read,
-// into `stats`; returns the positions of the tables left for the workers. A
-// table found larger is left whole, what was read of it dropped: at most
-// kMinRangeRows rows each, and all of it within kFewRows. Spares the small
-// tables the statements that find a table's rowid bounds.
-std::vector<size_t> ScanSmallTables(SqliteSource& source,
-                                    const std::vector<const SqliteTable*>& tables,
-                                    bool scriptIsUtf8, std::vector<TableStats>& stats) {
-  std::vector<size_t> rest;
-  int64_t read = 0;
-  for (size_t t = 0; t < tables.size(); ++t) {
-    const int64_t allowed = std::min(kMinRangeRows, kFewRows - read);
+// Scans every table of at most kMinRangeRows rows (too few to be cut into
+// ranges) while fewer than kFewRows rows in all have been read, into
+// `stats`, on `connection`, taking the tables from `next` on; marks in
+// `large` the tables left for the workers. A table found larger is left
+// whole, what was read of it dropped: at most kMinRangeRows rows each, and
+// all of it within kFewRows. Spares the small tables the statements that
+// find a table's rowid bounds.
+void ScanSmallTablesOn(SqliteSource& connection, const std::vector<const SqliteTable*>& tables,
+                       bool scriptIsUtf8, std::atomic<size_t>& next, std::atomic<int64_t>& read,
+                       const std::atomic<bool>& failed, std::vector<TableStats>& stats,
+                       std::vector<char>& large) {
+  for (size_t t = next++; t < tables.size() && !failed; t = next++) {
+    const int64_t allowed = std::min(kMinRangeRows, kFewRows - read.load());
     if (allowed <= 0) {
-      rest.push_back(t);
+      large[t] = 1;
       continue;
     }
-    auto cursor = source.OpenFirstRows(*tables[t], allowed + 1, BlobRead::kLength);
+    auto cursor = connection.OpenFirstRows(*tables[t], allowed + 1, BlobRead::kLength);
     TableStats found = ScanRows(*cursor, *tables[t], scriptIsUtf8);
     read += found.rows;
     if (found.rows > allowed) {
-      rest.push_back(t);
+      large[t] = 1;
     } else {
       stats[t] = std::move(found);
     }
+  }
+}
+
+// ScanSmallTablesOn for every table, on `source` and, for many tables, on
+// siblings of it besides (up to `workers` - 1), each opened on a thread of
+// its own; returns the positions of the tables left for the workers. The
+// rows the siblings keep go to `source`. Throws SqliteError when a read
+// fails (the caller then scans one by one, which names the table).
+std::vector<size_t> ScanSmallTables(SqliteSource& source,
+                                    const std::vector<const SqliteTable*>& tables,
+                                    bool scriptIsUtf8, unsigned workers,
+                                    std::vector<TableStats>& stats) {
+  std::atomic<size_t> next{0};
+  std::atomic<int64_t> read{0};
+  std::atomic<bool> failed{false};
+  std::vector<char> large(tables.size(), 0);
+  const size_t helpers =
+      workers > 1 ? std::min<size_t>(workers - 1, tables.size() / kManySmallTables) : 0;
+  std::vector<std::unique_ptr<SqliteSource>> siblings(helpers);
+  // Each helper closes its sibling on its own thread (closing frees the
+  // sibling's schema), once `source` has taken the rows it kept.
+  std::latch scanned(static_cast<std::ptrdiff_t>(helpers));
+  std::latch taken(1);
+  std::vector<std::thread> threads;
+  if (helpers > 0) {
+    // Checked here, on the source's thread; the siblings open on their own.
+    const auto open = source.SiblingOpener();
+    auto help = [&](std::unique_ptr<SqliteSource>& sibling) {
+      try {
+        sibling = open();
+        sibling->LimitCache(kWorkerCacheKiB);
+      } catch (const std::exception&) {
+        sibling.reset();  // the others read its share
+      }
+      try {
+        if (sibling) {
+          ScanSmallTablesOn(*sibling, tables, scriptIsUtf8, next, read, failed, stats, large);
+        }
+      } catch (const std::exception&) {
+        failed = true;
+      }
+      scanned.count_down();
+      taken.wait();
+      sibling.reset();
+    };
+    try {
+      for (auto& sibling : siblings) threads.emplace_back(help, std::ref(sibling));
+    } catch (const std::exception&) {
+      // No more threads to be had: the source's thread reads the rest.
+    }
+    scanned.count_down(static_cast<std::ptrdiff_t>(helpers - threads.size()));
+  }
+  std::exception_ptr error;
+  try {
+    ScanSmallTablesOn(source, tables, scriptIsUtf8, next, read, failed, stats, large);
+  } catch (...) {
+    failed = true;
+    error = std::current_exception();
+  }
+  scanned.wait();
+  for (size_t h = 0; h < threads.size() && !failed; ++h) {
+    if (siblings[h]) source.TakeKeptRows(*siblings[h]);
+  }
+  taken.count_down();
+  for (std::thread& thread : threads) thread.join();
+  if (error) std::rethrow_exception(error);
+  if (failed) throw SqliteError("'" + source.Path() + "': a connection of the scan failed");
+  std::vector<size_t> rest;
+  for (size_t t = 0; t < tables.size(); ++t) {
+    if (large[t]) rest.push_back(t);
   }
   return rest;
 }
@@ -195,7 +269,7 @@ std::vector<TableStats> ScanTables(SqliteSource& source,
   }
   std::vector<TableStats> stats(tables.size());
   try {
-    const std::vector<size_t> rest = ScanSmallTables(source, tables, scriptIsUtf8, stats);
+    const std::vector<size_t> rest = ScanSmallTables(source, tables, scriptIsUtf8, workers, stats);
     if (rest.empty() || ScanOnWorkers(source, tables, rest, scriptIsUtf8, workers, stats)) {
       return stats;
     }

@@ -55,8 +55,10 @@ constexpr KeywordProperties kKeywords[] = {
 }  // namespace
 
 const KeywordProperties* FindKeyword(std::u16string_view type) {
+  // The length first: most entries differ in it, and the lookup runs for
+  // every question asked of a column's type.
   for (const KeywordProperties& entry : kKeywords) {
-    if (EqualsNoCase(entry.keyword, type)) return &entry;
+    if (entry.keyword.size() == type.size() && EqualsNoCase(entry.keyword, type)) return &entry;
   }
   return nullptr;
 }

@@ -317,6 +317,38 @@ TEST(KeyPlannerTest, AParentsColumnsFitTheKeyTheirForeignKeyNeeds) {
   EXPECT_EQ(plan.tables[2].columns[0].type.kind, parent.columns[0].type.kind);
 }
 
+// Keys find their parent by its name in any case, each list in the order of
+// the tables that hold the keys, a table's own keys onto itself among them.
+TEST(KeyPlannerTest, KeysAreFoundByTheTableTheyReference) {
+  DatabasePlan plan;
+  const struct {
+    const char* table;
+    std::vector<const char*> parents;
+  } kTables[] = {
+      {"child", {"PARENT", "missing", "Other"}},
+      {"Parent", {"parent"}},
+      {"other", {}},
+      {"late", {"Parent", "other"}},
+  };
+  for (const auto& row : kTables) {
+    TablePlan table;
+    table.name = row.table;
+    for (const char* parent : row.parents) {
+      ForeignKeyPlan key;
+      key.parentTable = parent;
+      table.foreignKeys.push_back(key);
+    }
+    plan.tables.push_back(std::move(table));
+  }
+  const ReferencingKeys referencing = KeysByParent(plan);
+  ASSERT_EQ(referencing.size(), 4u);
+  const auto key = [&](size_t table, size_t k) { return &plan.tables[table].foreignKeys[k]; };
+  EXPECT_TRUE(referencing[0].empty());
+  EXPECT_EQ(referencing[1], (std::vector<const ForeignKeyPlan*>{key(0, 0), key(1, 0), key(3, 0)}));
+  EXPECT_EQ(referencing[2], (std::vector<const ForeignKeyPlan*>{key(0, 2), key(3, 1)}));
+  EXPECT_TRUE(referencing[3].empty());
+}
+
 TEST(KeyPlannerTest, AutoIncrementGivesWayToATextForeignKey) {
   PlanBuilder db;
   db.Table("parent");

@@ -4,8 +4,12 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <fstream>
+#include <limits>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "SqliteFixture.h"
 
@@ -222,7 +226,7 @@ TEST_F(SqliteSourceTest, FindsIndexesAndKeysWhateverTheSpellingOfNames) {
 }
 
 TEST_F(SqliteSourceTest, StreamsEveryCellWithItsStorageClass) {
-  ASSERT_TRUE(m_db.Execute("CREATE TABLE cells (v);"));
+  ASSERT_TRUE(m_db.Execute("CREATE TABLE cells (v BLOB);"));
   const std::string nulText("a\0b", 3);
   const std::string invalid("\xff\xfe", 2);
   const std::string allBytes = [] {
@@ -283,6 +287,87 @@ TEST_F(SqliteSourceTest, StreamsEveryCellWithItsStorageClass) {
     }
     EXPECT_FALSE(cursor->Next());
   }
+}
+
+// Every cell of both cursors' rows, as text that tells storage classes apart.
+std::vector<std::string> CellsOf(SqliteRowCursor& cursor) {
+  std::vector<std::string> cells;
+  while (cursor.Next()) {
+    for (int c = 0; c < cursor.ColumnCount(); ++c) {
+      std::string cell = std::to_string(cursor.RowNumber()) + ":";
+      switch (cursor.Type(c)) {
+        case StorageClass::kNull:
+          cell += "null";
+          break;
+        case StorageClass::kInteger:
+          cell += "int " + std::to_string(cursor.Integer(c));
+          break;
+        case StorageClass::kReal:
+          cell +=
+              "real " + std::to_string(cursor.Real(c)) + " " + std::to_string(cursor.Integer(c));
+          break;
+        case StorageClass::kText:
+          cell += "text " + std::string(cursor.Bytes(c));
+          break;
+        case StorageClass::kBlob:
+          cell += "blob " + std::string(cursor.Bytes(c));
+          break;
+      }
+      cells.push_back(std::move(cell));
+    }
+  }
+  return cells;
+}
+
+TEST_F(SqliteSourceTest, RowsReadWholeAreGivenAgainAsTheyWere) {
+  ASSERT_TRUE(m_db.Execute("CREATE TABLE mixed (a, b, c);"));
+  const std::vector<std::vector<SqliteValue>> rows = {
+      {SqliteValue::Null(), SqliteValue::Int(std::numeric_limits<int64_t>::min()),
+       SqliteValue::Real(-2.75)},
+      {SqliteValue::Text(std::string("a\0b", 3)), SqliteValue::Text("\xff\xfe"),
+       SqliteValue::Text("")},
+      {SqliteValue::Blob(""), SqliteValue::Blob(std::string("\0\1\2", 3)), SqliteValue::Int(7)},
+  };
+  for (const auto& row : rows) ASSERT_TRUE(m_db.Run("INSERT INTO mixed VALUES (?1, ?2, ?3)", row));
+  ASSERT_TRUE(m_db.Execute("CREATE TABLE large (a); INSERT INTO large VALUES (1);"));
+  ASSERT_TRUE(
+      m_db.Run("INSERT INTO large VALUES (?1)", {SqliteValue::Blob(std::string(6 << 20, 'x'))}));
+  SqliteSource reference(m_db.Path());
+  const std::vector<std::string> expected =
+      CellsOf(*reference.OpenRows(*reference.Schema().FindTable("mixed")));
+  ASSERT_EQ(expected.size(), 9u);
+
+  // Limits below, at and above the table's rows: only a read that found
+  // fewer rows than its limit read the whole table.
+  for (int64_t limit : {int64_t{2}, int64_t{3}, int64_t{4}, int64_t{100}}) {
+    SCOPED_TRACE(limit);
+    SqliteSource source(m_db.Path());
+    const SqliteTable& mixed = *source.Schema().FindTable("mixed");
+    const std::vector<std::string> first = CellsOf(*source.OpenFirstRows(mixed, limit));
+    EXPECT_EQ(first,
+              std::vector<std::string>(
+                  expected.begin(),
+                  expected.begin() + static_cast<std::ptrdiff_t>(std::min<int64_t>(limit, 3) * 3)));
+    // Given again (or read again), then read from the file.
+    EXPECT_EQ(CellsOf(*source.OpenRows(mixed)), expected);
+    EXPECT_EQ(CellsOf(*source.OpenRows(mixed)), expected);
+  }
+
+  // A read left before its end keeps nothing.
+  SqliteSource source(m_db.Path());
+  const SqliteTable& mixed = *source.Schema().FindTable("mixed");
+  {
+    auto partial = source.OpenFirstRows(mixed, 100);
+    ASSERT_TRUE(partial->Next());
+  }
+  EXPECT_EQ(CellsOf(*source.OpenRows(mixed)), expected);
+
+  // Rows larger than what a source keeps are read from the file again.
+  const SqliteTable& large = *source.Schema().FindTable("large");
+  const std::vector<std::string> all = CellsOf(*source.OpenFirstRows(large, 100));
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(all[1], "2:blob " + std::string(6 << 20, 'x'));
+  EXPECT_EQ(CellsOf(*source.OpenRows(large)), all);
 }
 
 TEST_F(SqliteSourceTest, GeneratedColumnsAreRead) {

@@ -65,6 +65,8 @@ class TableScanTest : public testing::Test {
         "INSERT INTO norowid VALUES (1, 'a'), (2, NULL);"));
   }
 
+  // The stats of the scan are those of one scan of each table; the rows the
+  // scan kept are given again as the file holds them.
   void ExpectSameAsOneByOne() {
     m_db.Close();
     SqliteSource source(m_db.Path());
@@ -72,10 +74,41 @@ class TableScanTest : public testing::Test {
     for (const SqliteTable& table : source.Schema().tables) tables.push_back(&table);
     const std::vector<TableStats> together = ScanTables(source, tables, true);
     ASSERT_EQ(together.size(), tables.size());
+    SqliteSource fresh(m_db.Path());
     for (size_t t = 0; t < tables.size(); ++t) {
       SCOPED_TRACE(tables[t]->name);
+      EXPECT_EQ(RowsOf(*source.OpenRows(*tables[t])),
+                RowsOf(*fresh.OpenRows(fresh.Schema().tables[t])));
       EXPECT_EQ(Describe(together[t]), Describe(ScanTable(source, *tables[t], true)));
     }
+  }
+
+  // Every cell, its storage class told apart.
+  static std::string RowsOf(SqliteRowCursor& cursor) {
+    std::string text;
+    while (cursor.Next()) {
+      for (int c = 0; c < cursor.ColumnCount(); ++c) {
+        switch (cursor.Type(c)) {
+          case StorageClass::kNull:
+            text += "N|";
+            break;
+          case StorageClass::kInteger:
+            text += "I" + std::to_string(cursor.Integer(c)) + "|";
+            break;
+          case StorageClass::kReal:
+            text += "R" + std::to_string(cursor.Real(c)) + "|";
+            break;
+          case StorageClass::kText:
+            text += "T" + std::string(cursor.Bytes(c)) + "|";
+            break;
+          case StorageClass::kBlob:
+            text += "B" + std::string(cursor.Bytes(c)) + "|";
+            break;
+        }
+      }
+      text += "\n";
+    }
+    return text;
   }
 
   zvtest::SqliteFixture m_db;
@@ -103,6 +136,38 @@ TEST_F(TableScanTest, SmallTablesAroundLargeOnesKeepTheirOwnStats) {
       "CREATE TABLE just_above (id INTEGER PRIMARY KEY, v);"
       "WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < 8193) "
       "INSERT INTO just_above SELECT i, CASE WHEN i = 8193 THEN 'the last' ELSE i END FROM k;";
+  ASSERT_TRUE(m_db.Execute(sql));
+  ExpectSameAsOneByOne();
+}
+
+TEST_F(TableScanTest, ManySmallTablesAreReadOnSeveralConnections) {
+  // Enough tables for more connections than one, of several shapes, a few
+  // too large to be read whole among them.
+  std::string sql;
+  for (int t = 0; t < 300; ++t) {
+    const std::string name = "\"s " + std::to_string(t) + "\"";
+    const int rows = t % 97 == 5 ? 9000 : t % 7;
+    switch (t % 4) {
+      case 0:
+        sql += "CREATE TABLE " + name + " (id INTEGER PRIMARY KEY, v, w TEXT);";
+        break;
+      case 1:
+        sql += "CREATE TABLE " + name + " (k TEXT PRIMARY KEY, v, w) WITHOUT ROWID;";
+        break;
+      case 2:
+        sql += "CREATE TABLE " + name + " (a, v, w BLOB);";
+        break;
+      default:
+        sql += "CREATE TABLE " + name + " (id INT PRIMARY KEY, v REAL, w);";
+        break;
+    }
+    sql += "WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < " +
+           std::to_string(rows) + ") INSERT INTO " + name + " SELECT " +
+           (t % 4 == 1 || t % 4 == 2 ? "'k' || i" : "i") +
+           ", CASE i % 4 WHEN 0 THEN NULL WHEN 1 THEN i * " + std::to_string(t) +
+           " WHEN 2 THEN i / 3.0 ELSE 'v' || i END, CASE WHEN i % 5 = 0 THEN randomblob(i % 9) "
+           "WHEN i % 5 = 1 THEN CAST(X'C3' AS TEXT) ELSE 'w' || i END FROM k;";
+  }
   ASSERT_TRUE(m_db.Execute(sql));
   ExpectSameAsOneByOne();
 }
