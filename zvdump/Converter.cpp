@@ -16,6 +16,7 @@
 #include "ZVCoreMySQLDump/writers/ZVMySQLDumpTable.h"
 #include "ZVCoreMySQLDump/writers/ZVMySQLDumpTableSet.h"
 #include "ZVCoreMySQLDump/writers/ZVSqlText.h"
+#include "core/ZVIndexInfo.h"
 #include "platform/ZVCodePage.h"
 #include "platform/ZVString.h"
 #include "zvdump/CheckPlanner.h"
@@ -69,6 +70,18 @@ bool FitsWindows1252(std::string_view text) {
   std::string bytes;
   zv::AppendAnsiText(bytes, zv::Utf8ToUtf16(text), zv::AnsiCodePage::kWindows1252);
   return std::count(bytes.begin(), bytes.end(), '?') == std::count(text.begin(), text.end(), '?');
+}
+
+// With its non-unique keys disabled, a MyISAM or Aria table builds them in one
+// sort at ENABLE KEYS instead of entry by entry with every row: its load takes
+// a half to a third of the time. The other engines ignore the statement, and
+// a table without such a key has nothing to gain.
+bool DefersKeys(const CZVMySQLDumpTableInfo& table) {
+  const std::u16string engine = table.GetTableType();
+  if (!zv::EqualsNoCase(engine, u"MyISAM") && !zv::EqualsNoCase(engine, u"Aria")) return false;
+  return std::any_of(table.Indexes.begin(), table.Indexes.end(), [](const auto& index) {
+    return index->GetSelected() && !index->GetPrimaryKey() && !index->GetUnique();
+  });
 }
 
 ScriptPage PageOf(ScriptEncoding encoding) {
@@ -465,10 +478,16 @@ void Conversion::WriteRows(CZVMySQLDumpTableSet& tableSet, CZVMySQLDumpCommand& 
   if (m_options.extendedInsert) {
     rows.SetExtendedInsert(m_options.statementBytes, m_options.rowsPerStatement);
   }
+  // Outside the transaction, which an ALTER TABLE would end. A table kept
+  // from before (--no-create) has an engine the script does not know.
+  const bool deferKeys = !m_options.noCreate && plan.rows > 0 && DefersKeys(table);
+  const std::u16string alter = u"ALTER TABLE " + zv::QuoteIdentifier(table.GetName());
+  if (deferKeys) command.ExecuteSQL(alter + u" DISABLE KEYS;");
   command.ExecuteSQL(Wide(BeginRowsStatement()));
   RowCopier copier(plan, m_page);
   copier.Copy(*m_source, rows, m_progress);
   command.ExecuteSQL(Wide(EndRowsStatement()));
+  if (deferKeys) command.ExecuteSQL(alter + u" ENABLE KEYS;");
   m_result.totals.rows += copier.Rows();
   m_result.totals.nulledValues += copier.NulledValues();
 }

@@ -112,6 +112,15 @@ void CheckSourceFile(const std::string& path) {
   if (info.st_size == 0) throw SqliteError("'" + path + "' is empty, not a SQLite database");
 }
 
+// Whether a SELECT with `blobs` reads only the length of a BLOB in `column`:
+// in columns declared for BLOBs (elsewhere the test would cost every cell
+// more than the rare BLOB saves, and a column without a type keeps the rows
+// of its small table whole, to be given again).
+bool LengthOnly(const SqliteColumn& column, BlobRead blobs) {
+  return blobs == BlobRead::kLength && !column.declaredType.empty() &&
+         AffinityOf(column.declaredType) == Affinity::kBlob;
+}
+
 // SELECT of every column of `table`, in table order.
 std::string SelectColumns(const SqliteTable& table, BlobRead blobs = BlobRead::kBytes) {
   std::string sql = "SELECT ";
@@ -119,14 +128,11 @@ std::string SelectColumns(const SqliteTable& table, BlobRead blobs = BlobRead::k
     if (i) sql += ", ";
     const std::string name = QuoteSqliteName(table.columns[i].name);
     // typeof() and length() of a column leave a BLOB's pages unread, and a
-    // zeroblob of its length has its type and size without its bytes. Only
-    // where BLOBs belong: elsewhere the test would cost every cell more than
-    // the rare BLOB saves.
-    const bool lengthOnly =
-        blobs == BlobRead::kLength && AffinityOf(table.columns[i].declaredType) == Affinity::kBlob;
-    sql += lengthOnly ? "CASE WHEN typeof(" + name + ") = 'blob' THEN zeroblob(length(" + name +
-                            ")) ELSE " + name + " END"
-                      : name;
+    // zeroblob of its length has its type and size without its bytes.
+    sql += LengthOnly(table.columns[i], blobs)
+               ? "CASE WHEN typeof(" + name + ") = 'blob' THEN zeroblob(length(" + name +
+                     ")) ELSE " + name + " END"
+               : name;
   }
   return sql + " FROM main." + QuoteSqliteName(table.name);
 }
@@ -157,12 +163,6 @@ bool Mentions(const std::string& sql, std::string_view word) {
     }
   }
   return false;
-}
-
-// The bytes of a kept TEXT or BLOB cell.
-std::string_view KeptBytes(const KeptRows& rows, const KeptRows::Cell& cell) {
-  if (cell.size == 0) return {};
-  return std::string_view(rows.data).substr(static_cast<size_t>(cell.value), cell.size);
 }
 
 bool IsInternalName(const std::string& name) {
@@ -697,8 +697,7 @@ int64_t SqliteSource::CountRows(const SqliteTable& table) {
 }
 
 std::unique_ptr<SqliteRowCursor> SqliteSource::OpenRows(const SqliteTable& table, BlobRead blobs) {
-  const auto kept = blobs == BlobRead::kBytes ? m_kept.find(&table) : m_kept.end();
-  if (kept != m_kept.end()) {
+  if (const auto kept = m_kept.find(&table); kept != m_kept.end()) {
     std::unique_ptr<KeptRows> rows = std::move(kept->second);
     m_kept.erase(kept);
     m_keptBytes -= rows->data.size();
@@ -713,13 +712,16 @@ std::unique_ptr<SqliteRowCursor> SqliteSource::OpenFirstRows(const SqliteTable& 
   sqlite3_stmt* statement = PrepareRows(table, SelectColumns(table, blobs) + " LIMIT ?1");
   sqlite3_bind_int64(statement, 1, count);
   auto cursor = std::make_unique<SqliteRowCursor>(m_db, statement, table.name);
-  if (m_keptBytes < kKeptBytes && !m_kept.count(&table)) {
+  // Rows whose BLOBs were read for their lengths cannot be given again.
+  const bool whole =
+      std::none_of(table.columns.begin(), table.columns.end(),
+                   [&](const SqliteColumn& column) { return LengthOnly(column, blobs); });
+  if (whole && m_keptBytes < kKeptBytes && !m_kept.count(&table)) {
     cursor->m_record = std::make_unique<KeptRows>();
     cursor->m_record->columns = cursor->m_columns;
     cursor->m_keeper = this;
     cursor->m_keptTable = &table;
     cursor->m_limit = count;
-    cursor->m_blobLengths = blobs == BlobRead::kLength;
   }
   return cursor;
 }
@@ -868,10 +870,6 @@ void SqliteRowCursor::Record() {
                                 ? sqlite3_column_int64(m_statement, c)
                                 : std::bit_cast<int64_t>(sqlite3_column_double(m_statement, c));
       data.append(reinterpret_cast<const char*>(&value), sizeof value);
-    } else if (type == StorageClass::kBlob && m_blobLengths) {
-      // Its bytes were not read: the copy reads the table again.
-      m_record.reset();
-      return;
     } else if (type != StorageClass::kNull) {
       const std::string_view bytes = Bytes(c);
       const auto size = static_cast<uint32_t>(bytes.size());
@@ -924,11 +922,6 @@ int64_t SqliteRowCursor::Length(int column) const {
   return sqlite3_column_bytes(m_statement, column);
 }
 
-std::string_view SqliteRowCursor::Bytes(int column) const {
-  if (m_cells) return KeptBytes(*m_kept, m_cells[column]);
-  return sqlite3_column_type(m_statement, column) == SQLITE_BLOB ? Blob(column) : Text(column);
-}
-
 namespace {
 
 // The pointer first, then the length: that is the order SQLite documents.
@@ -939,14 +932,25 @@ std::string_view ViewOf(const void* data, int length) {
 
 }  // namespace
 
+std::string_view SqliteRowCursor::Kept(int column) const {
+  const KeptRows::Cell& cell = m_cells[column];
+  if (cell.size == 0) return {};
+  return std::string_view(m_kept->data).substr(static_cast<size_t>(cell.value), cell.size);
+}
+
+std::string_view SqliteRowCursor::Bytes(int column) const {
+  if (m_cells) return Kept(column);
+  return sqlite3_column_type(m_statement, column) == SQLITE_BLOB ? Blob(column) : Text(column);
+}
+
 std::string_view SqliteRowCursor::Text(int column) const {
-  if (m_cells) return KeptBytes(*m_kept, m_cells[column]);
+  if (m_cells) return Kept(column);
   const unsigned char* data = sqlite3_column_text(m_statement, column);
   return ViewOf(data, sqlite3_column_bytes(m_statement, column));
 }
 
 std::string_view SqliteRowCursor::Blob(int column) const {
-  if (m_cells) return KeptBytes(*m_kept, m_cells[column]);
+  if (m_cells) return Kept(column);
   const void* data = sqlite3_column_blob(m_statement, column);
   return ViewOf(data, sqlite3_column_bytes(m_statement, column));
 }

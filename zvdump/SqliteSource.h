@@ -49,6 +49,11 @@ enum class StorageClass { kNull, kInteger, kReal, kText, kBlob };
 
 class SqliteRowCursor;
 
+// What a cursor reads of a BLOB cell: its bytes, or, in a column declared
+// with a type naming BLOB, only its length (Bytes then gives zeros), which
+// spares reading the pages that hold the bytes.
+enum class BlobRead { kBytes, kLength };
+
 // Rows read once, to be given again: each cell as SQLite gave it.
 struct KeptRows {
   // One cell as a cursor gives it again.
@@ -64,11 +69,6 @@ struct KeptRows {
   // integer or the real's bits in 8 bytes, or the length in 4 and the bytes.
   std::string data;
 };
-
-// What a cursor reads of a BLOB cell: its bytes, or, in a column of BLOB
-// affinity (no declared type, or one naming BLOB), only its length (Bytes
-// then gives zeros), which spares reading the pages that hold the bytes.
-enum class BlobRead { kBytes, kLength };
 
 // Told once, with a one-line text, when the source is locked by a writer and
 // the open waits for it.
@@ -120,11 +120,11 @@ class SqliteSource {
   std::unique_ptr<SqliteRowCursor> OpenRows(const SqliteTable& table,
                                             BlobRead blobs = BlobRead::kBytes);
   // The same cursor, stopping after the first `count` rows. One that finds
-  // fewer has read the whole table: its rows, when they are small (and hold
-  // no BLOB read for its length), are kept for the next OpenRows of the
-  // table that reads the bytes, which gives them again without reading the
-  // file (a small table is then read once for its scan and its copy, in the
-  // same read transaction).
+  // fewer has read the whole table: its rows, when they are small and read
+  // whole (no BLOB read for its length), are kept for the next OpenRows of
+  // the table, which gives them again without reading the file (a small
+  // table is then read once for its scan and its copy, in the same read
+  // transaction).
   std::unique_ptr<SqliteRowCursor> OpenFirstRows(const SqliteTable& table, int64_t count,
                                                  BlobRead blobs = BlobRead::kBytes);
 
@@ -230,6 +230,8 @@ class SqliteRowCursor {
 
  private:
   friend class SqliteSource;
+  // The bytes of a TEXT or BLOB cell of the kept row.
+  std::string_view Kept(int column) const;
   // Adds the current row to m_record, or drops the record when the rows
   // grow beyond what the source keeps.
   void Record();
@@ -251,7 +253,6 @@ class SqliteRowCursor {
   SqliteSource* m_keeper = nullptr;
   const SqliteTable* m_keptTable = nullptr;
   int64_t m_limit = 0;
-  bool m_blobLengths = false;  // BLOBs of the statement may be zeros of their length
 };
 
 }  // namespace zvdump

@@ -282,6 +282,64 @@ TEST_F(ConverterTest, SkipExtendedInsertWritesOneInsertARow) {
   EXPECT_EQ(Script(), Header() + kUtf8Settings + kTableT + kRowsTOneRow + kRestoredSettings);
 }
 
+// MyISAM and Aria tables with a non-unique key have their keys disabled
+// just outside the transaction of their rows; no other table does.
+TEST_F(ConverterTest, KeysWaitForTheRowsOfMyIsamAndAriaTables) {
+  ASSERT_TRUE(
+      m_db.Execute("CREATE TABLE keyed (id INTEGER PRIMARY KEY, c INTEGER, s TEXT);"
+                   "CREATE INDEX keyed_c ON keyed (c, s);"
+                   "INSERT INTO keyed VALUES (1, 5, 'a'), (2, 7, NULL);"
+                   "CREATE TABLE uniq (id INTEGER PRIMARY KEY, c INTEGER UNIQUE);"
+                   "INSERT INTO uniq VALUES (1, 5);"
+                   "CREATE TABLE hollow (id INTEGER PRIMARY KEY, c INTEGER);"
+                   "CREATE INDEX hollow_c ON hollow (c);"));
+  m_options.noComments = true;
+  static const struct {
+    const char* engine;
+    bool noCreate;
+    const char* table;
+    bool deferred;
+  } kRows[] = {
+      {"MyISAM", false, "keyed", true},   {"aria", false, "keyed", true},
+      {"InnoDB", false, "keyed", false},  {"MEMORY", false, "keyed", false},
+      {"MyISAM", true, "keyed", false},    // the existing table's engine is unknown
+      {"MyISAM", false, "t", false},       // the primary key alone
+      {"MyISAM", false, "u", false},       // a foreign key makes no key of MyISAM's
+      {"MyISAM", false, "uniq", false},    // unique keys are built with the rows anyway
+      {"MyISAM", false, "hollow", false},  // no rows
+  };
+  for (const auto& row : kRows) {
+    SCOPED_TRACE(std::string(row.engine) + (row.noCreate ? " --no-create " : " ") + row.table);
+    m_options.engine = row.engine;
+    m_options.noCreate = row.noCreate;
+    m_options.tables = {row.table};
+    const ConversionResult result = Convert();
+    ASSERT_TRUE(result.ok) << result.error;
+    const std::string script = Script();
+    const std::string alter = std::string("ALTER TABLE `") + row.table + "` ";
+    const std::string disable = alter + "DISABLE KEYS;\n";
+    const std::string enable = alter + "ENABLE KEYS;\n";
+    const size_t begin = script.find("START TRANSACTION;\n");
+    const size_t commit = script.find("COMMIT;\n", begin);
+    ASSERT_NE(commit, std::string::npos);
+    size_t mentions = 0;
+    for (size_t at = script.find("KEYS;"); at != std::string::npos;
+         at = script.find("KEYS;", at + 1)) {
+      ++mentions;
+    }
+    if (!row.deferred) {
+      EXPECT_EQ(mentions, 0u) << script;
+      continue;
+    }
+    EXPECT_EQ(mentions, 2u) << script;
+    ASSERT_GE(begin, disable.size());
+    EXPECT_EQ(script.substr(begin - disable.size(), disable.size()), disable) << script;
+    EXPECT_EQ(script.compare(commit + 8, enable.size(), enable), 0) << script;
+    EXPECT_NE(script.find("INSERT INTO", begin), std::string::npos);
+    EXPECT_LT(script.rfind("INSERT INTO"), commit);
+  }
+}
+
 TEST_F(ConverterTest, StructureOrRowsAlone) {
   static const struct {
     const char* label;

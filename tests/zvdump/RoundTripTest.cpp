@@ -148,6 +148,46 @@ TEST_P(ConverterRoundTripTest, EveryValueComesBackUnderOtherSettings) {
   }
 }
 
+// MyISAM and Aria tables get their non-unique keys disabled for the rows:
+// every row comes back, and every key is there, enabled and whole.
+TEST_P(ConverterRoundTripTest, DisabledKeysComeBackEnabledAndWhole) {
+  ZV_REQUIRE_MARIADB(client);
+  SqliteFixture db;
+  db.Execute(
+      "CREATE TABLE keyed (id INTEGER PRIMARY KEY, c INTEGER, s VARCHAR(20), u INTEGER UNIQUE);"
+      "CREATE INDEX by_c ON keyed (c, s);"
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+      "INSERT INTO keyed SELECT i, i % 37, CASE WHEN i % 5 THEN 'v' || (i % 11) END, "
+      "  CASE WHEN i % 3 THEN i END FROM n;");
+  db.Close();
+  const std::vector<TableCheck> checks = {{"keyed", "id"}};
+  for (const char* engine : {"MyISAM", "Aria"}) {
+    SCOPED_TRACE(engine);
+    [&] {
+      const std::string database = Db("zv_rt_disabled_keys");
+      const Conversion conversion =
+          Convert(db, {"--database", database, "--drop-database", "--engine", engine});
+      ZV_CONVERT_AND_LOAD(conversion, *client);
+      EXPECT_NE(conversion.script.find("ALTER TABLE `keyed` DISABLE KEYS;"), std::string::npos);
+      ExpectSameTables(*client, db, database, checks, conversion.script);
+      const std::vector<std::string> keys = QueryLines(
+          *client,
+          "SELECT INDEX_NAME, NON_UNIQUE, GROUP_CONCAT(COLUMN_NAME ORDER BY SEQ_IN_INDEX), "
+          "MAX(COMMENT) FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = '" +
+              database + "' AND TABLE_NAME = 'keyed' GROUP BY INDEX_NAME, NON_UNIQUE ORDER BY 1;");
+      EXPECT_EQ(JoinLines(keys), "by_c\t1\tc,s\t\nPRIMARY\t0\tid\t\nu\t0\tu\t\n");
+      const std::vector<std::string> checked =
+          QueryLines(*client, "CHECK TABLE " + QuoteName(database) + ".keyed EXTENDED;");
+      ASSERT_FALSE(checked.empty());
+      EXPECT_TRUE(checked.back().ends_with("\tstatus\tOK")) << JoinLines(checked);
+      // The key reads as many rows as the table holds.
+      EXPECT_EQ(JoinLines(QueryLines(*client, "SELECT COUNT(*) FROM " + QuoteName(database) +
+                                                  ".keyed FORCE INDEX (by_c) WHERE c >= 0;")),
+                "3000\n");
+    }();
+  }
+}
+
 TEST_P(ConverterRoundTripTest, EveryNameComesBackExactly) {
   ZV_REQUIRE_MARIADB(client);
   SqliteFixture db;

@@ -226,7 +226,7 @@ TEST_F(SqliteSourceTest, FindsIndexesAndKeysWhateverTheSpellingOfNames) {
 }
 
 TEST_F(SqliteSourceTest, StreamsEveryCellWithItsStorageClass) {
-  ASSERT_TRUE(m_db.Execute("CREATE TABLE cells (v);"));
+  ASSERT_TRUE(m_db.Execute("CREATE TABLE cells (v BLOB);"));
   const std::string nulText("a\0b", 3);
   const std::string invalid("\xff\xfe", 2);
   const std::string allBytes = [] {
@@ -395,7 +395,9 @@ TEST_F(SqliteSourceTest, RowsReadWholeAreGivenAgainAsTheyWere) {
       {SqliteValue::Blob(""), SqliteValue::Blob(std::string("\0\1\2", 3)), SqliteValue::Int(7)},
   };
   for (const auto& row : rows) ASSERT_TRUE(m_db.Run("INSERT INTO mixed VALUES (?1, ?2, ?3)", row));
-  ASSERT_TRUE(m_db.Execute("CREATE TABLE large (a); INSERT INTO large VALUES (1);"));
+  ASSERT_TRUE(
+      m_db.Execute("CREATE TABLE large (a); INSERT INTO large VALUES (1);"
+                   "CREATE TABLE typed (b BLOB); INSERT INTO typed VALUES (X'616263'), (5);"));
   ASSERT_TRUE(
       m_db.Run("INSERT INTO large VALUES (?1)", {SqliteValue::Blob(std::string(6 << 20, 'x'))}));
   SqliteSource reference(m_db.Path());
@@ -422,9 +424,11 @@ TEST_F(SqliteSourceTest, RowsReadWholeAreGivenAgainAsTheyWere) {
   // A read of BLOBs for their lengths keeps none of their zeros.
   {
     SqliteSource source(m_db.Path());
-    const SqliteTable& mixed = *source.Schema().FindTable("mixed");
-    EXPECT_NE(CellsOf(*source.OpenFirstRows(mixed, 100, BlobRead::kLength)), expected);
-    EXPECT_EQ(CellsOf(*source.OpenRows(mixed)), expected);
+    const SqliteTable& typed = *source.Schema().FindTable("typed");
+    const std::vector<std::string> bytes = CellsOf(*source.OpenRows(typed));
+    EXPECT_EQ(bytes, (std::vector<std::string>{"1:blob abc", "2:int 5"}));
+    EXPECT_NE(CellsOf(*source.OpenFirstRows(typed, 100, BlobRead::kLength)), bytes);
+    EXPECT_EQ(CellsOf(*source.OpenRows(typed)), bytes);
   }
 
   // A read left before its end keeps nothing.
