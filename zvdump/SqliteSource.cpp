@@ -244,12 +244,12 @@ std::function<std::unique_ptr<SqliteSource>()> SqliteSource::SiblingOpener() {
 }
 
 void SqliteSource::TakeKeptRows(SqliteSource& sibling) {
-  for (auto& [table, rows] : sibling.m_kept) {
+  // Copied, not moved: the sibling's thread made them, and memory freed on
+  // another thread than the one that took it costs more than a copy.
+  for (const auto& [table, rows] : sibling.m_kept) {
     if (m_keptBytes + rows->data.size() > kKeptBytes || m_kept.count(table)) continue;
-    Keep(*table, std::move(rows));
+    Keep(*table, std::make_unique<KeptRows>(*rows));
   }
-  sibling.m_kept.clear();
-  sibling.m_keptBytes = 0;
 }
 
 void SqliteSource::Open() {

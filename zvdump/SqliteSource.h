@@ -98,7 +98,7 @@ class SqliteSource {
   // (throwing as OpenSibling does); each call of the result opens one, or
   // throws SqliteError. The result must not outlive this source.
   std::function<std::unique_ptr<SqliteSource>()> SiblingOpener();
-  // Takes the rows `sibling` keeps (see OpenFirstRows), as far as this
+  // Copies the rows `sibling` keeps (see OpenFirstRows), as far as this
   // source keeps rows, so that the copy of those tables here gives them again.
   void TakeKeptRows(SqliteSource& sibling);
 

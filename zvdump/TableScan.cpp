@@ -103,14 +103,16 @@ bool RunTasks(SqliteSource& source, const std::vector<const SqliteTable*>& table
 
 // Scans every table of at most kMinRangeRows rows (too few to be cut into
 // ranges) while fewer than kFewRows rows in all have been read, into
-// `stats`, on `connection`, taking the tables from `next` on; marks in
+// `found` (positions and stats), on `connection`, taking the tables from `next` on; marks in
 // `large` the tables left for the workers. A table found larger is left
 // whole, what was read of it dropped: at most kMinRangeRows rows each, and
 // all of it within kFewRows. Spares the small tables the statements that
 // find a table's rowid bounds.
+using Found = std::pair<size_t, TableStats>;
+
 void ScanSmallTablesOn(SqliteSource& connection, const std::vector<const SqliteTable*>& tables,
                        bool scriptIsUtf8, std::atomic<size_t>& next, std::atomic<int64_t>& read,
-                       const std::atomic<bool>& failed, std::vector<TableStats>& stats,
+                       const std::atomic<bool>& failed, std::vector<Found>& found,
                        std::vector<char>& large) {
   for (size_t t = next++; t < tables.size() && !failed; t = next++) {
     const int64_t allowed = std::min(kMinRangeRows, kFewRows - read.load());
@@ -119,12 +121,12 @@ void ScanSmallTablesOn(SqliteSource& connection, const std::vector<const SqliteT
       continue;
     }
     auto cursor = connection.OpenFirstRows(*tables[t], allowed + 1, BlobRead::kLength);
-    TableStats found = ScanRows(*cursor, *tables[t], scriptIsUtf8);
-    read += found.rows;
-    if (found.rows > allowed) {
+    TableStats stats = ScanRows(*cursor, *tables[t], scriptIsUtf8);
+    read += stats.rows;
+    if (stats.rows > allowed) {
       large[t] = 1;
     } else {
-      stats[t] = std::move(found);
+      found.emplace_back(t, std::move(stats));
     }
   }
 }
@@ -132,7 +134,9 @@ void ScanSmallTablesOn(SqliteSource& connection, const std::vector<const SqliteT
 // ScanSmallTablesOn for every table, on `source` and, for many tables, on
 // siblings of it besides (up to `workers` - 1), each opened on a thread of
 // its own; returns the positions of the tables left for the workers. The
-// rows the siblings keep go to `source`. Throws SqliteError when a read
+// rows the siblings keep and their stats are copied on the source's thread,
+// so that each thread frees only what it took (memory freed on another
+// thread costs more than the copy). Throws SqliteError when a read
 // fails (the caller then scans one by one, which names the table).
 std::vector<size_t> ScanSmallTables(SqliteSource& source,
                                     const std::vector<const SqliteTable*>& tables,
@@ -145,6 +149,7 @@ std::vector<size_t> ScanSmallTables(SqliteSource& source,
   const size_t helpers =
       workers > 1 ? std::min<size_t>(workers - 1, tables.size() / kManySmallTables) : 0;
   std::vector<std::unique_ptr<SqliteSource>> siblings(helpers);
+  std::vector<std::vector<Found>> found(helpers + 1);  // the source's first
   // Each helper closes its sibling on its own thread (closing frees the
   // sibling's schema), once `source` has taken the rows it kept.
   std::latch scanned(static_cast<std::ptrdiff_t>(helpers));
@@ -153,7 +158,7 @@ std::vector<size_t> ScanSmallTables(SqliteSource& source,
   if (helpers > 0) {
     // Checked here, on the source's thread; the siblings open on their own.
     const auto open = source.SiblingOpener();
-    auto help = [&](std::unique_ptr<SqliteSource>& sibling) {
+    auto help = [&](std::unique_ptr<SqliteSource>& sibling, std::vector<Found>& own) {
       try {
         sibling = open();
         sibling->LimitCache(kWorkerCacheKiB);
@@ -162,7 +167,7 @@ std::vector<size_t> ScanSmallTables(SqliteSource& source,
       }
       try {
         if (sibling) {
-          ScanSmallTablesOn(*sibling, tables, scriptIsUtf8, next, read, failed, stats, large);
+          ScanSmallTablesOn(*sibling, tables, scriptIsUtf8, next, read, failed, own, large);
         }
       } catch (const std::exception&) {
         failed = true;
@@ -170,9 +175,12 @@ std::vector<size_t> ScanSmallTables(SqliteSource& source,
       scanned.count_down();
       taken.wait();
       sibling.reset();
+      own.clear();
     };
     try {
-      for (auto& sibling : siblings) threads.emplace_back(help, std::ref(sibling));
+      for (size_t h = 0; h < helpers; ++h) {
+        threads.emplace_back(help, std::ref(siblings[h]), std::ref(found[h + 1]));
+      }
     } catch (const std::exception&) {
       // No more threads to be had: the source's thread reads the rest.
     }
@@ -180,13 +188,15 @@ std::vector<size_t> ScanSmallTables(SqliteSource& source,
   }
   std::exception_ptr error;
   try {
-    ScanSmallTablesOn(source, tables, scriptIsUtf8, next, read, failed, stats, large);
+    ScanSmallTablesOn(source, tables, scriptIsUtf8, next, read, failed, found[0], large);
   } catch (...) {
     failed = true;
     error = std::current_exception();
   }
   scanned.wait();
+  for (auto& [t, tableStats] : found[0]) stats[t] = std::move(tableStats);
   for (size_t h = 0; h < threads.size() && !failed; ++h) {
+    for (const auto& [t, tableStats] : found[h + 1]) stats[t] = tableStats;
     if (siblings[h]) source.TakeKeptRows(*siblings[h]);
   }
   taken.count_down();
