@@ -3,9 +3,11 @@
 #include "zvdump/Converter.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "ZVCoreMySQLDump/connection/ZVMySQLDumpCommand.h"
 #include "ZVCoreMySQLDump/connection/ZVMySQLDumpDatabaseConnection.h"
@@ -100,6 +102,8 @@ class Conversion {
         m_shared(shared) {}
 
   ConversionResult Run();
+  // Ends the source's read transaction and closes it.
+  void CloseSource() { m_source.reset(); }
 
  private:
   // Reads the source and makes the plan and its descriptions; false when
@@ -492,10 +496,23 @@ void Conversion::WriteRows(CZVMySQLDumpTableSet& tableSet, CZVMySQLDumpCommand& 
   m_result.totals.nulledValues += copier.NulledValues();
 }
 
+// Set by LeaveConversionsToExit.
+std::atomic<bool> g_leaveToExit{false};
+
 }  // namespace
 
+void LeaveConversionsToExit() {
+  g_leaveToExit = true;
+}
+
 ConversionResult Convert(const ConvertOptions& options, Progress& progress) {
-  return Conversion(options, progress, nullptr).Run();
+  if (!g_leaveToExit) return Conversion(options, progress, nullptr).Run();
+  // Reachable to the end, so that no check of leaks takes them for one.
+  static auto* const left = new std::vector<std::unique_ptr<Conversion>>();
+  left->push_back(std::make_unique<Conversion>(options, progress, nullptr));
+  ConversionResult result = left->back()->Run();
+  left->back()->CloseSource();
+  return result;
 }
 
 ConversionResult ConvertPart(const ConvertOptions& options, OutputTarget& target,

@@ -38,6 +38,12 @@ struct ConversionResult {
 // and banners. Failures are reported in the result, never thrown.
 ConversionResult Convert(const ConvertOptions& options, Progress& progress);
 
+// For a program that ends right after its conversions: from here on, what
+// a conversion built (the plan and the descriptions, hundreds of objects a
+// table) is left to the end of the process instead of being taken apart
+// piece by piece; the source is still closed and the output finished.
+void LeaveConversionsToExit();
+
 class OutputTarget;
 // The same as one part of a script that `target` receives: the part is
 // written at its end and the target is neither committed nor undone (its

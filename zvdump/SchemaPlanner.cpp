@@ -62,6 +62,7 @@ void PlanColumns(TablePlan& table, const TableStats& stats, const CharsetInfo& c
   for (const auto& column : source.columns) sourceNames.push_back(column.name);
   std::vector<std::string> whys;
   const std::vector<std::string> names = PlannedNames(sourceNames, "column_", options, whys);
+  table.columns.reserve(source.columns.size());
   for (size_t i = 0; i < source.columns.size(); ++i) {
     const SqliteColumn& column = source.columns[i];
     ColumnPlan plan;

@@ -4,10 +4,13 @@
 #include <vector>
 
 #include "zvdump/CommandLine.h"
+#include "zvdump/Converter.h"
 #include "zvdump/Interrupts.h"
 
 int main(int argc, char** argv) {
   zvdump::HandleInterrupts();
+  // The process ends after its conversions, and takes their memory with it.
+  zvdump::LeaveConversionsToExit();
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   return zvdump::RunCommandLine(arguments, stdout, stderr);
 }
