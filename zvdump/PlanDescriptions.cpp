@@ -1,7 +1,12 @@
 // From the plan to the library's descriptions, and the library's check of them.
 #include "zvdump/PlanDescriptions.h"
 
+#include <algorithm>
+#include <atomic>
+#include <exception>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 
 #include "ZVCoreMySQLDump/mysql/ZVMySQLDumpFieldInfo.h"
@@ -94,6 +99,28 @@ void AddForeignKey(CZVMySQLDumpTableInfo& table, const ForeignKeyPlan& plan,
   table.ForeignKeys.push_back(std::move(key));
 }
 
+// The description of `tablePlan`, without its foreign keys.
+std::unique_ptr<CZVMySQLDumpTableInfo> MakeTable(const DatabasePlan& plan,
+                                                 const TablePlan& tablePlan) {
+  auto table = std::make_unique<CZVMySQLDumpTableInfo>();
+  table->SetName(Wide(tablePlan.name));
+  table->SetSrcName(Wide(tablePlan.name));
+  table->SetCharSet(Wide(plan.charset.name));
+  table->SetTableType(Wide(plan.engine.name));
+  for (const ColumnPlan& column : tablePlan.columns) {
+    auto field = MakeField(column);
+    field->SetTableInfo(table.get());
+    table->Fields.push_back(std::move(field));
+  }
+  for (const IndexPlan& index : tablePlan.indexes) AddIndex(*table, index);
+  return table;
+}
+
+// Descriptions are made on one more thread for each this many tables, up to
+// this many more.
+constexpr size_t kManyTables = 128;
+constexpr size_t kMostHelpers = 3;
+
 Notice Refused(const CZVObjectInfo& table, const CZVObjectInfo* member, const char* what,
                ZVTypeErrors result) {
   static const struct {
@@ -137,19 +164,47 @@ std::unique_ptr<CZVMySQLDumpDatabaseInfo> BuildDescriptions(const DatabasePlan& 
   database->SetSrcName(Wide(options.databaseName));
   database->SetGarbageSymbols(options.forbiddenChars);
   database->SetGarbageReplace(u"_");
-  std::vector<CZVMySQLDumpTableInfo*> tables;
-  for (const TablePlan& tablePlan : plan.tables) {
-    auto table = std::make_unique<CZVMySQLDumpTableInfo>();
-    table->SetName(Wide(tablePlan.name));
-    table->SetSrcName(Wide(tablePlan.name));
-    table->SetCharSet(Wide(plan.charset.name));
-    table->SetTableType(Wide(plan.engine.name));
-    for (const ColumnPlan& column : tablePlan.columns) {
-      auto field = MakeField(column);
-      field->SetTableInfo(table.get());
-      table->Fields.push_back(std::move(field));
+  std::vector<std::unique_ptr<CZVMySQLDumpTableInfo>> built(plan.tables.size());
+  // Each table's description stands on its own until its foreign keys: many
+  // are made on several threads at once.
+  std::atomic<size_t> next{0};
+  auto make = [&] {
+    for (size_t t = next++; t < built.size(); t = next++)
+      built[t] = MakeTable(plan, plan.tables[t]);
+  };
+  std::vector<std::thread> threads;
+  std::vector<std::exception_ptr> errors;
+  const unsigned cores = built.size() >= 2 * kManyTables ? std::thread::hardware_concurrency() : 0;
+  const size_t helpers =
+      cores > 1 ? std::min<size_t>({cores - 1, kMostHelpers, built.size() / kManyTables}) : 0;
+  errors.resize(helpers);
+  try {
+    for (size_t h = 0; h < helpers; ++h) {
+      threads.emplace_back([&, h] {
+        try {
+          make();
+        } catch (...) {
+          errors[h] = std::current_exception();
+        }
+      });
     }
-    for (const IndexPlan& index : tablePlan.indexes) AddIndex(*table, index);
+  } catch (const std::system_error&) {
+    // No more threads to be had: this one makes the rest.
+  }
+  std::exception_ptr own;
+  try {
+    make();
+  } catch (...) {
+    own = std::current_exception();
+  }
+  for (std::thread& thread : threads) thread.join();
+  if (own) std::rethrow_exception(own);
+  for (const std::exception_ptr& error : errors) {
+    if (error) std::rethrow_exception(error);
+  }
+  std::vector<CZVMySQLDumpTableInfo*> tables;
+  database->Tables.reserve(built.size());
+  for (auto& table : built) {
     table->SetDatabaseInfo(database.get());
     tables.push_back(table.get());
     database->Tables.push_back(std::move(table));
