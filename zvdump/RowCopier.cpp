@@ -89,7 +89,7 @@ std::vector<std::unique_ptr<RowCopier::Reader>> RowCopier::MakeReaders(SqliteSou
   const unsigned cores = large ? UsableCores() : 1;
   // As many readers as cores: the writer takes little of one.
   const size_t wanted = std::min<size_t>(kMostReaders, cores);
-  if (wanted > 1 && large && !source.InWalMode()) {
+  if (wanted > 1 && large && source.SiblingsReadThisState()) {
     const int64_t perRange = RangeRows();
     const auto pieces = static_cast<uint64_t>(m_table.rows / perRange + 1);
     for (const auto& range : SplitRowids(source, *m_table.source, pieces, 1)) {
