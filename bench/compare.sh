@@ -8,12 +8,13 @@
 #   bench/compare.sh                    every shape, 3 rounds
 #   RUNS=5 bench/compare.sh             more rounds
 #   SHAPES="mixed narrow" bench/compare.sh    only these (mixed text narrow
-#                                       tables blobs memory load)
+#                                       tables blobs wal memory load)
 #   ZVDUMP=path/to/zvdump bench/compare.sh
 #
 # The shapes: mixed (the 1M-row database of make-bench-db.sql), text (1M rows
 # of short CJK phrases), narrow (3M rows of two integers), tables (2000 small
-# tables), blobs (2000 rows of 64 KB). memory: zvdump's peak at 100k and 1M
+# tables), blobs (2000 rows of 64 KB), wal (the mixed database in WAL
+# mode, no writer beside it). memory: zvdump's peak at 100k and 1M
 # mixed rows, and for one row of a 20 MB text and a 40 MB blob. load: a
 # 300k-row mixed database loaded from both scripts.
 set -euo pipefail
@@ -23,7 +24,7 @@ build=${BUILD:-$root/build}
 zvdump=${ZVDUMP:-$build/zvdump/zvdump}
 runs=${RUNS:-3}
 work=${WORK:-$build/bench}
-shapes=(${SHAPES:-mixed text narrow tables blobs memory load})
+shapes=(${SHAPES:-mixed text narrow tables blobs wal memory load})
 
 need() {
   command -v "$1" >/dev/null || {
@@ -100,6 +101,14 @@ for shape in "${shapes[@]}"; do
     text | narrow | tables | blobs)
       bash "$root/bench/make-shape-dbs.sh" "$work"
       convert_vs_dump "$shape" "$work/$shape.db"
+      ;;
+    wal)
+      wal="$work/mixed-wal.db"
+      if [ ! -s "$wal" ]; then
+        cp "$(mixed_db 1000000)" "$wal"
+        sqlite3 "$wal" "PRAGMA journal_mode = WAL;" >/dev/null
+      fi
+      convert_vs_dump "mixed, WAL mode" "$wal"
       ;;
   esac
 done

@@ -414,7 +414,7 @@ void DirectoryWriting::WriteChunks(const std::vector<Chunk>& chunks) {
   // Siblings read what the source reads only under its read transaction,
   // which a WAL file does not give them: such a file is read on the source.
   std::vector<std::unique_ptr<SqliteSource>> siblings;
-  if (workers > 1 && !source.InWalMode()) {
+  if (workers > 1 && source.SiblingsReadThisState()) {
     try {
       for (unsigned w = 0; w < workers; ++w) {
         siblings.push_back(source.OpenSibling());

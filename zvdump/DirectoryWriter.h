@@ -33,9 +33,9 @@ struct DirectoryInput {
 
 // Writes the dump into `directory` (not committed here). The chunks of all
 // tables are written on several threads, each reading on its own connection
-// to the source under the source's read transaction (one thread for a file
-// in WAL mode). Adds to `totals` and to `notices`; throws ConversionError
-// naming the file, table or row when anything fails.
+// to the source under the source's read transaction (one thread once a
+// writer has committed to a file in WAL mode). Adds to `totals` and to `notices`; throws
+// ConversionError naming the file, table or row when anything fails.
 void WriteDumpDirectory(const DirectoryInput& input, DumpDirectory& directory, Progress& progress,
                         RunTotals& totals, std::vector<Notice>& notices);
 

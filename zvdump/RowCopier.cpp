@@ -30,6 +30,7 @@ constexpr size_t kBatchesInFlight = 3;
 constexpr int64_t kParallelRows = 64 * 1024;
 constexpr int64_t kParallelBytes = int64_t{64} << 20;
 constexpr size_t kMostReaders = 8;
+constexpr int64_t kReadAheadBytes = int64_t{32} << 20;
 // A table of fewer rows and fewer bytes is read on the writing thread.
 constexpr int64_t kThreadRows = 4096;
 constexpr int64_t kThreadBytes = int64_t{8} << 20;
@@ -87,9 +88,13 @@ std::vector<std::unique_ptr<RowCopier::Reader>> RowCopier::MakeReaders(SqliteSou
   const bool large = manyRows || ScriptBytes(m_table) >= kParallelBytes;
   // Asks the system: only for a table worth threads.
   const unsigned cores = large ? UsableCores() : 1;
-  // As many readers as cores: the writer takes little of one.
-  const size_t wanted = std::min<size_t>(kMostReaders, cores);
-  if (wanted > 1 && large && !source.InWalMode()) {
+  // As many readers as cores (the writer takes little of one), as far as the
+  // batches they hold ahead, a row at least each, fit kReadAheadBytes.
+  const int64_t batchBytes = std::max(kBatchBytes, m_table.maxStatementBytes);
+  const auto affordable = static_cast<size_t>(std::max<int64_t>(
+      1, kReadAheadBytes / (static_cast<int64_t>(kBatchesInFlight) * batchBytes)));
+  const size_t wanted = std::min({kMostReaders, static_cast<size_t>(cores), affordable});
+  if (wanted > 1 && large && source.SiblingsReadThisState()) {
     const int64_t perRange = RangeRows();
     const auto pieces = static_cast<uint64_t>(m_table.rows / perRange + 1);
     for (const auto& range : SplitRowids(source, *m_table.source, pieces, 1)) {

@@ -33,9 +33,9 @@ class RowCopier {
   // Writes every row of the plan's table in `source` through the row writer
   // (the text of each row made by AppendRowValues on a reader thread, then
   // WriteRowValues; Flush at the end) and shows the progress. The rows are read on threads of their
-  // own meanwhile: one on `source`'s connection or, for a large rowid table of a file not in WAL
-  // mode, several on connections of their own over rowid ranges (the source's read transaction
-  // keeps writers out, so every connection reads the same state), written in rowid order. The row
+  // own meanwhile: one on `source`'s connection or, for a large rowid table whose siblings read the
+  // source's state (SqliteSource::SiblingsReadThisState), several on connections of their own over
+  // rowid ranges, written in rowid order. The row
   // writer is used on the calling thread only. Throws ConversionError naming the table and row when
   // a value cannot be kept or written; a reader's SqliteError passes.
   // With `rowids`, only the rows whose rowid lies in [first, second] are

@@ -218,13 +218,25 @@ const SqliteView* SqliteSchema::FindView(const std::string& viewName) const {
 SqliteSource::SqliteSource(const std::string& path, WaitNotice onWait)
     : m_path(path), m_onWait(std::move(onWait)) {
   CheckSourceFile(path);
-  Open();
+  OpenProbe();
+  try {
+    Open();
+  } catch (...) {
+    sqlite3_close_v2(m_probe);
+    throw;
+  }
   try {
     CheckHeader();
     ReadSchema();
   } catch (...) {
     sqlite3_close_v2(m_db);
+    sqlite3_close_v2(m_probe);
     throw;
+  }
+  // Only a WAL file lets a later connection read another state.
+  if (m_probe && !InWalMode()) {
+    sqlite3_close_v2(m_probe);
+    m_probe = nullptr;
   }
 }
 
@@ -237,10 +249,51 @@ std::unique_ptr<SqliteSource> SqliteSource::OpenSibling() {
 }
 
 std::function<std::unique_ptr<SqliteSource>()> SqliteSource::SiblingOpener() {
-  if (InWalMode()) {
-    throw SqliteError("'" + m_path + "': in WAL mode a second connection reads a newer state");
+  const auto refuse = [this] {
+    return SqliteError("'" + m_path +
+                       "': in WAL mode a writer committed since the run began, so a second "
+                       "connection would read a newer state");
+  };
+  if (!SiblingsReadThisState()) throw refuse();
+  const bool wal = m_probe != nullptr;
+  return [this, wal, refuse] {
+    auto sibling = std::unique_ptr<SqliteSource>(new SqliteSource(m_path, SiblingTag{}));
+    // Its read transaction has begun: unchanged now, unchanged then.
+    if (wal && !Unchanged()) throw refuse();
+    return sibling;
+  };
+}
+
+bool SqliteSource::SiblingsReadThisState() {
+  if (!InWalMode()) return true;
+  return m_probe != nullptr && Unchanged();
+}
+
+void SqliteSource::OpenProbe() {
+  if (sqlite3_open_v2(m_path.c_str(), &m_probe, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+                      nullptr) == SQLITE_OK) {
+    sqlite3_stmt* version = nullptr;
+    if (sqlite3_prepare_v2(m_probe, "PRAGMA data_version", -1, &version, nullptr) == SQLITE_OK &&
+        sqlite3_step(version) == SQLITE_ROW) {
+      m_probeVersion = sqlite3_column_int64(version, 0);
+      sqlite3_finalize(version);
+      return;
+    }
+    sqlite3_finalize(version);
   }
-  return [this] { return std::unique_ptr<SqliteSource>(new SqliteSource(m_path, SiblingTag{})); };
+  sqlite3_close_v2(m_probe);
+  m_probe = nullptr;
+}
+
+bool SqliteSource::Unchanged() {
+  std::lock_guard<std::mutex> lock(*m_probeMutex);
+  if (!m_probe) return false;
+  sqlite3_stmt* version = nullptr;
+  const bool same =
+      sqlite3_prepare_v2(m_probe, "PRAGMA data_version", -1, &version, nullptr) == SQLITE_OK &&
+      sqlite3_step(version) == SQLITE_ROW && sqlite3_column_int64(version, 0) == m_probeVersion;
+  sqlite3_finalize(version);
+  return same;
 }
 
 void SqliteSource::TakeKeptRows(SqliteSource& sibling) {
@@ -318,6 +371,7 @@ int SqliteSource::OnBusy(void* self, int count) {
 SqliteSource::~SqliteSource() {
   sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
   sqlite3_close_v2(m_db);
+  sqlite3_close_v2(m_probe);
 }
 
 void SqliteSource::ReadSchema() {

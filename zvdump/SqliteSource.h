@@ -18,8 +18,13 @@
 // sibling reads the very state the first one reads, whether it reads whole
 // tables or rowid ranges. Closing a sibling keeps the others' lock (SQLite
 // defers closing its descriptor while other locks on the inode stand). In WAL
-// mode a later connection would see a newer snapshot, so OpenSibling refuses
-// there and the caller reads on the first connection.
+// mode a later connection sees the state of its own start, which a writer's
+// commit since the first connection's start makes newer. So a WAL source
+// keeps a probe connection, outside any transaction, whose data version is
+// read before the first connection starts: a sibling opened while the probe
+// still reads that version started before any commit since, and reads the
+// very state the first one reads. Once a writer has committed, OpenSibling
+// refuses and the caller reads on the first connection.
 #pragma once
 
 #include <sqlite3.h>
@@ -27,6 +32,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -91,12 +97,13 @@ class SqliteSource {
   static constexpr int kLockWaitSeconds = 30;
 
   // Another connection to the same file that reads the same state (see the
-  // top of this file); it has no schema of its own. Throws SqliteError in
-  // WAL mode and when the file cannot be opened again.
+  // top of this file); it has no schema of its own. Throws SqliteError when
+  // the file cannot be opened again and, in WAL mode, when a writer has
+  // committed since this source began (or that cannot be told).
   std::unique_ptr<SqliteSource> OpenSibling();
-  // Opens siblings from other threads: the WAL check is made here, once
-  // (throwing as OpenSibling does); each call of the result opens one, or
-  // throws SqliteError. The result must not outlive this source.
+  // Opens siblings from other threads (throwing as OpenSibling does, at once
+  // when siblings cannot read the same state); each call of the result opens
+  // one, or throws SqliteError. The result must not outlive this source.
   std::function<std::unique_ptr<SqliteSource>()> SiblingOpener();
   // Copies the rows `sibling` keeps (see OpenFirstRows), as far as this
   // source keeps rows, so that the copy of those tables here gives them again.
@@ -134,6 +141,10 @@ class SqliteSource {
   // Whether the file is in WAL mode, where other connections opened later
   // may see newer data than this one.
   bool InWalMode();
+  // Whether a sibling opened now would read the state this source reads: in
+  // rollback mode always, in WAL mode while no writer has committed since
+  // this source began.
+  bool SiblingsReadThisState();
   // The lowest and highest rowid of a rowid table, or nothing (no rows, a
   // table WITHOUT ROWID, or every name of the rowid taken by a column).
   std::optional<std::pair<int64_t, int64_t>> RowidBounds(const SqliteTable& table);
@@ -159,6 +170,11 @@ class SqliteSource {
   // Fails unless the file opened is a SQLite database (by its header).
   void CheckHeader();
   static int OnBusy(void* self, int count);
+  // Opens the probe of a WAL file and reads its data version, before the
+  // read transaction starts; leaves no probe when either fails.
+  void OpenProbe();
+  // Whether the probe still reads the version it first read.
+  bool Unchanged();
   struct TableQueries;
   void ReadSchema();
   // Reads the columns, indexes and foreign keys of `table`; `mayHaveIndexes`
@@ -189,6 +205,11 @@ class SqliteSource {
 
   std::string m_path;
   sqlite3* m_db = nullptr;
+  // The probe of a WAL file and the data version it read first; null in
+  // rollback mode, for a sibling, or when it could not be had.
+  sqlite3* m_probe = nullptr;
+  int64_t m_probeVersion = 0;
+  std::unique_ptr<std::mutex> m_probeMutex = std::make_unique<std::mutex>();
   WaitNotice m_onWait;
   SqliteSchema m_schema;
   std::unordered_map<const SqliteTable*, std::unique_ptr<KeptRows>> m_kept;

@@ -155,9 +155,11 @@ std::vector<size_t> ScanSmallTables(SqliteSource& source,
   std::latch scanned(static_cast<std::ptrdiff_t>(helpers));
   std::latch taken(1);
   std::vector<std::thread> threads;
+  // Outlives the helpers, which call it. Checked here, on the source's
+  // thread; the siblings open on their own.
+  std::function<std::unique_ptr<SqliteSource>()> open;
   if (helpers > 0) {
-    // Checked here, on the source's thread; the siblings open on their own.
-    const auto open = source.SiblingOpener();
+    open = source.SiblingOpener();
     auto help = [&](std::unique_ptr<SqliteSource>& sibling, std::vector<Found>& own) {
       try {
         sibling = open();
@@ -274,7 +276,7 @@ std::vector<TableStats> ScanTables(SqliteSource& source,
                                    const std::vector<const SqliteTable*>& tables,
                                    bool scriptIsUtf8) {
   const unsigned workers = std::min(UsableCores(), kMaxWorkers);
-  if (workers < 2 || tables.empty() || source.InWalMode()) {
+  if (workers < 2 || tables.empty() || !source.SiblingsReadThisState()) {
     return ScanOneByOne(source, tables, scriptIsUtf8);
   }
   std::vector<TableStats> stats(tables.size());

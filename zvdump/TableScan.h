@@ -18,10 +18,10 @@ namespace zvdump {
 // order, which tells which text is the first and which row the longest
 // statement's). The workers read on siblings of `source` (see
 // SqliteSource.h), which see what `source` sees only while its read
-// transaction keeps writers out, which a WAL file does not do: such a file, a
-// machine with one
-// processor, or any failure of a worker (a busy file, a damaged page) makes
-// the scan run on `source` alone, which then reports what it meets.
+// transaction keeps writers out or, in WAL mode, no writer has committed
+// since it began: a WAL file a writer changed, a machine with one processor,
+// or any failure of a worker (a busy file, a damaged page) makes the scan run
+// on `source` alone, which then reports what it meets.
 // `table`'s rowids from lowest to highest cut into at most `pieces` ranges
 // [from, to] of at least `minRows` rowids each, in rowid order; empty when
 // the table has no rowid or fewer rows than two such ranges. `rowids`, when

@@ -145,9 +145,8 @@ TEST(DumpDirectoryRoundTripTest, MyloaderAndTheStockClientLoadEveryCell) {
   }
 }
 
-// A source in WAL mode is read on its own connection alone (a later one could
-// see newer rows), the chunks then written one after another; and a dump
-// made again over an earlier one replaces it.
+// A source in WAL mode (read on several connections while no writer commits)
+// loads the same; and a dump made again over an earlier one replaces it.
 TEST(DumpDirectoryRoundTripTest, AWalSourceAndADumpMadeAgainLoadTheSame) {
   ZV_REQUIRE_MARIADB(client);
   SqliteFixture db("wal.db");

@@ -282,15 +282,20 @@ TEST_P(ConverterRoundTripTest, DefaultsFillARowAsInTheSource) {
   ExpectSameTables(*client, db, Db("zv_rt_defaults"), {{"d", "id"}}, conversion.script);
 }
 
-// Compared cell by cell like every other table: the whole of it, not a sample.
+// Compared cell by cell like every other table: the whole of it, not a sample;
+// read over rowid ranges on several connections, of a file in WAL mode too.
 TEST_P(ConverterRoundTripTest, AHundredThousandRows) {
   ZV_REQUIRE_MARIADB(client);
-  SqliteFixture db;
-  const TableCheck check = AddBigTable(db, 100000);
-  db.Close();
-  const Conversion conversion = Convert(db, {"--database", Db("zv_rt_big"), "--drop-database"});
-  ZV_CONVERT_AND_LOAD(conversion, *client);
-  ExpectSameTables(*client, db, Db("zv_rt_big"), {check}, conversion.script);
+  for (const char* mode : {"DELETE", "WAL"}) {
+    SCOPED_TRACE(mode);
+    SqliteFixture db;
+    ASSERT_TRUE(db.Execute(std::string("PRAGMA journal_mode = ") + mode + ";"));
+    const TableCheck check = AddBigTable(db, 100000);
+    db.Close();
+    const Conversion conversion = Convert(db, {"--database", Db("zv_rt_big"), "--drop-database"});
+    ZV_CONVERT_AND_LOAD(conversion, *client);
+    ExpectSameTables(*client, db, Db("zv_rt_big"), {check}, conversion.script);
+  }
 }
 
 // Without --database the script goes into the database the user names.

@@ -144,39 +144,45 @@ std::string ValueIn(const std::string& script, const std::string& table) {
 }
 
 // A writer updates a and b in one transaction, again and again, while the
-// source is converted (big stands between them): every script holds one state.
+// source is converted (big stands between them): every script holds one state,
+// in rollback mode (the writer waits for the run) and in WAL mode (it commits
+// during the run, which every connection of the run must not see).
 TEST(SnapshotTest, AWriterBesideTheConversionNeverSplitsATransaction) {
-  zvtest::SqliteFixture db;
-  zvtest::MakeSandwichSource(db, 300000);
-  std::atomic<bool> stop{false};
-  std::atomic<int> commits{0};
-  std::thread writer([&] {
-    sqlite3* connection = nullptr;
-    sqlite3_open(db.Path().c_str(), &connection);
-    sqlite3_busy_timeout(connection, 1);
-    while (!stop) {
-      if (sqlite3_exec(connection,
-                       "BEGIN IMMEDIATE; UPDATE a SET v = v + 1; UPDATE b SET v = v + 1; COMMIT;",
-                       nullptr, nullptr, nullptr) == SQLITE_OK) {
-        ++commits;
-      } else {
-        sqlite3_exec(connection, "ROLLBACK", nullptr, nullptr, nullptr);
+  for (const char* mode : {"DELETE", "WAL"}) {
+    SCOPED_TRACE(mode);
+    zvtest::SqliteFixture db;
+    ASSERT_TRUE(db.Execute(std::string("PRAGMA journal_mode = ") + mode + ";"));
+    zvtest::MakeSandwichSource(db, 300000);
+    std::atomic<bool> stop{false};
+    std::atomic<int> commits{0};
+    std::thread writer([&] {
+      sqlite3* connection = nullptr;
+      sqlite3_open(db.Path().c_str(), &connection);
+      sqlite3_busy_timeout(connection, 1);
+      while (!stop) {
+        if (sqlite3_exec(connection,
+                         "BEGIN IMMEDIATE; UPDATE a SET v = v + 1; UPDATE b SET v = v + 1; COMMIT;",
+                         nullptr, nullptr, nullptr) == SQLITE_OK) {
+          ++commits;
+        } else {
+          sqlite3_exec(connection, "ROLLBACK", nullptr, nullptr, nullptr);
+        }
       }
+      sqlite3_close(connection);
+    });
+    const std::string out = db.Dir().File("out.sql");
+    for (int run = 0; run < 3; ++run) {
+      SCOPED_TRACE(run);
+      const zvtest::ProgramResult result = zvtest::RunProgram(Command(db, out, kModes[0]));
+      EXPECT_EQ(result.exitCode, 0) << result.output;
+      const std::string script = ReadFileBytes(out);
+      EXPECT_NE(ValueIn(script, "a"), "missing");
+      EXPECT_EQ(ValueIn(script, "a"), ValueIn(script, "b"));
     }
-    sqlite3_close(connection);
-  });
-  const std::string out = db.Dir().File("out.sql");
-  for (int run = 0; run < 3; ++run) {
-    SCOPED_TRACE(run);
-    const zvtest::ProgramResult result = zvtest::RunProgram(Command(db, out, kModes[0]));
-    EXPECT_EQ(result.exitCode, 0) << result.output;
-    const std::string script = ReadFileBytes(out);
-    EXPECT_NE(ValueIn(script, "a"), "missing");
-    EXPECT_EQ(ValueIn(script, "a"), ValueIn(script, "b"));
+    stop = true;
+    writer.join();
+    EXPECT_GT(commits.load(), 0);
   }
-  stop = true;
-  writer.join();
-  EXPECT_GT(commits.load(), 0);
 }
 
 }  // namespace

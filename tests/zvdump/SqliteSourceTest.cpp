@@ -466,7 +466,7 @@ TEST_F(SqliteSourceTest, ReadsOneSnapshotWhileOthersWrite) {
   EXPECT_TRUE(source.QuickCheck().empty());
 }
 
-TEST_F(SqliteSourceTest, SiblingsReadTheSameFileButNotInWalMode) {
+TEST_F(SqliteSourceTest, SiblingsReadTheSameStateUntilAWalWriterCommits) {
   ASSERT_TRUE(m_db.Execute("INSERT INTO orders (placed) VALUES (1);"));
   {
     SqliteSource source(m_db.Path());
@@ -478,9 +478,19 @@ TEST_F(SqliteSourceTest, SiblingsReadTheSameFileButNotInWalMode) {
     }
     EXPECT_EQ(source.CountRows(orders), 1);  // a sibling gone leaves the first reading
   }
+  // In WAL mode a writer may commit beside the source: siblings opened before
+  // read the source's state, none is opened after.
   ASSERT_TRUE(m_db.Execute("PRAGMA journal_mode=WAL;"));
   SqliteSource source(m_db.Path());
+  const SqliteTable& orders = *source.Schema().FindTable("orders");
+  EXPECT_TRUE(source.SiblingsReadThisState());
+  const std::unique_ptr<SqliteSource> before = source.OpenSibling();
+  ASSERT_TRUE(m_db.Execute("INSERT INTO orders (placed) VALUES (2);"));
+  EXPECT_FALSE(source.SiblingsReadThisState());
   EXPECT_THROW(source.OpenSibling(), SqliteError);
+  EXPECT_THROW(source.SiblingOpener(), SqliteError);
+  EXPECT_EQ(source.CountRows(orders), 1);
+  EXPECT_EQ(before->CountRows(orders), 1);
 }
 
 TEST(SqliteSourceSchemaTest, ReadsCollationsCountersAndConstraintNames) {

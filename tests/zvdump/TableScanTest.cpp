@@ -172,7 +172,8 @@ TEST_F(TableScanTest, ManySmallTablesAreReadOnSeveralConnections) {
   ExpectSameAsOneByOne();
 }
 
-TEST_F(TableScanTest, AWalFileIsScannedOnItsOwnConnection) {
+// With no writer beside it, a WAL file is scanned on several connections too.
+TEST_F(TableScanTest, AWalFileWithoutAWriterIsScannedLikeAnyOther) {
   ASSERT_TRUE(m_db.Execute("PRAGMA journal_mode = WAL;"));
   ExpectSameAsOneByOne();
 }
