@@ -381,11 +381,31 @@ void SqliteSource::ReadSchema() {
     bool withoutRowid = false;
     bool strict = false;
   };
+  struct Object {
+    std::string type, name, sql, table;
+  };
+  std::vector<Object> objects;
+  // Without these words no table is virtual, a shadow table (of a virtual
+  // one), WITHOUT ROWID or STRICT, and the table list tells nothing more.
+  bool needList = false;
+  {
+    Statement rows(m_db, "SELECT type, name, sql, tbl_name FROM sqlite_master ORDER BY rowid",
+                   m_path);
+    while (rows.Step()) {
+      objects.push_back(Object{rows.Text(0), rows.Text(1), rows.Text(2), rows.Text(3)});
+      const std::string& sql = objects.back().sql;
+      needList =
+          needList ||
+          (objects.back().type == "table" &&
+           (Mentions(sql, "virtual") || Mentions(sql, "without") || Mentions(sql, "strict")));
+    }
+  }
   std::map<std::string, ListEntry> listed;
   static const char kTableList[] =
       "SELECT name, type, wr, strict FROM pragma_table_list WHERE schema = 'main'";
   sqlite3_stmt* probe = nullptr;
-  const bool haveList = sqlite3_prepare_v2(m_db, kTableList, -1, &probe, nullptr) == SQLITE_OK;
+  const bool haveList =
+      needList && sqlite3_prepare_v2(m_db, kTableList, -1, &probe, nullptr) == SQLITE_OK;
   sqlite3_finalize(probe);
   if (haveList) {
     Statement list(m_db, kTableList, m_path);
@@ -394,21 +414,19 @@ void SqliteSource::ReadSchema() {
     }
   }
 
-  Statement objects(m_db, "SELECT type, name, sql, tbl_name FROM sqlite_master ORDER BY rowid",
-                    m_path);
   // The tables that indexes name (SQLite records every index of a rowid table).
   std::set<std::string> indexed;
-  while (objects.Step()) {
-    const std::string type = objects.Text(0);
-    const std::string name = objects.Text(1);
-    const std::string sql = objects.Text(2);
+  for (const Object& object : objects) {
+    const std::string& type = object.type;
+    const std::string& name = object.name;
+    const std::string& sql = object.sql;
     if (type == "index") {
-      indexed.insert(FoldedName(objects.Text(3)));
+      indexed.insert(FoldedName(object.table));
     } else if (type == "view") {
       m_schema.views.push_back(name);
       m_schema.viewDefinitions.push_back(SqliteView{name, sql, {}, {}});
     } else if (type == "trigger") {
-      m_schema.triggers.push_back(SqliteTrigger{name, objects.Text(3), sql});
+      m_schema.triggers.push_back(SqliteTrigger{name, object.table, sql});
     } else if (type == "table" && !IsInternalName(name)) {
       ListEntry entry;
       if (auto it = listed.find(name); it != listed.end()) {
