@@ -165,6 +165,15 @@ bool Mentions(const std::string& sql, std::string_view word) {
   return false;
 }
 
+// Before the first connection of the process, once: SQLite's count of its
+// memory takes one lock of the whole process at every allocation, which
+// connections read on several threads would wait on; nothing here reads the
+// count. Too late (SQLite started elsewhere), it changes nothing.
+void ConfigureSqlite() {
+  static const bool uncounted = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+  static_cast<void>(uncounted);
+}
+
 bool IsInternalName(const std::string& name) {
   return sqlite3_strnicmp(name.c_str(), "sqlite_", 7) == 0;
 }
@@ -270,6 +279,7 @@ bool SqliteSource::SiblingsReadThisState() {
 }
 
 void SqliteSource::OpenProbe() {
+  ConfigureSqlite();
   if (sqlite3_open_v2(m_path.c_str(), &m_probe, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
                       nullptr) == SQLITE_OK) {
     sqlite3_stmt* version = nullptr;
@@ -306,11 +316,7 @@ void SqliteSource::TakeKeptRows(SqliteSource& sibling) {
 }
 
 void SqliteSource::Open() {
-  // SQLite's count of its memory takes one lock of the whole process at
-  // every allocation, which connections read on several threads would
-  // wait on; nothing here reads the count. Only before SQLite starts.
-  static const bool uncounted = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
-  static_cast<void>(uncounted);
+  ConfigureSqlite();
   const int rc =
       sqlite3_open_v2(m_path.c_str(), &m_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK) {
