@@ -9,8 +9,10 @@
 #include <bit>
 #include <cctype>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <set>
 #include <system_error>
 #include <thread>
@@ -224,9 +226,91 @@ const SqliteView* SqliteSchema::FindView(const std::string& viewName) const {
   return nullptr;
 }
 
+// Siblings opened on threads of their own while the source opens and reads
+// its list of tables, each reading the whole schema as it opens; each then
+// waits to be given the work of ReadTables, or none, and closes on its thread.
+class SqliteSource::EarlySiblings {
+ public:
+  EarlySiblings(const std::string& path, size_t count) {
+    try {
+      for (size_t i = 0; i < count; ++i) m_threads.emplace_back([this, path] { Help(path); });
+    } catch (const std::system_error&) {
+      // Fewer threads to be had: fewer siblings.
+    }
+  }
+  EarlySiblings(const EarlySiblings&) = delete;
+  EarlySiblings& operator=(const EarlySiblings&) = delete;
+  ~EarlySiblings() {
+    Start(nullptr);
+    Join();
+  }
+
+  size_t Count() const { return m_threads.size(); }
+  // Gives every sibling `work` (null: none), once.
+  void Start(const std::function<void(SqliteSource&)>* work) {
+    {
+      const std::lock_guard<std::mutex> lock(m_mutex);
+      if (m_started) return;
+      m_started = true;
+      m_work = work;
+    }
+    m_wake.notify_all();
+  }
+  // Waits for every sibling's work and close.
+  void Join() {
+    for (std::thread& thread : m_threads) {
+      if (thread.joinable()) thread.join();
+    }
+  }
+
+ private:
+  void Help(const std::string& path) {
+    std::unique_ptr<SqliteSource> sibling;
+    try {
+      sibling.reset(new SqliteSource(path, SiblingTag{}));
+    } catch (const std::exception&) {
+      // The others do its share.
+    }
+    const std::function<void(SqliteSource&)>* work = nullptr;
+    {
+      std::unique_lock<std::mutex> lock(m_mutex);
+      m_wake.wait(lock, [this] { return m_started; });
+      work = m_work;
+    }
+    try {
+      if (sibling && work) (*work)(*sibling);
+    } catch (const std::exception&) {
+      // Its statements could not be made: the others do its share.
+    }
+  }
+
+  std::mutex m_mutex;
+  std::condition_variable m_wake;
+  bool m_started = false;
+  const std::function<void(SqliteSource&)>* m_work = nullptr;
+  std::vector<std::thread> m_threads;
+};
+
+namespace {
+
+// How many siblings open alongside a source of `path`: a file this large may
+// hold many tables (a small one holds few, and they would go unused).
+size_t EarlySiblingCount(const std::string& path, size_t most) {
+  constexpr off_t kLargeFile = off_t{1} << 20;
+  struct stat info;
+  if (stat(path.c_str(), &info) != 0 || info.st_size < kLargeFile) return 0;
+  const unsigned cores = std::thread::hardware_concurrency();
+  return cores > 1 ? std::min<size_t>(cores - 1, most) : 0;
+}
+
+}  // namespace
+
 SqliteSource::SqliteSource(const std::string& path, WaitNotice onWait)
     : m_path(path), m_onWait(std::move(onWait)) {
   CheckSourceFile(path);
+  ConfigureSqlite();  // before any other thread starts SQLite
+  EarlySiblings early(path, EarlySiblingCount(path, kMostReadHelpers));
+  m_early = &early;
   OpenProbe();
   try {
     Open();
@@ -242,6 +326,7 @@ SqliteSource::SqliteSource(const std::string& path, WaitNotice onWait)
     sqlite3_close_v2(m_probe);
     throw;
   }
+  m_early = nullptr;
   // Only a WAL file lets a later connection read another state.
   if (m_probe && !InWalMode()) {
     sqlite3_close_v2(m_probe);
@@ -485,33 +570,11 @@ void SqliteSource::ReadTables(const std::vector<char>& mayHaveIndexes) {
       }
     }
   };
-  // Siblings read the same state only outside WAL mode; each opens on its
-  // own thread, which a connection's first statement makes it read the
-  // whole schema.
-  const unsigned cores = tables.size() >= 2 * kManyTables ? std::thread::hardware_concurrency() : 0;
-  const size_t helpers =
-      cores > 1 && !InWalMode()
-          ? std::min<size_t>({cores - 1, kMostReadHelpers, tables.size() / kManyTables})
-          : 0;
-  std::vector<std::thread> threads;
-  auto help = [&] {
-    std::unique_ptr<SqliteSource> sibling;
-    try {
-      sibling.reset(new SqliteSource(m_path, SiblingTag{}));
-    } catch (const SqliteError&) {
-      return;  // the others read its share
-    }
-    try {
-      read(*sibling);
-    } catch (const SqliteError&) {
-      // Its statements could not be made: the others read its share.
-    }
-  };
-  try {
-    for (size_t h = 0; h < helpers; ++h) threads.emplace_back(help);
-  } catch (const std::system_error&) {
-    // No more threads to be had: this one reads the rest.
-  }
+  // Siblings read the same state only outside WAL mode.
+  const std::function<void(SqliteSource&)> work = read;
+  const bool shared = m_early != nullptr && m_early->Count() > 0 &&
+                      tables.size() >= 2 * kManyTables && !InWalMode();
+  if (shared) m_early->Start(&work);
   std::exception_ptr own;
   try {
     read(*this);
@@ -519,7 +582,7 @@ void SqliteSource::ReadTables(const std::vector<char>& mayHaveIndexes) {
     failed = true;
     own = std::current_exception();
   }
-  for (std::thread& thread : threads) thread.join();
+  if (shared) m_early->Join();
   for (const std::exception_ptr& error : errors) {
     if (error) std::rethrow_exception(error);
   }

@@ -181,8 +181,10 @@ class SqliteSource {
   // false skips looking for indexes.
   void ReadTable(SqliteTable& table, TableQueries& queries, bool mayHaveIndexes);
   // ReadTable for every table of the schema (`mayHaveIndexes` for each), on
-  // this connection and, for many tables, on siblings at once besides.
+  // this connection and, for many tables, on the early siblings at once besides.
   void ReadTables(const std::vector<char>& mayHaveIndexes);
+  class EarlySiblings;
+  EarlySiblings* m_early = nullptr;  // while the constructor runs
   void ReadViewColumns(SqliteView& view);
   void ResolveForeignKeys();
   // Constraint names from the CREATE TABLE text, which the pragmas lack.
