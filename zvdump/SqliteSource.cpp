@@ -636,9 +636,12 @@ void SqliteSource::ReadTable(SqliteTable& table, TableQueries& queries, bool may
   }
   std::sort(keyParts.begin(), keyParts.end());
   for (const auto& part : keyParts) table.primaryKey.push_back(part.second);
+  // Without COLLATE in its statement every column compares as BINARY, the default.
+  const bool collates = Mentions(table.sql, "collate");
   for (auto& column : table.columns) {
     const char* collation = nullptr;
-    if (sqlite3_table_column_metadata(m_db, "main", table.name.c_str(), column.name.c_str(),
+    if (collates &&
+        sqlite3_table_column_metadata(m_db, "main", table.name.c_str(), column.name.c_str(),
                                       nullptr, &collation, nullptr, nullptr,
                                       nullptr) == SQLITE_OK &&
         collation) {
