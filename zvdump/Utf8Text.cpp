@@ -82,15 +82,51 @@ Utf8Scan ScanUtf8(std::string_view bytes) {
   return scan;
 }
 
+namespace {
+
+// ASCII text (most names) maps case byte by byte, as the wide functions do,
+// without the round trip through UTF-16.
+bool IsAscii(std::string_view text) {
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
+char AsciiLower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+}  // namespace
+
 std::string UpperUtf8(std::string_view text) {
+  if (IsAscii(text)) {
+    std::string upper(text);
+    for (char& c : upper) {
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return upper;
+  }
   return zv::Utf16ToUtf8(zv::ToUpper(zv::Utf8ToUtf16(text)));
 }
 
 std::string LowerUtf8(std::string_view text) {
+  if (IsAscii(text)) {
+    std::string lower(text);
+    for (char& c : lower) c = AsciiLower(c);
+    return lower;
+  }
   return zv::Utf16ToUtf8(zv::ToLower(zv::Utf8ToUtf16(text)));
 }
 
 bool EqualsNoCaseUtf8(std::string_view a, std::string_view b) {
+  if (IsAscii(a) && IsAscii(b)) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+      if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
+    }
+    return true;
+  }
   return zv::EqualsNoCase(zv::Utf8ToUtf16(a), zv::Utf8ToUtf16(b));
 }
 

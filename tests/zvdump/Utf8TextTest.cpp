@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/ZVString.h"
+
 namespace zvdump {
 namespace {
 
@@ -88,6 +90,36 @@ TEST(Utf8TextTest, CaseGoesBeyondAscii) {
   EXPECT_EQ(LowerUtf8("\xc3\x89T\xc3\x89"), "\xc3\xa9t\xc3\xa9");
   EXPECT_TRUE(EqualsNoCaseUtf8("\xc3\x89t\xc3\xa9", "\xc3\xa9T\xc3\x89"));
   EXPECT_FALSE(EqualsNoCaseUtf8("e", "\xc3\xa9"));
+}
+
+// ASCII text takes a shorter way; it must map case just as the wide one
+// does, every byte and every pairing with text that is not ASCII alike.
+TEST(Utf8TextTest, AsciiCaseIsTheWideCase) {
+  std::string every;
+  for (int c = 0; c < 0x80; ++c) every += static_cast<char>(c);
+  EXPECT_EQ(LowerUtf8(every), zv::Utf16ToUtf8(zv::ToLower(zv::Utf8ToUtf16(every))));
+  EXPECT_EQ(UpperUtf8(every), zv::Utf16ToUtf8(zv::ToUpper(zv::Utf8ToUtf16(every))));
+  const char* const kNames[] = {"PRIMARY",
+                                "primary",
+                                "Primary",
+                                "PRIMAR",
+                                "PRIMARYx",
+                                "PR\xc4\xb0MARY",
+                                "\xe2\x84\xaa"
+                                "ey",
+                                "key",
+                                "KEY",
+                                "",
+                                "t_1",
+                                "T_1",
+                                "a@b",
+                                "A[B"};
+  for (const char* a : kNames) {
+    for (const char* b : kNames) {
+      SCOPED_TRACE(std::string(a) + " / " + b);
+      EXPECT_EQ(EqualsNoCaseUtf8(a, b), zv::EqualsNoCase(zv::Utf8ToUtf16(a), zv::Utf8ToUtf16(b)));
+    }
+  }
 }
 
 }  // namespace
