@@ -226,7 +226,7 @@ const SqliteView* SqliteSchema::FindView(const std::string& viewName) const {
   return nullptr;
 }
 
-// Siblings opened on threads of their own while the source opens and reads
+// Siblings opened on threads of their own while the source reads
 // its list of tables, each reading the whole schema as it opens; each then
 // waits to be given the work of ReadTables, or none, and closes on its thread.
 class SqliteSource::EarlySiblings {
@@ -309,8 +309,6 @@ SqliteSource::SqliteSource(const std::string& path, WaitNotice onWait)
     : m_path(path), m_onWait(std::move(onWait)) {
   CheckSourceFile(path);
   ConfigureSqlite();  // before any other thread starts SQLite
-  EarlySiblings early(path, EarlySiblingCount(path, kMostReadHelpers));
-  m_early = &early;
   OpenProbe();
   try {
     Open();
@@ -318,6 +316,11 @@ SqliteSource::SqliteSource(const std::string& path, WaitNotice onWait)
     sqlite3_close_v2(m_probe);
     throw;
   }
+  // Only once the read lock is held: the siblings' locks ride on it. One
+  // taken before could hold a writer's commit back while the writer holds
+  // this connection's lock back, and this one wait for both.
+  EarlySiblings early(path, EarlySiblingCount(path, kMostReadHelpers));
+  m_early = &early;
   try {
     CheckHeader();
     ReadSchema();
