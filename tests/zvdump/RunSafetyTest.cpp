@@ -146,12 +146,18 @@ std::string ValueIn(const std::string& script, const std::string& table) {
 // A writer updates a and b in one transaction, again and again, while the
 // source is converted (big stands between them): every script holds one state,
 // in rollback mode (the writer waits for the run) and in WAL mode (it commits
-// during the run, which every connection of the run must not see).
+// during the run, which every connection of the run must not see), committing
+// without a pause or now and then (so that some connections of a run open
+// before a commit and some after).
 TEST(SnapshotTest, AWriterBesideTheConversionNeverSplitsATransaction) {
-  for (const char* mode : {"DELETE", "WAL"}) {
-    SCOPED_TRACE(mode);
+  static const struct {
+    const char* mode;
+    int pauseMs;
+  } kWriters[] = {{"DELETE", 0}, {"WAL", 0}, {"WAL", 15}};
+  for (const auto& row : kWriters) {
+    SCOPED_TRACE(std::string(row.mode) + " " + std::to_string(row.pauseMs));
     zvtest::SqliteFixture db;
-    ASSERT_TRUE(db.Execute(std::string("PRAGMA journal_mode = ") + mode + ";"));
+    ASSERT_TRUE(db.Execute(std::string("PRAGMA journal_mode = ") + row.mode + ";"));
     zvtest::MakeSandwichSource(db, 300000);
     std::atomic<bool> stop{false};
     std::atomic<int> commits{0};
@@ -164,6 +170,7 @@ TEST(SnapshotTest, AWriterBesideTheConversionNeverSplitsATransaction) {
                          "BEGIN IMMEDIATE; UPDATE a SET v = v + 1; UPDATE b SET v = v + 1; COMMIT;",
                          nullptr, nullptr, nullptr) == SQLITE_OK) {
           ++commits;
+          std::this_thread::sleep_for(std::chrono::milliseconds(row.pauseMs));
         } else {
           sqlite3_exec(connection, "ROLLBACK", nullptr, nullptr, nullptr);
         }
