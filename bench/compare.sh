@@ -43,15 +43,19 @@ need sqlite3 "apt-get install -y sqlite3"
 }
 mkdir -p "$work"
 
-# Seconds and peak resident kilobytes of one command, as "seconds kb".
+# Seconds and peak resident kilobytes of one command, as "seconds kb": the
+# seconds from the clock in nanoseconds (time's own are in 10 ms steps, too
+# coarse for runs of a few tens of them).
 measure() {
-  local log="$work/time.log"
-  /usr/bin/time -f "%e %M" -o "$log" "$@" >/dev/null 2>"$work/stderr.log" || {
+  local log="$work/time.log" start end
+  start=$(date +%s%N)
+  /usr/bin/time -f "%M" -o "$log" "$@" >/dev/null 2>"$work/stderr.log" || {
     echo "compare.sh: failed: $*" >&2
     cat "$work/stderr.log" >&2
     exit 1
   }
-  tail -n 1 "$log"
+  end=$(date +%s%N)
+  echo "$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.4f", (b - a) / 1e9 }') $(tail -n 1 "$log")"
 }
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
@@ -75,7 +79,7 @@ compare() {
   awk -v l="$label" -v as="$(printf "%s\n" "${at[@]}" | median)" \
     -v am="$(printf "%s\n" "${am[@]}" | median)" -v bs="$(printf "%s\n" "${bt[@]}" | median)" \
     -v bm="$(printf "%s\n" "${bm[@]}" | median)" 'BEGIN {
-    printf "%-26s %9.2f %8.1f %10.2f %8.1f %7.2f\n", l, as, am / 1024, bs, bm / 1024, (as > 0 ? bs / as : 0)
+    printf "%-26s %9.3f %8.1f %10.3f %8.1f %7.2f\n", l, as, am / 1024, bs, bm / 1024, (as > 0 ? bs / as : 0)
   }'
 }
 
