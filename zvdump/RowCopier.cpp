@@ -221,7 +221,12 @@ void RowCopier::Read(SqliteSource& source, Reader& reader, const std::vector<Ran
         if (!batch) return;
         more = Fill(*cursor, reader, *batch);
         batch->lastOfRange = !more;
+        const bool refused = !batch->refusal.empty();
         reader.pipe.PutFilled(batch);
+        if (refused) {
+          reader.pipe.Finish();
+          return;
+        }
       }
     }
     reader.pipe.Finish();
@@ -238,6 +243,7 @@ bool RowCopier::Fill(SqliteRowCursor& cursor, Reader& reader, Batch& batch) {
   batch.text.clear();
   batch.rowEnds.clear();
   batch.nulled = 0;
+  batch.refusal.clear();
   while (batch.rowEnds.size() < batchRows && batch.text.size() < kBatchBytes) {
     if (!cursor.Next()) return false;
     for (size_t c = 0; c < count; ++c) {
@@ -250,9 +256,9 @@ bool RowCopier::Fill(SqliteRowCursor& cursor, Reader& reader, Batch& batch) {
       // Straight from the source's bytes, which stay until the cursor moves.
       CZVMySQLDumpRecordset::AppendRowValues(reader.parts.data(), count, batch.text, m_codePage);
     } catch (CZVMySQLDumpException& error) {
-      throw ConversionError("table '" + m_table.name + "', row " +
-                            std::to_string(cursor.RowNumber()) + ": " +
-                            zv::Utf16ToUtf8(error.GetErrMessage()));
+      // Only the writer knows the row's number: the rows before it are its own.
+      batch.refusal = zv::Utf16ToUtf8(error.GetErrMessage());
+      return false;
     }
     batch.rowEnds.push_back(batch.text.size());
   }
@@ -268,6 +274,10 @@ void RowCopier::Write(Batch& batch, CZVMySQLDumpRecordset& rows, Progress& progr
     throw;
   }
   m_rows += static_cast<int64_t>(written);
+  if (!batch.refusal.empty()) {
+    throw ConversionError("table '" + m_table.name + "', row " + std::to_string(m_rows + 1) + ": " +
+                          batch.refusal);
+  }
   progress.Update(m_table.name, m_rows, m_table.rows);
   m_nulled += batch.nulled;
   // A batch that one large row grew gives its memory back.

@@ -54,6 +54,9 @@ class RowCopier {
     std::vector<size_t> rowEnds;  // where each row's text ends
     int64_t nulled = 0;
     bool lastOfRange = false;  // the cursor of its range has no rows left
+    // Why the row after the batch's rows could not be made (the library's
+    // message); the writer tells it with the row's number in the table.
+    std::string refusal;
   };
   // One reading thread: its connection (null: the source's own), the ranges
   // it reads (every readers-th one from its first), its batches, and the
@@ -78,7 +81,8 @@ class RowCopier {
   // writer stops.
   void Read(SqliteSource& source, Reader& reader, const std::vector<Range>& ranges, size_t readers);
   // Fills `batch` with the text of rows (made on the reader's thread by the
-  // row writer's own formatter); false when the cursor has no rows left.
+  // row writer's own formatter); false when the cursor has no rows left or
+  // a row was refused (the batch's refusal).
   bool Fill(SqliteRowCursor& cursor, Reader& reader, Batch& batch);
   void Write(Batch& batch, CZVMySQLDumpRecordset& rows, Progress& progress);
 
