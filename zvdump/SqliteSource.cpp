@@ -228,66 +228,108 @@ const SqliteView* SqliteSchema::FindView(const std::string& viewName) const {
 
 // Siblings opened on threads of their own while the source reads
 // its list of tables, each reading the whole schema as it opens; each then
-// waits to be given the work of ReadTables, or none, and closes on its thread.
+// waits to be given work, round after round (the work of ReadTables first,
+// or none), and closes on its thread once the source lets them go.
 class SqliteSource::EarlySiblings {
  public:
-  EarlySiblings(const std::string& path, size_t count) {
+  using Work = std::function<void(SqliteSource&, size_t)>;
+
+  EarlySiblings(const std::string& path, size_t count) : m_siblings(count) {
     try {
-      for (size_t i = 0; i < count; ++i) m_threads.emplace_back([this, path] { Help(path); });
+      for (size_t i = 0; i < count; ++i) {
+        m_threads.emplace_back([this, path, i] { Help(path, i); });
+      }
     } catch (const std::system_error&) {
       // Fewer threads to be had: fewer siblings.
     }
+    m_siblings.resize(m_threads.size());
   }
   EarlySiblings(const EarlySiblings&) = delete;
   EarlySiblings& operator=(const EarlySiblings&) = delete;
   ~EarlySiblings() {
-    Start(nullptr);
-    Join();
-  }
-
-  size_t Count() const { return m_threads.size(); }
-  // Gives every sibling `work` (null: none), once.
-  void Start(const std::function<void(SqliteSource&)>* work) {
     {
       const std::lock_guard<std::mutex> lock(m_mutex);
-      if (m_started) return;
-      m_started = true;
-      m_work = work;
+      m_closing = true;
     }
     m_wake.notify_all();
-  }
-  // Waits for every sibling's work and close.
-  void Join() {
     for (std::thread& thread : m_threads) {
       if (thread.joinable()) thread.join();
     }
   }
 
+  size_t Count() const { return m_threads.size(); }
+  // Gives `work` to the first `most` siblings that opened, numbered from 0 in
+  // that order (the others skip the round), and returns how many take it.
+  // Once the round before is over, their openings are known.
+  size_t Start(const Work& work, size_t most) {
+    size_t taken = 0;
+    {
+      const std::lock_guard<std::mutex> lock(m_mutex);
+      m_work = &work;
+      m_takers.assign(m_threads.size(), kSkips);
+      for (size_t i = 0; i < m_threads.size() && taken < most; ++i) {
+        if (!m_opened || m_siblings[i]) m_takers[i] = taken++;
+      }
+      m_finished = 0;
+      ++m_round;
+    }
+    m_wake.notify_all();
+    return m_opened ? taken : std::min(most, m_threads.size());
+  }
+  // Waits for every sibling to end the round; from then on which siblings
+  // opened is known.
+  void Wait() {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_done.wait(lock, [this] { return m_finished == m_threads.size(); });
+    m_opened = true;
+  }
+
  private:
-  void Help(const std::string& path) {
+  static constexpr size_t kSkips = static_cast<size_t>(-1);
+
+  void Help(const std::string& path, size_t index) {
     std::unique_ptr<SqliteSource> sibling;
     try {
       sibling.reset(new SqliteSource(path, SiblingTag{}));
     } catch (const std::exception&) {
       // The others do its share.
     }
-    const std::function<void(SqliteSource&)>* work = nullptr;
-    {
-      std::unique_lock<std::mutex> lock(m_mutex);
-      m_wake.wait(lock, [this] { return m_started; });
-      work = m_work;
-    }
-    try {
-      if (sibling && work) (*work)(*sibling);
-    } catch (const std::exception&) {
-      // Its statements could not be made: the others do its share.
+    size_t round = 0;
+    for (;;) {
+      const Work* work = nullptr;
+      size_t taker = kSkips;
+      {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (sibling) m_siblings[index] = sibling.get();
+        m_wake.wait(lock, [&] { return m_round > round || m_closing; });
+        if (m_round == round) break;
+        round = m_round;
+        work = m_work;
+        taker = m_takers[index];
+      }
+      try {
+        if (sibling && taker != kSkips) (*work)(*sibling, taker);
+      } catch (const std::exception&) {
+        // Its statements could not be made: the others do its share.
+      }
+      {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        ++m_finished;
+      }
+      m_done.notify_all();
     }
   }
 
   std::mutex m_mutex;
   std::condition_variable m_wake;
-  bool m_started = false;
-  const std::function<void(SqliteSource&)>* m_work = nullptr;
+  std::condition_variable m_done;
+  size_t m_round = 0;
+  size_t m_finished = 0;
+  bool m_closing = false;
+  bool m_opened = false;                  // a round has ended: m_siblings tells who opened
+  const Work* m_work = nullptr;           // of the current round
+  std::vector<size_t> m_takers;           // each sibling's number in the round, or kSkips
+  std::vector<SqliteSource*> m_siblings;  // set by each thread once open
   std::vector<std::thread> m_threads;
 };
 
@@ -319,17 +361,19 @@ SqliteSource::SqliteSource(const std::string& path, WaitNotice onWait)
   // Only once the read lock is held: the siblings' locks ride on it. One
   // taken before could hold a writer's commit back while the writer holds
   // this connection's lock back, and this one wait for both.
-  EarlySiblings early(path, EarlySiblingCount(path, kMostReadHelpers));
-  m_early = &early;
+  m_early = std::make_unique<EarlySiblings>(path, EarlySiblingCount(path, kMostReadHelpers));
   try {
     CheckHeader();
     ReadSchema();
   } catch (...) {
+    m_early.reset();
     sqlite3_close_v2(m_db);
     sqlite3_close_v2(m_probe);
     throw;
   }
-  m_early = nullptr;
+  // Kept for LendEarlySiblings only when they read the tables: then they
+  // read this state (outside WAL mode) and there are many tables to share.
+  if (!m_earlyRead) m_early.reset();
   // Only a WAL file lets a later connection read another state.
   if (m_probe && !InWalMode()) {
     sqlite3_close_v2(m_probe);
@@ -392,6 +436,20 @@ bool SqliteSource::Unchanged() {
       sqlite3_step(version) == SQLITE_ROW && sqlite3_column_int64(version, 0) == m_probeVersion;
   sqlite3_finalize(version);
   return same;
+}
+
+size_t SqliteSource::LendEarlySiblings(size_t most,
+                                       const std::function<void(SqliteSource&, size_t)>& work) {
+  if (!m_early || m_lent) return 0;
+  m_lent = work;
+  return m_early->Start(m_lent, most);
+}
+
+void SqliteSource::CloseEarlySiblings() {
+  if (!m_early) return;
+  m_early->Wait();
+  m_early.reset();
+  m_lent = nullptr;
 }
 
 void SqliteSource::TakeKeptRows(SqliteSource& sibling) {
@@ -463,6 +521,7 @@ int SqliteSource::OnBusy(void* self, int count) {
 }
 
 SqliteSource::~SqliteSource() {
+  m_early.reset();
   sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
   sqlite3_close_v2(m_db);
   sqlite3_close_v2(m_probe);
@@ -574,10 +633,10 @@ void SqliteSource::ReadTables(const std::vector<char>& mayHaveIndexes) {
     }
   };
   // Siblings read the same state only outside WAL mode.
-  const std::function<void(SqliteSource&)> work = read;
+  const EarlySiblings::Work work = [&read](SqliteSource& sibling, size_t) { read(sibling); };
   const bool shared = m_early != nullptr && m_early->Count() > 0 &&
                       tables.size() >= 2 * kManyTables && !InWalMode();
-  if (shared) m_early->Start(&work);
+  if (shared) m_early->Start(work, m_early->Count());
   std::exception_ptr own;
   try {
     read(*this);
@@ -585,7 +644,10 @@ void SqliteSource::ReadTables(const std::vector<char>& mayHaveIndexes) {
     failed = true;
     own = std::current_exception();
   }
-  if (shared) m_early->Join();
+  if (shared) {
+    m_early->Wait();
+    m_earlyRead = true;
+  }
   for (const std::exception_ptr& error : errors) {
     if (error) std::rethrow_exception(error);
   }

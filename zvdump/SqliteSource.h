@@ -105,6 +105,15 @@ class SqliteSource {
   // when siblings cannot read the same state); each call of the result opens
   // one, or throws SqliteError. The result must not outlive this source.
   std::function<std::unique_ptr<SqliteSource>()> SiblingOpener();
+  // Runs `work(sibling, i)` on up to `most` of the siblings that opened
+  // alongside this source to read its tables (many tables, outside WAL mode;
+  // none otherwise), i numbering them from 0, each on the thread it opened
+  // on; returns how many run it. Each sibling reads this source's state and
+  // is lent once: CloseEarlySiblings waits for the work, and they close on
+  // their threads (so that each thread frees what it took).
+  size_t LendEarlySiblings(size_t most, const std::function<void(SqliteSource&, size_t)>& work);
+  // Waits for the work of LendEarlySiblings and closes the siblings.
+  void CloseEarlySiblings();
   // Copies the rows `sibling` keeps (see OpenFirstRows), as far as this
   // source keeps rows, so that the copy of those tables here gives them again.
   void TakeKeptRows(SqliteSource& sibling);
@@ -184,7 +193,6 @@ class SqliteSource {
   // this connection and, for many tables, on the early siblings at once besides.
   void ReadTables(const std::vector<char>& mayHaveIndexes);
   class EarlySiblings;
-  EarlySiblings* m_early = nullptr;  // while the constructor runs
   void ReadViewColumns(SqliteView& view);
   void ResolveForeignKeys();
   // Constraint names from the CREATE TABLE text, which the pragmas lack.
@@ -216,6 +224,10 @@ class SqliteSource {
   SqliteSchema m_schema;
   std::unordered_map<const SqliteTable*, std::unique_ptr<KeptRows>> m_kept;
   size_t m_keptBytes = 0;
+  // Last, so that the siblings close before anything they may read goes.
+  std::function<void(SqliteSource&, size_t)> m_lent;  // what LendEarlySiblings gave them
+  bool m_earlyRead = false;  // the siblings read the tables with this source
+  std::unique_ptr<EarlySiblings> m_early;
 };
 
 // Streams one table row by row; each cell keeps its own storage class. Cell

@@ -132,12 +132,13 @@ void ScanSmallTablesOn(SqliteSource& connection, const std::vector<const SqliteT
 }
 
 // ScanSmallTablesOn for every table, on `source` and, for many tables, on
-// siblings of it besides (up to `workers` - 1), each opened on a thread of
-// its own; returns the positions of the tables left for the workers. The
-// rows the siblings keep and their stats are copied on the source's thread,
-// so that each thread frees only what it took (memory freed on another
-// thread costs more than the copy). Throws SqliteError when a read
-// fails (the caller then scans one by one, which names the table).
+// siblings of it besides (up to `workers` - 1): those that read the source's
+// tables when it opened, or else new ones, each opened on a thread of its
+// own; returns the positions of the tables left for the workers. The rows the
+// siblings keep and their stats are copied on the source's thread, so that
+// each thread frees only what it took (memory freed on another thread costs
+// more than the copy). Throws SqliteError when a read fails (the caller then
+// scans one by one, which names the table).
 std::vector<size_t> ScanSmallTables(SqliteSource& source,
                                     const std::vector<const SqliteTable*>& tables,
                                     bool scriptIsUtf8, unsigned workers,
@@ -148,46 +149,54 @@ std::vector<size_t> ScanSmallTables(SqliteSource& source,
   std::vector<char> large(tables.size(), 0);
   const size_t helpers =
       workers > 1 ? std::min<size_t>(workers - 1, tables.size() / kManySmallTables) : 0;
-  std::vector<std::unique_ptr<SqliteSource>> siblings(helpers);
+  std::vector<SqliteSource*> siblings(helpers, nullptr);
   std::vector<std::vector<Found>> found(helpers + 1);  // the source's first
-  // Each helper closes its sibling on its own thread (closing frees the
-  // sibling's schema), once `source` has taken the rows it kept.
+  // Each helper frees what it found, and its sibling closes, on its own
+  // thread, once `source` has taken the rows it kept.
   std::latch scanned(static_cast<std::ptrdiff_t>(helpers));
   std::latch taken(1);
+  auto scan = [&](SqliteSource& sibling, size_t h) {
+    siblings[h] = &sibling;
+    try {
+      sibling.LimitCache(kWorkerCacheKiB);
+      ScanSmallTablesOn(sibling, tables, scriptIsUtf8, next, read, failed, found[h + 1], large);
+    } catch (const std::exception&) {
+      failed = true;
+    }
+    scanned.count_down();
+    taken.wait();
+    found[h + 1].clear();
+  };
+  // Siblings that have read the schema already, when the source has them.
+  size_t started = helpers > 0 ? source.LendEarlySiblings(helpers, scan) : 0;
+  std::vector<std::unique_ptr<SqliteSource>> opened(helpers);
   std::vector<std::thread> threads;
   // Outlives the helpers, which call it. Checked here, on the source's
   // thread; the siblings open on their own.
   std::function<std::unique_ptr<SqliteSource>()> open;
-  if (helpers > 0) {
+  if (started == 0 && helpers > 0) {
     open = source.SiblingOpener();
-    auto help = [&](std::unique_ptr<SqliteSource>& sibling, std::vector<Found>& own) {
+    auto help = [&](size_t h) {
       try {
-        sibling = open();
-        sibling->LimitCache(kWorkerCacheKiB);
+        opened[h] = open();
       } catch (const std::exception&) {
-        sibling.reset();  // the others read its share
+        opened[h].reset();  // the others read its share
       }
-      try {
-        if (sibling) {
-          ScanSmallTablesOn(*sibling, tables, scriptIsUtf8, next, read, failed, own, large);
-        }
-      } catch (const std::exception&) {
-        failed = true;
+      if (opened[h]) {
+        scan(*opened[h], h);
+        opened[h].reset();
+      } else {
+        scanned.count_down();
       }
-      scanned.count_down();
-      taken.wait();
-      sibling.reset();
-      own.clear();
     };
     try {
-      for (size_t h = 0; h < helpers; ++h) {
-        threads.emplace_back(help, std::ref(siblings[h]), std::ref(found[h + 1]));
-      }
+      for (size_t h = 0; h < helpers; ++h) threads.emplace_back(help, h);
     } catch (const std::exception&) {
       // No more threads to be had: the source's thread reads the rest.
     }
-    scanned.count_down(static_cast<std::ptrdiff_t>(helpers - threads.size()));
+    started = threads.size();
   }
+  scanned.count_down(static_cast<std::ptrdiff_t>(helpers - started));
   std::exception_ptr error;
   try {
     ScanSmallTablesOn(source, tables, scriptIsUtf8, next, read, failed, found[0], large);
@@ -197,12 +206,13 @@ std::vector<size_t> ScanSmallTables(SqliteSource& source,
   }
   scanned.wait();
   for (auto& [t, tableStats] : found[0]) stats[t] = std::move(tableStats);
-  for (size_t h = 0; h < threads.size() && !failed; ++h) {
+  for (size_t h = 0; h < started && !failed; ++h) {
     for (const auto& [t, tableStats] : found[h + 1]) stats[t] = tableStats;
     if (siblings[h]) source.TakeKeptRows(*siblings[h]);
   }
   taken.count_down();
   for (std::thread& thread : threads) thread.join();
+  source.CloseEarlySiblings();
   if (error) std::rethrow_exception(error);
   if (failed) throw SqliteError("'" + source.Path() + "': a connection of the scan failed");
   std::vector<size_t> rest;
