@@ -121,10 +121,11 @@ class Conversion {
   void OpenScript(CZVMySQLDumpDatabaseConnection& connection, CZVMySQLDumpCommand& command,
                   const std::string& path);
   void WriteDatabaseStatements(CZVMySQLDumpDatabaseConnection& connection);
-  void WriteTable(CZVMySQLDumpTableSet& tableSet, CZVMySQLDumpCommand& command,
-                  const TablePlan& plan, CZVMySQLDumpTableInfo& table);
-  void WriteRows(CZVMySQLDumpTableSet& tableSet, CZVMySQLDumpCommand& command,
-                 const TablePlan& plan, CZVMySQLDumpTableInfo& table);
+  // Table `t` of the plan; `ahead` has the rows of some tables made ahead.
+  void WriteTable(CZVMySQLDumpTableSet& tableSet, CZVMySQLDumpCommand& command, size_t t,
+                  RowsAhead& ahead);
+  void WriteRows(CZVMySQLDumpTableSet& tableSet, CZVMySQLDumpCommand& command, size_t t,
+                 RowsAhead& ahead);
   // Statements of the host's own; a failed write names the output file.
   void Execute(CZVMySQLDumpCommand& command, const std::string& statement);
   [[noreturn]] void OutputFailed(CZVMySQLDumpException& error) const;
@@ -144,6 +145,9 @@ class Conversion {
   PlanEdits m_edits;  // a saved plan's decisions; owns what m_plan's tables point at
   std::unique_ptr<CZVMySQLDumpDatabaseInfo> m_descriptions;
   std::vector<CZVQueryInfo*> m_views;  // owned by m_descriptions, in the order they are written
+  // The script's connection once closed, with its record of every table
+  // written: it goes with the conversion (left to exit by the command line).
+  std::unique_ptr<CZVMySQLDumpDatabaseConnection> m_written;
 };
 
 ConversionResult Conversion::Run() {
@@ -359,7 +363,8 @@ void Conversion::OpenScript(CZVMySQLDumpDatabaseConnection& connection,
 }
 
 void Conversion::WriteScript(const std::string& path) {
-  CZVMySQLDumpDatabaseConnection connection;
+  auto written = std::make_unique<CZVMySQLDumpDatabaseConnection>();
+  CZVMySQLDumpDatabaseConnection& connection = *written;
   connection.SetOutputBuffer(kScriptBufferBytes);
   CZVMySQLDumpCommand command;
   command.Create(&connection);
@@ -376,9 +381,10 @@ void Conversion::WriteScript(const std::string& path) {
   // After the database statements, which give the connection a new description.
   CZVMySQLDumpTableSet tableSet;
   tableSet.Create(&connection);
-  for (size_t t = 0; t < m_plan.tables.size(); ++t) {
-    auto* table = static_cast<CZVMySQLDumpTableInfo*>(m_descriptions->Tables[t].get());
-    WriteTable(tableSet, command, m_plan.tables[t], *table);
+  {
+    const std::vector<TablePlan> none;
+    RowsAhead ahead(*m_source, m_options.noData ? none : m_plan.tables, m_page);
+    for (size_t t = 0; t < m_plan.tables.size(); ++t) WriteTable(tableSet, command, t, ahead);
   }
   try {
     m_result.totals.views = WriteViews(m_views, connection, command, !m_options.noDropTable);
@@ -392,6 +398,7 @@ void Conversion::WriteScript(const std::string& path) {
   } catch (CZVMySQLDumpException& error) {
     OutputFailed(error);
   }
+  m_written = std::move(written);
   if (m_compressor) m_compressor->Finish(m_options.output);
 }
 
@@ -426,8 +433,10 @@ void Conversion::WriteDatabaseStatements(CZVMySQLDumpDatabaseConnection& connect
   }
 }
 
-void Conversion::WriteTable(CZVMySQLDumpTableSet& tableSet, CZVMySQLDumpCommand& command,
-                            const TablePlan& plan, CZVMySQLDumpTableInfo& table) {
+void Conversion::WriteTable(CZVMySQLDumpTableSet& tableSet, CZVMySQLDumpCommand& command, size_t t,
+                            RowsAhead& ahead) {
+  const TablePlan& plan = m_plan.tables[t];
+  auto& table = static_cast<CZVMySQLDumpTableInfo&>(*m_descriptions->Tables[t]);
   try {
     if (!m_options.noCreate) {
       if (!m_options.noDropTable) tableSet.RemoveTable(table.GetName(), 0);
@@ -445,7 +454,7 @@ void Conversion::WriteTable(CZVMySQLDumpTableSet& tableSet, CZVMySQLDumpCommand&
       copy->SetDatabaseInfo(recorded);
       recorded->Tables.push_back(std::move(copy));
     }
-    if (!m_options.noData) WriteRows(tableSet, command, plan, table);
+    if (!m_options.noData) WriteRows(tableSet, command, t, ahead);
     if (plan.autoIncrementStart > 0) {
       command.ExecuteSQL(u"ALTER TABLE " + zv::QuoteIdentifier(table.GetName()) +
                          u" AUTO_INCREMENT=" + zv::FromInt(plan.autoIncrementStart) + u";");
@@ -473,8 +482,10 @@ void Conversion::WriteTable(CZVMySQLDumpTableSet& tableSet, CZVMySQLDumpCommand&
       TableSummary{plan.name, plan.source->name, m_options.noData ? 0 : plan.rows});
 }
 
-void Conversion::WriteRows(CZVMySQLDumpTableSet& tableSet, CZVMySQLDumpCommand& command,
-                           const TablePlan& plan, CZVMySQLDumpTableInfo& table) {
+void Conversion::WriteRows(CZVMySQLDumpTableSet& tableSet, CZVMySQLDumpCommand& command, size_t t,
+                           RowsAhead& ahead) {
+  const TablePlan& plan = m_plan.tables[t];
+  auto& table = static_cast<CZVMySQLDumpTableInfo&>(*m_descriptions->Tables[t]);
   CZVMySQLDumpTable writer;
   writer.Create(&tableSet, table.GetName());
   CZVMySQLDumpRecordset rows;
@@ -489,7 +500,7 @@ void Conversion::WriteRows(CZVMySQLDumpTableSet& tableSet, CZVMySQLDumpCommand& 
   if (deferKeys) command.ExecuteSQL(alter + u" DISABLE KEYS;");
   command.ExecuteSQL(Wide(BeginRowsStatement()));
   RowCopier copier(plan, m_page);
-  copier.Copy(*m_source, rows, m_progress);
+  if (!ahead.Copy(t, copier, rows, m_progress)) copier.Copy(*m_source, rows, m_progress);
   command.ExecuteSQL(Wide(EndRowsStatement()));
   if (deferKeys) command.ExecuteSQL(alter + u" ENABLE KEYS;");
   m_result.totals.rows += copier.Rows();

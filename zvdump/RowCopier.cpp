@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <exception>
 #include <limits>
+#include <system_error>
 #include <thread>
 
 #include "ZVCoreMySQLDump/module/ZVMySQLDumpException.h"
@@ -66,6 +67,14 @@ CZVMySQLDumpRecordset::RowCell PartOf(const Cell& cell, TextCheck check) {
   }
   return {};
 }
+
+// A batch that one large row grew gives its memory back.
+void GiveBack(RowCopier::Batch& batch) {
+  if (batch.text.capacity() > 2 * static_cast<size_t>(kBatchBytes)) std::string().swap(batch.text);
+}
+
+// Rows are made ahead on a thread for at least this many tables.
+constexpr size_t kTablesAhead = 64;
 
 }  // namespace
 
@@ -153,7 +162,7 @@ void RowCopier::Copy(SqliteSource& source, CZVMySQLDumpRecordset& rows, Progress
   try {
     // A small table is read on the calling thread: a thread and its
     // hand-overs would cost more than its rows.
-    if (m_table.rows < kThreadRows && ScriptBytes(m_table) < kThreadBytes && ranges.size() == 1) {
+    if (ReadsOnCaller() && ranges.size() == 1) {
       Reader& reader = *readers.front();
       const auto cursor = ranges.front() ? source.OpenRows(*m_table.source, ranges.front()->first,
                                                            ranges.front()->second)
@@ -163,6 +172,7 @@ void RowCopier::Copy(SqliteSource& source, CZVMySQLDumpRecordset& rows, Progress
       while (more) {
         more = Fill(*cursor, reader, batch);
         Write(batch, rows, progress);
+        GiveBack(batch);
       }
       flushing = true;
       if (m_rows > 0) rows.Flush();
@@ -182,6 +192,7 @@ void RowCopier::Copy(SqliteSource& source, CZVMySQLDumpRecordset& rows, Progress
           break;
         }
         Write(*batch, rows, progress);
+        GiveBack(*batch);
         last = batch->lastOfRange;
         pipe.PutEmpty(batch);
       }
@@ -191,9 +202,7 @@ void RowCopier::Copy(SqliteSource& source, CZVMySQLDumpRecordset& rows, Progress
     if (m_rows > 0) rows.Flush();
   } catch (CZVMySQLDumpException& error) {
     stop();
-    throw ConversionError("table '" + m_table.name + "', row " +
-                          std::to_string(flushing ? m_rows : m_rows + 1) + ": " +
-                          zv::Utf16ToUtf8(error.GetErrMessage()));
+    throw RowError(error, flushing);
   } catch (...) {
     stop();
     throw;
@@ -235,7 +244,40 @@ void RowCopier::Read(SqliteSource& source, Reader& reader, const std::vector<Ran
   }
 }
 
-bool RowCopier::Fill(SqliteRowCursor& cursor, Reader& reader, Batch& batch) {
+bool RowCopier::ReadsOnCaller() const {
+  return m_table.rows < kThreadRows && ScriptBytes(m_table) < kThreadBytes;
+}
+
+ConversionError RowCopier::RowError(CZVMySQLDumpException& error, bool flushing) const {
+  return ConversionError("table '" + m_table.name + "', row " +
+                         std::to_string(flushing ? m_rows : m_rows + 1) + ": " +
+                         zv::Utf16ToUtf8(error.GetErrMessage()));
+}
+
+void RowCopier::Copy(const std::vector<Batch>& made, CZVMySQLDumpRecordset& rows,
+                     Progress& progress) {
+  bool flushing = false;
+  try {
+    for (const Batch& batch : made) Write(batch, rows, progress);
+    flushing = true;
+    if (m_rows > 0) rows.Flush();
+  } catch (CZVMySQLDumpException& error) {
+    throw RowError(error, flushing);
+  }
+}
+
+std::vector<RowCopier::Batch> RowCopier::Make(SqliteRowCursor& cursor) const {
+  std::vector<Batch> batches;
+  Reader reader(1);
+  bool more = true;
+  while (more) {
+    batches.emplace_back();
+    more = Fill(cursor, reader, batches.back());
+  }
+  return batches;
+}
+
+bool RowCopier::Fill(SqliteRowCursor& cursor, Reader& reader, Batch& batch) const {
   const size_t count = m_kinds.size();
   const size_t batchRows = std::max<size_t>(1, kBatchCells / std::max<size_t>(1, count));
   if (!reader.cells) reader.cells = std::make_unique<Cell[]>(count);
@@ -265,7 +307,7 @@ bool RowCopier::Fill(SqliteRowCursor& cursor, Reader& reader, Batch& batch) {
   return true;
 }
 
-void RowCopier::Write(Batch& batch, CZVMySQLDumpRecordset& rows, Progress& progress) {
+void RowCopier::Write(const Batch& batch, CZVMySQLDumpRecordset& rows, Progress& progress) {
   size_t written = 0;
   try {
     rows.WriteRowsValues(batch.text, batch.rowEnds.data(), batch.rowEnds.size(), &written);
@@ -274,14 +316,89 @@ void RowCopier::Write(Batch& batch, CZVMySQLDumpRecordset& rows, Progress& progr
     throw;
   }
   m_rows += static_cast<int64_t>(written);
-  if (!batch.refusal.empty()) {
-    throw ConversionError("table '" + m_table.name + "', row " + std::to_string(m_rows + 1) + ": " +
-                          batch.refusal);
-  }
   progress.Update(m_table.name, m_rows, m_table.rows);
   m_nulled += batch.nulled;
-  // A batch that one large row grew gives its memory back.
-  if (batch.text.capacity() > 2 * static_cast<size_t>(kBatchBytes)) std::string().swap(batch.text);
+}
+
+RowsAhead::RowsAhead(SqliteSource& source, const std::vector<TablePlan>& tables,
+                     const ScriptPage& page)
+    : m_tables(tables.size()) {
+  size_t ahead = 0;
+  for (size_t t = 0; t < tables.size(); ++t) {
+    if (!source.KeepsRows(*tables[t].source) || !RowCopier(tables[t], page).ReadsOnCaller()) {
+      continue;
+    }
+    m_tables[t].cursor = source.OpenRows(*tables[t].source);
+    ++ahead;
+  }
+  // A few tables are not worth a thread.
+  if (ahead < kTablesAhead) {
+    for (Table& table : m_tables) table.cursor.reset();
+    return;
+  }
+  try {
+    m_thread = std::thread([this, &tables, &page] { Make(tables, page); });
+  } catch (const std::system_error&) {
+    // No thread to be had: the rows are read as they are written.
+  }
+  if (!m_thread.joinable()) {
+    // The source gives them again no more: read on the calling thread.
+    m_made = m_tables.size();
+    for (size_t t = 0; t < m_tables.size(); ++t) {
+      if (!m_tables[t].cursor) continue;
+      try {
+        m_tables[t].batches = RowCopier(tables[t], page).Make(*m_tables[t].cursor);
+      } catch (...) {
+        m_tables[t].error = std::current_exception();
+      }
+    }
+  }
+}
+
+RowsAhead::~RowsAhead() {
+  {
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    m_done = true;
+  }
+  m_changed.notify_all();
+  if (m_thread.joinable()) m_thread.join();
+}
+
+void RowsAhead::Make(const std::vector<TablePlan>& tables, const ScriptPage& page) {
+  for (size_t t = 0; t < m_tables.size(); ++t) {
+    Table& table = m_tables[t];
+    if (table.cursor) {
+      try {
+        table.batches = RowCopier(tables[t], page).Make(*table.cursor);
+      } catch (...) {
+        table.error = std::current_exception();
+      }
+    }
+    {
+      const std::lock_guard<std::mutex> lock(m_mutex);
+      m_made = t + 1;
+      if (m_done) break;  // the writer stopped
+    }
+    m_changed.notify_all();
+  }
+  // Freed on the thread that took them, once the writer is done with them.
+  std::unique_lock<std::mutex> lock(m_mutex);
+  m_changed.wait(lock, [this] { return m_done; });
+  lock.unlock();
+  for (Table& table : m_tables) std::vector<RowCopier::Batch>().swap(table.batches);
+}
+
+bool RowsAhead::Copy(size_t t, RowCopier& copier, CZVMySQLDumpRecordset& rows, Progress& progress) {
+  if (t >= m_tables.size() || !m_tables[t].cursor) return false;
+  {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_changed.wait(lock, [this, t] { return m_made > t; });
+  }
+  Table& table = m_tables[t];
+  table.cursor.reset();
+  if (table.error) std::rethrow_exception(table.error);
+  copier.Copy(table.batches, rows, progress);
+  return true;
 }
 
 }  // namespace zvdump

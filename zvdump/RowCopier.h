@@ -5,18 +5,24 @@
 // reused batch after batch, so that a row costs no allocation.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
+#include <exception>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
+#include "ZVCoreMySQLDump/module/ZVMySQLDumpException.h"
 #include "ZVCoreMySQLDump/writers/ZVMySQLDumpRecordset.h"
 #include "core/ZVVariant.h"
 #include "platform/ZVCodePage.h"
 #include "zvdump/BatchPipe.h"
 #include "zvdump/CellReader.h"
+#include "zvdump/ConversionError.h"
 #include "zvdump/Plan.h"
 #include "zvdump/Report.h"
 #include "zvdump/SqliteSource.h"
@@ -25,6 +31,16 @@ namespace zvdump {
 
 class RowCopier {
  public:
+  // Rows read ahead, as the text of their values, row after row.
+  struct Batch {
+    std::string text;
+    std::vector<size_t> rowEnds;  // where each row's text ends
+    int64_t nulled = 0;
+    bool lastOfRange = false;  // the cursor of its range has no rows left
+    // Why the row after the batch's rows could not be made (the library's
+    // message); the writer tells it with the row's number in the table.
+    std::string refusal;
+  };
   // `table` and `page` are kept by reference and must outlive the copier.
   RowCopier(const TablePlan& table, const ScriptPage& page);
   RowCopier(const RowCopier&) = delete;
@@ -43,21 +59,19 @@ class RowCopier {
   void Copy(SqliteSource& source, CZVMySQLDumpRecordset& rows, Progress& progress,
             std::optional<std::pair<int64_t, int64_t>> rowids = std::nullopt);
 
+  // Writes rows that Make made of this copier's table, as Copy writes them.
+  void Copy(const std::vector<Batch>& made, CZVMySQLDumpRecordset& rows, Progress& progress);
+  // Whether Copy reads the whole table on the calling thread, its rows being few.
+  bool ReadsOnCaller() const;
+  // Every row of `cursor` (over this copier's table) as Copy makes them;
+  // for any thread. Throws ConversionError naming the table and row.
+  std::vector<Batch> Make(SqliteRowCursor& cursor) const;
+
   int64_t Rows() const { return m_rows; }
   // NaN and infinities written as NULL.
   int64_t NulledValues() const { return m_nulled; }
 
  private:
-  // Rows read ahead, as the text of their values, row after row.
-  struct Batch {
-    std::string text;
-    std::vector<size_t> rowEnds;  // where each row's text ends
-    int64_t nulled = 0;
-    bool lastOfRange = false;  // the cursor of its range has no rows left
-    // Why the row after the batch's rows could not be made (the library's
-    // message); the writer tells it with the row's number in the table.
-    std::string refusal;
-  };
   // One reading thread: its connection (null: the source's own), the ranges
   // it reads (every readers-th one from its first), its batches, and the
   // cells of the row it reads, one a column, reused row after row.
@@ -83,8 +97,10 @@ class RowCopier {
   // Fills `batch` with the text of rows (made on the reader's thread by the
   // row writer's own formatter); false when the cursor has no rows left or
   // a row was refused (the batch's refusal).
-  bool Fill(SqliteRowCursor& cursor, Reader& reader, Batch& batch);
-  void Write(Batch& batch, CZVMySQLDumpRecordset& rows, Progress& progress);
+  bool Fill(SqliteRowCursor& cursor, Reader& reader, Batch& batch) const;
+  void Write(const Batch& batch, CZVMySQLDumpRecordset& rows, Progress& progress);
+  // The error of the row writer, told with the table and row.
+  ConversionError RowError(CZVMySQLDumpException& error, bool flushing) const;
 
   const TablePlan& m_table;
   const ScriptPage& m_page;
@@ -93,6 +109,40 @@ class RowCopier {
   std::vector<TextCheck> m_checks;
   int64_t m_rows = 0;
   int64_t m_nulled = 0;
+};
+
+// Makes the rows of the small tables that a source keeps (see
+// SqliteSource::OpenFirstRows) into text on a thread of its own, table after
+// table in plan order, while the calling thread writes the tables before
+// them. The source and the plan are used on the calling thread only; the
+// thread reads the kept rows, which no connection shares.
+class RowsAhead {
+ public:
+  // `source`, `tables` and `page` must outlive this.
+  RowsAhead(SqliteSource& source, const std::vector<TablePlan>& tables, const ScriptPage& page);
+  RowsAhead(const RowsAhead&) = delete;
+  RowsAhead& operator=(const RowsAhead&) = delete;
+  // Lets the thread free what it made, and waits for it.
+  ~RowsAhead();
+
+  // Writes the rows of table `t` (a position in `tables`) through `copier`
+  // once they are made, and true; false, at once, when they are not made here.
+  bool Copy(size_t t, RowCopier& copier, CZVMySQLDumpRecordset& rows, Progress& progress);
+
+ private:
+  struct Table {
+    std::unique_ptr<SqliteRowCursor> cursor;  // taken and freed on the calling thread
+    std::vector<RowCopier::Batch> batches;    // made and freed on the thread
+    std::exception_ptr error;
+  };
+  void Make(const std::vector<TablePlan>& tables, const ScriptPage& page);
+
+  std::vector<Table> m_tables;  // one for each plan table; no cursor: not made here
+  std::mutex m_mutex;
+  std::condition_variable m_changed;
+  size_t m_made = 0;    // the tables before this one are made
+  bool m_done = false;  // the calling thread has taken what it needs
+  std::thread m_thread;
 };
 
 }  // namespace zvdump

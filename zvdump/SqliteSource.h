@@ -143,6 +143,9 @@ class SqliteSource {
   // transaction).
   std::unique_ptr<SqliteRowCursor> OpenFirstRows(const SqliteTable& table, int64_t count,
                                                  BlobRead blobs = BlobRead::kBytes);
+  // Whether the next OpenRows of `table` gives kept rows: its cursor then
+  // uses no connection, and may be read on any one thread.
+  bool KeepsRows(const SqliteTable& table) const { return m_kept.count(&table) != 0; }
 
   // Keeps the page cache within `kibibytes`, for a connection that reads each
   // page once.

@@ -517,6 +517,77 @@ TEST_F(ConverterTest, LongTablesStreamInRowOrderWithLargeValuesIntact) {
   }
 }
 
+// A table's part of the script, from its DROP TABLE to the next table's, or
+// to the settings restored at the end.
+std::string TablePart(const std::string& script, const std::string& name) {
+  const std::string drop = "DROP TABLE IF EXISTS `" + name + "`;\n";
+  const size_t from = script.find(drop);
+  if (from == std::string::npos) return "";
+  const size_t to = std::min(script.find("DROP TABLE IF EXISTS `", from + drop.size()),
+                             script.find(kRestoredSettings, from));
+  return script.substr(from, to == std::string::npos ? std::string::npos : to - from);
+}
+
+// Many small tables of several shapes, with a large one among them: each
+// table's part of the whole script is what a script of a few tables alone
+// (whose rows are read as they are written) gives it.
+TEST_F(ConverterTest, EachOfManySmallTablesGetsItsOwnRows) {
+  const int kTables = 320;
+  std::string sql;
+  std::vector<std::string> names;
+  for (int t = 0; t < kTables; ++t) {
+    const std::string name = "s" + std::to_string(t);
+    names.push_back(name);
+    const int rows = t == 150 ? 5000 : t % 9;
+    switch (t % 4) {
+      case 0:
+        sql += "CREATE TABLE " + name + " (id INTEGER PRIMARY KEY, v, w TEXT);";
+        break;
+      case 1:
+        sql += "CREATE TABLE " + name + " (k TEXT PRIMARY KEY, v, w) WITHOUT ROWID;";
+        break;
+      case 2:
+        sql += "CREATE TABLE " + name + " (a, v REAL, w BLOB);";
+        break;
+      default:
+        sql += "CREATE TABLE " + name + " (id INT PRIMARY KEY, v REAL, w);";
+        break;
+    }
+    sql += "WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < " +
+           std::to_string(rows) + ") INSERT INTO " + name + " SELECT " +
+           (t % 4 == 1 ? "'k''' || i" : "i") + ", CASE i % 4 WHEN 0 THEN NULL WHEN 1 THEN i * " +
+           std::to_string(t) + " WHEN 2 THEN i / 3.0 ELSE 'v\\' || i END, " +
+           "CASE WHEN i % 5 = 0 THEN randomblob(i % 9) WHEN i % 5 = 1 THEN CAST(X'C3' AS TEXT) " +
+           "ELSE 'w' || i END FROM k;";
+  }
+  // Large enough a file for the schema to be read on several connections.
+  sql += "CREATE TABLE pad (b); INSERT INTO pad VALUES (zeroblob(1500000));";
+  ASSERT_TRUE(m_db.Execute(sql));
+  m_options.tables = names;
+  const ConversionResult whole = Convert();
+  ASSERT_TRUE(whole.ok) << whole.error;
+  const std::string script = Script();
+  constexpr size_t kAlone = 20;
+  for (size_t first = 0; first < names.size(); first += kAlone) {
+    const size_t last = std::min(first + kAlone, names.size());
+    m_options.tables.assign(names.begin() + static_cast<std::ptrdiff_t>(first),
+                            names.begin() + static_cast<std::ptrdiff_t>(last));
+    const ConversionResult part = Convert();
+    ASSERT_TRUE(part.ok) << part.error;
+    const std::string few = Script();
+    for (const std::string& name : m_options.tables) {
+      SCOPED_TRACE(name);
+      const std::string alone = TablePart(few, name);
+      ASSERT_NE(alone.find("CREATE TABLE `" + name + "`"), std::string::npos);
+      // Every table but those of no rows (t % 9 == 0) has its rows.
+      if (std::stoi(name.substr(1)) % 9 != 0) {
+        EXPECT_NE(alone.find("INSERT INTO `" + name + "`"), std::string::npos);
+      }
+      EXPECT_EQ(TablePart(script, name), alone);
+    }
+  }
+}
+
 using zvtest::FileSizeLimit;
 
 class ConverterFailureTest : public zvtest::ConversionFixture {
