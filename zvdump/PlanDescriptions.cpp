@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
+#include <functional>
 #include <string_view>
 #include <system_error>
 #include <thread>
@@ -155,6 +156,45 @@ void CheckMember(const CZVObjectInfo& table, const CZVObjectInfo& member, const 
   notices.push_back(Refused(table, &member, what, result));
 }
 
+// Calls `each` for every position below `count`, for many on several threads
+// at once; rethrows the first error of this thread's, else of a helper's.
+void ForEachTable(size_t count, const std::function<void(size_t)>& each) {
+  std::atomic<size_t> next{0};
+  auto run = [&] {
+    for (size_t t = next++; t < count; t = next++) each(t);
+  };
+  std::vector<std::thread> threads;
+  std::vector<std::exception_ptr> errors;
+  const unsigned cores = count >= 2 * kManyTables ? std::thread::hardware_concurrency() : 0;
+  const size_t helpers =
+      cores > 1 ? std::min<size_t>({cores - 1, kMostHelpers, count / kManyTables}) : 0;
+  errors.resize(helpers);
+  try {
+    for (size_t h = 0; h < helpers; ++h) {
+      threads.emplace_back([&, h] {
+        try {
+          run();
+        } catch (...) {
+          errors[h] = std::current_exception();
+        }
+      });
+    }
+  } catch (const std::system_error&) {
+    // No more threads to be had: this one does the rest.
+  }
+  std::exception_ptr own;
+  try {
+    run();
+  } catch (...) {
+    own = std::current_exception();
+  }
+  for (std::thread& thread : threads) thread.join();
+  if (own) std::rethrow_exception(own);
+  for (const std::exception_ptr& error : errors) {
+    if (error) std::rethrow_exception(error);
+  }
+}
+
 }  // namespace
 
 std::unique_ptr<CZVMySQLDumpDatabaseInfo> BuildDescriptions(const DatabasePlan& plan,
@@ -165,43 +205,8 @@ std::unique_ptr<CZVMySQLDumpDatabaseInfo> BuildDescriptions(const DatabasePlan& 
   database->SetGarbageSymbols(options.forbiddenChars);
   database->SetGarbageReplace(u"_");
   std::vector<std::unique_ptr<CZVMySQLDumpTableInfo>> built(plan.tables.size());
-  // Each table's description stands on its own until its foreign keys: many
-  // are made on several threads at once.
-  std::atomic<size_t> next{0};
-  auto make = [&] {
-    for (size_t t = next++; t < built.size(); t = next++)
-      built[t] = MakeTable(plan, plan.tables[t]);
-  };
-  std::vector<std::thread> threads;
-  std::vector<std::exception_ptr> errors;
-  const unsigned cores = built.size() >= 2 * kManyTables ? std::thread::hardware_concurrency() : 0;
-  const size_t helpers =
-      cores > 1 ? std::min<size_t>({cores - 1, kMostHelpers, built.size() / kManyTables}) : 0;
-  errors.resize(helpers);
-  try {
-    for (size_t h = 0; h < helpers; ++h) {
-      threads.emplace_back([&, h] {
-        try {
-          make();
-        } catch (...) {
-          errors[h] = std::current_exception();
-        }
-      });
-    }
-  } catch (const std::system_error&) {
-    // No more threads to be had: this one makes the rest.
-  }
-  std::exception_ptr own;
-  try {
-    make();
-  } catch (...) {
-    own = std::current_exception();
-  }
-  for (std::thread& thread : threads) thread.join();
-  if (own) std::rethrow_exception(own);
-  for (const std::exception_ptr& error : errors) {
-    if (error) std::rethrow_exception(error);
-  }
+  // Each table's description stands on its own until its foreign keys.
+  ForEachTable(built.size(), [&](size_t t) { built[t] = MakeTable(plan, plan.tables[t]); });
   std::vector<CZVMySQLDumpTableInfo*> tables;
   database->Tables.reserve(built.size());
   for (auto& table : built) {
@@ -225,13 +230,24 @@ std::unique_ptr<CZVMySQLDumpDatabaseInfo> BuildDescriptions(const DatabasePlan& 
 }
 
 std::vector<Notice> CheckDescriptions(const CZVMySQLDumpDatabaseInfo& database) {
+  const auto& tables = database.Tables;
+  // A table, its columns and its indexes read that table alone: many are
+  // checked on several threads at once. Foreign keys, which read their
+  // parents too, follow on this thread.
+  std::vector<std::vector<Notice>> found(tables.size());
+  ForEachTable(tables.size(), [&](size_t t) {
+    const CZVTableInfo& table = *tables[t];
+    const ZVTypeErrors result = table.GetCorrect();
+    if (zv::IsTypeError(result)) found[t].push_back(Refused(table, nullptr, "table", result));
+    for (const auto& field : table.Fields) CheckMember(table, *field, "column", found[t]);
+    for (const auto& index : table.Indexes) CheckMember(table, *index, "index", found[t]);
+  });
   std::vector<Notice> notices;
-  for (const auto& table : database.Tables) {
-    const ZVTypeErrors result = table->GetCorrect();
-    if (zv::IsTypeError(result)) notices.push_back(Refused(*table, nullptr, "table", result));
-    for (const auto& field : table->Fields) CheckMember(*table, *field, "column", notices);
-    for (const auto& index : table->Indexes) CheckMember(*table, *index, "index", notices);
-    for (const auto& key : table->ForeignKeys) CheckMember(*table, *key, "foreign key", notices);
+  for (size_t t = 0; t < tables.size(); ++t) {
+    for (Notice& notice : found[t]) notices.push_back(std::move(notice));
+    for (const auto& key : tables[t]->ForeignKeys) {
+      CheckMember(*tables[t], *key, "foreign key", notices);
+    }
   }
   return notices;
 }

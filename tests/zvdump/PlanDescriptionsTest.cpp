@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "PlanBuilder.h"
 #include "ZVCoreMySQLDump/mysql/ZVMySQLDumpFieldInfo.h"
@@ -12,6 +13,7 @@
 #include "core/ZVForeignKeyInfo.h"
 #include "core/ZVIndexInfo.h"
 #include "platform/ZVString.h"
+#include "zvdump/Report.h"
 
 namespace zvdump {
 namespace {
@@ -68,6 +70,48 @@ TEST(PlanDescriptionsTest, ManyTablesAreDescribedAsEachAlone) {
       EXPECT_EQ(table.ForeignKeys[0]->GetForeignTableID(), all->Tables[t - 1]->GetID());
     }
   }
+}
+
+// Faults planted in some tables of many: a table, column or index name with
+// a character the driver refuses. The checks of all of them at
+// once tell what the checks of each table alone tell, in table order.
+TEST(PlanDescriptionsTest, ManyTablesAreCheckedAsEachAlone) {
+  zvtest::PlanBuilder db;
+  const int kTables = 600;
+  for (int t = 0; t < kTables; ++t) {
+    const std::string n = std::to_string(t);
+    db.Table("t" + n);
+    db.Column("id", "INTEGER", {Int(1), Int(2)});
+    db.PrimaryKey({"id"}, true);
+    db.Column("name", "TEXT", {Text("x" + n)});
+    db.Index("by_name" + n, t % 3 == 0, {"name"});
+  }
+  const DatabasePlan plan = db.Plan();
+  ASSERT_FALSE(plan.HasErrors());
+  DescriptionOptions options;
+  options.forbiddenChars = u"|'\"\\:/*<>";
+  const auto plant = [](CZVTableInfo& table, size_t t) {
+    if (t % 7 == 3) table.SetName(table.GetName() + u"|");
+    if (t % 5 == 1) table.Fields[1]->SetName(u"na:me");
+    if (t % 11 == 2) table.Indexes.back()->SetName(u"by*" + table.GetName());
+  };
+  const auto all = BuildDescriptions(plan, options);
+  for (size_t t = 0; t < all->Tables.size(); ++t) plant(*all->Tables[t], t);
+  std::vector<std::string> expected;
+  for (size_t t = 0; t < plan.tables.size(); ++t) {
+    DatabasePlan alone;
+    alone.charset = plan.charset;
+    alone.engine = plan.engine;
+    alone.tables.push_back(plan.tables[t]);
+    const auto one = BuildDescriptions(alone, options);
+    plant(*one->Tables[0], t);
+    for (const Notice& notice : CheckDescriptions(*one)) expected.push_back(NoticeLine(notice));
+  }
+  std::vector<std::string> lines;
+  for (const Notice& notice : CheckDescriptions(*all)) lines.push_back(NoticeLine(notice));
+  // Every kind of fault is told somewhere.
+  EXPECT_GE(expected.size(), static_cast<size_t>(kTables / 7 + kTables / 5 + kTables / 11));
+  EXPECT_EQ(lines, expected);
 }
 
 }  // namespace
