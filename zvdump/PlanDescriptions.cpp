@@ -18,6 +18,7 @@
 #include "core/ZVVariant.h"
 #include "platform/ZVString.h"
 #include "zvdump/DeclaredType.h"
+#include "zvdump/TableThreads.h"
 
 namespace zvdump {
 namespace {
@@ -117,11 +118,6 @@ std::unique_ptr<CZVMySQLDumpTableInfo> MakeTable(const DatabasePlan& plan,
   return table;
 }
 
-// Descriptions are made on one more thread for each this many tables, up to
-// this many more.
-constexpr size_t kManyTables = 128;
-constexpr size_t kMostHelpers = 3;
-
 Notice Refused(const CZVObjectInfo& table, const CZVObjectInfo* member, const char* what,
                ZVTypeErrors result) {
   static const struct {
@@ -154,45 +150,6 @@ void CheckMember(const CZVObjectInfo& table, const CZVObjectInfo& member, const 
   const ZVTypeErrors result = member.GetCorrect();
   if (!zv::IsTypeError(result) || result == zv::kErrorCircular) return;
   notices.push_back(Refused(table, &member, what, result));
-}
-
-// Calls `each` for every position below `count`, for many on several threads
-// at once; rethrows the first error of this thread's, else of a helper's.
-void ForEachTable(size_t count, const std::function<void(size_t)>& each) {
-  std::atomic<size_t> next{0};
-  auto run = [&] {
-    for (size_t t = next++; t < count; t = next++) each(t);
-  };
-  std::vector<std::thread> threads;
-  std::vector<std::exception_ptr> errors;
-  const unsigned cores = count >= 2 * kManyTables ? std::thread::hardware_concurrency() : 0;
-  const size_t helpers =
-      cores > 1 ? std::min<size_t>({cores - 1, kMostHelpers, count / kManyTables}) : 0;
-  errors.resize(helpers);
-  try {
-    for (size_t h = 0; h < helpers; ++h) {
-      threads.emplace_back([&, h] {
-        try {
-          run();
-        } catch (...) {
-          errors[h] = std::current_exception();
-        }
-      });
-    }
-  } catch (const std::system_error&) {
-    // No more threads to be had: this one does the rest.
-  }
-  std::exception_ptr own;
-  try {
-    run();
-  } catch (...) {
-    own = std::current_exception();
-  }
-  for (std::thread& thread : threads) thread.join();
-  if (own) std::rethrow_exception(own);
-  for (const std::exception_ptr& error : errors) {
-    if (error) std::rethrow_exception(error);
-  }
 }
 
 }  // namespace

@@ -6,12 +6,15 @@
 #include <algorithm>
 #include <limits>
 #include <map>
+#include <mutex>
 #include <set>
+#include <vector>
 
 #include "zvdump/CollationPlanner.h"
 #include "zvdump/KeyPlanner.h"
 #include "zvdump/NameCheck.h"
 #include "zvdump/Renamer.h"
+#include "zvdump/TableThreads.h"
 #include "zvdump/Utf8Text.h"
 
 namespace zvdump {
@@ -435,21 +438,36 @@ DatabasePlan PlanDatabase(const std::vector<const SqliteTable*>& tables,
   for (const SqliteTable* table : tables) sourceNames.push_back(table->name);
   std::vector<std::string> whys;
   const std::vector<std::string> names = PlannedNames(sourceNames, "table_", options, whys);
-  for (size_t t = 0; t < tables.size(); ++t) {
-    TablePlan table;
+  // Each table's columns, indexes and counter are its own: many tables are
+  // planned on a few threads at once, each with its notices. The source is
+  // asked on one thread at a time.
+  PlanOptions own = options;
+  std::mutex asking;
+  if (options.textsFit) {
+    own.textsFit = [&](const SqliteTable& table, int column, const std::string& set) {
+      const std::lock_guard<std::mutex> lock(asking);
+      return options.textsFit(table, column, set);
+    };
+  }
+  plan.tables.resize(tables.size());
+  std::vector<std::vector<Notice>> found(tables.size());
+  const TableStats empty;
+  ForEachTable(tables.size(), [&](size_t t) {
+    TablePlan& table = plan.tables[t];
     table.name = names[t];
-    if (!whys[t].empty()) notices.push_back(MakeNotice(Level::kWarning, table.name, "", whys[t]));
+    if (!whys[t].empty()) found[t].push_back(MakeNotice(Level::kWarning, table.name, "", whys[t]));
     table.source = tables[t];
-    const TableStats empty;
     const TableStats& tableStats = t < stats.size() ? stats[t] : empty;
     table.rows = tableStats.rows;
     table.maxStatementBytes = tableStats.maxStatementBytes;
     table.maxStatementRow = tableStats.maxStatementRow;
     table.statementBytes = tableStats.statementBytes;
-    PlanColumns(table, tableStats, plan.charset, options, notices);
-    PlanIndexes(table, notices);
-    PlanCounter(table, notices);
-    plan.tables.push_back(std::move(table));
+    PlanColumns(table, tableStats, plan.charset, own, found[t]);
+    PlanIndexes(table, found[t]);
+    PlanCounter(table, found[t]);
+  });
+  for (std::vector<Notice>& told : found) {
+    for (Notice& notice : told) notices.push_back(std::move(notice));
   }
   PlanForeignKeys(plan, notices);
   NameKeys(plan, options);

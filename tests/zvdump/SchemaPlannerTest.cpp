@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "PlanBuilder.h"
 
@@ -341,6 +344,83 @@ TEST(SchemaPlannerTest, RowsBeyondTheDefaultPacketAreAnnounced) {
   const std::string warnings = zvtest::NoticesOf(db.Plan(), Level::kWarning);
   EXPECT_NE(warnings.find("row 3 needs"), std::string::npos) << warnings;
   EXPECT_NE(warnings.find("--max-allowed-packet=22M"), std::string::npos) << warnings;
+}
+
+// A table's columns, indexes and notices, one a line.
+std::string DescribeTable(const DatabasePlan& plan, const std::string& name) {
+  std::string text;
+  for (const TablePlan& table : plan.tables) {
+    if (table.name != name) continue;
+    for (const ColumnPlan& column : table.columns) {
+      text +=
+          column.name + " " + column.type.TypeText() + (column.nullable ? "" : " NOT NULL") + "\n";
+    }
+    for (const IndexPlan& index : table.indexes) {
+      text += "index " + index.name + (index.unique ? " unique" : "") + "\n";
+    }
+  }
+  for (const Notice& notice : plan.notices) {
+    if (notice.table == name) text += notice.column + ": " + notice.text + "\n";
+  }
+  return text;
+}
+
+// Many tables of several shapes, planned at once (on a few threads), plan as
+// each alone does, each table's notices in their order; the source is asked
+// whether texts fit on one thread at a time.
+TEST(SchemaPlannerTest, ManyTablesArePlannedAsEachAlone) {
+  const int kTables = 600;
+  const auto define = [](PlanBuilder& db, int t) {
+    const std::string n = std::to_string(t);
+    db.Table("t" + n);
+    db.Column("id", "INTEGER", {Int(1), Int(2)});
+    db.PrimaryKey({"id"}, true);
+    switch (t % 4) {
+      case 0:
+        db.Column("Name", "TEXT", {Text("x" + n)});
+        db.Column("name", "TEXT", {Text("caf\xc3\xa9"), Null()});
+        break;
+      case 1:
+        db.Column("q", "INT", {Int(t), Text("many " + n)});
+        db.Index("by_q" + n, true, {"q"});
+        break;
+      case 2:
+        db.Column("r", "REAL", {Real(std::nan("")), Real(2.5)}).notNull = true;
+        break;
+      default:
+        db.Column("s", "VARCHAR(3)", {Text("\xe2\x82\xac" + n)});
+        db.Index("by_s" + n, false, {"s"});
+        break;
+    }
+  };
+  std::atomic<int> inside{0};
+  std::atomic<int> asked{0};
+  std::atomic<bool> overlapped{false};
+  PlanOptions options;
+  options.charset = "latin1";
+  options.textsFit = [&](const SqliteTable&, int, const std::string&) {
+    if (inside++ > 0) overlapped = true;
+    ++asked;
+    --inside;
+    return false;
+  };
+  PlanBuilder all;
+  for (int t = 0; t < kTables; ++t) define(all, t);
+  const DatabasePlan together = all.Plan(options);
+  ASSERT_EQ(together.tables.size(), static_cast<size_t>(kTables));
+  EXPECT_GT(asked.load(), 0);
+  EXPECT_FALSE(overlapped.load());
+  size_t notices = 0;
+  for (int t = 0; t < kTables; ++t) {
+    SCOPED_TRACE(t);
+    PlanBuilder one;
+    define(one, t);
+    const DatabasePlan alone = one.Plan(options);
+    const std::string name = "t" + std::to_string(t);
+    EXPECT_EQ(DescribeTable(together, name), DescribeTable(alone, name));
+    notices += alone.notices.size();
+  }
+  EXPECT_EQ(together.notices.size(), notices);
 }
 
 }  // namespace
