@@ -162,7 +162,7 @@ void RowCopier::Copy(SqliteSource& source, CZVMySQLDumpRecordset& rows, Progress
   try {
     // A small table is read on the calling thread: a thread and its
     // hand-overs would cost more than its rows.
-    if (ReadsOnCaller() && ranges.size() == 1) {
+    if (ReadsOnCaller(m_table) && ranges.size() == 1) {
       Reader& reader = *readers.front();
       const auto cursor = ranges.front() ? source.OpenRows(*m_table.source, ranges.front()->first,
                                                            ranges.front()->second)
@@ -244,8 +244,8 @@ void RowCopier::Read(SqliteSource& source, Reader& reader, const std::vector<Ran
   }
 }
 
-bool RowCopier::ReadsOnCaller() const {
-  return m_table.rows < kThreadRows && ScriptBytes(m_table) < kThreadBytes;
+bool RowCopier::ReadsOnCaller(const TablePlan& table) {
+  return table.rows < kThreadRows && ScriptBytes(table) < kThreadBytes;
 }
 
 ConversionError RowCopier::RowError(CZVMySQLDumpException& error, bool flushing) const {
@@ -325,7 +325,7 @@ RowsAhead::RowsAhead(SqliteSource& source, const std::vector<TablePlan>& tables,
     : m_tables(tables.size()) {
   size_t ahead = 0;
   for (size_t t = 0; t < tables.size(); ++t) {
-    if (!source.KeepsRows(*tables[t].source) || !RowCopier(tables[t], page).ReadsOnCaller()) {
+    if (!source.KeepsRows(*tables[t].source) || !RowCopier::ReadsOnCaller(tables[t])) {
       continue;
     }
     m_tables[t].cursor = source.OpenRows(*tables[t].source);

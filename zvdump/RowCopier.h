@@ -61,8 +61,9 @@ class RowCopier {
 
   // Writes rows that Make made of this copier's table, as Copy writes them.
   void Copy(const std::vector<Batch>& made, CZVMySQLDumpRecordset& rows, Progress& progress);
-  // Whether Copy reads the whole table on the calling thread, its rows being few.
-  bool ReadsOnCaller() const;
+  // Whether Copy reads the whole of `table` on the calling thread, its rows
+  // being few.
+  static bool ReadsOnCaller(const TablePlan& table);
   // Every row of `cursor` (over this copier's table) as Copy makes them;
   // for any thread. Throws ConversionError naming the table and row.
   std::vector<Batch> Make(SqliteRowCursor& cursor) const;

@@ -159,7 +159,11 @@ std::string FoldedName(const std::string& name) {
 // Whether `sql` has `word` (lower case) anywhere, in any ASCII case, as
 // SQLite reads keywords: a table without "references" has no foreign key.
 bool Mentions(const std::string& sql, std::string_view word) {
+  // `word` is lower-case letters: OR-ing in 0x20 folds only the letter's
+  // upper case onto it, so the first letter sifts out the places to compare.
+  const char first = word.empty() ? '\0' : word[0];
   for (size_t i = 0; i + word.size() <= sql.size(); ++i) {
+    if (!word.empty() && static_cast<char>(sql[i] | 0x20) != first) continue;
     if (sqlite3_strnicmp(sql.c_str() + i, word.data(), static_cast<int>(word.size())) == 0) {
       return true;
     }

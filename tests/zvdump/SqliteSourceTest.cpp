@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <limits>
 #include <memory>
@@ -384,6 +385,40 @@ std::vector<std::string> CellsOf(SqliteRowCursor& cursor) {
     }
   }
   return cells;
+}
+
+// The words that make the source read collations, foreign keys and
+// constraint names are found in any case.
+TEST(SqliteSourceKeywordsTest, KeywordsAreFoundInAnyCase) {
+  for (const char* spelling : {"lower", "UPPER", "MiXeD"}) {
+    SCOPED_TRACE(spelling);
+    const std::string which = spelling;
+    const auto word = [&](std::string text) {
+      for (size_t i = 0; i < text.size(); ++i) {
+        const bool upper = which == "UPPER" || (which == "MiXeD" && i % 2 == 1);
+        text[i] = static_cast<char>(upper ? std::toupper(text[i]) : std::tolower(text[i]));
+      }
+      return text;
+    };
+    SqliteFixture db;
+    ASSERT_TRUE(db.Execute("CREATE TABLE p (z INTEGER PRIMARY KEY);" + word("create table") +
+                           " c (x TEXT " + word("collate") + " NOCASE, y INT " +
+                           word("references") + " p(z), " + word("constraint") + " ck " +
+                           word("check") + " (y > 0), " + word("constraint") + " uq " +
+                           word("unique") + " (x));"));
+    db.Close();
+    SqliteSource source(db.Path());
+    const SqliteTable* table = source.Schema().FindTable("c");
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->columns.size(), 2u);
+    EXPECT_EQ(table->columns[0].collation, "NOCASE");
+    ASSERT_EQ(table->foreignKeys.size(), 1u);
+    EXPECT_EQ(table->foreignKeys[0].parentTable, "p");
+    ASSERT_EQ(table->checks.size(), 1u);
+    EXPECT_EQ(table->checks[0].name, "ck");
+    ASSERT_EQ(table->indexes.size(), 1u);
+    EXPECT_EQ(table->indexes[0].constraintName, "uq");
+  }
 }
 
 // The siblings that read a large schema's tables are lent once more, each on
