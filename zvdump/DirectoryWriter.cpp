@@ -37,6 +37,7 @@
 #include "zvdump/RowCopier.h"
 #include "zvdump/ScriptFrame.h"
 #include "zvdump/TableScan.h"
+#include "zvdump/TableThreads.h"
 #include "zvdump/ViewWriter.h"
 
 namespace zvdump {

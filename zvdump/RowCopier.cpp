@@ -12,6 +12,7 @@
 #include "platform/ZVString.h"
 #include "zvdump/ConversionError.h"
 #include "zvdump/TableScan.h"
+#include "zvdump/TableThreads.h"
 
 namespace zvdump {
 namespace {

@@ -19,6 +19,7 @@
 
 #include "zvdump/ConstraintNames.h"
 #include "zvdump/DeclaredType.h"
+#include "zvdump/TableThreads.h"
 
 namespace zvdump {
 namespace {
@@ -345,7 +346,7 @@ size_t EarlySiblingCount(const std::string& path, size_t most) {
   constexpr off_t kLargeFile = off_t{1} << 20;
   struct stat info;
   if (stat(path.c_str(), &info) != 0 || info.st_size < kLargeFile) return 0;
-  const unsigned cores = std::thread::hardware_concurrency();
+  const unsigned cores = UsableCores();
   return cores > 1 ? std::min<size_t>(cores - 1, most) : 0;
 }
 

@@ -10,7 +10,7 @@
 #include <optional>
 #include <thread>
 
-#include <sched.h>
+#include "zvdump/TableThreads.h"
 
 namespace zvdump {
 namespace {
@@ -271,15 +271,6 @@ std::vector<std::pair<int64_t, int64_t>> SplitRowids(SqliteSource& source, const
     ranges.emplace_back(static_cast<int64_t>(from), static_cast<int64_t>(to));
   }
   return ranges;
-}
-
-unsigned UsableCores() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) {
-    return static_cast<unsigned>(CPU_COUNT(&set));
-  }
-  return std::max(1u, std::thread::hardware_concurrency());
 }
 
 std::vector<TableStats> ScanTables(SqliteSource& source,

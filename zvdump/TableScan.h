@@ -31,10 +31,6 @@ std::vector<std::pair<int64_t, int64_t>> SplitRowids(SqliteSource& source, const
                                                      uint64_t pieces, int64_t minRows,
                                                      uint64_t* rowids = nullptr);
 
-// The processors this process may run on (its affinity, which a container's
-// CPU set narrows), at least 1.
-unsigned UsableCores();
-
 std::vector<TableStats> ScanTables(SqliteSource& source,
                                    const std::vector<const SqliteTable*>& tables,
                                    bool scriptIsUtf8);

@@ -5,6 +5,8 @@
 #include <exception>
 #include <system_error>
 #include <thread>
+
+#include <sched.h>
 #include <vector>
 
 namespace zvdump {
@@ -17,12 +19,21 @@ constexpr size_t kMostHelpers = 3;
 
 }  // namespace
 
+unsigned UsableCores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) {
+    return static_cast<unsigned>(CPU_COUNT(&set));
+  }
+  return std::max(1u, std::thread::hardware_concurrency());
+}
+
 void ForEachTable(size_t count, const std::function<void(size_t)>& each) {
   std::atomic<size_t> next{0};
   auto run = [&] {
     for (size_t t = next++; t < count; t = next++) each(t);
   };
-  const unsigned cores = count >= 2 * kManyTables ? std::thread::hardware_concurrency() : 0;
+  const unsigned cores = count >= 2 * kManyTables ? UsableCores() : 0;
   const size_t helpers =
       cores > 1 ? std::min<size_t>({cores - 1, kMostHelpers, count / kManyTables}) : 0;
   std::vector<std::exception_ptr> errors(helpers);

@@ -6,6 +6,10 @@
 
 namespace zvdump {
 
+// The processors this process may run on (its affinity, which a container's
+// CPU set narrows), at least 1.
+unsigned UsableCores();
+
 // Calls `each` once for every position below `count`: on this thread and,
 // for many positions, on up to three more besides (one for each 128
 // positions), taking positions in turn. `each` must touch nothing that the
