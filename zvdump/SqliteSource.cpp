@@ -294,10 +294,16 @@ class SqliteSource::EarlySiblings {
 
   void Help(const std::string& path, size_t index) {
     std::unique_ptr<SqliteSource> sibling;
+    // A sibling holds a read transaction only from its first work on, when
+    // the source holds its own: its lock then rides on the source's. One
+    // held while waiting could hold a writer's commit back while the writer
+    // holds the source back, and the source the work.
+    bool reading = false;
     try {
       sibling.reset(new SqliteSource(path, SiblingTag{}));
+      sibling->EndRead();  // the schema stays read
     } catch (const std::exception&) {
-      // The others do its share.
+      sibling.reset();  // the others do its share
     }
     size_t round = 0;
     for (;;) {
@@ -313,7 +319,13 @@ class SqliteSource::EarlySiblings {
         taker = m_takers[index];
       }
       try {
-        if (sibling && taker != kSkips) (*work)(*sibling, taker);
+        if (sibling && taker != kSkips) {
+          if (!reading) {
+            sibling->BeginRead();
+            reading = true;
+          }
+          (*work)(*sibling, taker);
+        }
       } catch (const std::exception&) {
         // Its statements could not be made: the others do its share.
       }
@@ -356,6 +368,9 @@ SqliteSource::SqliteSource(const std::string& path, WaitNotice onWait)
     : m_path(path), m_onWait(std::move(onWait)) {
   CheckSourceFile(path);
   ConfigureSqlite();  // before any other thread starts SQLite
+  // Beside this connection's open: each reads the schema and then lets its
+  // read lock go, taking it again only once this one holds its own.
+  m_early = std::make_unique<EarlySiblings>(path, EarlySiblingCount(path, kMostReadHelpers));
   OpenProbe();
   try {
     Open();
@@ -363,10 +378,6 @@ SqliteSource::SqliteSource(const std::string& path, WaitNotice onWait)
     sqlite3_close_v2(m_probe);
     throw;
   }
-  // Only once the read lock is held: the siblings' locks ride on it. One
-  // taken before could hold a writer's commit back while the writer holds
-  // this connection's lock back, and this one wait for both.
-  m_early = std::make_unique<EarlySiblings>(path, EarlySiblingCount(path, kMostReadHelpers));
   try {
     CheckHeader();
     ReadSchema();
@@ -388,6 +399,19 @@ SqliteSource::SqliteSource(const std::string& path, WaitNotice onWait)
 
 SqliteSource::SqliteSource(const std::string& path, SiblingTag) : m_path(path) {
   Open();
+}
+
+void SqliteSource::EndRead() {
+  sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
+}
+
+void SqliteSource::BeginRead() {
+  if (sqlite3_exec(m_db, "BEGIN; SELECT 1 FROM sqlite_master LIMIT 1;", nullptr, nullptr,
+                   nullptr) != SQLITE_OK) {
+    const std::string message = Describe(m_db, m_path);
+    sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    throw SqliteError(message);
+  }
 }
 
 std::unique_ptr<SqliteSource> SqliteSource::OpenSibling() {

@@ -179,6 +179,10 @@ class SqliteSource {
   SqliteSource(const std::string& path, SiblingTag);
   // Opens the file through SQLite and starts the read transaction.
   void Open();
+  // Ends the read transaction (the schema read stays), and starts another,
+  // for an early sibling (see EarlySiblings).
+  void EndRead();
+  void BeginRead();
   // Fails unless the file opened is a SQLite database (by its header).
   void CheckHeader();
   static int OnBusy(void* self, int count);
