@@ -317,6 +317,10 @@ void RowCopier::Write(const Batch& batch, CZVMySQLDumpRecordset& rows, Progress&
     throw;
   }
   m_rows += static_cast<int64_t>(written);
+  if (!batch.refusal.empty()) {
+    throw ConversionError("table '" + m_table.name + "', row " + std::to_string(m_rows + 1) + ": " +
+                          batch.refusal);
+  }
   progress.Update(m_table.name, m_rows, m_table.rows);
   m_nulled += batch.nulled;
 }
