@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ConversionFixture.h"
+#include "ZvdumpRun.h"
 #include "support/ZVFileSizeLimit.h"
 
 namespace zvdump {
@@ -533,33 +534,10 @@ std::string TablePart(const std::string& script, const std::string& name) {
 // (whose rows are read as they are written) gives it.
 TEST_F(ConverterTest, EachOfManySmallTablesGetsItsOwnRows) {
   const int kTables = 320;
-  std::string sql;
   std::vector<std::string> names;
-  for (int t = 0; t < kTables; ++t) {
-    const std::string name = "s" + std::to_string(t);
-    names.push_back(name);
-    const int rows = t == 150 ? 5000 : t % 9;
-    switch (t % 4) {
-      case 0:
-        sql += "CREATE TABLE " + name + " (id INTEGER PRIMARY KEY, v, w TEXT);";
-        break;
-      case 1:
-        sql += "CREATE TABLE " + name + " (k TEXT PRIMARY KEY, v, w) WITHOUT ROWID;";
-        break;
-      case 2:
-        sql += "CREATE TABLE " + name + " (a, v REAL, w BLOB);";
-        break;
-      default:
-        sql += "CREATE TABLE " + name + " (id INT PRIMARY KEY, v REAL, w);";
-        break;
-    }
-    sql += "WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < " +
-           std::to_string(rows) + ") INSERT INTO " + name + " SELECT " +
-           (t % 4 == 1 ? "'k''' || i" : "i") + ", CASE i % 4 WHEN 0 THEN NULL WHEN 1 THEN i * " +
-           std::to_string(t) + " WHEN 2 THEN i / 3.0 ELSE 'v\\' || i END, " +
-           "CASE WHEN i % 5 = 0 THEN randomblob(i % 9) WHEN i % 5 = 1 THEN CAST(X'C3' AS TEXT) " +
-           "ELSE 'w' || i END FROM k;";
-  }
+  for (int t = 0; t < kTables; ++t) names.push_back("s" + std::to_string(t));
+  std::string sql =
+      zvtest::ManySmallTablesSql(names, [](int t) { return t == 150 ? 5000 : t % 9; });
   // Large enough a file for the schema to be read on several connections.
   sql += "CREATE TABLE pad (b); INSERT INTO pad VALUES (zeroblob(1500000));";
   ASSERT_TRUE(m_db.Execute(sql));

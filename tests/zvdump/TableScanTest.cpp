@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "SqliteFixture.h"
+#include "ZvdumpRun.h"
 
 namespace zvdump {
 namespace {
@@ -143,31 +145,10 @@ TEST_F(TableScanTest, SmallTablesAroundLargeOnesKeepTheirOwnStats) {
 TEST_F(TableScanTest, ManySmallTablesAreReadOnSeveralConnections) {
   // Enough tables for more connections than one, of several shapes, a few
   // too large to be read whole among them.
-  std::string sql;
-  for (int t = 0; t < 300; ++t) {
-    const std::string name = "\"s " + std::to_string(t) + "\"";
-    const int rows = t % 97 == 5 ? 9000 : t % 7;
-    switch (t % 4) {
-      case 0:
-        sql += "CREATE TABLE " + name + " (id INTEGER PRIMARY KEY, v, w TEXT);";
-        break;
-      case 1:
-        sql += "CREATE TABLE " + name + " (k TEXT PRIMARY KEY, v, w) WITHOUT ROWID;";
-        break;
-      case 2:
-        sql += "CREATE TABLE " + name + " (a, v, w BLOB);";
-        break;
-      default:
-        sql += "CREATE TABLE " + name + " (id INT PRIMARY KEY, v REAL, w);";
-        break;
-    }
-    sql += "WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < " +
-           std::to_string(rows) + ") INSERT INTO " + name + " SELECT " +
-           (t % 4 == 1 || t % 4 == 2 ? "'k' || i" : "i") +
-           ", CASE i % 4 WHEN 0 THEN NULL WHEN 1 THEN i * " + std::to_string(t) +
-           " WHEN 2 THEN i / 3.0 ELSE 'v' || i END, CASE WHEN i % 5 = 0 THEN randomblob(i % 9) "
-           "WHEN i % 5 = 1 THEN CAST(X'C3' AS TEXT) ELSE 'w' || i END FROM k;";
-  }
+  std::vector<std::string> names;
+  for (int t = 0; t < 300; ++t) names.push_back("s " + std::to_string(t));
+  const std::string sql =
+      zvtest::ManySmallTablesSql(names, [](int t) { return t % 97 == 5 ? 9000 : t % 7; });
   ASSERT_TRUE(m_db.Execute(sql));
   ExpectSameAsOneByOne();
 }

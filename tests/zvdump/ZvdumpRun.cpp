@@ -66,4 +66,35 @@ void MakeSandwichSource(SqliteFixture& db, int rows) {
   db.Close();
 }
 
+std::string ManySmallTablesSql(const std::vector<std::string>& names,
+                               const std::function<int(int)>& rowsOf) {
+  std::string sql;
+  for (size_t t = 0; t < names.size(); ++t) {
+    std::string name = "\"";
+    for (const char c : names[t]) name += c == '"' ? std::string("\"\"") : std::string(1, c);
+    name += "\"";
+    switch (t % 4) {
+      case 0:
+        sql += "CREATE TABLE " + name + " (id INTEGER PRIMARY KEY, v, w TEXT);";
+        break;
+      case 1:
+        sql += "CREATE TABLE " + name + " (k TEXT PRIMARY KEY, v, w) WITHOUT ROWID;";
+        break;
+      case 2:
+        sql += "CREATE TABLE " + name + " (a, v REAL, w BLOB);";
+        break;
+      default:
+        sql += "CREATE TABLE " + name + " (id INT PRIMARY KEY, v REAL, w);";
+        break;
+    }
+    sql += "WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < " +
+           std::to_string(rowsOf(static_cast<int>(t))) + ") INSERT INTO " + name + " SELECT " +
+           (t % 4 == 1 ? "'k''' || i" : "i") + ", CASE i % 4 WHEN 0 THEN NULL WHEN 1 THEN i * " +
+           std::to_string(t) + " WHEN 2 THEN i / 3.0 ELSE 'v\\' || i END, " +
+           "CASE WHEN i % 5 = 0 THEN randomblob(i % 9) WHEN i % 5 = 1 THEN CAST(X'C3' AS TEXT) " +
+           "ELSE 'w' || i END FROM k;";
+  }
+  return sql;
+}
+
 }  // namespace zvtest

@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,5 +30,12 @@ bool IsWholeScript(const std::string& script);
 // Fills `db` with tables a (one row, v = 0), big (`rows` rows) and b (one row,
 // v = 0), in that order, and closes it.
 void MakeSandwichSource(SqliteFixture& db, int rows);
+
+// The statements that make a small table of each name (taken as it is, and
+// quoted), of four shapes in turn (rowid, WITHOUT ROWID, untyped with a
+// BLOB column, REAL columns), with rowsOf(t) rows in the t-th: NULLs,
+// numbers, texts holding quotes, backslashes and invalid UTF-8, and BLOBs.
+std::string ManySmallTablesSql(const std::vector<std::string>& names,
+                               const std::function<int(int)>& rowsOf);
 
 }  // namespace zvtest
