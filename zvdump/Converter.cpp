@@ -496,13 +496,15 @@ void Conversion::WriteRows(CZVMySQLDumpTableSet& tableSet, CZVMySQLDumpCommand& 
   // Outside the transaction, which an ALTER TABLE would end. A table kept
   // from before (--no-create) has an engine the script does not know.
   const bool deferKeys = !m_options.noCreate && plan.rows > 0 && DefersKeys(table);
-  const std::u16string alter = u"ALTER TABLE " + zv::QuoteIdentifier(table.GetName());
-  if (deferKeys) command.ExecuteSQL(alter + u" DISABLE KEYS;");
+  const auto keys = [&](const char16_t* what) {
+    command.ExecuteSQL(u"ALTER TABLE " + zv::QuoteIdentifier(table.GetName()) + what);
+  };
+  if (deferKeys) keys(u" DISABLE KEYS;");
   command.ExecuteSQL(Wide(BeginRowsStatement()));
   RowCopier copier(plan, m_page);
   if (!ahead.Copy(t, copier, rows, m_progress)) copier.Copy(*m_source, rows, m_progress);
   command.ExecuteSQL(Wide(EndRowsStatement()));
-  if (deferKeys) command.ExecuteSQL(alter + u" ENABLE KEYS;");
+  if (deferKeys) keys(u" ENABLE KEYS;");
   m_result.totals.rows += copier.Rows();
   m_result.totals.nulledValues += copier.NulledValues();
 }
