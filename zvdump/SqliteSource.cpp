@@ -439,18 +439,30 @@ bool SqliteSource::SiblingsReadThisState() {
   return m_probe != nullptr && Unchanged();
 }
 
+namespace {
+
+// The data version `db` reads now, or nothing when it cannot be read.
+std::optional<int64_t> DataVersion(sqlite3* db) {
+  sqlite3_stmt* version = nullptr;
+  std::optional<int64_t> value;
+  if (sqlite3_prepare_v2(db, "PRAGMA data_version", -1, &version, nullptr) == SQLITE_OK &&
+      sqlite3_step(version) == SQLITE_ROW) {
+    value = sqlite3_column_int64(version, 0);
+  }
+  sqlite3_finalize(version);
+  return value;
+}
+
+}  // namespace
+
 void SqliteSource::OpenProbe() {
   ConfigureSqlite();
   if (sqlite3_open_v2(m_path.c_str(), &m_probe, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
                       nullptr) == SQLITE_OK) {
-    sqlite3_stmt* version = nullptr;
-    if (sqlite3_prepare_v2(m_probe, "PRAGMA data_version", -1, &version, nullptr) == SQLITE_OK &&
-        sqlite3_step(version) == SQLITE_ROW) {
-      m_probeVersion = sqlite3_column_int64(version, 0);
-      sqlite3_finalize(version);
+    if (const auto version = DataVersion(m_probe)) {
+      m_probeVersion = *version;
       return;
     }
-    sqlite3_finalize(version);
   }
   sqlite3_close_v2(m_probe);
   m_probe = nullptr;
@@ -458,13 +470,7 @@ void SqliteSource::OpenProbe() {
 
 bool SqliteSource::Unchanged() {
   std::lock_guard<std::mutex> lock(*m_probeMutex);
-  if (!m_probe) return false;
-  sqlite3_stmt* version = nullptr;
-  const bool same =
-      sqlite3_prepare_v2(m_probe, "PRAGMA data_version", -1, &version, nullptr) == SQLITE_OK &&
-      sqlite3_step(version) == SQLITE_ROW && sqlite3_column_int64(version, 0) == m_probeVersion;
-  sqlite3_finalize(version);
-  return same;
+  return m_probe && DataVersion(m_probe) == m_probeVersion;
 }
 
 size_t SqliteSource::LendEarlySiblings(size_t most,
