@@ -11,7 +11,7 @@
 #include "core/ZVTypes.h"
 #include "core/ZVVariant.h"
 #include "fuzz/ZVFuzzTarget.h"
-#include "zvdump/ZVJsonSerializer.h"
+#include "zvdump/planfile/ZVJsonSerializer.h"
 
 namespace {
 

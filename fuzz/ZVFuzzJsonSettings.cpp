@@ -11,7 +11,7 @@
 
 #include "ZVCoreMySQLDump/mysql/ZVMySQLDumpDatabaseInfo.h"
 #include "fuzz/ZVFuzzTarget.h"
-#include "zvdump/ZVJsonSerializer.h"
+#include "zvdump/planfile/ZVJsonSerializer.h"
 
 namespace {
 

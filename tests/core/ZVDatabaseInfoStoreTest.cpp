@@ -10,7 +10,7 @@
 #include "support/ZVMemorySerializer.h"
 #include "support/ZVTempDir.h"
 #include "support/ZVTestFlavours.h"
-#include "zvdump/ZVJsonSerializer.h"
+#include "zvdump/planfile/ZVJsonSerializer.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "platform/ZVString.h"
 #include "support/ZVMemorySerializer.h"
 #include "support/ZVTempDir.h"
-#include "zvdump/ZVJsonSerializer.h"
+#include "zvdump/planfile/ZVJsonSerializer.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "ZVCoreMySQLDump/mysql/ZVMySQLDumpFieldInfo.h"
 #include "ZVCoreMySQLDump/writers/ZVColumnDefinition.h"
 #include "platform/ZVString.h"
-#include "zvdump/MariaDbClient.h"
+#include "support/MariaDbClient.h"
 
 namespace {
 

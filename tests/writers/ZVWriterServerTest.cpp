@@ -25,7 +25,7 @@
 #include "platform/ZVString.h"
 #include "support/ZVExpectDumpError.h"
 #include "support/ZVTempDir.h"
-#include "zvdump/MariaDbClient.h"
+#include "support/MariaDbClient.h"
 
 namespace {
 

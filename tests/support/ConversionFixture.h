@@ -1,0 +1,61 @@
+// A SQLite source made by the test and a conversion of it into a script in the
+// same temporary folder, with the driver library's texts loaded.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/SqliteFixture.h"
+#include "zvdump/app/CommandLine.h"
+#include "zvdump/write/Converter.h"
+
+namespace zvtest {
+
+class ConversionFixture : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(zvdump::InitDriverLibrary(), 1);
+    m_options.source = m_db.Path();
+    m_options.output = Out();
+    m_options.quiet = true;
+  }
+
+  // The script's path, and the partial file's while it is written.
+  std::string Out() const { return m_db.Dir().File("out.sql"); }
+  std::string Partial() const { return Out() + ".partial"; }
+
+  // Converts with m_options (the source closed first).
+  zvdump::ConversionResult Convert() {
+    m_db.Close();
+    zvdump::Progress silent(stderr, false);
+    return zvdump::Convert(m_options, silent);
+  }
+  std::string Script() const { return ReadFileBytes(Out()); }
+
+  // The lines a script of Out() starts with when comments are on.
+  std::string Header() const {
+    return "-- File name: " + Out() +
+           "\n-- Created by Velmora https://zorvane.example/mysqldump\n\n";
+  }
+
+  SqliteFixture m_db;
+  zvdump::ConvertOptions m_options;
+};
+
+// The frame the host writes around the tables of a UTF-8 script.
+inline const char kUtf8Settings[] =
+    "SET NAMES utf8mb4;\n"
+    "SET @ZV_OLD_TIME_ZONE=@@TIME_ZONE, TIME_ZONE='+00:00';\n"
+    "SET @ZV_OLD_FOREIGN_KEY_CHECKS=@@FOREIGN_KEY_CHECKS, FOREIGN_KEY_CHECKS=0;\n"
+    "SET @ZV_OLD_UNIQUE_CHECKS=@@UNIQUE_CHECKS, UNIQUE_CHECKS=0;\n"
+    "SET @ZV_OLD_SQL_MODE=@@SQL_MODE, SQL_MODE='STRICT_ALL_TABLES,NO_AUTO_VALUE_ON_ZERO,"
+    "ERROR_FOR_DIVISION_BY_ZERO,NO_ENGINE_SUBSTITUTION';\n";
+inline const char kRestoredSettings[] =
+    "SET SQL_MODE=@ZV_OLD_SQL_MODE;\n"
+    "SET UNIQUE_CHECKS=@ZV_OLD_UNIQUE_CHECKS;\n"
+    "SET FOREIGN_KEY_CHECKS=@ZV_OLD_FOREIGN_KEY_CHECKS;\n"
+    "SET TIME_ZONE=@ZV_OLD_TIME_ZONE;\n"
+    "-- Conversion completed\n";
+
+}  // namespace zvtest

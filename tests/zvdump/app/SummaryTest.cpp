@@ -1,0 +1,97 @@
+#include "zvdump/app/Summary.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+namespace zvdump {
+namespace {
+
+using Level = Notice::Level;
+
+std::vector<Notice> Widenings(int count) {
+  std::vector<Notice> notices;
+  for (int i = 0; i < count; ++i) {
+    notices.push_back(
+        {Level::kNote, "t" + std::to_string(i), "code",
+         "made VARCHAR(" + std::to_string(700 + i) + ") so that it can be a key column"});
+  }
+  return notices;
+}
+
+TEST(SummaryTest, NoticesOfOneKindShareALine) {
+  std::vector<Notice> notices = Widenings(5);
+  notices.push_back(
+      {Level::kWarning, "v", "", "is a view, which is not converted yet", Notice::Object::kView});
+  notices.push_back(
+      {Level::kWarning, "w", "", "is a view, which is not converted yet", Notice::Object::kView});
+  notices.push_back({Level::kNote, "u", "x", "made VARCHAR(9) so that it can be a key column"});
+  notices.push_back({Level::kError, "e", "", "errors stop before the summary"});
+  EXPECT_EQ(NoticeLines(notices, false),
+            "note: 6 columns (t0.code, t1.code, t2.code and 3 more (--verbose lists all)): the "
+            "first made VARCHAR(700) so that it can be a key column\n"
+            "warning: 2 views (v, w): is a view, which is not converted yet\n");
+  // One of a kind keeps its own line; --verbose gives every notice its own.
+  EXPECT_EQ(NoticeLines(Widenings(1), false),
+            "note: table 't0', column 'code': made VARCHAR(700) so that it can be a key column\n");
+  const std::string verbose = NoticeLines(notices, true);
+  EXPECT_EQ(std::count(verbose.begin(), verbose.end(), '\n'), 8);
+  EXPECT_NE(verbose.find("warning: view 'w': is a view"), std::string::npos);
+  EXPECT_EQ(verbose.find("errors stop"), std::string::npos);
+}
+
+// Several notices of one table name it once; the count stays theirs.
+TEST(SummaryTest, APlaceIsNamedOnce) {
+  std::vector<Notice> notices;
+  for (const char* column : {"a", "b", "c"}) {
+    notices.push_back({Level::kNote, "p", "", std::string("gets an index on '") + column + "'"});
+  }
+  EXPECT_EQ(NoticeLines(notices, false),
+            "note: 1 table (p), 3 notices: the first gets an index on 'a'\n");
+}
+
+TEST(SummaryTest, KindsOfNotices) {
+  static const struct {
+    const char* text;
+    const char* kind;
+  } kRows[] = {
+      {"renamed from 'a|b': the name holds ...", "rename"},
+      {"TEXT holds text that is not valid UTF-8; made LONGBLOB", "type"},
+      {"default 'abc' dropped: not a number", "default"},
+      {"1 infinite or NaN values become NULL", "value"},
+      {"is a view, which is not converted yet", "not converted"},
+      {"index 'i' repeats the columns of key 'j'; written once", "key"},
+      {"continues the AUTOINCREMENT counter at 5", "other"},
+  };
+  for (const auto& row : kRows) {
+    EXPECT_EQ(NoticeKind({Level::kNote, "t", "", row.text}), row.kind) << row.text;
+  }
+}
+
+TEST(SummaryTest, JsonHoldsTotalsTablesAndEveryNotice) {
+  RunTotals totals;
+  totals.tables = 2;
+  totals.rows = 10;
+  totals.bytes = 2048;
+  totals.seconds = 0.5;
+  totals.views = 1;
+  const std::string text =
+      SummaryJson(true, "", totals, {{"odd_name", "odd|name", 7}, {"t", "t", 3}}, {},
+                  {{Level::kWarning, "odd_name", "", "renamed from 'odd|name': the name holds"},
+                   {Level::kNote, "t", "c\xff", "made BIGINT"}});
+  const auto json = nlohmann::json::parse(text);
+  EXPECT_TRUE(json["ok"]);
+  EXPECT_EQ(json["rows"], 10);
+  EXPECT_EQ(json["views"], 1);
+  EXPECT_EQ(json["bytes"], 2048);
+  EXPECT_EQ(json["tableList"][0]["source"], "odd|name");
+  EXPECT_EQ(json["tableList"][1]["rows"], 3);
+  ASSERT_EQ(json["notices"].size(), 2u);
+  EXPECT_EQ(json["notices"][0]["kind"], "rename");
+  EXPECT_EQ(json["notices"][0]["level"], "warning");
+  EXPECT_EQ(json["notices"][0]["object"], "table");
+  EXPECT_EQ(json["notices"][1]["column"], "c\xef\xbf\xbd");  // not UTF-8: replaced
+}
+
+}  // namespace
+}  // namespace zvdump

@@ -1,0 +1,113 @@
+// The compressing stage: its output decompresses to exactly what was written
+// into it, and an output that cannot be written fails the conversion with the
+// cause, leaving neither the output nor a partial file.
+#include "zvdump/output/CompressingPipe.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/ProgramRun.h"
+#include "support/SqliteFixture.h"
+#include "support/ZVFileSizeLimit.h"
+#include "support/ZVTempDir.h"
+#include "zvdump/app/CommandLine.h"
+#include "zvdump/run/ConversionError.h"
+
+namespace zvdump {
+namespace {
+
+// Bytes that compress somewhat, in a length no buffer size divides.
+std::string Sample(size_t bytes) {
+  std::string text;
+  uint32_t state = 12345;
+  while (text.size() < bytes) {
+    state = state * 1103515245u + 12345u;
+    text += "INSERT INTO t VALUES (" + std::to_string(state % 100000) + ",'" +
+            std::string(state % 37, static_cast<char>('a' + state % 26)) + "');\n";
+  }
+  text.resize(bytes);
+  return text;
+}
+
+void WriteAll(int fd, const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, std::min<size_t>(bytes.size() - done, 7777));
+    ASSERT_GT(n, 0);
+    done += static_cast<size_t>(n);
+  }
+}
+
+TEST(CompressingPipeTest, TheOutputDecompressesToWhatWasWritten) {
+  static const struct {
+    const char* label;
+    Compression compression;
+    const char* decompressor;
+  } kRows[] = {
+      {"gzip", Compression::kGzip, "zcat"},
+      {"zstd", Compression::kZstd, "zstdcat"},
+  };
+  const std::vector<std::string> streams = {Sample(3 * 1024 * 1024 + 17), "", Sample(1000)};
+  for (const auto& row : kRows) {
+    SCOPED_TRACE(row.label);
+    zvtest::ZVTempDir dir;
+    const std::string path = dir.File("out");
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    // Streams one after another, as the parts of a script: the tools read them as one.
+    std::string all;
+    for (const std::string& stream : streams) {
+      CompressingPipe pipe(fd, row.compression);
+      WriteAll(pipe.Input(), stream);
+      pipe.Finish(path);
+      EXPECT_EQ(pipe.Failure(), "");
+      all += stream;
+    }
+    ::close(fd);
+    const zvtest::ProgramResult unpacked = zvtest::RunProgram({row.decompressor, path});
+    ASSERT_EQ(unpacked.exitCode, 0);
+    EXPECT_TRUE(unpacked.output == all)
+        << "decompressed " << unpacked.output.size() << " bytes of " << all.size();
+    EXPECT_LT(std::filesystem::file_size(path), all.size() / 2);
+  }
+}
+
+TEST(CompressingPipeTest, AFailedWriteOfTheOutputIsReportedWithItsCause) {
+  zvtest::SqliteFixture db;
+  ASSERT_TRUE(
+      db.Execute("CREATE TABLE t (id INTEGER PRIMARY KEY, b BLOB);"
+                 "WITH RECURSIVE s(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM s WHERE x < 400)"
+                 " INSERT INTO t SELECT x, randomblob(2000) FROM s;"));
+  db.Close();
+  for (const char* name : {"out.sql.gz", "out.sql.zst"}) {
+    SCOPED_TRACE(name);
+    const std::string out = db.Dir().File(name);
+    std::FILE* stdoutFile = std::tmpfile();
+    std::FILE* stderrFile = std::tmpfile();
+    int code = 0;
+    {
+      const zvtest::FileSizeLimit limit(64 * 1024);
+      code = RunCommandLine({"convert", db.Path(), "-o", out, "-q"}, stdoutFile, stderrFile);
+    }
+    std::string err(4096, '\0');
+    std::rewind(stderrFile);
+    err.resize(std::fread(err.data(), 1, err.size(), stderrFile));
+    std::fclose(stdoutFile);
+    std::fclose(stderrFile);
+    EXPECT_EQ(code, 1);
+    EXPECT_NE(err.find("cannot write '" + out + "': File too large"), std::string::npos) << err;
+    EXPECT_FALSE(std::filesystem::exists(out));
+    for (const auto& entry : std::filesystem::directory_iterator(db.Dir().Path())) {
+      EXPECT_EQ(entry.path().string().find(".partial"), std::string::npos) << entry.path();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zvdump

@@ -1,0 +1,161 @@
+// Grouping notices by the shape of their text, and the JSON report.
+#include "zvdump/app/Summary.h"
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <nlohmann/json.hpp>
+
+namespace zvdump {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// Quoted names and numbers stand for any: two notices of one shape differ
+// only in them.
+std::string ShapeOf(const std::string& text) {
+  std::string shape;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\'') {
+      const size_t close = text.find('\'', i + 1);
+      if (close != std::string::npos) {
+        shape += "'*'";
+        i = close;
+        continue;
+      }
+    }
+    if (std::isdigit(static_cast<unsigned char>(c))) {
+      while (i + 1 < text.size() && std::isdigit(static_cast<unsigned char>(text[i + 1]))) ++i;
+      shape += '#';
+      continue;
+    }
+    shape += c;
+  }
+  return shape;
+}
+
+std::string Place(const Notice& notice) {
+  return notice.column.empty() ? notice.table : notice.table + "." + notice.column;
+}
+
+const char* LevelWord(Notice::Level level) {
+  static const char* const kLevels[] = {"note", "warning", "error"};
+  return kLevels[static_cast<int>(level)];
+}
+
+const char* ObjectWord(Notice::Object object) {
+  static const char* const kObjects[] = {"table", "view", "trigger", "virtual table"};
+  return kObjects[static_cast<int>(object)];
+}
+
+Json NoticeJson(const Notice& notice) {
+  Json json;
+  json["level"] = LevelWord(notice.level);
+  json["kind"] = NoticeKind(notice);
+  json["object"] = ObjectWord(notice.object);
+  json["table"] = notice.table;
+  json["column"] = notice.column;
+  json["text"] = notice.text;
+  return json;
+}
+
+}  // namespace
+
+std::string NoticeKind(const Notice& notice) {
+  static const struct {
+    const char* phrase;
+    const char* kind;
+  } kKinds[] = {
+      {"renamed from", "rename"}, {"not converted", "not converted"},
+      {"default", "default"},     {"become NULL", "value"},
+      {"becomes NULL", "value"},  {"key", "key"},
+      {"index", "key"},           {"made ", "type"},
+      {"character set", "type"},  {"given ", "type"},
+  };
+  for (const auto& row : kKinds) {
+    if (notice.text.find(row.phrase) != std::string::npos) return row.kind;
+  }
+  return "other";
+}
+
+std::string NoticeLines(const std::vector<Notice>& notices, bool verbose) {
+  constexpr size_t kPlaces = 3;
+  std::string text;
+  if (verbose) {
+    for (const auto& notice : notices) {
+      if (notice.level != Notice::Level::kError) text += NoticeLine(notice) + "\n";
+    }
+    return text;
+  }
+  // Groups in the order their first notice came.
+  std::vector<std::vector<const Notice*>> groups;
+  std::map<std::tuple<int, int, bool, std::string>, size_t> byShape;
+  for (const auto& notice : notices) {
+    if (notice.level == Notice::Level::kError) continue;
+    const auto key =
+        std::make_tuple(static_cast<int>(notice.level), static_cast<int>(notice.object),
+                        notice.column.empty(), ShapeOf(notice.text));
+    const auto [it, added] = byShape.emplace(key, groups.size());
+    if (added) groups.emplace_back();
+    groups[it->second].push_back(&notice);
+  }
+  for (const auto& group : groups) {
+    const Notice& first = *group.front();
+    if (group.size() == 1) {
+      text += NoticeLine(first) + "\n";
+      continue;
+    }
+    bool same = true;
+    for (const Notice* notice : group) same = same && notice->text == first.text;
+    // Each place once: several notices of one table read as one place.
+    std::vector<std::string> distinct;
+    for (const Notice* notice : group) {
+      std::string place = Place(*notice);
+      if (std::find(distinct.begin(), distinct.end(), place) == distinct.end()) {
+        distinct.push_back(std::move(place));
+      }
+    }
+    std::string places;
+    for (size_t i = 0; i < distinct.size() && i < kPlaces; ++i) {
+      places += (i ? ", " : "") + distinct[i];
+    }
+    if (distinct.size() > kPlaces) {
+      places += " and " + std::to_string(distinct.size() - kPlaces) + " more (--verbose lists all)";
+    }
+    std::string what = first.column.empty() ? ObjectWord(first.object) : "column";
+    if (distinct.size() > 1) what += "s";
+    std::string count = std::to_string(distinct.size()) + " " + what + " (" + places + ")";
+    if (group.size() > distinct.size()) count += ", " + std::to_string(group.size()) + " notices";
+    text += std::string(LevelWord(first.level)) + ": " + count + ": " + (same ? "" : "the first ") +
+            first.text + "\n";
+  }
+  return text;
+}
+
+std::string SummaryJson(bool ok, const std::string& error, const RunTotals& totals,
+                        const std::vector<TableSummary>& tables, const std::vector<Notice>& errors,
+                        const std::vector<Notice>& notices) {
+  Json json;
+  json["ok"] = ok;
+  json["error"] = error;
+  json["tables"] = totals.tables;
+  json["views"] = totals.views;
+  json["rows"] = totals.rows;
+  json["bytes"] = totals.bytes;
+  json["seconds"] = totals.seconds;
+  json["nulledValues"] = totals.nulledValues;
+  Json list = Json::array();
+  for (const auto& table : tables) {
+    list.push_back(Json{{"name", table.name}, {"source", table.source}, {"rows", table.rows}});
+  }
+  json["tableList"] = std::move(list);
+  Json all = Json::array();
+  for (const auto& notice : errors) all.push_back(NoticeJson(notice));
+  for (const auto& notice : notices) all.push_back(NoticeJson(notice));
+  json["notices"] = std::move(all);
+  // Invalid UTF-8 in a name becomes U+FFFD rather than stopping the report.
+  return json.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+}
+
+}  // namespace zvdump

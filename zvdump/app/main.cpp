@@ -1,0 +1,16 @@
+// zvdump: converts a SQLite database into a MySQL script (see --help).
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "zvdump/app/CommandLine.h"
+#include "zvdump/write/Converter.h"
+#include "zvdump/output/Interrupts.h"
+
+int main(int argc, char** argv) {
+  zvdump::HandleInterrupts();
+  // The process ends after its conversions, and takes their memory with it.
+  zvdump::LeaveConversionsToExit();
+  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  return zvdump::RunCommandLine(arguments, stdout, stderr);
+}

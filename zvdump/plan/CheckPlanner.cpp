@@ -1,0 +1,183 @@
+// Column types as the translation sees them, the translation, and the MySQL
+// rules a CHECK expression must keep.
+#include "zvdump/plan/CheckPlanner.h"
+
+#include <cctype>
+
+#include "zvdump/plan/Renamer.h"
+#include "zvdump/source/SqliteSchema.h"
+#include "zvdump/text/Utf8Text.h"
+#include "zvdump/sql/SqlExpression.h"
+
+namespace zvdump {
+
+using sql::ValueType;
+
+// A column whose values differ in kind from its type, or that compares by
+// another collation than bytes, only passes values through.
+ValueType ValueTypeOf(const ColumnPlan& column) {
+  const ColumnStats& s = column.stats;
+  switch (column.type.kind) {
+    case MySqlKind::kInteger:
+    case MySqlKind::kBoolean:
+      return s.reals + s.texts + s.blobs + s.invalidTexts == 0 ? ValueType::kInteger
+                                                               : ValueType::kAny;
+    case MySqlKind::kDouble:
+      if (s.texts + s.blobs + s.invalidTexts > 0) return ValueType::kAny;
+      return s.integers > 0 ? ValueType::kNumeric : ValueType::kReal;
+    case MySqlKind::kDecimal:
+      return ValueType::kDecimal;
+    case MySqlKind::kDate:
+      return ValueType::kDate;
+    case MySqlKind::kDateTime:
+      return ValueType::kDateTime;
+    case MySqlKind::kTime:
+      return ValueType::kTime;
+    case MySqlKind::kText:
+      if (column.type.collation != TextCollation::kBinary) return ValueType::kAny;
+      return s.integers + s.reals + s.blobs + s.invalidTexts == 0 ? ValueType::kText
+                                                                  : ValueType::kAny;
+    case MySqlKind::kBinary:
+      return s.integers + s.reals + s.texts + s.invalidTexts == 0 ? ValueType::kBlob
+                                                                  : ValueType::kAny;
+  }
+  return ValueType::kAny;
+}
+
+namespace {
+
+// Functions MySQL refuses in a CHECK constraint: their value changes from one
+// call to the next, or with the session.
+bool CallsUnsteadyFunction(const std::string& mysql, std::string& which) {
+  static const char* const kUnsteady[] = {"NOW",           "CURDATE",        "CURTIME",
+                                          "CURRENT_DATE",  "CURRENT_TIME",   "CURRENT_TIMESTAMP",
+                                          "LOCALTIME",     "LOCALTIMESTAMP", "SYSDATE",
+                                          "UTC_DATE",      "UTC_TIME",       "UTC_TIMESTAMP",
+                                          "RAND",          "UUID",           "UUID_SHORT",
+                                          "CONNECTION_ID", "LAST_INSERT_ID", "USER",
+                                          "CURRENT_USER",  "DATABASE",       "UNIX_TIMESTAMP",
+                                          "SLEEP"};
+  // Words outside quoted names and literals.
+  for (size_t i = 0; i < mysql.size();) {
+    const char c = mysql[i];
+    if (c == '\'' || c == '`' || c == '"') {
+      for (++i; i < mysql.size(); ++i) {
+        if (mysql[i] == '\\' && c == '\'') {
+          ++i;
+        } else if (mysql[i] == c) {
+          if (i + 1 < mysql.size() && mysql[i + 1] == c) {
+            ++i;
+          } else {
+            break;
+          }
+        }
+      }
+      ++i;
+      continue;
+    }
+    if (std::isalpha(static_cast<unsigned char>(c)) || c == '_') {
+      const size_t start = i;
+      while (i < mysql.size() &&
+             (std::isalnum(static_cast<unsigned char>(mysql[i])) || mysql[i] == '_')) {
+        ++i;
+      }
+      const std::string word = mysql.substr(start, i - start);
+      for (const char* name : kUnsteady) {
+        if (EqualsNoCaseUtf8(word, name)) {
+          which = word;
+          return true;
+        }
+      }
+      continue;
+    }
+    ++i;
+  }
+  return false;
+}
+
+Notice NotConverted(const TablePlan& table, const SqliteCheck& check, const std::string& why) {
+  Notice notice;
+  notice.level = Notice::Level::kWarning;
+  notice.table = table.name;
+  std::string shown(PrefixChars(check.expression, 60));
+  if (shown.size() < check.expression.size()) shown += "...";
+  const std::string what =
+      check.name.empty() ? "CHECK (" + shown + ")" : "CHECK '" + check.name + "' (" + shown + ")";
+  notice.text = what + " is not converted: " + why;
+  return notice;
+}
+
+}  // namespace
+
+void PlanChecks(DatabasePlan& plan, const CheckOptions& options) {
+  // CHECK and foreign-key names share one namespace in MySQL's schema.
+  NameSpace names;
+  for (const auto& table : plan.tables) {
+    for (const auto& key : table.foreignKeys) names.Take(key.name);
+  }
+  NameRules rules;
+  if (!options.page.utf8) rules.fitsScript = options.page.fits;
+  for (auto& table : plan.tables) {
+    const SqliteTable& source = *table.source;
+    if (source.checks.empty()) continue;
+    std::vector<sql::ExpressionColumn> columns;
+    std::vector<sql::ExpressionColumn> counters;
+    for (size_t c = 0; c < table.columns.size(); ++c) {
+      const ColumnPlan& column = table.columns[c];
+      sql::ExpressionColumn entry;
+      entry.sqliteName = source.columns[c].name;
+      entry.mysqlName = options.lowerCase ? LowerUtf8(column.name) : column.name;
+      entry.type = ValueTypeOf(column);
+      entry.ascii = column.stats.maxCodePoint <= 0x7f;
+      // An AUTO_INCREMENT column may not stand in a CHECK (MySQL 8).
+      (column.autoIncrement ? counters : columns).push_back(std::move(entry));
+    }
+    std::vector<sql::ExpressionColumn> every = columns;
+    every.insert(every.end(), counters.begin(), counters.end());
+    std::vector<CheckPlan> checks;
+    for (const auto& check : source.checks) {
+      const sql::ExpressionTranslation translation =
+          sql::TranslateExpression(check.expression, columns, rules.fitsScript);
+      if (!translation.ok) {
+        const bool counter = !counters.empty() &&
+                             sql::TranslateExpression(check.expression, every, rules.fitsScript).ok;
+        plan.notices.push_back(NotConverted(table, check,
+                                            counter ? "it uses the AUTO_INCREMENT column '" +
+                                                          counters[0].mysqlName +
+                                                          "', which MySQL does not take in a CHECK"
+                                                    : translation.reason));
+        continue;
+      }
+      std::string unsteady;
+      if (CallsUnsteadyFunction(translation.mysql, unsteady)) {
+        plan.notices.push_back(NotConverted(
+            table, check,
+            unsteady + "() changes from call to call, which MySQL refuses in a CHECK"));
+        continue;
+      }
+      CheckPlan planned;
+      planned.name = check.name;
+      planned.expression = translation.mysql;
+      checks.push_back(std::move(planned));
+    }
+    if (checks.empty()) continue;
+    if (options.rowsPass && !options.rowsPass(source)) {
+      for (const auto& check : source.checks) {
+        plan.notices.push_back(
+            NotConverted(table, check, "rows of the table break the table's CHECK constraints"));
+      }
+      continue;
+    }
+    for (size_t k = 0; k < checks.size(); ++k) {
+      const std::string base = checks[k].name.empty()
+                                   ? "chk_" +
+                                         std::string(PrefixChars(table.name, kMaxNameChars - 8)) +
+                                         "_" + std::to_string(k + 1)
+                                   : MendName(checks[k].name, "chk", rules);
+      checks[k].name = names.Claim(base);
+    }
+    table.checks = std::move(checks);
+  }
+}
+
+}  // namespace zvdump

@@ -1,0 +1,505 @@
+// Planning a database: columns, keys, foreign keys, names, defaults.
+#include "zvdump/plan/SchemaPlanner.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <limits>
+#include <map>
+#include <mutex>
+#include <set>
+#include <vector>
+
+#include "zvdump/plan/CollationPlanner.h"
+#include "zvdump/plan/KeyPlanner.h"
+#include "zvdump/plan/NameCheck.h"
+#include "zvdump/plan/Renamer.h"
+#include "zvdump/run/TableThreads.h"
+#include "zvdump/text/Utf8Text.h"
+
+namespace zvdump {
+namespace {
+
+using Level = Notice::Level;
+
+Notice MakeNotice(Level level, const std::string& table, const std::string& column,
+                  std::string text) {
+  return Notice{level, table, column, std::move(text)};
+}
+
+NameRules RulesOf(const PlanOptions& options) {
+  NameRules rules;
+  rules.refusedChars = options.refusedChars;
+  if (!options.page.utf8) rules.fitsScript = options.page.fits;
+  return rules;
+}
+
+// The names a list of tables (or of one table's columns) gets, as PlanNames
+// gives them.
+std::vector<std::string> PlannedNames(const std::vector<std::string>& names,
+                                      const std::string& stem, const PlanOptions& options,
+                                      std::vector<std::string>& whys) {
+  NameSpace space;
+  return PlanNames(names, stem, RulesOf(options), options.strictNames, space, whys);
+}
+
+TextCollation CollationOf(const std::string& sqliteCollation) {
+  if (sqlite3_stricmp(sqliteCollation.c_str(), "NOCASE") == 0) return TextCollation::kNoCase;
+  if (sqlite3_stricmp(sqliteCollation.c_str(), "RTRIM") == 0) return TextCollation::kRtrim;
+  return TextCollation::kBinary;
+}
+
+// The table planned from the SQLite table named `name` (as SQLite compares
+// names), or null.
+TablePlan* FindBySource(DatabasePlan& plan, const std::string& name) {
+  for (auto& table : plan.tables) {
+    if (sqlite3_stricmp(table.source->name.c_str(), name.c_str()) == 0) return &table;
+  }
+  return nullptr;
+}
+
+void PlanColumns(TablePlan& table, const TableStats& stats, const CharsetInfo& charset,
+                 const PlanOptions& options, std::vector<Notice>& notices) {
+  const SqliteTable& source = *table.source;
+  std::vector<std::string> sourceNames;
+  for (const auto& column : source.columns) sourceNames.push_back(column.name);
+  std::vector<std::string> whys;
+  const std::vector<std::string> names = PlannedNames(sourceNames, "column_", options, whys);
+  table.columns.reserve(source.columns.size());
+  for (size_t i = 0; i < source.columns.size(); ++i) {
+    const SqliteColumn& column = source.columns[i];
+    ColumnPlan plan;
+    plan.name = names[i];
+    if (!whys[i].empty()) {
+      notices.push_back(MakeNotice(Level::kWarning, table.name, plan.name, whys[i]));
+    }
+    plan.sourceCollation = CollationOf(column.collation);
+    plan.declaredType = column.declaredType;
+    plan.autoIncrement = static_cast<int>(i) == source.rowidAlias;
+    plan.nullable = !column.notNull;
+    if (i < stats.columns.size()) plan.stats = stats.columns[i];
+
+    const DeclaredType declared = ReadDeclaredType(column.declaredType);
+    MapContext context{charset, plan.autoIncrement, nullptr};
+    if (options.textsFit) {
+      context.textsFitCharset = [&options, &source, i, &charset] {
+        return options.textsFit(source, static_cast<int>(i), charset.name);
+      };
+    }
+    ColumnMapping mapping = MapColumn(declared, plan.stats, context);
+    plan.sourceDefault = ReadSqliteDefault(column.defaultSql);
+    // A default of the column's own kind widens the type as a value would.
+    ColumnStats withDefault = plan.stats;
+    if (!plan.autoIncrement &&
+        AddDefaultToStats(plan.sourceDefault, mapping.type.kind, withDefault)) {
+      ColumnMapping wider = MapColumn(declared, withDefault, context);
+      if (wider.type.kind == mapping.type.kind && !(wider.type == mapping.type)) {
+        mapping = wider;
+        mapping.change += " (its default included)";
+        plan.stats = withDefault;
+      }
+    }
+    plan.type = mapping.type;
+    if (!mapping.change.empty()) {
+      notices.push_back(MakeNotice(Level::kNote, table.name, plan.name, mapping.change));
+    }
+    if (!mapping.warning.empty()) {
+      notices.push_back(MakeNotice(Level::kWarning, table.name, plan.name, mapping.warning));
+    }
+    if (column.generated) {
+      notices.push_back(MakeNotice(Level::kNote, table.name, plan.name,
+                                   "is a generated column; its values are copied as plain values"));
+    }
+    if (plan.stats.nonFiniteReals > 0) {
+      notices.push_back(MakeNotice(
+          Level::kWarning, table.name, plan.name,
+          std::to_string(plan.stats.nonFiniteReals) + " infinite or NaN values become NULL"));
+      if (!plan.nullable) {
+        plan.nullable = true;
+        notices.push_back(
+            MakeNotice(Level::kWarning, table.name, plan.name, "made nullable to take them"));
+      }
+    }
+    table.columns.push_back(std::move(plan));
+  }
+}
+
+// Whether `index` repeats the columns of a key planned before it; it is then
+// left out, and makes that key unique where it was unique itself.
+bool RepeatsKey(TablePlan& table, const IndexPlan& index, const std::string& sourceName,
+                std::vector<Notice>& notices) {
+  for (auto& earlier : table.indexes) {
+    if (earlier.parts.size() != index.parts.size()) continue;
+    bool same = true;
+    for (size_t i = 0; i < index.parts.size() && same; ++i) {
+      same = earlier.parts[i].column == index.parts[i].column;
+    }
+    if (!same) continue;
+    if (index.unique && !earlier.unique && !earlier.primary) earlier.unique = true;
+    const std::string what = earlier.primary        ? "the primary key"
+                             : earlier.name.empty() ? "an earlier key"
+                                                    : "key '" + earlier.name + "'";
+    notices.push_back(
+        MakeNotice(Level::kNote, table.name, "",
+                   "index '" + sourceName + "' repeats the columns of " + what + "; written once"));
+    return true;
+  }
+  return false;
+}
+
+void PlanIndexes(TablePlan& table, std::vector<Notice>& notices) {
+  const SqliteTable& source = *table.source;
+  if (!source.primaryKey.empty()) {
+    IndexPlan key;
+    bool nulls = false;
+    bool nonFinite = false;
+    for (int c : source.primaryKey) {
+      key.parts.push_back(IndexPartPlan{c, false, 0});
+      nulls = nulls || table.columns[c].stats.nulls > 0;
+      nonFinite = nonFinite || table.columns[c].stats.nonFiniteReals > 0;
+    }
+    if (nulls || nonFinite) {
+      key.unique = true;
+      notices.push_back(MakeNotice(Level::kWarning, table.name, "",
+                                   nulls ? "the primary key holds NULL values; kept as a unique key"
+                                         : "the primary key holds infinite or NaN values, which "
+                                           "become NULL; kept as a unique key"));
+    } else {
+      key.primary = true;
+    }
+    table.indexes.push_back(std::move(key));
+  }
+  for (const auto& index : source.indexes) {
+    const bool onExpression = std::any_of(index.parts.begin(), index.parts.end(),
+                                          [](const SqliteIndexPart& p) { return p.column < 0; });
+    if (onExpression) {
+      notices.push_back(MakeNotice(Level::kWarning, table.name, "",
+                                   "index '" + index.name + "' on an expression is not converted"));
+      continue;
+    }
+    IndexPlan plan;
+    plan.name = index.origin == IndexOrigin::kCreateIndex ? index.name : index.constraintName;
+    plan.unique = index.unique && !index.partial;
+    if (index.partial) {
+      notices.push_back(
+          MakeNotice(index.unique ? Level::kWarning : Level::kNote, table.name, "",
+                     "partial index '" + index.name + "' becomes a plain index over all rows"));
+    }
+    for (const auto& part : index.parts) {
+      plan.parts.push_back(IndexPartPlan{part.column, part.descending, 0});
+      ColumnPlan& column = table.columns[part.column];
+      if (column.sourceCollation == TextCollation::kBinary) {
+        column.sourceCollation = CollationOf(part.collation);
+      }
+    }
+    if (RepeatsKey(table, plan, index.name, notices)) continue;
+    table.indexes.push_back(std::move(plan));
+  }
+}
+
+void PlanForeignKeys(DatabasePlan& plan, std::vector<Notice>& notices) {
+  for (auto& table : plan.tables) {
+    for (const auto& key : table.source->foreignKeys) {
+      TablePlan* parent = FindBySource(plan, key.parentTable);
+      const std::string what = "the foreign key to '" + key.parentTable + "'";
+      if (!parent) {
+        notices.push_back(MakeNotice(Level::kWarning, table.name, "",
+                                     what + " is dropped: that table is not converted"));
+        continue;
+      }
+      ForeignKeyPlan foreign;
+      foreign.name = key.name;
+      foreign.parentTable = parent->name;
+      foreign.columns = key.columns;
+      bool resolved = key.columns.size() == key.parentColumns.size();
+      for (const auto& name : key.parentColumns) {
+        const int p = name.empty() ? -1 : parent->source->FindColumn(name);
+        if (p < 0) {
+          resolved = false;
+          break;
+        }
+        foreign.parentColumns.push_back(parent->columns[p].name);
+      }
+      if (!resolved || std::find(key.columns.begin(), key.columns.end(), -1) != key.columns.end()) {
+        notices.push_back(MakeNotice(Level::kWarning, table.name, "",
+                                     what + " is dropped: its columns cannot be found"));
+        continue;
+      }
+      foreign.onUpdate = ForeignAction(key.onUpdate);
+      foreign.onDelete = ForeignAction(key.onDelete);
+      if (foreign.onUpdate == 3 || foreign.onDelete == 3) {
+        for (int c : foreign.columns) {
+          if (table.columns[c].nullable) continue;
+          table.columns[c].nullable = true;
+          notices.push_back(MakeNotice(Level::kWarning, table.name, table.columns[c].name,
+                                       "made nullable: " + what + " sets it to NULL"));
+        }
+      }
+      table.foreignKeys.push_back(std::move(foreign));
+    }
+  }
+}
+
+void MarkKeyRoles(DatabasePlan& plan) {
+  for (auto& table : plan.tables) {
+    for (auto& column : table.columns) {
+      column.inPrimaryKey = column.inUniqueKey = column.inForeignKey = false;
+    }
+  }
+  for (auto& table : plan.tables) {
+    for (const auto& index : table.indexes) {
+      for (const auto& part : index.parts) {
+        if (index.primary) table.columns[part.column].inPrimaryKey = true;
+        if (index.unique) table.columns[part.column].inUniqueKey = true;
+      }
+    }
+    for (const auto& key : table.foreignKeys) {
+      for (int c : key.columns) table.columns[c].inForeignKey = true;
+      if (TablePlan* parent = plan.FindTable(key.parentTable)) {
+        for (const auto& name : key.parentColumns) {
+          const int p = parent->FindColumn(name);
+          if (p >= 0) parent->columns[p].inForeignKey = true;
+        }
+      }
+    }
+  }
+}
+
+// Index names from the source where MySQL and the driver take them (mended
+// otherwise), else made of the columns; foreign keys keep their constraint
+// names, unique in the database as InnoDB wants them, or get fk_TABLE_n.
+void NameKeys(DatabasePlan& plan, const PlanOptions& options) {
+  const NameRules rules = RulesOf(options);
+  NameSpace foreignNames;
+  for (auto& table : plan.tables) {
+    NameSpace used;
+    for (auto& index : table.indexes) {
+      if (index.primary) continue;
+      std::string base;
+      if (!index.name.empty() && !EqualsNoCaseUtf8(index.name, "PRIMARY")) {
+        base = MendName(index.name, "key", rules);
+      } else {
+        for (const auto& part : index.parts) {
+          base += (base.empty() ? "" : "_") + table.columns[part.column].name;
+        }
+        base = MendName(base, "key", rules);
+      }
+      index.name = used.Claim(base);
+    }
+    for (size_t k = 0; k < table.foreignKeys.size(); ++k) {
+      ForeignKeyPlan& key = table.foreignKeys[k];
+      std::string base;
+      if (!key.name.empty()) {
+        base = MendName(key.name, "fk", rules);
+      } else {
+        const std::string suffix = "_" + std::to_string(k + 1);
+        base = "fk_" + std::string(PrefixChars(table.name, kMaxNameChars - 3 - suffix.size())) +
+               suffix;
+      }
+      // A name no index of the table has either: InnoDB may name an index after it.
+      std::string name = foreignNames.Claim(base);
+      while (!used.Take(name)) name = foreignNames.Claim(base);
+      key.name = name;
+    }
+  }
+}
+
+// AUTO_INCREMENT=n where SQLite's counter has handed out ids past the largest
+// one stored, so that MySQL does not hand them out again.
+void PlanCounter(TablePlan& table, std::vector<Notice>& notices) {
+  const SqliteTable& source = *table.source;
+  if (!source.sequence || source.rowidAlias < 0) return;
+  const ColumnPlan& id = table.columns[source.rowidAlias];
+  if (!id.autoIncrement || *source.sequence <= 0) return;
+  if (id.stats.integers > 0 && *source.sequence <= id.stats.intMax) return;
+  if (*source.sequence == std::numeric_limits<int64_t>::max()) return;
+  table.autoIncrementStart = *source.sequence + 1;
+  notices.push_back(MakeNotice(
+      Level::kNote, table.name, id.name,
+      "continues the AUTOINCREMENT counter at " + std::to_string(table.autoIncrementStart)));
+}
+
+void CheckNames(const DatabasePlan& plan, const PlanOptions& options,
+                std::vector<Notice>& notices) {
+  const auto fits = options.page.utf8 ? std::function<bool(std::string_view)>() : options.page.fits;
+  auto shown = [&](const std::string& name) { return options.lowerCase ? LowerUtf8(name) : name; };
+  auto check = [&](const std::string& table, const std::string& column, const std::string& name) {
+    const NameFault fault = CheckName(shown(name), fits);
+    if (fault == NameFault::kNone) return;
+    notices.push_back(MakeNotice(Level::kError, table, column,
+                                 (column.empty() ? "the table name " : "the column name ") +
+                                     DescribeNameFault(fault) + "; MySQL refuses it"));
+  };
+  // Names as MySQL and the library compare them: ignoring case.
+  std::map<std::string, std::string> tables;
+  for (const auto& table : plan.tables) {
+    check(table.name, "", table.name);
+    const auto [other, added] = tables.emplace(LowerUtf8(shown(table.name)), table.name);
+    if (!added) {
+      notices.push_back(
+          MakeNotice(Level::kError, table.name, "",
+                     "has the same name as table '" + other->second + "' once case is ignored"));
+    }
+    std::map<std::string, std::string> columns;
+    for (const auto& column : table.columns) {
+      check(table.name, column.name, column.name);
+      const auto [same, fresh] = columns.emplace(LowerUtf8(shown(column.name)), column.name);
+      if (!fresh) {
+        notices.push_back(MakeNotice(Level::kError, table.name, column.name,
+                                     "has the same name as column '" + same->second +
+                                         "' once case is ignored, as MySQL compares names"));
+      }
+    }
+    if (static_cast<int>(table.columns.size()) > plan.engine.maxColumns) {
+      notices.push_back(MakeNotice(Level::kError, table.name, "",
+                                   "has " + std::to_string(table.columns.size()) + " columns; " +
+                                       plan.engine.name + " takes at most " +
+                                       std::to_string(plan.engine.maxColumns)));
+    }
+  }
+}
+
+// The text after the type, the extra attributes and the default's place.
+void FinishColumns(TablePlan& table, const CharsetInfo& charset, std::vector<Notice>& notices) {
+  for (auto& column : table.columns) {
+    if (column.inPrimaryKey) column.nullable = false;
+    column.modifiers = column.type.Modifiers(charset);
+    column.extra = column.autoIncrement ? "AUTO_INCREMENT" : "";
+    column.defaultValue =
+        PlaceDefault(column.sourceDefault, column.type, column.nullable, column.autoIncrement);
+    if (!column.defaultValue.dropped.empty()) {
+      notices.push_back(
+          MakeNotice(Level::kWarning, table.name, column.name, column.defaultValue.dropped));
+    }
+    if (!column.defaultValue.changed.empty()) {
+      notices.push_back(
+          MakeNotice(Level::kNote, table.name, column.name, column.defaultValue.changed));
+    }
+    if (column.defaultValue.placement == DefaultPlan::Placement::kExtra) {
+      column.extra += (column.extra.empty() ? "" : " ") + column.defaultValue.value;
+    }
+  }
+}
+
+void CheckStatementSizes(const TablePlan& table, std::vector<Notice>& notices) {
+  if (table.maxStatementBytes <= kDefaultMaxPacketBytes) return;
+  const int64_t mib = 1024 * 1024;
+  const int64_t needed = (table.maxStatementBytes + mib - 1) / mib + 1;
+  notices.push_back(MakeNotice(
+      Level::kWarning, table.name, "",
+      "row " + std::to_string(table.maxStatementRow) + " needs a statement of " +
+          std::to_string(table.maxStatementBytes) + " bytes, more than the default 16 MiB " +
+          "packet: load the script with mariadb --max-allowed-packet=" + std::to_string(needed) +
+          "M, on a server whose max_allowed_packet is at least as large"));
+}
+
+}  // namespace
+
+int ForeignAction(const std::string& sqliteAction) {
+  static const struct {
+    std::string_view word;
+    int action;
+  } kActions[] = {
+      {"NO ACTION", 0}, {"RESTRICT", 1}, {"CASCADE", 2}, {"SET NULL", 3}, {"SET DEFAULT", 4},
+  };
+  for (const auto& row : kActions) {
+    if (EqualsNoCaseUtf8(row.word, sqliteAction)) return row.action;
+  }
+  return 0;
+}
+
+int TablePlan::FindColumn(const std::string& columnName) const {
+  for (size_t i = 0; i < columns.size(); ++i) {
+    if (columns[i].name == columnName) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+bool DatabasePlan::HasErrors() const {
+  return std::any_of(notices.begin(), notices.end(),
+                     [](const Notice& n) { return n.level == Level::kError; });
+}
+
+TablePlan* DatabasePlan::FindTable(const std::string& tableName) {
+  for (auto& table : tables) {
+    if (EqualsNoCaseUtf8(table.name, tableName)) return &table;
+  }
+  return nullptr;
+}
+
+DatabasePlan PlanDatabase(const std::vector<const SqliteTable*>& tables,
+                          const std::vector<TableStats>& stats, const PlanOptions& options) {
+  DatabasePlan plan;
+  plan.charset = LookupCharset(options.charset);
+  plan.engine = LookupEngine(options.engine);
+  std::vector<Notice>& notices = plan.notices;
+
+  std::vector<std::string> sourceNames;
+  for (const SqliteTable* table : tables) sourceNames.push_back(table->name);
+  std::vector<std::string> whys;
+  const std::vector<std::string> names = PlannedNames(sourceNames, "table_", options, whys);
+  // Each table's columns, indexes and counter are its own: many tables are
+  // planned on a few threads at once, each with its notices. The source is
+  // asked on one thread at a time.
+  PlanOptions own = options;
+  std::mutex asking;
+  if (options.textsFit) {
+    own.textsFit = [&](const SqliteTable& table, int column, const std::string& set) {
+      const std::lock_guard<std::mutex> lock(asking);
+      return options.textsFit(table, column, set);
+    };
+  }
+  plan.tables.resize(tables.size());
+  std::vector<std::vector<Notice>> found(tables.size());
+  const TableStats empty;
+  ForEachTable(tables.size(), [&](size_t t) {
+    TablePlan& table = plan.tables[t];
+    table.name = names[t];
+    if (!whys[t].empty()) found[t].push_back(MakeNotice(Level::kWarning, table.name, "", whys[t]));
+    table.source = tables[t];
+    const TableStats& tableStats = t < stats.size() ? stats[t] : empty;
+    table.rows = tableStats.rows;
+    table.maxStatementBytes = tableStats.maxStatementBytes;
+    table.maxStatementRow = tableStats.maxStatementRow;
+    table.statementBytes = tableStats.statementBytes;
+    PlanColumns(table, tableStats, plan.charset, own, found[t]);
+    PlanIndexes(table, found[t]);
+    PlanCounter(table, found[t]);
+  });
+  for (std::vector<Notice>& told : found) {
+    for (Notice& notice : told) notices.push_back(std::move(notice));
+  }
+  PlanForeignKeys(plan, notices);
+  NameKeys(plan, options);
+  for (auto& table : plan.tables) PlanCollationsAndKeys(table, options, notices);
+
+  // Key lengths and foreign-key types depend on each other; a few rounds
+  // settle them (each change only moves a type one way).
+  std::vector<Notice> errors;
+  const ReferencingKeys referencing = KeysByParent(plan);
+  for (int round = 0; round < 8; ++round) {
+    errors.clear();
+    MarkKeyRoles(plan);
+    bool changed = false;
+    for (size_t t = 0; t < plan.tables.size(); ++t) {
+      changed = FitUniqueKeys(plan.tables[t], plan, referencing[t], notices, errors) || changed;
+    }
+    changed = UnifyForeignKeys(plan, notices) || changed;
+    if (!changed) break;
+  }
+  notices.insert(notices.end(), errors.begin(), errors.end());
+  AddParentIndexes(plan, notices);
+  NameKeys(plan, options);
+  MarkKeyRoles(plan);
+
+  for (auto& table : plan.tables) {
+    FitRowSize(table, plan, notices);
+    FitPlainIndexes(table, plan, notices);
+    FinishColumns(table, plan.charset, notices);
+    CheckStatementSizes(table, notices);
+  }
+  CheckNames(plan, options, notices);
+  return plan;
+}
+
+}  // namespace zvdump

@@ -1,0 +1,47 @@
+// The whole plan of a conversion: every SQLite table, with what its scan
+// found, becomes a TablePlan of MySQL columns, keys and foreign keys that
+// MySQL accepts and that holds every stored value unchanged.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "zvdump/scan/ColumnStats.h"
+#include "zvdump/plan/Plan.h"
+#include "zvdump/scan/SourceProbes.h"
+#include "zvdump/source/SqliteSchema.h"
+#include "zvdump/text/ValueText.h"
+
+namespace zvdump {
+
+struct PlanOptions {
+  std::string charset = "utf8mb4";  // the tables' character set
+  std::string engine = "InnoDB";
+  bool lowerCase = false;  // names are written in lower case
+  ScriptPage page;         // the script's code page
+  // Table and column names MySQL or the driver refuses are errors, instead
+  // of being renamed.
+  bool strictNames = false;
+  std::string refusedChars = "|'\"\\:/*<>";  // what the driver refuses in names
+  // Probes of the stored rows (SourceProbes.h). Null: a key that needs the
+  // probe is taken to collide, and texts not to fit a set.
+  std::function<bool(const SqliteTable&, const std::vector<KeyPart>&)> keyCollides;
+  std::function<bool(const SqliteTable&, int column, const std::string& set)> textsFit;
+};
+
+// Plans `tables` (the tables to convert, each with the stats of its scan at
+// the same position). Foreign keys to tables outside `tables` are dropped
+// with a warning. Table and column names MySQL or the driver refuses, or
+// that meet once case is ignored, are renamed (errors with strictNames);
+// keys that would refuse their own rows become plain indexes; keys or rows
+// no change can mend are errors in the notices; the plan is complete
+// otherwise.
+DatabasePlan PlanDatabase(const std::vector<const SqliteTable*>& tables,
+                          const std::vector<TableStats>& stats, const PlanOptions& options);
+
+// The ForeignActions value of a SQLite action ("NO ACTION", "RESTRICT",
+// "CASCADE", "SET NULL", "SET DEFAULT"); 0 for anything else.
+int ForeignAction(const std::string& sqliteAction);
+
+}  // namespace zvdump

@@ -1,0 +1,334 @@
+// The views of a conversion: a catalog of the planned tables and the
+// translated views, the views in the order they read each other.
+#include "zvdump/plan/ViewPlanner.h"
+
+#include <sqlite3.h>
+#include <strings.h>
+
+#include <map>
+#include <memory>
+#include <set>
+
+#include "ZVCoreMySQLDump/mysql/ZVMySQLDumpQueryInfo.h"
+#include "core/ZVFieldInfo.h"
+#include "core/ZVTableInfo.h"
+#include "platform/ZVString.h"
+#include "zvdump/source/DeclaredType.h"
+#include "zvdump/plan/NameCheck.h"
+#include "zvdump/plan/Renamer.h"
+#include "zvdump/sql/SelectTranslator.h"
+#include "zvdump/sql/SqlParser.h"
+#include "zvdump/sql/SqlToken.h"
+
+namespace zvdump {
+namespace {
+
+using sql::CatalogSource;
+using sql::Refusal;
+using sql::SourceColumn;
+using sql::ValueType;
+
+bool SameName(const std::string& a, const std::string& b) {
+  return strcasecmp(a.c_str(), b.c_str()) == 0;
+}
+
+std::string Lower(const std::string& text) {
+  return zv::Utf16ToUtf8(zv::ToLower(zv::Utf8ToUtf16(text)));
+}
+
+// What a planned column yields, as the translation's type model sees it.
+SourceColumn ColumnOf(const std::string& name, const ColumnPlan& column, const CZVFieldInfo& field,
+                      const CharsetInfo& tableCharset) {
+  SourceColumn out;
+  out.name = name;
+  out.fieldRef = field.GetSrcName();
+  const ColumnStats& stats = column.stats;
+  const Affinity affinity = AffinityOf(column.declaredType);
+  out.ascii = stats.maxCodePoint < 0x80;
+  switch (column.type.kind) {
+    case MySqlKind::kInteger:
+    case MySqlKind::kBoolean:
+      out.type = stats.OnlyIntegers() ? ValueType::kInteger : ValueType::kAny;
+      break;
+    case MySqlKind::kDouble:
+      out.type = !stats.OnlyNumbers() ? ValueType::kAny
+                 : stats.integers > 0 ? ValueType::kNumeric
+                                      : ValueType::kReal;
+      // NaN and infinities are NULL in MySQL: the values differ already.
+      if (stats.nonFiniteReals > 0) out.type = ValueType::kAny;
+      break;
+    case MySqlKind::kDecimal:
+      // SQLite holds reals (and integers) there: read as doubles, the column
+      // gives SQLite's values back, since its digits are their shortest form.
+      out.type = !stats.OnlyNumbers() ? ValueType::kAny
+                 : stats.integers > 0 ? ValueType::kNumeric
+                                      : ValueType::kReal;
+      out.asDouble = true;
+      break;
+    case MySqlKind::kDate:
+      out.type = ValueType::kDate;
+      break;
+    case MySqlKind::kDateTime:
+      out.type = ValueType::kDateTime;
+      break;
+    case MySqlKind::kTime:
+      out.type = ValueType::kTime;
+      break;
+    case MySqlKind::kText: {
+      // Texts compare and order as SQLite's (by code point) only in a UTF-8
+      // set: another set's byte order is its own.
+      const std::string charset =
+          column.type.charset.empty() ? tableCharset.name : column.type.charset;
+      const bool utf8 = charset == "utf8mb4" || charset == "utf8mb3" || charset == "utf8";
+      const bool clean = stats.invalidTexts == 0 && stats.nulTexts == 0 && utf8;
+      out.type = ValueType::kAny;
+      if (clean && stats.integers + stats.reals + stats.blobs == 0) {
+        out.type = ValueType::kText;
+      } else if (clean && stats.reals + stats.blobs == 0 && stats.integerTexts == 0 &&
+                 (affinity == Affinity::kInteger || affinity == Affinity::kNumeric)) {
+        // The integers are held as their decimal texts, which no text of
+        // the column is; and a numeric affinity has made every text that
+        // reads as a number a number, so comparing two such columns
+        // converts nothing: equal values stay equal.
+        out.type = ValueType::kIntegerOrText;
+      }
+      break;
+    }
+    case MySqlKind::kBinary:
+      out.type =
+          stats.integers + stats.reals + stats.texts == 0 ? ValueType::kBlob : ValueType::kAny;
+      break;
+  }
+  // Dates held as text in SQLite but as temporal values in MySQL compare as
+  // texts only when every value is one, and only without fraction digits:
+  // MySQL takes 10:00:00.000 for 10:00:00, SQLite's texts differ.
+  if ((out.type == ValueType::kDate || out.type == ValueType::kDateTime ||
+       out.type == ValueType::kTime) &&
+      (stats.integers + stats.reals + stats.blobs > 0 || column.type.length > 0)) {
+    out.type = ValueType::kAny;
+  }
+  return out;
+}
+
+class ViewCatalog : public sql::Catalog {
+ public:
+  ViewCatalog(const std::vector<const SqliteView*>& views, const DatabasePlan& plan,
+              CZVMySQLDumpDatabaseInfo& descriptions, const ViewPlanOptions& options)
+      : m_views(views), m_plan(plan), m_descriptions(descriptions), m_options(options) {}
+
+  const CatalogSource& Find(const std::string& name, size_t offset) override;
+  CZVDatabaseInfo* Database() override { return &m_descriptions; }
+  bool FitsScript(const std::string& text) const override {
+    return !m_options.fits || m_options.fits(text);
+  }
+  std::string NameFault(const std::string& name) const override {
+    const zvdump::NameFault fault = CheckName(name, m_options.fits);
+    return fault == zvdump::NameFault::kNone ? std::string() : DescribeNameFault(fault);
+  }
+  // SQLite sums reals with compensation from 3.43 on, no longer as MySQL.
+  bool AddsRealsInRowOrder() const override { return sqlite3_libversion_number() < 3043000; }
+
+  // Plans every view; the result in dependency order.
+  PlannedViews Run();
+
+ private:
+  enum class State { kPending, kBusy, kDone, kRefused };
+  struct ViewState {
+    State state = State::kPending;
+    std::string reason;
+    CatalogSource source;
+    std::string name;        // the MySQL name planned for it, before lower case
+    std::string renamedWhy;  // the rename warning's text, empty when it keeps its name
+  };
+
+  // Translates view `v` (and, through Find, the views it reads).
+  void Plan(size_t v);
+  // Marks view `v` not converted and reports why.
+  void Refuse(size_t v, const Refusal& refusal);
+  void Translate(size_t v);
+  // The names of the views: as the tables' are made, apart from theirs.
+  void PlanViewNames();
+  // A warning about view `view` (its MySQL name), or a column of it.
+  void Warn(const std::string& view, const std::string& column, std::string text);
+  NameRules Rules() const;
+
+  const std::vector<const SqliteView*>& m_views;
+  const DatabasePlan& m_plan;
+  CZVMySQLDumpDatabaseInfo& m_descriptions;
+  const ViewPlanOptions& m_options;
+  std::vector<ViewState> m_states;
+  std::map<size_t, CatalogSource> m_tables;  // by plan index
+  PlannedViews m_result;
+};
+
+const CatalogSource& ViewCatalog::Find(const std::string& name, size_t offset) {
+  for (size_t t = 0; t < m_plan.tables.size(); ++t) {
+    const TablePlan& table = m_plan.tables[t];
+    if (!table.source || !SameName(table.source->name, name)) continue;
+    auto it = m_tables.find(t);
+    if (it != m_tables.end()) return it->second;
+    const CZVTableInfo& description = *m_descriptions.Tables[t];
+    if (table.columns.size() != table.source->columns.size() ||
+        description.Fields.size() != table.columns.size()) {
+      throw Refusal{offset, "reads '" + name + "', whose columns are planned otherwise"};
+    }
+    CatalogSource source;
+    source.srcName = description.GetSrcName();
+    source.id = description.GetID();
+    for (size_t c = 0; c < table.columns.size() && c < description.Fields.size(); ++c) {
+      source.columns.push_back(ColumnOf(table.source->columns[c].name, table.columns[c],
+                                        *description.Fields[c], m_plan.charset));
+    }
+    for (int position : table.source->primaryKey) {
+      source.primaryKey.push_back(table.source->columns[static_cast<size_t>(position)].name);
+    }
+    return m_tables.emplace(t, std::move(source)).first->second;
+  }
+  for (size_t v = 0; v < m_views.size(); ++v) {
+    if (!SameName(m_views[v]->name, name)) continue;
+    if (m_states[v].state == State::kBusy) {
+      throw Refusal{offset, "the views '" + name + "' and this one read each other"};
+    }
+    Plan(v);
+    if (m_states[v].state == State::kRefused) {
+      throw Refusal{offset, "reads the view '" + name + "', which is not converted"};
+    }
+    return m_states[v].source;
+  }
+  throw Refusal{offset, "reads '" + name + "', which is not converted"};
+}
+
+void ViewCatalog::Plan(size_t v) {
+  ViewState& state = m_states[v];
+  if (state.state != State::kPending) return;
+  state.state = State::kBusy;
+  try {
+    Translate(v);
+    m_states[v].state = State::kDone;
+  } catch (const std::exception& error) {
+    // Nothing in a view may stop the conversion: it is reported instead.
+    Refuse(v, Refusal{std::string::npos, std::string("it cannot be translated: ") + error.what()});
+  } catch (const Refusal& refusal) {
+    Refuse(v, refusal);
+  }
+}
+
+void ViewCatalog::Refuse(size_t v, const Refusal& refusal) {
+  const SqliteView& view = *m_views[v];
+  m_states[v].state = State::kRefused;
+  std::string text = "is a view, which is not converted: ";
+  if (refusal.offset != std::string::npos) {
+    text += sql::PositionText(view.sql, refusal.offset) + ": ";
+  }
+  text += refusal.reason;
+  Warn(view.name, "", std::move(text));
+}
+
+void ViewCatalog::Warn(const std::string& view, const std::string& column, std::string text) {
+  Notice notice;
+  notice.level = Notice::Level::kWarning;
+  notice.table = view;
+  notice.column = column;
+  notice.object = Notice::Object::kView;
+  notice.text = std::move(text);
+  m_result.notices.push_back(std::move(notice));
+}
+
+NameRules ViewCatalog::Rules() const {
+  NameRules rules;
+  rules.refusedChars = m_options.refusedChars;
+  rules.fitsScript = m_options.fits;
+  return rules;
+}
+
+void ViewCatalog::PlanViewNames() {
+  NameSpace space;
+  // A table's name is taken before any view's.
+  for (const auto& table : m_descriptions.Tables) space.Take(zv::Utf16ToUtf8(table->GetName()));
+  std::vector<std::string> names;
+  for (const SqliteView* view : m_views) names.push_back(view->name);
+  std::vector<std::string> whys;
+  const std::vector<std::string> planned =
+      PlanNames(names, "view_", Rules(), m_options.strictNames, space, whys);
+  for (size_t v = 0; v < m_views.size(); ++v) {
+    m_states[v].name = planned[v];
+    m_states[v].renamedWhy = whys[v];
+  }
+}
+
+void ViewCatalog::Translate(size_t v) {
+  constexpr size_t kNowhere = std::string::npos;
+  const SqliteView& view = *m_views[v];
+  if (!view.error.empty()) throw Refusal{kNowhere, "SQLite cannot read it: " + view.error};
+  sql::Parsed<sql::CreateView> parsed = sql::ParseCreateView(view.sql);
+  if (!parsed.error.empty()) {
+    // The parser's message names its own position already.
+    throw Refusal{kNowhere, "its statement is not read: " + parsed.error};
+  }
+  const std::string name = m_options.lowerCase ? Lower(m_states[v].name) : m_states[v].name;
+  if (const zvdump::NameFault fault = CheckName(name, m_options.fits);
+      fault != zvdump::NameFault::kNone) {
+    throw Refusal{kNowhere, "its name " + DescribeNameFault(fault)};
+  }
+  for (const auto& table : m_descriptions.Tables) {
+    if (zv::EqualsNoCase(table->GetName(), zv::Utf8ToUtf16(name))) {
+      throw Refusal{kNowhere, "its name is the name of a converted table"};
+    }
+  }
+  NameSpace columnSpace;
+  std::vector<std::string> columnWhys;
+  const std::vector<std::string> columnNames =
+      PlanNames(view.columns, "column_", Rules(), m_options.strictNames, columnSpace, columnWhys);
+  std::vector<std::string> targets;
+  std::set<std::u16string> seen;
+  for (size_t c = 0; c < view.columns.size(); ++c) {
+    const std::string& column = view.columns[c];
+    targets.push_back(m_options.lowerCase ? Lower(columnNames[c]) : columnNames[c]);
+    if (const zvdump::NameFault fault = CheckName(targets.back(), m_options.fits);
+        fault != zvdump::NameFault::kNone) {
+      throw Refusal{kNowhere, "the column name '" + column + "' " + DescribeNameFault(fault)};
+    }
+    if (!seen.insert(zv::ToLower(zv::Utf8ToUtf16(targets.back()))).second) {
+      throw Refusal{kNowhere, "two columns are named '" + targets.back() + "' in MySQL"};
+    }
+  }
+  sql::TranslatedView translated =
+      sql::TranslateView(*parsed.value.select, view.sql, view.columns, targets, *this);
+  CZVMySQLDumpQueryInfo& query = *translated.query;
+  query.SetName(zv::Utf8ToUtf16(name));
+  query.SetSrcName(zv::Utf8ToUtf16(view.name));
+  query.SetSQL(zv::Utf8ToUtf16(view.sql));
+  query.ResolveNames();
+  if (const ZVTypeErrors error = query.GetCorrect(); zv::IsTypeError(error)) {
+    throw Refusal{kNowhere,
+                  "the driver finds the view incorrect (error " + std::to_string(error) + ")"};
+  }
+  ViewState& state = m_states[v];
+  state.source.srcName = query.GetSrcName();
+  state.source.id = query.GetID();
+  state.source.isView = true;
+  state.source.columns = std::move(translated.columns);
+  for (SourceColumn& column : state.source.columns) column.fieldRef = zv::Utf8ToUtf16(column.name);
+  m_result.views.push_back(translated.query.get());
+  m_descriptions.Querys.push_back(std::move(translated.query));
+  if (!state.renamedWhy.empty()) Warn(name, "", state.renamedWhy);
+  for (size_t c = 0; c < targets.size(); ++c) {
+    if (!columnWhys[c].empty()) Warn(name, targets[c], columnWhys[c]);
+  }
+}
+
+PlannedViews ViewCatalog::Run() {
+  m_states.assign(m_views.size(), ViewState());
+  PlanViewNames();
+  for (size_t v = 0; v < m_views.size(); ++v) Plan(v);
+  return std::move(m_result);
+}
+
+}  // namespace
+
+PlannedViews PlanViews(const std::vector<const SqliteView*>& views, const DatabasePlan& plan,
+                       CZVMySQLDumpDatabaseInfo& descriptions, const ViewPlanOptions& options) {
+  return ViewCatalog(views, plan, descriptions, options).Run();
+}
+
+}  // namespace zvdump

@@ -1,0 +1,300 @@
+// The source database: a SQLite file opened read-only, its schema, and its
+// rows streamed one at a time.
+//
+// One consistent state. A source holds one read transaction from its
+// constructor to its destructor, so every read of a run sees the same data.
+// In rollback-journal mode that state is SQLite's SHARED lock, a POSIX lock
+// of the process on the file's inode; POSIX drops all of a process's locks
+// on an inode when any descriptor of it is closed. So nothing in the process
+// may open and close the source file outside SQLite while a source is alive:
+// the checks before the open use stat and access only, and the header is read
+// through SQLite's own descriptor.
+//
+// More connections under the same lock: OpenSibling gives another
+// connection to the same file (for another thread), opened through SQLite
+// only. In rollback mode SQLite counts the locks of all connections of the
+// process on one inode together, so a sibling's SHARED lock rides on the
+// first one and the file cannot change until the last connection ends: every
+// sibling reads the very state the first one reads, whether it reads whole
+// tables or rowid ranges. Closing a sibling keeps the others' lock (SQLite
+// defers closing its descriptor while other locks on the inode stand). In WAL
+// mode a later connection sees the state of its own start, which a writer's
+// commit since the first connection's start makes newer. So a WAL source
+// keeps a probe connection, outside any transaction, whose data version is
+// read before the first connection starts: a sibling opened while the probe
+// still reads that version started before any commit since, and reads the
+// very state the first one reads. Once a writer has committed, OpenSibling
+// refuses and the caller reads on the first connection.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "zvdump/source/SqliteSchema.h"
+
+namespace zvdump {
+
+// Every failure of the source: a one-line message naming the file or table.
+class SqliteError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+enum class StorageClass { kNull, kInteger, kReal, kText, kBlob };
+
+class SqliteRowCursor;
+
+// What a cursor reads of a BLOB cell: its bytes, or, in a column declared
+// with a type naming BLOB, only its length (Bytes then gives zeros), which
+// spares reading the pages that hold the bytes.
+enum class BlobRead { kBytes, kLength };
+
+// Rows read once, to be given again: each cell as SQLite gave it.
+struct KeptRows {
+  // One cell as a cursor gives it again.
+  struct Cell {
+    StorageClass type = StorageClass::kNull;
+    uint32_t size = 0;  // of TEXT and BLOB bytes
+    // The integer, the bits of the real, or where the bytes start in `data`.
+    int64_t value = 0;
+  };
+  int columns = 0;
+  int64_t rows = 0;
+  // Row after row, cell after cell: the storage class in one byte, then the
+  // integer or the real's bits in 8 bytes, or the length in 4 and the bytes.
+  std::string data;
+};
+
+// Told once, with a one-line text, when the source is locked by a writer and
+// the open waits for it.
+using WaitNotice = std::function<void(const std::string&)>;
+
+class SqliteSource {
+ public:
+  // Opens `path` read-only, starts the read transaction and reads the schema.
+  // Waits for a writer that holds the file (up to kLockWaitSeconds), telling
+  // `onWait` once. Throws SqliteError when the file is missing or unreadable,
+  // is not a regular file, is empty or not a SQLite database, needs recovery
+  // by SQLite (an interrupted write left a hot journal), stays locked, or is
+  // corrupt.
+  explicit SqliteSource(const std::string& path, WaitNotice onWait = {});
+  SqliteSource(const SqliteSource&) = delete;
+  SqliteSource& operator=(const SqliteSource&) = delete;
+  ~SqliteSource();
+
+  // How long an open waits for a writer to release the file.
+  static constexpr int kLockWaitSeconds = 30;
+
+  // Another connection to the same file that reads the same state (see the
+  // top of this file); it has no schema of its own. Throws SqliteError when
+  // the file cannot be opened again and, in WAL mode, when a writer has
+  // committed since this source began (or that cannot be told).
+  std::unique_ptr<SqliteSource> OpenSibling();
+  // Opens siblings from other threads (throwing as OpenSibling does, at once
+  // when siblings cannot read the same state); each call of the result opens
+  // one, or throws SqliteError. The result must not outlive this source.
+  std::function<std::unique_ptr<SqliteSource>()> SiblingOpener();
+  // Runs `work(sibling, i)` on up to `most` of the siblings that opened
+  // alongside this source to read its tables (many tables, outside WAL mode;
+  // none otherwise), i numbering them from 0, each on the thread it opened
+  // on; returns how many run it. Each sibling reads this source's state and
+  // is lent once: CloseEarlySiblings waits for the work, and they close on
+  // their threads (so that each thread frees what it took).
+  size_t LendEarlySiblings(size_t most, const std::function<void(SqliteSource&, size_t)>& work);
+  // Waits for the work of LendEarlySiblings and closes the siblings.
+  void CloseEarlySiblings();
+  // Copies the rows `sibling` keeps (see OpenFirstRows), as far as this
+  // source keeps rows, so that the copy of those tables here gives them again.
+  void TakeKeptRows(SqliteSource& sibling);
+
+  const std::string& Path() const { return m_path; }
+  const SqliteSchema& Schema() const { return m_schema; }
+
+  // SQLite's quick check of the whole file: empty when sound, else its first
+  // findings (or the error that stopped it). Reads every page, so it costs
+  // about one pass over the data.
+  std::vector<std::string> QuickCheck();
+  // Whether every row of `table` passes its CHECK constraints: each is
+  // evaluated over the table, with nothing allowed but reading that table
+  // and calling functions. False when one cannot be evaluated.
+  bool RowsPassChecks(const SqliteTable& table);
+  // The number of rows of `table`.
+  int64_t CountRows(const SqliteTable& table);
+  // A cursor over the rows of `table`, columns in table order. The cursor
+  // uses this source's connection and must not outlive it.
+  std::unique_ptr<SqliteRowCursor> OpenRows(const SqliteTable& table,
+                                            BlobRead blobs = BlobRead::kBytes);
+  // The same cursor, stopping after the first `count` rows. One that finds
+  // fewer has read the whole table: its rows, when they are small and read
+  // whole (no BLOB read for its length), are kept for the next OpenRows of
+  // the table, which gives them again without reading the file (a small
+  // table is then read once for its scan and its copy, in the same read
+  // transaction).
+  std::unique_ptr<SqliteRowCursor> OpenFirstRows(const SqliteTable& table, int64_t count,
+                                                 BlobRead blobs = BlobRead::kBytes);
+  // Whether the next OpenRows of `table` gives kept rows: its cursor then
+  // uses no connection, and may be read on any one thread.
+  bool KeepsRows(const SqliteTable& table) const { return m_kept.count(&table) != 0; }
+
+  // Keeps the page cache within `kibibytes`, for a connection that reads each
+  // page once.
+  void LimitCache(int kibibytes);
+  // Whether the file is in WAL mode, where other connections opened later
+  // may see newer data than this one.
+  bool InWalMode();
+  // Whether a sibling opened now would read the state this source reads: in
+  // rollback mode always, in WAL mode while no writer has committed since
+  // this source began.
+  bool SiblingsReadThisState();
+  // The lowest and highest rowid of a rowid table, or nothing (no rows, a
+  // table WITHOUT ROWID, or every name of the rowid taken by a column).
+  std::optional<std::pair<int64_t, int64_t>> RowidBounds(const SqliteTable& table);
+  // Whether two rows of `table` without NULL in `columns` hold the same
+  // values there, each column compared byte by byte after its fold (0 none,
+  // 1 ASCII lower case, 2 trailing blanks cut). Sorts in SQLite, so a large
+  // table costs no memory here.
+  bool KeysRepeat(const SqliteTable& table, const std::vector<int>& columns,
+                  const std::vector<int>& folds);
+  // A cursor over `columns` of `table` (positions), in that order, every row.
+  std::unique_ptr<SqliteRowCursor> OpenColumns(const SqliteTable& table,
+                                               const std::vector<int>& columns);
+  // A cursor over the rows whose rowid lies in [from, to], in rowid order;
+  // only for a table with RowidBounds.
+  std::unique_ptr<SqliteRowCursor> OpenRows(const SqliteTable& table, int64_t from, int64_t to,
+                                            BlobRead blobs = BlobRead::kBytes);
+
+ private:
+  struct SiblingTag {};
+  SqliteSource(const std::string& path, SiblingTag);
+  // Opens the file through SQLite and starts the read transaction.
+  void Open();
+  // Ends the read transaction (the schema read stays), and starts another,
+  // for an early sibling (see EarlySiblings).
+  void EndRead();
+  void BeginRead();
+  // Fails unless the file opened is a SQLite database (by its header).
+  void CheckHeader();
+  static int OnBusy(void* self, int count);
+  // Opens the probe of a WAL file and reads its data version, before the
+  // read transaction starts; leaves no probe when either fails.
+  void OpenProbe();
+  // Whether the probe still reads the version it first read.
+  bool Unchanged();
+  struct TableQueries;
+  void ReadSchema();
+  // Reads the columns, indexes and foreign keys of `table`; `mayHaveIndexes`
+  // false skips looking for indexes.
+  void ReadTable(SqliteTable& table, TableQueries& queries, bool mayHaveIndexes);
+  // ReadTable for every table of the schema (`mayHaveIndexes` for each), on
+  // this connection and, for many tables, on the early siblings at once besides.
+  void ReadTables(const std::vector<char>& mayHaveIndexes);
+  class EarlySiblings;
+  void ReadViewColumns(SqliteView& view);
+  void ResolveForeignKeys();
+  // Constraint names from the CREATE TABLE text, which the pragmas lack.
+  void NameConstraints(SqliteTable& table);
+  // The counters of sqlite_sequence, for the tables that have one.
+  void ReadSequences();
+  // The statement of `sql`, owned by the caller; throws SqliteError naming the table.
+  sqlite3_stmt* PrepareRows(const SqliteTable& table, const std::string& sql);
+
+  friend class SqliteRowCursor;
+  // Keeps the rows of `table` for OpenRows, within kKeptBytes in all.
+  void Keep(const SqliteTable& table, std::unique_ptr<KeptRows> rows);
+
+  // One more connection reads the schema's tables for each this many of them
+  // (it reads the whole schema before its first table), up to this many more.
+  static constexpr size_t kManyTables = 128;
+  static constexpr size_t kMostReadHelpers = 7;
+  // The most memory the kept rows of all tables take.
+  static constexpr size_t kKeptBytes = size_t{4} << 20;
+
+  std::string m_path;
+  sqlite3* m_db = nullptr;
+  // The probe of a WAL file and the data version it read first; null in
+  // rollback mode, for a sibling, or when it could not be had.
+  sqlite3* m_probe = nullptr;
+  int64_t m_probeVersion = 0;
+  std::unique_ptr<std::mutex> m_probeMutex = std::make_unique<std::mutex>();
+  WaitNotice m_onWait;
+  SqliteSchema m_schema;
+  std::unordered_map<const SqliteTable*, std::unique_ptr<KeptRows>> m_kept;
+  size_t m_keptBytes = 0;
+  // Last, so that the siblings close before anything they may read goes.
+  std::function<void(SqliteSource&, size_t)> m_lent;  // what LendEarlySiblings gave them
+  bool m_earlyRead = false;  // the siblings read the tables with this source
+  std::unique_ptr<EarlySiblings> m_early;
+};
+
+// Streams one table row by row; each cell keeps its own storage class. Cell
+// bytes stay valid until the next call of Next.
+class SqliteRowCursor {
+ public:
+  SqliteRowCursor(sqlite3* db, sqlite3_stmt* statement, std::string table);
+  // Gives `rows` again, as they were read.
+  SqliteRowCursor(std::unique_ptr<KeptRows> rows, std::string table);
+  SqliteRowCursor(const SqliteRowCursor&) = delete;
+  SqliteRowCursor& operator=(const SqliteRowCursor&) = delete;
+  ~SqliteRowCursor();
+
+  // Steps to the next row; false after the last. Throws SqliteError naming the
+  // table and row when the read fails (a corrupt page, for instance).
+  bool Next();
+  // Starts again over the rows whose rowid lies in [from, to], with the same
+  // statement; only for a cursor of OpenRows over a rowid range.
+  void Restart(int64_t from, int64_t to);
+  // Rows read so far (the current row's 1-based number after Next).
+  int64_t RowNumber() const { return m_row; }
+  int ColumnCount() const { return m_columns; }
+
+  StorageClass Type(int column) const;
+  int64_t Integer(int column) const;
+  double Real(int column) const;
+  // The bytes of a TEXT (UTF-8, as stored) or BLOB cell.
+  std::string_view Bytes(int column) const;
+  // The same for a cell known to be TEXT, or known to be a BLOB.
+  std::string_view Text(int column) const;
+  std::string_view Blob(int column) const;
+  // The length in bytes of a TEXT or BLOB cell, without reading the bytes of
+  // a BLOB read for its length.
+  int64_t Length(int column) const;
+
+ private:
+  friend class SqliteSource;
+  // The bytes of a TEXT or BLOB cell of the kept row.
+  std::string_view Kept(int column) const;
+  // Adds the current row to m_record, or drops the record when the rows
+  // grow beyond what the source keeps.
+  void Record();
+
+  sqlite3* m_db = nullptr;
+  sqlite3_stmt* m_statement = nullptr;
+  std::string m_table;
+  int m_columns;
+  int64_t m_row = 0;
+  // Kept rows given again, where the next one starts, and the current one's
+  // cells; null for a cursor that reads the file.
+  std::unique_ptr<KeptRows> m_kept;
+  size_t m_keptAt = 0;
+  std::vector<KeptRows::Cell> m_current;
+  const KeptRows::Cell* m_cells = nullptr;
+  // While the rows are recorded for the source to keep: the record, the
+  // table and the limit of the statement (fewer rows than it: the whole table).
+  std::unique_ptr<KeptRows> m_record;
+  SqliteSource* m_keeper = nullptr;
+  const SqliteTable* m_keptTable = nullptr;
+  int64_t m_limit = 0;
+};
+
+}  // namespace zvdump

@@ -1,0 +1,55 @@
+// A whole conversion, driven the way the host drives the driver library: the
+// SQLite source is read, scanned and planned, the plan becomes the library's
+// descriptions and is checked, then the script is written through the
+// connection, the table set, a table and a row writer per table, and the
+// command for the host's own statements.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "zvdump/run/Options.h"
+#include "zvdump/plan/Plan.h"
+#include "zvdump/app/Report.h"
+#include "zvdump/app/Summary.h"
+
+namespace zvdump {
+
+struct ConversionResult {
+  bool ok = false;
+  // Why the conversion failed: one line naming the file, table or row.
+  std::string error;
+  // What stopped the conversion before anything was written (names MySQL or
+  // the driver refuses, tables the source lacks, keys no change can mend).
+  std::vector<Notice> errors;
+  // Notes and warnings for the summary: every widened type, dropped default,
+  // changed value and object not converted.
+  std::vector<Notice> notices;
+  RunTotals totals;
+  std::vector<TableSummary> tables;  // those written, in order
+};
+
+// Converts as `options` say, into the output OutputTarget.h describes: a new
+// script is written to a partial file in the output's folder and renamed to
+// OUT only when everything succeeded (the partial file is removed otherwise);
+// with `append` the script is continued in place and cut back to its old end
+// when the part fails.
+// The driver library must be initialised: its texts make the script's header
+// and banners. Failures are reported in the result, never thrown.
+ConversionResult Convert(const ConvertOptions& options, Progress& progress);
+
+// For a program that ends right after its conversions: from here on, what
+// a conversion built (the plan and the descriptions, hundreds of objects a
+// table) is left to the end of the process instead of being taken apart
+// piece by piece; the source is still closed and the output finished.
+void LeaveConversionsToExit();
+
+class OutputTarget;
+// The same as one part of a script that `target` receives: the part is
+// written at its end and the target is neither committed nor undone (its
+// owner does that once every part is written). `options.append` continues
+// the script begun by an earlier part.
+ConversionResult ConvertPart(const ConvertOptions& options, OutputTarget& target,
+                             Progress& progress);
+
+}  // namespace zvdump

@@ -1,0 +1,46 @@
+// Writing a conversion as a dump directory that myloader loads in parallel:
+// the database's file, a schema file per table, the rows in chunk files of
+// rowid ranges, a stand-in table and a view file per view, and the metadata
+// file last. Every file is a script of its own, written through its own
+// connection of the driver library with the session frame of a script
+// (foreign-key checks off among its settings), so files load in any order
+// and on any number of connections; views load after every table.
+#pragma once
+
+#include <vector>
+
+#include "ZVCoreMySQLDump/mysql/ZVMySQLDumpDatabaseInfo.h"
+#include "zvdump/output/DumpDirectory.h"
+#include "zvdump/run/Options.h"
+#include "zvdump/plan/Plan.h"
+#include "zvdump/app/Report.h"
+#include "zvdump/source/SqliteSource.h"
+#include "zvdump/text/ValueText.h"
+
+class CZVQueryInfo;
+
+namespace zvdump {
+
+// What a directory conversion writes from; everything is the caller's.
+struct DirectoryInput {
+  const ConvertOptions& options;
+  const ScriptPage& page;
+  SqliteSource& source;
+  const DatabasePlan& plan;
+  CZVMySQLDumpDatabaseInfo& descriptions;   // the plan's tables, in plan order
+  const std::vector<CZVQueryInfo*>& views;  // in the order they read each other
+};
+
+// Writes the dump into `directory` (not committed here). The chunks of all
+// tables are written on several threads, each reading on its own connection
+// to the source under the source's read transaction (one thread once a
+// writer has committed to a file in WAL mode). Adds to `totals` and to `notices`; throws
+// ConversionError naming the file, table or row when anything fails.
+void WriteDumpDirectory(const DirectoryInput& input, DumpDirectory& directory, Progress& progress,
+                        RunTotals& totals, std::vector<Notice>& notices);
+
+// The database a dump directory is of: --database, else the source file's
+// name without its last extension. Empty when neither makes a name.
+std::string DumpDatabaseName(const ConvertOptions& options);
+
+}  // namespace zvdump

@@ -1,0 +1,41 @@
+// The fixed statements of a script's frame.
+#include "zvdump/write/ScriptFrame.h"
+
+namespace zvdump {
+
+std::vector<std::string> HeaderStatements(ScriptEncoding encoding) {
+  // MySQL's latin1 is the Windows-1252 code page.
+  const std::string names = encoding == ScriptEncoding::kUtf8 ? "utf8mb4" : "latin1";
+  return {
+      "SET NAMES " + names + ";",
+      "SET @ZV_OLD_TIME_ZONE=@@TIME_ZONE, TIME_ZONE='+00:00';",
+      "SET @ZV_OLD_FOREIGN_KEY_CHECKS=@@FOREIGN_KEY_CHECKS, FOREIGN_KEY_CHECKS=0;",
+      "SET @ZV_OLD_UNIQUE_CHECKS=@@UNIQUE_CHECKS, UNIQUE_CHECKS=0;",
+      "SET @ZV_OLD_SQL_MODE=@@SQL_MODE, "
+      "SQL_MODE='STRICT_ALL_TABLES,NO_AUTO_VALUE_ON_ZERO,ERROR_FOR_DIVISION_BY_ZERO,"
+      "NO_ENGINE_SUBSTITUTION';",
+  };
+}
+
+std::string BeginRowsStatement() {
+  return "START TRANSACTION;";
+}
+
+std::string EndRowsStatement() {
+  return "COMMIT;";
+}
+
+std::vector<std::string> FooterStatements() {
+  return {
+      "SET SQL_MODE=@ZV_OLD_SQL_MODE;",
+      "SET UNIQUE_CHECKS=@ZV_OLD_UNIQUE_CHECKS;",
+      "SET FOREIGN_KEY_CHECKS=@ZV_OLD_FOREIGN_KEY_CHECKS;",
+      "SET TIME_ZONE=@ZV_OLD_TIME_ZONE;",
+  };
+}
+
+std::string CompletedComment() {
+  return "-- Conversion completed";
+}
+
+}  // namespace zvdump
