@@ -1,8 +1,8 @@
 // Writing a plan as SQL the way the driver library will.
 #include "support/PlanScript.h"
 
-#include "zvdump/write/ScriptFrame.h"
 #include "zvdump/text/ValueText.h"
+#include "zvdump/write/ScriptFrame.h"
 
 namespace zvtest {
 namespace {

@@ -23,9 +23,9 @@
 #include "mysql/ZVMySQLBuilders.h"
 #include "platform/ZVCodePage.h"
 #include "platform/ZVString.h"
+#include "support/MariaDbClient.h"
 #include "support/ZVExpectDumpError.h"
 #include "support/ZVTempDir.h"
-#include "support/MariaDbClient.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 
 #include "ZVCoreMySQLDump/module/ZVMySQLDumpModule.h"
 #include "platform/ZVString.h"
-#include "zvdump/write/Converter.h"
 #include "zvdump/app/MultiConvert.h"
-#include "zvdump/run/Options.h"
 #include "zvdump/app/Report.h"
+#include "zvdump/run/Options.h"
+#include "zvdump/write/Converter.h"
 
 namespace zvdump {
 namespace {

@@ -9,8 +9,8 @@
 #include "platform/ZVString.h"
 #include "zvdump/output/OutputTarget.h"
 #include "zvdump/plan/Renamer.h"
-#include "zvdump/source/SqliteSource.h"
 #include "zvdump/plan/TableSelection.h"
+#include "zvdump/source/SqliteSource.h"
 #include "zvdump/text/Utf8Text.h"
 
 namespace zvdump {

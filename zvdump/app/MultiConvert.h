@@ -4,9 +4,9 @@
 // table.
 #pragma once
 
-#include "zvdump/write/Converter.h"
-#include "zvdump/run/Options.h"
 #include "zvdump/app/Report.h"
+#include "zvdump/run/Options.h"
+#include "zvdump/write/Converter.h"
 
 namespace zvdump {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "zvdump/plan/Plan.h"
 #include "zvdump/app/Report.h"
+#include "zvdump/plan/Plan.h"
 
 namespace zvdump {
 

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "zvdump/app/CommandLine.h"
-#include "zvdump/write/Converter.h"
 #include "zvdump/output/Interrupts.h"
+#include "zvdump/write/Converter.h"
 
 int main(int argc, char** argv) {
   zvdump::HandleInterrupts();

@@ -15,9 +15,9 @@
 #include <memory>
 
 #include "platform/ZVFile.h"
-#include "zvdump/run/ConversionError.h"
 #include "zvdump/output/FilePaths.h"
 #include "zvdump/output/Interrupts.h"
+#include "zvdump/run/ConversionError.h"
 
 namespace zvdump {
 namespace {

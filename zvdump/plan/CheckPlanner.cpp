@@ -6,8 +6,8 @@
 
 #include "zvdump/plan/Renamer.h"
 #include "zvdump/source/SqliteSchema.h"
-#include "zvdump/text/Utf8Text.h"
 #include "zvdump/sql/SqlExpression.h"
+#include "zvdump/text/Utf8Text.h"
 
 namespace zvdump {
 

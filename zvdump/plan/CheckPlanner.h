@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "zvdump/plan/Plan.h"
-#include "zvdump/text/ValueText.h"
 #include "zvdump/sql/ExprTranslator.h"
+#include "zvdump/text/ValueText.h"
 
 namespace zvdump {
 

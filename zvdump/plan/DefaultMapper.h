@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "zvdump/scan/ColumnStats.h"
 #include "zvdump/plan/TypeMapper.h"
+#include "zvdump/scan/ColumnStats.h"
 
 namespace zvdump {
 

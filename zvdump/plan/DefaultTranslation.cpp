@@ -6,10 +6,10 @@
 #include <limits>
 #include <string_view>
 
-#include "zvdump/text/Utf8Text.h"
-#include "zvdump/text/ValueText.h"
 #include "zvdump/sql/SqlParser.h"
 #include "zvdump/sql/SqlToken.h"
+#include "zvdump/text/Utf8Text.h"
+#include "zvdump/text/ValueText.h"
 
 namespace zvdump {
 namespace {

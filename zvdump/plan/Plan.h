@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "zvdump/scan/ColumnStats.h"
 #include "zvdump/plan/DefaultMapper.h"
 #include "zvdump/plan/MySqlLimits.h"
 #include "zvdump/plan/TypeMapper.h"
+#include "zvdump/scan/ColumnStats.h"
 
 namespace zvdump {
 

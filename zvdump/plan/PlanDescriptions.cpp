@@ -17,8 +17,8 @@
 #include "ZVCoreMySQLDump/writers/ZVSqlValue.h"
 #include "core/ZVVariant.h"
 #include "platform/ZVString.h"
-#include "zvdump/source/DeclaredType.h"
 #include "zvdump/run/TableThreads.h"
+#include "zvdump/source/DeclaredType.h"
 
 namespace zvdump {
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "zvdump/scan/ColumnStats.h"
 #include "zvdump/plan/Plan.h"
+#include "zvdump/scan/ColumnStats.h"
 #include "zvdump/scan/SourceProbes.h"
 #include "zvdump/source/SqliteSchema.h"
 #include "zvdump/text/ValueText.h"

@@ -18,10 +18,10 @@
 #include "platform/ZVString.h"
 #include "zvdump/plan/CheckPlanner.h"
 #include "zvdump/plan/Renamer.h"
-#include "zvdump/text/Utf8Text.h"
 #include "zvdump/sql/ExprTranslator.h"
 #include "zvdump/sql/SqlParser.h"
 #include "zvdump/sql/SqlToken.h"
+#include "zvdump/text/Utf8Text.h"
 
 namespace zvdump {
 namespace {

@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "zvdump/plan/MySqlLimits.h"
 #include "zvdump/scan/ColumnStats.h"
 #include "zvdump/source/DeclaredType.h"
-#include "zvdump/plan/MySqlLimits.h"
 #include "zvdump/text/ValueText.h"
 
 namespace zvdump {

@@ -10,9 +10,9 @@
 #include "ZVCoreMySQLDump/mysql/ZVMySQLDumpIndexInfo.h"
 #include "ZVCoreMySQLDump/mysql/ZVMySQLDumpTableInfo.h"
 #include "platform/ZVString.h"
-#include "zvdump/source/DeclaredType.h"
 #include "zvdump/planfile/PlanChecks.h"
 #include "zvdump/planfile/PlanTypes.h"
+#include "zvdump/source/DeclaredType.h"
 #include "zvdump/text/Utf8Text.h"
 
 namespace zvdump {

@@ -6,9 +6,9 @@
 #include "ZVCoreMySQLDump/mysql/ZVMySQLDumpTableInfo.h"
 #include "core/query/ZVQueryInfo.h"
 #include "platform/ZVString.h"
+#include "zvdump/planfile/ZVJsonSerializer.h"
 #include "zvdump/run/ConversionError.h"
 #include "zvdump/source/SqliteSchema.h"
-#include "zvdump/planfile/ZVJsonSerializer.h"
 
 namespace zvdump {
 namespace {

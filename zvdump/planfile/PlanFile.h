@@ -11,8 +11,8 @@
 
 #include "ZVCoreMySQLDump/mysql/ZVMySQLDumpDatabaseInfo.h"
 #include "core/ZVFieldInfo.h"
-#include "zvdump/run/Options.h"
 #include "zvdump/plan/Plan.h"
+#include "zvdump/run/Options.h"
 
 namespace zvdump {
 

@@ -5,9 +5,9 @@
 #include <functional>
 #include <string>
 
-#include "zvdump/scan/ColumnStats.h"
 #include "zvdump/plan/MySqlLimits.h"
 #include "zvdump/plan/TypeMapper.h"
+#include "zvdump/scan/ColumnStats.h"
 
 namespace zvdump {
 

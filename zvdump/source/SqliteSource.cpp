@@ -17,9 +17,9 @@
 #include <system_error>
 #include <thread>
 
+#include "zvdump/run/TableThreads.h"
 #include "zvdump/source/ConstraintNames.h"
 #include "zvdump/source/DeclaredType.h"
-#include "zvdump/run/TableThreads.h"
 
 namespace zvdump {
 namespace {

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "zvdump/run/Options.h"
-#include "zvdump/plan/Plan.h"
 #include "zvdump/app/Report.h"
 #include "zvdump/app/Summary.h"
+#include "zvdump/plan/Plan.h"
+#include "zvdump/run/Options.h"
 
 namespace zvdump {
 

@@ -31,13 +31,13 @@
 #include "core/query/ZVQueryInfo.h"
 #include "platform/ZVFile.h"
 #include "platform/ZVString.h"
-#include "zvdump/run/ConversionError.h"
 #include "zvdump/output/DumpFileNames.h"
 #include "zvdump/plan/NameCheck.h"
+#include "zvdump/run/ConversionError.h"
+#include "zvdump/run/TableThreads.h"
+#include "zvdump/scan/TableScan.h"
 #include "zvdump/write/RowCopier.h"
 #include "zvdump/write/ScriptFrame.h"
-#include "zvdump/scan/TableScan.h"
-#include "zvdump/run/TableThreads.h"
 #include "zvdump/write/ViewWriter.h"
 
 namespace zvdump {

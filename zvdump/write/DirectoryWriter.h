@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "ZVCoreMySQLDump/mysql/ZVMySQLDumpDatabaseInfo.h"
-#include "zvdump/output/DumpDirectory.h"
-#include "zvdump/run/Options.h"
-#include "zvdump/plan/Plan.h"
 #include "zvdump/app/Report.h"
+#include "zvdump/output/DumpDirectory.h"
+#include "zvdump/plan/Plan.h"
+#include "zvdump/run/Options.h"
 #include "zvdump/source/SqliteSource.h"
 #include "zvdump/text/ValueText.h"
 

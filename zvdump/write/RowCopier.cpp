@@ -11,8 +11,8 @@
 #include "platform/ZVCodePage.h"
 #include "platform/ZVString.h"
 #include "zvdump/run/ConversionError.h"
-#include "zvdump/scan/TableScan.h"
 #include "zvdump/run/TableThreads.h"
+#include "zvdump/scan/TableScan.h"
 
 namespace zvdump {
 namespace {

@@ -20,12 +20,12 @@
 #include "ZVCoreMySQLDump/writers/ZVMySQLDumpRecordset.h"
 #include "core/ZVVariant.h"
 #include "platform/ZVCodePage.h"
-#include "zvdump/write/BatchPipe.h"
-#include "zvdump/source/CellReader.h"
-#include "zvdump/run/ConversionError.h"
-#include "zvdump/plan/Plan.h"
 #include "zvdump/app/Report.h"
+#include "zvdump/plan/Plan.h"
+#include "zvdump/run/ConversionError.h"
+#include "zvdump/source/CellReader.h"
 #include "zvdump/source/SqliteSource.h"
+#include "zvdump/write/BatchPipe.h"
 
 namespace zvdump {
 

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "support/PlanBuilder.h"
 #include "ZVCoreMySQLDump/mysql/ZVMySQLDumpFieldInfo.h"
 #include "ZVCoreMySQLDump/mysql/ZVMySQLDumpTableInfo.h"
 #include "core/ZVForeignKeyInfo.h"
 #include "core/ZVIndexInfo.h"
 #include "platform/ZVString.h"
+#include "support/PlanBuilder.h"
 #include "zvdump/app/Report.h"
 
 namespace zvdump {

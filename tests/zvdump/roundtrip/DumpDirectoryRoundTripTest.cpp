@@ -12,8 +12,8 @@
 #include "support/ProgramRun.h"
 #include "support/RoundTrip.h"
 #include "support/SqliteFixture.h"
-#include "support/ZvdumpRun.h"
 #include "support/ZVTempDir.h"
+#include "support/ZvdumpRun.h"
 
 namespace zvtest {
 namespace {

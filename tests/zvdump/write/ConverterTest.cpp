@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "support/ConversionFixture.h"
-#include "support/ZvdumpRun.h"
 #include "support/ZVFileSizeLimit.h"
+#include "support/ZvdumpRun.h"
 
 namespace zvdump {
 namespace {

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "support/PlanBuilder.h"
 #include "ZVCoreMySQLDump/mysql/ZVMySQLDumpTableInfo.h"
 #include "ZVCoreMySQLDump/writers/ZVMySQLDumpTable.h"
 #include "core/ZVTableInfo.h"
+#include "support/PlanBuilder.h"
 #include "writers/ZVWriterFixture.h"
-#include "zvdump/run/ConversionError.h"
 #include "zvdump/plan/PlanDescriptions.h"
+#include "zvdump/run/ConversionError.h"
 
 namespace zvdump {
 namespace {
