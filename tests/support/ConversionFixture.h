@@ -7,7 +7,7 @@
 #include <string>
 
 #include "support/SqliteFixture.h"
-#include "zvdump/app/CommandLine.h"
+#include "zvdump/app/Program.h"
 #include "zvdump/write/Converter.h"
 
 namespace zvtest {

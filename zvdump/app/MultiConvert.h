@@ -4,8 +4,8 @@
 // table.
 #pragma once
 
-#include "zvdump/app/Report.h"
 #include "zvdump/run/Options.h"
+#include "zvdump/run/Progress.h"
 #include "zvdump/write/Converter.h"
 
 namespace zvdump {

@@ -1,8 +1,11 @@
 // Grouping notices by the shape of their text, and the JSON report.
 #include "zvdump/app/Summary.h"
 
+#include "zvdump/text/Utf8Text.h"
+
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <map>
 #include <nlohmann/json.hpp>
 
@@ -156,6 +159,45 @@ std::string SummaryJson(bool ok, const std::string& error, const RunTotals& tota
   json["notices"] = std::move(all);
   // Invalid UTF-8 in a name becomes U+FFFD rather than stopping the report.
   return json.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+}
+
+std::string NoticeLine(const Notice& notice) {
+  static const char* const kLevels[] = {"note", "warning", "error"};
+  static const char* const kObjects[] = {"table", "view", "trigger", "virtual table"};
+  std::string line = kLevels[static_cast<int>(notice.level)];
+  line += std::string(": ") + kObjects[static_cast<int>(notice.object)] + " '" + notice.table + "'";
+  if (!notice.column.empty()) line += ", column '" + notice.column + "'";
+  return Printable(line + ": " + notice.text);
+}
+
+std::string ByteText(int64_t bytes) {
+  if (bytes < 1024) return std::to_string(bytes) + " B";
+  static const char* const kUnits[] = {"KiB", "MiB", "GiB", "TiB"};
+  double value = static_cast<double>(bytes) / 1024;
+  int unit = 0;
+  while (value >= 1024 && unit < 3) {
+    value /= 1024;
+    ++unit;
+  }
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f %s", value, kUnits[unit]);
+  return text;
+}
+
+std::string SummaryText(const RunTotals& totals, const std::vector<Notice>& notices, bool verbose) {
+  char seconds[32];
+  std::snprintf(seconds, sizeof seconds, "%.2f", totals.seconds);
+  std::string text = "Converted " + std::to_string(totals.tables) +
+                     (totals.tables == 1 ? " table, " : " tables, ") +
+                     (totals.views > 0 ? std::to_string(totals.views) +
+                                             (totals.views == 1 ? " view, " : " views, ")
+                                       : std::string()) +
+                     std::to_string(totals.rows) + (totals.rows == 1 ? " row, " : " rows, ") +
+                     ByteText(totals.bytes) + " in " + seconds + " s.\n";
+  if (totals.nulledValues > 0) {
+    text += std::to_string(totals.nulledValues) + " NaN or infinite values were written as NULL.\n";
+  }
+  return text + NoticeLines(notices, verbose);
 }
 
 }  // namespace zvdump

@@ -1,14 +1,28 @@
-// The summary of a conversion as the user and scripts read it: notices of
-// one kind grouped into one line, and the whole of it as JSON.
+// The summary of a conversion as the user and scripts read it: one line per
+// notice, notices of one kind grouped into one line, the totals, and the
+// whole of it as JSON.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
-#include "zvdump/app/Report.h"
 #include "zvdump/plan/Plan.h"
+#include "zvdump/run/RunTotals.h"
 
 namespace zvdump {
+
+// "warning: table 'orders', column 'total': the text", made printable (a
+// view, trigger or virtual table is called so).
+std::string NoticeLine(const Notice& notice);
+
+// The totals, then the notes and warnings: notices of one kind share a line
+// (NoticeLines), or each has its own with `verbose`.
+std::string SummaryText(const RunTotals& totals, const std::vector<Notice>& notices,
+                        bool verbose = false);
+
+// "512 B", "12.3 KiB", "4.0 MiB".
+std::string ByteText(int64_t bytes);
 
 // What a notice is about, for grouping and for scripts: "rename", "type",
 // "key", "default", "value", "not converted", "other".
@@ -18,13 +32,6 @@ std::string NoticeKind(const Notice& notice);
 // that differ only in names and numbers share one line with their count and
 // the first three places. Errors are left out.
 std::string NoticeLines(const std::vector<Notice>& notices, bool verbose);
-
-// One table of the summary.
-struct TableSummary {
-  std::string name;    // in the script
-  std::string source;  // in the SQLite file
-  int64_t rows = 0;
-};
 
 // The whole summary as one JSON object: whether it succeeded and why not,
 // the totals, every table and every notice (errors included) with its

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "zvdump/app/CommandLine.h"
+#include "zvdump/app/Program.h"
 #include "zvdump/output/Interrupts.h"
 #include "zvdump/write/Converter.h"
 
@@ -12,5 +12,5 @@ int main(int argc, char** argv) {
   // The process ends after its conversions, and takes their memory with it.
   zvdump::LeaveConversionsToExit();
   const std::vector<std::string> arguments(argv + 1, argv + argc);
-  return zvdump::RunCommandLine(arguments, stdout, stderr);
+  return zvdump::RunProgram(arguments, stdout, stderr);
 }

@@ -96,20 +96,16 @@ bool CallsUnsteadyFunction(const std::string& mysql, std::string& which) {
 }
 
 Notice NotConverted(const TablePlan& table, const SqliteCheck& check, const std::string& why) {
-  Notice notice;
-  notice.level = Notice::Level::kWarning;
-  notice.table = table.name;
   std::string shown(PrefixChars(check.expression, 60));
   if (shown.size() < check.expression.size()) shown += "...";
   const std::string what =
       check.name.empty() ? "CHECK (" + shown + ")" : "CHECK '" + check.name + "' (" + shown + ")";
-  notice.text = what + " is not converted: " + why;
-  return notice;
+  return MakeNotice(Notice::Level::kWarning, table.name, "", what + " is not converted: " + why);
 }
 
 }  // namespace
 
-void PlanChecks(DatabasePlan& plan, const CheckOptions& options) {
+void PlanCheckConstraints(DatabasePlan& plan, const CheckOptions& options) {
   // CHECK and foreign-key names share one namespace in MySQL's schema.
   NameSpace names;
   for (const auto& table : plan.tables) {

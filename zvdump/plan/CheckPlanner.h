@@ -26,6 +26,6 @@ sql::ValueType ValueTypeOf(const ColumnPlan& column);
 
 // Fills the `checks` of every table of `plan` from its source, named
 // uniquely among the database's constraints; notices go to the plan.
-void PlanChecks(DatabasePlan& plan, const CheckOptions& options);
+void PlanCheckConstraints(DatabasePlan& plan, const CheckOptions& options);
 
 }  // namespace zvdump

@@ -7,11 +7,6 @@ namespace {
 
 using Level = Notice::Level;
 
-Notice MakeNotice(Level level, const std::string& table, const std::string& column,
-                  std::string text) {
-  return Notice{level, table, column, std::move(text)};
-}
-
 bool HasMixedClasses(const ColumnStats& stats) {
   const int classes = (stats.integers > 0) + (stats.reals > 0) + (stats.texts > 0) +
                       (stats.blobs + stats.invalidTexts > 0);

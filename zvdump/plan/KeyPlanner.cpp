@@ -11,16 +11,6 @@
 namespace zvdump {
 namespace {
 
-Notice Note(const TablePlan& table, int column, std::string text,
-            Notice::Level level = Notice::Level::kNote) {
-  Notice notice;
-  notice.level = level;
-  notice.table = table.name;
-  if (column >= 0) notice.column = table.columns[column].name;
-  notice.text = std::move(text);
-  return notice;
-}
-
 // The longest value a key column must hold whole: characters for text, bytes
 // for binary.
 int64_t NeedLength(const ColumnPlan& column) {
@@ -202,7 +192,7 @@ bool FitUniqueKeys(TablePlan& table, const DatabasePlan& plan,
     if (table.columns[c].type == type) return;
     table.columns[c].type = type;
     changed = true;
-    notes.push_back(Note(table, c, "made " + type.TypeText() + " " + why));
+    notes.push_back(ColumnNotice(table, c, "made " + type.TypeText() + " " + why));
   };
   // Shortens the string columns of `columns` to their longest values.
   // Shortens the string columns of `columns` so that the key fits: first to
@@ -258,29 +248,29 @@ bool FitUniqueKeys(TablePlan& table, const DatabasePlan& plan,
     const bool needed = std::any_of(columns.begin(), columns.end(),
                                     [&](int c) { return table.columns[c].inForeignKey; });
     if (needed) {
-      errors.push_back(Note(table, -1,
-                            KeyName(index) + " needs " + std::to_string(cost) +
-                                " bytes, more than the " + std::to_string(budget) + " of " +
-                                plan.engine.name + ", and a foreign key uses it",
-                            Notice::Level::kError));
+      errors.push_back(ColumnNotice(table, -1,
+                                    KeyName(index) + " needs " + std::to_string(cost) +
+                                        " bytes, more than the " + std::to_string(budget) + " of " +
+                                        plan.engine.name + ", and a foreign key uses it",
+                                    Notice::Level::kError));
       continue;
     }
     if (index.primary) {
       index.primary = false;
       index.unique = true;
       changed = true;
-      notes.push_back(Note(table, -1,
-                           "the primary key is too long for a MySQL key; kept as a unique key",
-                           Notice::Level::kWarning));
+      notes.push_back(ColumnNotice(
+          table, -1, "the primary key is too long for a MySQL key; kept as a unique key",
+          Notice::Level::kWarning));
       for (int c : columns) table.columns[c].inPrimaryKey = false;
     }
     for (int c : columns) {
       ColumnPlan& column = table.columns[c];
       if (!column.type.IsString() || column.type.IsLong()) continue;
       if (column.inPrimaryKey) {
-        errors.push_back(Note(table, c,
-                              "is in the primary key and in a unique key too long for MySQL",
-                              Notice::Level::kError));
+        errors.push_back(
+            ColumnNotice(table, c, "is in the primary key and in a unique key too long for MySQL",
+                         Notice::Level::kError));
         continue;
       }
       setType(c, LongOf(column.type),
@@ -293,11 +283,11 @@ bool FitUniqueKeys(TablePlan& table, const DatabasePlan& plan,
     shrink(key.columns, "so that foreign key '" + key.name + "' fits MySQL's key length");
     const int64_t cost = KeyCost(table, key.columns, cs);
     if (cost > budget) {
-      errors.push_back(Note(table, -1,
-                            "the foreign key to '" + key.parentTable + "' needs " +
-                                std::to_string(cost) + " bytes of key, more than the " +
-                                std::to_string(budget) + " of " + plan.engine.name,
-                            Notice::Level::kError));
+      errors.push_back(ColumnNotice(table, -1,
+                                    "the foreign key to '" + key.parentTable + "' needs " +
+                                        std::to_string(cost) + " bytes of key, more than the " +
+                                        std::to_string(budget) + " of " + plan.engine.name,
+                                    Notice::Level::kError));
     }
   }
 
@@ -336,11 +326,11 @@ bool UnifyForeignKeys(DatabasePlan& plan, std::vector<Notice>& notes) {
           if (column->type == shared) continue;
           if (shared.IsString() && !column->type.IsString()) column->stringForAKey = true;
           column->type = shared;
-          notes.push_back(Note(*owner, position, "made " + shared.TypeText() + " " + why));
+          notes.push_back(ColumnNotice(*owner, position, "made " + shared.TypeText() + " " + why));
           if (column->autoIncrement && !IsIntegerLike(shared)) {
             column->autoIncrement = false;
-            notes.push_back(Note(*owner, position, "is no longer AUTO_INCREMENT " + why,
-                                 Notice::Level::kWarning));
+            notes.push_back(ColumnNotice(*owner, position, "is no longer AUTO_INCREMENT " + why,
+                                         Notice::Level::kWarning));
           }
         }
         changed = true;
@@ -370,9 +360,9 @@ void AddParentIndexes(DatabasePlan& plan, std::vector<Notice>& notes) {
       IndexPlan index;
       for (int c : columns) index.parts.push_back(IndexPartPlan{c, false, 0});
       parent->indexes.push_back(index);
-      notes.push_back(Note(*parent, -1,
-                           "gets an index on the columns that '" + table.name +
-                               "' references, as InnoDB needs one"));
+      notes.push_back(ColumnNotice(*parent, -1,
+                                   "gets an index on the columns that '" + table.name +
+                                       "' references, as InnoDB needs one"));
     }
   }
 }
@@ -425,23 +415,24 @@ void FitRowSize(TablePlan& table, const DatabasePlan& plan, std::vector<Notice>&
       if (best >= 0) {
         ColumnPlan& column = table.columns[best];
         column.type = KeyString(column.type, NeedLength(column));
-        notes.push_back(Note(
+        notes.push_back(ColumnNotice(
             table, best,
             "made " + column.type.TypeText() + " so that the row fits MySQL's row size limit"));
         continue;
       }
     }
     if (best < 0) {
-      notes.push_back(Note(table, -1,
-                           "a row needs " + std::to_string(overRow ? rowBytes : inlineBytes) +
-                               " bytes, more than MySQL allows in " + plan.engine.name,
-                           Notice::Level::kError));
+      notes.push_back(ColumnNotice(table, -1,
+                                   "a row needs " +
+                                       std::to_string(overRow ? rowBytes : inlineBytes) +
+                                       " bytes, more than MySQL allows in " + plan.engine.name,
+                                   Notice::Level::kError));
       return;
     }
     table.columns[best].type = LongOf(table.columns[best].type);
-    notes.push_back(Note(table, best,
-                         "made " + table.columns[best].type.TypeText() +
-                             " so that the row fits MySQL's row size limit"));
+    notes.push_back(ColumnNotice(table, best,
+                                 "made " + table.columns[best].type.TypeText() +
+                                     " so that the row fits MySQL's row size limit"));
   }
 }
 
@@ -483,10 +474,10 @@ void FitPlainIndexes(TablePlan& table, const DatabasePlan& plan, std::vector<Not
         part->subPart = static_cast<int>(chars);
         if (!column.type.IsLong()) {
           notes.push_back(
-              Note(table, part->column,
-                   "indexed by its first " + std::to_string(chars) +
-                       (column.type.kind == MySqlKind::kBinary ? " bytes" : " characters") +
-                       " in index '" + index.name + "'"));
+              ColumnNotice(table, part->column,
+                           "indexed by its first " + std::to_string(chars) +
+                               (column.type.kind == MySqlKind::kBinary ? " bytes" : " characters") +
+                               " in index '" + index.name + "'"));
         }
       }
     }

@@ -117,4 +117,17 @@ struct DatabasePlan {
   TablePlan* FindTable(const std::string& name);  // ignoring case, null when absent
 };
 
+// A notice about `table`, or about its `column` when that is not empty.
+inline Notice MakeNotice(Notice::Level level, std::string table, std::string column,
+                         std::string text, Notice::Object object = Notice::Object::kTable) {
+  return Notice{level, std::move(table), std::move(column), std::move(text), object};
+}
+
+// A notice about column `column` of `table`, or about the table when it is -1.
+inline Notice ColumnNotice(const TablePlan& table, int column, std::string text,
+                           Notice::Level level = Notice::Level::kNote) {
+  return MakeNotice(level, table.name, column >= 0 ? table.columns[column].name : std::string(),
+                    std::move(text));
+}
+
 }  // namespace zvdump

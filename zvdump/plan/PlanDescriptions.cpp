@@ -23,10 +23,6 @@
 namespace zvdump {
 namespace {
 
-std::u16string Wide(const std::string& text) {
-  return zv::Utf8ToUtf16(text);
-}
-
 // "DEFAULT literal" for a default that stands after the type, in the form the
 // library gives every literal.
 std::string TypeSuffixDefault(const DefaultPlan& value) {
@@ -41,30 +37,30 @@ std::string TypeSuffixDefault(const DefaultPlan& value) {
 
 std::unique_ptr<CZVMySQLDumpFieldInfo> MakeField(const ColumnPlan& column) {
   auto field = std::make_unique<CZVMySQLDumpFieldInfo>();
-  field->SetName(Wide(column.name));
-  field->SetSrcName(Wide(column.name));
-  field->ParseTypeString(Wide(NormaliseTypeText(column.type.TypeText())));
+  field->SetName(zv::Utf8ToUtf16(column.name));
+  field->SetSrcName(zv::Utf8ToUtf16(column.name));
+  field->ParseTypeString(zv::Utf8ToUtf16(NormaliseTypeText(column.type.TypeText())));
   std::string modifiers = column.modifiers;
   const DefaultPlan& value = column.defaultValue;
   if (value.placement == DefaultPlan::Placement::kTypeSuffix) {
     modifiers += (modifiers.empty() ? "" : " ") + TypeSuffixDefault(value);
   }
-  field->SetSQLTypeModifiers(Wide(modifiers));
-  field->SetSQLTypeExtra(Wide(column.extra));
+  field->SetSQLTypeModifiers(zv::Utf8ToUtf16(modifiers));
+  field->SetSQLTypeExtra(zv::Utf8ToUtf16(column.extra));
   field->SetNULLable(column.nullable ? 1 : 0);
   // A NULL default of the column's own data kind, unless the library writes
   // the planned one.
   field->SetDefault(static_cast<CZVVariant*>(nullptr));
   if (value.placement == DefaultPlan::Placement::kLibrary && !value.isNull) {
-    field->SetDefault(Wide(value.value));
+    field->SetDefault(zv::Utf8ToUtf16(value.value));
   }
-  field->SetSrcTypeString(Wide(column.declaredType));
+  field->SetSrcTypeString(zv::Utf8ToUtf16(column.declaredType));
   return field;
 }
 
 void AddIndex(CZVMySQLDumpTableInfo& table, const IndexPlan& plan) {
   auto index = std::make_unique<CZVMySQLDumpIndexInfo>(
-      plan.primary ? std::u16string(u"PRIMARY") : Wide(plan.name), plan.primary ? 1 : 0,
+      plan.primary ? std::u16string(u"PRIMARY") : zv::Utf8ToUtf16(plan.name), plan.primary ? 1 : 0,
       plan.unique ? 1 : 0, 0, u"");
   index->SetSrcName(index->GetName());
   for (const IndexPartPlan& part : plan.parts) {
@@ -81,8 +77,8 @@ void AddIndex(CZVMySQLDumpTableInfo& table, const IndexPlan& plan) {
 void AddForeignKey(CZVMySQLDumpTableInfo& table, const ForeignKeyPlan& plan,
                    const CZVTableInfo& parent, const TablePlan& parentPlan) {
   auto key = std::make_unique<CZVMySQLDumpForeignKeyInfo>();
-  key->SetName(Wide(plan.name));
-  key->SetSrcName(Wide(plan.name));
+  key->SetName(zv::Utf8ToUtf16(plan.name));
+  key->SetSrcName(zv::Utf8ToUtf16(plan.name));
   key->SetForeignTableName(parent.GetName());
   key->SetForeignTableID(parent.GetID());
   for (size_t i = 0; i < plan.columns.size(); ++i) {
@@ -105,10 +101,10 @@ void AddForeignKey(CZVMySQLDumpTableInfo& table, const ForeignKeyPlan& plan,
 std::unique_ptr<CZVMySQLDumpTableInfo> MakeTable(const DatabasePlan& plan,
                                                  const TablePlan& tablePlan) {
   auto table = std::make_unique<CZVMySQLDumpTableInfo>();
-  table->SetName(Wide(tablePlan.name));
-  table->SetSrcName(Wide(tablePlan.name));
-  table->SetCharSet(Wide(plan.charset.name));
-  table->SetTableType(Wide(plan.engine.name));
+  table->SetName(zv::Utf8ToUtf16(tablePlan.name));
+  table->SetSrcName(zv::Utf8ToUtf16(tablePlan.name));
+  table->SetCharSet(zv::Utf8ToUtf16(plan.charset.name));
+  table->SetTableType(zv::Utf8ToUtf16(plan.engine.name));
   for (const ColumnPlan& column : tablePlan.columns) {
     auto field = MakeField(column);
     field->SetTableInfo(table.get());
@@ -157,8 +153,8 @@ void CheckMember(const CZVObjectInfo& table, const CZVObjectInfo& member, const 
 std::unique_ptr<CZVMySQLDumpDatabaseInfo> BuildDescriptions(const DatabasePlan& plan,
                                                             const DescriptionOptions& options) {
   auto database = std::make_unique<CZVMySQLDumpDatabaseInfo>();
-  database->SetName(Wide(options.databaseName));
-  database->SetSrcName(Wide(options.databaseName));
+  database->SetName(zv::Utf8ToUtf16(options.databaseName));
+  database->SetSrcName(zv::Utf8ToUtf16(options.databaseName));
   database->SetGarbageSymbols(options.forbiddenChars);
   database->SetGarbageReplace(u"_");
   std::vector<std::unique_ptr<CZVMySQLDumpTableInfo>> built(plan.tables.size());

@@ -22,11 +22,6 @@ namespace {
 
 using Level = Notice::Level;
 
-Notice MakeNotice(Level level, const std::string& table, const std::string& column,
-                  std::string text) {
-  return Notice{level, table, column, std::move(text)};
-}
-
 NameRules RulesOf(const PlanOptions& options) {
   NameRules rules;
   rules.refusedChars = options.refusedChars;
@@ -359,28 +354,6 @@ void CheckNames(const DatabasePlan& plan, const PlanOptions& options,
   }
 }
 
-// The text after the type, the extra attributes and the default's place.
-void FinishColumns(TablePlan& table, const CharsetInfo& charset, std::vector<Notice>& notices) {
-  for (auto& column : table.columns) {
-    if (column.inPrimaryKey) column.nullable = false;
-    column.modifiers = column.type.Modifiers(charset);
-    column.extra = column.autoIncrement ? "AUTO_INCREMENT" : "";
-    column.defaultValue =
-        PlaceDefault(column.sourceDefault, column.type, column.nullable, column.autoIncrement);
-    if (!column.defaultValue.dropped.empty()) {
-      notices.push_back(
-          MakeNotice(Level::kWarning, table.name, column.name, column.defaultValue.dropped));
-    }
-    if (!column.defaultValue.changed.empty()) {
-      notices.push_back(
-          MakeNotice(Level::kNote, table.name, column.name, column.defaultValue.changed));
-    }
-    if (column.defaultValue.placement == DefaultPlan::Placement::kExtra) {
-      column.extra += (column.extra.empty() ? "" : " ") + column.defaultValue.value;
-    }
-  }
-}
-
 void CheckStatementSizes(const TablePlan& table, std::vector<Notice>& notices) {
   if (table.maxStatementBytes <= kDefaultMaxPacketBytes) return;
   const int64_t mib = 1024 * 1024;
@@ -394,6 +367,24 @@ void CheckStatementSizes(const TablePlan& table, std::vector<Notice>& notices) {
 }
 
 }  // namespace
+
+void FinishColumn(const std::string& table, ColumnPlan& column, const CharsetInfo& charset,
+                  std::vector<Notice>& notices, bool noteChangedDefault) {
+  if (column.inPrimaryKey) column.nullable = false;
+  column.modifiers = column.type.Modifiers(charset);
+  column.extra = column.autoIncrement ? "AUTO_INCREMENT" : "";
+  column.defaultValue =
+      PlaceDefault(column.sourceDefault, column.type, column.nullable, column.autoIncrement);
+  if (!column.defaultValue.dropped.empty()) {
+    notices.push_back(MakeNotice(Level::kWarning, table, column.name, column.defaultValue.dropped));
+  }
+  if (noteChangedDefault && !column.defaultValue.changed.empty()) {
+    notices.push_back(MakeNotice(Level::kNote, table, column.name, column.defaultValue.changed));
+  }
+  if (column.defaultValue.placement == DefaultPlan::Placement::kExtra) {
+    column.extra += (column.extra.empty() ? "" : " ") + column.defaultValue.value;
+  }
+}
 
 int ForeignAction(const std::string& sqliteAction) {
   static const struct {
@@ -495,7 +486,7 @@ DatabasePlan PlanDatabase(const std::vector<const SqliteTable*>& tables,
   for (auto& table : plan.tables) {
     FitRowSize(table, plan, notices);
     FitPlainIndexes(table, plan, notices);
-    FinishColumns(table, plan.charset, notices);
+    for (auto& column : table.columns) FinishColumn(table.name, column, plan.charset, notices);
     CheckStatementSizes(table, notices);
   }
   CheckNames(plan, options, notices);

@@ -44,4 +44,11 @@ DatabasePlan PlanDatabase(const std::vector<const SqliteTable*>& tables,
 // "CASCADE", "SET NULL", "SET DEFAULT"); 0 for anything else.
 int ForeignAction(const std::string& sqliteAction);
 
+// Finishes `column` of `table` for its type: the text after the type, the
+// extra attributes and the default's place. A default MySQL cannot take is
+// warned of; one it takes in another form is noted when `noteChangedDefault`
+// (a plan file's edit has had that note already).
+void FinishColumn(const std::string& table, ColumnPlan& column, const CharsetInfo& charset,
+                  std::vector<Notice>& notices, bool noteChangedDefault = true);
+
 }  // namespace zvdump

@@ -11,12 +11,9 @@ TableSelection SelectTables(const SqliteSchema& schema, const std::vector<std::s
   auto lacking = [&](const std::vector<std::string>& names, const char* option) {
     for (const auto& name : names) {
       if (schema.FindTable(name) || schema.FindView(name)) continue;
-      Notice notice;
-      notice.level = Notice::Level::kError;
-      notice.table = name;
-      notice.text =
-          std::string("is named by ") + option + " but the source has no such table or view";
-      selection.notices.push_back(std::move(notice));
+      selection.notices.push_back(MakeNotice(
+          Notice::Level::kError, name, "",
+          std::string("is named by ") + option + " but the source has no such table or view"));
     }
   };
   lacking(include, "--tables");
@@ -45,12 +42,9 @@ TableSelection SelectTables(const SqliteSchema& schema, const std::vector<std::s
 std::vector<Notice> UnconvertedObjects(const SqliteSchema& schema, bool everyTable) {
   std::vector<Notice> notices;
   auto add = [&](const std::string& name, Notice::Object object, const char* kind) {
-    Notice notice;
-    notice.level = Notice::Level::kWarning;
-    notice.table = name;
-    notice.object = object;
-    notice.text = std::string("is a ") + kind + ", which is not converted yet";
-    notices.push_back(std::move(notice));
+    notices.push_back(MakeNotice(Notice::Level::kWarning, name, "",
+                                 std::string("is a ") + kind + ", which is not converted yet",
+                                 object));
   };
   if (everyTable) {
     for (const auto& name : schema.virtualTables) {

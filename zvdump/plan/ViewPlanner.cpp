@@ -19,6 +19,7 @@
 #include "zvdump/sql/SelectTranslator.h"
 #include "zvdump/sql/SqlParser.h"
 #include "zvdump/sql/SqlToken.h"
+#include "zvdump/text/Utf8Text.h"
 
 namespace zvdump {
 namespace {
@@ -30,10 +31,6 @@ using sql::ValueType;
 
 bool SameName(const std::string& a, const std::string& b) {
   return strcasecmp(a.c_str(), b.c_str()) == 0;
-}
-
-std::string Lower(const std::string& text) {
-  return zv::Utf16ToUtf8(zv::ToLower(zv::Utf8ToUtf16(text)));
 }
 
 // What a planned column yields, as the translation's type model sees it.
@@ -225,13 +222,8 @@ void ViewCatalog::Refuse(size_t v, const Refusal& refusal) {
 }
 
 void ViewCatalog::Warn(const std::string& view, const std::string& column, std::string text) {
-  Notice notice;
-  notice.level = Notice::Level::kWarning;
-  notice.table = view;
-  notice.column = column;
-  notice.object = Notice::Object::kView;
-  notice.text = std::move(text);
-  m_result.notices.push_back(std::move(notice));
+  m_result.notices.push_back(
+      MakeNotice(Notice::Level::kWarning, view, column, std::move(text), Notice::Object::kView));
 }
 
 NameRules ViewCatalog::Rules() const {
@@ -265,7 +257,7 @@ void ViewCatalog::Translate(size_t v) {
     // The parser's message names its own position already.
     throw Refusal{kNowhere, "its statement is not read: " + parsed.error};
   }
-  const std::string name = m_options.lowerCase ? Lower(m_states[v].name) : m_states[v].name;
+  const std::string name = m_options.lowerCase ? LowerUtf8(m_states[v].name) : m_states[v].name;
   if (const zvdump::NameFault fault = CheckName(name, m_options.fits);
       fault != zvdump::NameFault::kNone) {
     throw Refusal{kNowhere, "its name " + DescribeNameFault(fault)};
@@ -283,7 +275,7 @@ void ViewCatalog::Translate(size_t v) {
   std::set<std::u16string> seen;
   for (size_t c = 0; c < view.columns.size(); ++c) {
     const std::string& column = view.columns[c];
-    targets.push_back(m_options.lowerCase ? Lower(columnNames[c]) : columnNames[c]);
+    targets.push_back(m_options.lowerCase ? LowerUtf8(columnNames[c]) : columnNames[c]);
     if (const zvdump::NameFault fault = CheckName(targets.back(), m_options.fits);
         fault != zvdump::NameFault::kNone) {
       throw Refusal{kNowhere, "the column name '" + column + "' " + DescribeNameFault(fault)};

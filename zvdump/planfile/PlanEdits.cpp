@@ -10,8 +10,9 @@
 #include "ZVCoreMySQLDump/mysql/ZVMySQLDumpIndexInfo.h"
 #include "ZVCoreMySQLDump/mysql/ZVMySQLDumpTableInfo.h"
 #include "platform/ZVString.h"
-#include "zvdump/planfile/PlanChecks.h"
+#include "zvdump/plan/SchemaPlanner.h"
 #include "zvdump/planfile/PlanTypes.h"
+#include "zvdump/planfile/PlanValidation.h"
 #include "zvdump/source/DeclaredType.h"
 #include "zvdump/text/Utf8Text.h"
 
@@ -19,18 +20,6 @@ namespace zvdump {
 namespace {
 
 using Level = Notice::Level;
-
-std::u16string Wide(const std::string& text) {
-  return zv::Utf8ToUtf16(text);
-}
-
-std::string Narrow(const std::u16string& text) {
-  return zv::Utf16ToUtf8(text);
-}
-
-Notice Make(Level level, const std::string& table, const std::string& column, std::string text) {
-  return Notice{level, table, column, std::move(text)};
-}
 
 // The saved table of exactly `srcName`, else the library's match, which
 // ignores case: SQLite keeps apart names that differ beyond ASCII case.
@@ -52,18 +41,18 @@ std::unique_ptr<CZVMySQLDumpDatabaseInfo> SourceDescriptions(const DatabasePlan&
   auto database = std::make_unique<CZVMySQLDumpDatabaseInfo>();
   for (const TablePlan& plannedTable : plan.tables) {
     auto table = std::make_unique<CZVMySQLDumpTableInfo>();
-    table->SetName(Wide(plannedTable.source->name));
+    table->SetName(zv::Utf8ToUtf16(plannedTable.source->name));
     table->SetSrcName(table->GetName());
     for (const SqliteColumn& column : plannedTable.source->columns) {
       auto field = std::make_unique<CZVMySQLDumpFieldInfo>();
-      field->SetName(Wide(column.name));
+      field->SetName(zv::Utf8ToUtf16(column.name));
       field->SetSrcName(field->GetName());
       field->SetTableInfo(table.get());
       table->Fields.push_back(std::move(field));
     }
     for (const IndexPlan& plannedIndex : plannedTable.indexes) {
       auto index = std::make_unique<CZVMySQLDumpIndexInfo>();
-      index->SetName(plannedIndex.primary ? u"PRIMARY" : Wide(plannedIndex.name));
+      index->SetName(plannedIndex.primary ? u"PRIMARY" : zv::Utf8ToUtf16(plannedIndex.name));
       index->SetSrcName(index->GetName());
       index->SetPrimaryKey(plannedIndex.primary ? 1 : 0);
       index->SetTableInfo(table.get());
@@ -71,7 +60,7 @@ std::unique_ptr<CZVMySQLDumpDatabaseInfo> SourceDescriptions(const DatabasePlan&
     }
     for (const ForeignKeyPlan& plannedKey : plannedTable.foreignKeys) {
       auto key = std::make_unique<CZVMySQLDumpForeignKeyInfo>();
-      key->SetName(Wide(plannedKey.name));
+      key->SetName(zv::Utf8ToUtf16(plannedKey.name));
       key->SetSrcName(key->GetName());
       key->SetTableInfo(table.get());
       table->ForeignKeys.push_back(std::move(key));
@@ -109,7 +98,7 @@ class Editor {
   void DropColumns(TablePlan& table, const std::vector<bool>& keep,
                    std::deque<SqliteTable>& sources);
   void Error(const std::string& table, const std::string& column, std::string text) {
-    m_notices.push_back(Make(Level::kError, table, column, std::move(text)));
+    m_notices.push_back(MakeNotice(Level::kError, table, column, std::move(text)));
   }
 
   const LoadedPlan& m_loaded;
@@ -122,8 +111,8 @@ class Editor {
 void Editor::ReportGone() {
   for (const auto& table : m_saved.Tables) {
     if (!table || !table->GetSelected()) continue;
-    const std::string name = Narrow(table->GetName());
-    const std::string srcName = Narrow(table->GetSrcName());
+    const std::string name = zv::Utf16ToUtf8(table->GetName());
+    const std::string srcName = zv::Utf16ToUtf8(table->GetSrcName());
     const SqliteTable* source = m_context.schema->FindTable(srcName);
     if (!source) {
       Error(name, "",
@@ -132,11 +121,11 @@ void Editor::ReportGone() {
     }
     for (const auto& field : table->Fields) {
       if (!field || !field->GetSelected()) continue;
-      const std::string column = Narrow(field->GetSrcName());
+      const std::string column = zv::Utf16ToUtf8(field->GetSrcName());
       bool found = false;
       for (const SqliteColumn& c : source->columns) found = found || c.name == column;
       if (!found) {
-        Error(name, Narrow(field->GetName()),
+        Error(name, zv::Utf16ToUtf8(field->GetName()),
               "is in the plan as SQLite column '" + column + "', which the source table '" +
                   source->name + "' no longer has");
       }
@@ -148,9 +137,9 @@ void Editor::EditColumn(const TablePlan& table, ColumnPlan& column, int sourceCo
                         const SavedColumn& saved, const EditedTable& settings,
                         bool charsetChanged) {
   if (saved.hasDefault && saved.defaultText != DefaultText(column.defaultValue)) {
-    m_notices.push_back(Make(Level::kWarning, table.name, column.name,
-                             "the plan's default '" + saved.defaultText +
-                                 "' is not applied: defaults follow the source"));
+    m_notices.push_back(MakeNotice(Level::kWarning, table.name, column.name,
+                                   "the plan's default '" + saved.defaultText +
+                                       "' is not applied: defaults follow the source"));
   }
   MySqlType type = column.type;
   if (!saved.type.empty() && !ReadPlanType(saved.type, type)) {
@@ -198,25 +187,14 @@ void Editor::EditColumn(const TablePlan& table, ColumnPlan& column, int sourceCo
     Error(table.name, column.name, "counts AUTO_INCREMENT, which needs an integer type");
   }
   CZVMySQLDumpFieldInfo check;
-  check.ParseTypeString(Wide(NormaliseTypeText(type.TypeText())));
+  check.ParseTypeString(zv::Utf8ToUtf16(NormaliseTypeText(type.TypeText())));
   if (check.GetCorrect() == zv::kErrorColumnType) {
     Error(table.name, column.name, "MySQL refuses the plan's type " + TypeName(type));
   }
   if (type == column.type && nullable == column.nullable && !charsetChanged) return;
   column.type = type;
   column.nullable = nullable;
-  // As the planner finishes a column, for the new type.
-  column.modifiers = type.Modifiers(settings.charset);
-  column.extra = column.autoIncrement ? "AUTO_INCREMENT" : "";
-  column.defaultValue =
-      PlaceDefault(column.sourceDefault, column.type, column.nullable, column.autoIncrement);
-  if (!column.defaultValue.dropped.empty()) {
-    m_notices.push_back(
-        Make(Level::kWarning, table.name, column.name, column.defaultValue.dropped));
-  }
-  if (column.defaultValue.placement == DefaultPlan::Placement::kExtra) {
-    column.extra += (column.extra.empty() ? "" : " ") + column.defaultValue.value;
-  }
+  FinishColumn(table.name, column, settings.charset, m_notices, false);
 }
 
 bool Editor::EditTable(TablePlan& table, const CZVTableInfo& configured, const DatabasePlan& plan,
@@ -224,22 +202,23 @@ bool Editor::EditTable(TablePlan& table, const CZVTableInfo& configured, const D
   const auto* saved =
       dynamic_cast<const CZVMySQLDumpTableInfo*>(SavedTable(m_saved, configured.GetSrcName()));
   if (!saved) {
-    m_notices.push_back(Make(Level::kWarning, table.name, "", "is not in the plan; left out"));
+    m_notices.push_back(
+        MakeNotice(Level::kWarning, table.name, "", "is not in the plan; left out"));
     return false;
   }
   if (!configured.GetSelected() || !saved->GetSelected()) return false;
   const std::string planned = table.name;
-  table.name = Narrow(configured.GetName());
+  table.name = zv::Utf16ToUtf8(configured.GetName());
 
   settings.charset = plan.charset;
   settings.engine = plan.engine;
-  if (const std::string set = Narrow(saved->GetCharSet()); !set.empty()) {
+  if (const std::string set = zv::Utf16ToUtf8(saved->GetCharSet()); !set.empty()) {
     settings.charset = LookupCharset(set);
     if (!settings.charset.known) {
       Error(table.name, "", "the plan's character set '" + set + "' is none of " + KnownCharsets());
     }
   }
-  if (const std::string engine = Narrow(saved->GetTableType()); !engine.empty()) {
+  if (const std::string engine = zv::Utf16ToUtf8(saved->GetTableType()); !engine.empty()) {
     settings.engine = LookupEngine(engine);
     if (!settings.engine.known) {
       Error(table.name, "", "the plan's engine '" + engine + "' is none of " + KnownEngines());
@@ -255,14 +234,14 @@ bool Editor::EditTable(TablePlan& table, const CZVTableInfo& configured, const D
     const CZVFieldInfo* savedField = saved->GetFieldInfoBySrcName(field.GetSrcName());
     if (!savedField) {
       m_notices.push_back(
-          Make(Level::kWarning, table.name, column.name, "is not in the plan; left out"));
+          MakeNotice(Level::kWarning, table.name, column.name, "is not in the plan; left out"));
     }
     if (!savedField || !field.GetSelected()) {
       keep[c] = false;
       continue;
     }
     const std::string plannedColumn = column.name;
-    column.name = Narrow(field.GetName());
+    column.name = zv::Utf16ToUtf8(field.GetName());
     kept.columns[plannedColumn] = column.name;
     const auto found = m_loaded.columns.find(savedField);
     EditColumn(table, column, static_cast<int>(c),
@@ -273,12 +252,12 @@ bool Editor::EditTable(TablePlan& table, const CZVTableInfo& configured, const D
   for (size_t i = 0; i < table.indexes.size(); ++i) {
     const CZVIndexInfo& index = *configured.Indexes[i];
     if (!saved->GetIndexInfoBySrcName(index.GetSrcName())) {
-      m_notices.push_back(
-          Make(Level::kWarning, table.name, "",
-               "index '" + Narrow(index.GetSrcName()) + "' is not in the plan; left out"));
+      m_notices.push_back(MakeNotice(
+          Level::kWarning, table.name, "",
+          "index '" + zv::Utf16ToUtf8(index.GetSrcName()) + "' is not in the plan; left out"));
     } else if (index.GetSelected()) {
       indexes.push_back(std::move(table.indexes[i]));
-      if (!indexes.back().primary) indexes.back().name = Narrow(index.GetName());
+      if (!indexes.back().primary) indexes.back().name = zv::Utf16ToUtf8(index.GetName());
     }
   }
   table.indexes = std::move(indexes);
@@ -286,12 +265,12 @@ bool Editor::EditTable(TablePlan& table, const CZVTableInfo& configured, const D
   for (size_t k = 0; k < table.foreignKeys.size(); ++k) {
     const CZVForeignKeyInfo& key = *configured.ForeignKeys[k];
     if (!saved->GetForeignKeyInfoBySrcName(key.GetSrcName())) {
-      m_notices.push_back(
-          Make(Level::kWarning, table.name, "",
-               "foreign key '" + Narrow(key.GetSrcName()) + "' is not in the plan; left out"));
+      m_notices.push_back(MakeNotice(
+          Level::kWarning, table.name, "",
+          "foreign key '" + zv::Utf16ToUtf8(key.GetSrcName()) + "' is not in the plan; left out"));
     } else if (key.GetSelected()) {
       keys.push_back(std::move(table.foreignKeys[k]));
-      keys.back().name = Narrow(key.GetName());
+      keys.back().name = zv::Utf16ToUtf8(key.GetName());
     }
   }
   table.foreignKeys = std::move(keys);
@@ -396,10 +375,10 @@ std::vector<Notice> Editor::Run(DatabasePlan& plan, std::deque<SqliteTable>& sou
     for (ForeignKeyPlan& key : table.foreignKeys) {
       const auto parent = m_kept.find(key.parentTable);
       if (parent == m_kept.end()) {
-        m_notices.push_back(Make(Level::kWarning, table.name, "",
-                                 "foreign key '" + key.name + "' refers to table '" +
-                                     key.parentTable +
-                                     "', which the plan leaves out; not written"));
+        m_notices.push_back(MakeNotice(Level::kWarning, table.name, "",
+                                       "foreign key '" + key.name + "' refers to table '" +
+                                           key.parentTable +
+                                           "', which the plan leaves out; not written"));
         continue;
       }
       for (std::string& column : key.parentColumns) {
@@ -427,7 +406,7 @@ std::vector<Notice> Editor::Run(DatabasePlan& plan, std::deque<SqliteTable>& sou
   plan.tables = std::move(tables);
   for (size_t t = 0; t < plan.tables.size(); ++t) settings[t].table = &plan.tables[t];
   edited = std::move(settings);
-  for (Notice& notice : CheckEditedPlan(edited, m_context.fitsScript)) {
+  for (Notice& notice : ValidateEditedPlan(edited, m_context.fitsScript)) {
     m_notices.push_back(std::move(notice));
   }
   return std::move(m_notices);
@@ -448,8 +427,8 @@ void PlanEdits::ApplyTableSettings(CZVMySQLDumpDatabaseInfo& descriptions) const
   for (size_t t = 0; t < descriptions.Tables.size() && t < m_settings.size(); ++t) {
     auto* table = dynamic_cast<CZVMySQLDumpTableInfo*>(descriptions.Tables[t].get());
     if (!table) continue;
-    table->SetCharSet(Wide(m_settings[t].charset.name));
-    table->SetTableType(Wide(m_settings[t].engine.name));
+    table->SetCharSet(zv::Utf8ToUtf16(m_settings[t].charset.name));
+    table->SetTableType(zv::Utf8ToUtf16(m_settings[t].engine.name));
   }
 }
 

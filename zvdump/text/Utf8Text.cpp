@@ -1,6 +1,8 @@
 // UTF-8 scanning and case handling for the host.
 #include "zvdump/text/Utf8Text.h"
 
+#include <cstdio>
+
 #include "platform/ZVString.h"
 
 namespace zvdump {
@@ -139,6 +141,35 @@ std::string_view PrefixChars(std::string_view text, int64_t maxChars) {
     ++chars;
   }
   return text;
+}
+
+std::string Printable(std::string_view text) {
+  std::string shown;
+  char code[8];
+  for (size_t i = 0; i < text.size();) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    const size_t length = byte < 0x80 ? 1 : byte >= 0xf0 ? 4 : byte >= 0xe0 ? 3 : 2;
+    const std::string_view one = text.substr(i, length);
+    const Utf8Scan scan = ScanUtf8(one);
+    if (one.size() != length || !scan.valid) {
+      std::snprintf(code, sizeof code, "\\x%02x", byte);
+      shown += code;
+      ++i;
+      continue;
+    }
+    const char32_t c = scan.maxCodePoint;
+    if (c < 0x20 || c == 0x7f) {
+      std::snprintf(code, sizeof code, "\\x%02x", static_cast<unsigned>(c));
+      shown += code;
+    } else if (c >= 0x80 && c < 0xa0) {
+      std::snprintf(code, sizeof code, "\\u%04x", static_cast<unsigned>(c));
+      shown += code;
+    } else {
+      shown += one;
+    }
+    i += length;
+  }
+  return shown;
 }
 
 }  // namespace zvdump

@@ -29,4 +29,10 @@ bool EqualsNoCaseUtf8(std::string_view a, std::string_view b);
 // cutting a UTF-8 sequence.
 std::string_view PrefixChars(std::string_view text, int64_t maxChars);
 
+// `text` safe to show on a terminal: C0 and C1 control characters (escape
+// sequences among them, and line feeds) become \xNN or \u00NN, and so do
+// bytes that are not UTF-8; everything else stays. Showing a shown text again
+// changes nothing.
+std::string Printable(std::string_view text);
+
 }  // namespace zvdump

@@ -248,7 +248,7 @@ bool Conversion::Prepare() {
   checkOptions.rowsPass = [&source](const SqliteTable& table) {
     return source.RowsPassChecks(table);
   };
-  PlanChecks(m_plan, checkOptions);
+  PlanCheckConstraints(m_plan, checkOptions);
   TriggerOptions triggerOptions;
   triggerOptions.lowerCase = m_options.lowerCase;
   triggerOptions.page = m_page;

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "zvdump/app/Report.h"
-#include "zvdump/app/Summary.h"
+#include "zvdump/run/Progress.h"
+#include "zvdump/run/RunTotals.h"
 #include "zvdump/plan/Plan.h"
 #include "zvdump/run/Options.h"
 

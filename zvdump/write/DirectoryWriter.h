@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "ZVCoreMySQLDump/mysql/ZVMySQLDumpDatabaseInfo.h"
-#include "zvdump/app/Report.h"
+#include "zvdump/run/Progress.h"
+#include "zvdump/run/RunTotals.h"
 #include "zvdump/output/DumpDirectory.h"
 #include "zvdump/plan/Plan.h"
 #include "zvdump/run/Options.h"

@@ -20,7 +20,7 @@
 #include "ZVCoreMySQLDump/writers/ZVMySQLDumpRecordset.h"
 #include "core/ZVVariant.h"
 #include "platform/ZVCodePage.h"
-#include "zvdump/app/Report.h"
+#include "zvdump/run/Progress.h"
 #include "zvdump/plan/Plan.h"
 #include "zvdump/run/ConversionError.h"
 #include "zvdump/source/CellReader.h"

@@ -93,5 +93,45 @@ TEST(SummaryTest, JsonHoldsTotalsTablesAndEveryNotice) {
   EXPECT_EQ(json["notices"][1]["column"], "c\xef\xbf\xbd");  // not UTF-8: replaced
 }
 
+TEST(SummaryTest, NoticeLinesNameTableAndColumn) {
+  EXPECT_EQ(NoticeLine({Notice::Level::kWarning, "orders", "total", "default dropped"}),
+            "warning: table 'orders', column 'total': default dropped");
+  EXPECT_EQ(NoticeLine({Notice::Level::kError, "t", "", "is empty"}), "error: table 't': is empty");
+  EXPECT_EQ(NoticeLine({Notice::Level::kNote, "t", "c", "made BIGINT"}),
+            "note: table 't', column 'c': made BIGINT");
+}
+
+TEST(SummaryTest, NoticeLinesShowControlCharactersEscaped) {
+  EXPECT_EQ(NoticeLine({Notice::Level::kWarning, "x\x1b]0;t\x07", "c\n", "dropped"}),
+            "warning: table 'x\\x1b]0;t\\x07', column 'c\\x0a': dropped");
+}
+
+TEST(SummaryTest, SummaryGivesTotalsAndEveryChange) {
+  RunTotals totals;
+  totals.tables = 4;
+  totals.rows = 1;
+  totals.bytes = 12 * 1024 + 300;
+  totals.seconds = 0.256;
+  totals.nulledValues = 2;
+  const std::vector<Notice> notices = {
+      {Notice::Level::kNote, "a", "x", "made BIGINT"},
+      {Notice::Level::kError, "b", "", "not shown: errors stop before the summary"},
+      {Notice::Level::kWarning, "v", "", "is a view, which is not converted yet"},
+  };
+  EXPECT_EQ(SummaryText(totals, notices),
+            "Converted 4 tables, 1 row, 12.3 KiB in 0.26 s.\n"
+            "2 NaN or infinite values were written as NULL.\n"
+            "note: table 'a', column 'x': made BIGINT\n"
+            "warning: table 'v': is a view, which is not converted yet\n");
+}
+
+TEST(SummaryTest, ByteTexts) {
+  EXPECT_EQ(ByteText(0), "0 B");
+  EXPECT_EQ(ByteText(1023), "1023 B");
+  EXPECT_EQ(ByteText(1024), "1.0 KiB");
+  EXPECT_EQ(ByteText(5 * 1024 * 1024), "5.0 MiB");
+  EXPECT_EQ(ByteText(int64_t{3} << 40), "3.0 TiB");
+}
+
 }  // namespace
 }  // namespace zvdump

@@ -16,7 +16,7 @@
 #include "support/SqliteFixture.h"
 #include "support/ZVFileSizeLimit.h"
 #include "support/ZVTempDir.h"
-#include "zvdump/app/CommandLine.h"
+#include "zvdump/app/Program.h"
 #include "zvdump/run/ConversionError.h"
 
 namespace zvdump {
@@ -93,7 +93,7 @@ TEST(CompressingPipeTest, AFailedWriteOfTheOutputIsReportedWithItsCause) {
     int code = 0;
     {
       const zvtest::FileSizeLimit limit(64 * 1024);
-      code = RunCommandLine({"convert", db.Path(), "-o", out, "-q"}, stdoutFile, stderrFile);
+      code = RunProgram({"convert", db.Path(), "-o", out, "-q"}, stdoutFile, stderrFile);
     }
     std::string err(4096, '\0');
     std::rewind(stderrFile);

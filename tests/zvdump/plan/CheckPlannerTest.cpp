@@ -37,7 +37,7 @@ TEST(CheckPlannerTest, TranslatesWhatMySqlCanEnforceAndNamesTheRest) {
     db.Column("name", "TEXT", {Text("bolt")});
     DatabasePlan plan = db.Plan();
     plan.notices.clear();
-    PlanChecks(plan, CheckOptions());
+    PlanCheckConstraints(plan, CheckOptions());
     const TablePlan& table = plan.tables[0];
     if (row.mysql) {
       ASSERT_EQ(table.checks.size(), 1u);
@@ -66,7 +66,7 @@ TEST(CheckPlannerTest, NamesAreKeptUniqueAndRowsThatBreakAConstraintKeepItOut) {
   DatabasePlan plan = db.Plan();
   CheckOptions options;
   options.lowerCase = true;
-  PlanChecks(plan, options);
+  PlanCheckConstraints(plan, options);
   const auto& checks = plan.tables[1].checks;
   ASSERT_EQ(checks.size(), 3u);
   EXPECT_EQ(checks[0].name, "fk_c_2");  // the foreign key has fk_c
@@ -76,7 +76,7 @@ TEST(CheckPlannerTest, NamesAreKeptUniqueAndRowsThatBreakAConstraintKeepItOut) {
 
   plan = db.Plan();
   options.rowsPass = [](const SqliteTable&) { return false; };
-  PlanChecks(plan, options);
+  PlanCheckConstraints(plan, options);
   EXPECT_TRUE(plan.tables[1].checks.empty());
   EXPECT_NE(zvtest::NoticesOf(plan, Notice::Level::kWarning, "Child")
                 .find("rows of the table break the table's CHECK constraints"),

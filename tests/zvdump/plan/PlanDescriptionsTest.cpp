@@ -13,7 +13,7 @@
 #include "core/ZVIndexInfo.h"
 #include "platform/ZVString.h"
 #include "support/PlanBuilder.h"
-#include "zvdump/app/Report.h"
+#include "zvdump/app/Summary.h"
 
 namespace zvdump {
 namespace {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "support/SqliteFixture.h"
-#include "zvdump/app/CommandLine.h"
+#include "zvdump/app/Program.h"
 
 namespace zvdump {
 namespace {
@@ -40,7 +40,7 @@ Ran Zvdump(const std::vector<std::string>& arguments) {
   std::FILE* out = std::tmpfile();
   std::FILE* err = std::tmpfile();
   Ran ran;
-  ran.code = RunCommandLine(arguments, out, err);
+  ran.code = RunProgram(arguments, out, err);
   ran.out = ReadBack(out);
   ran.err = ReadBack(err);
   return ran;

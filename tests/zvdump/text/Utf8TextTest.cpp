@@ -122,5 +122,26 @@ TEST(Utf8TextTest, AsciiCaseIsTheWideCase) {
   }
 }
 
+TEST(Utf8TextTest, ControlCharactersAreShownEscaped) {
+  static const struct {
+    std::string text;
+    std::string shown;
+  } kRows[] = {
+      {"plain 'name' \\ x", "plain 'name' \\ x"},
+      {"red\x1b[31m", "red\\x1b[31m"},
+      {"two\nlines\r\t", "two\\x0alines\\x0d\\x09"},
+      {"del\x7f", "del\\x7f"},
+      {std::string("nul\0", 4), "nul\\x00"},
+      {"c1 \xc2\x9b", "c1 \\u009b"},       // CSI as a character
+      {"raw \x9b\xff", "raw \\x9b\\xff"},  // bytes that are not UTF-8
+      {"cut \xe2\x82", "cut \\xe2\\x82"},  // a sequence cut short
+      {"\xc3\xa9t\xc3\xa9 \xf0\x9f\x90\x98", "\xc3\xa9t\xc3\xa9 \xf0\x9f\x90\x98"},  // kept
+  };
+  for (const auto& row : kRows) {
+    EXPECT_EQ(Printable(row.text), row.shown);
+    EXPECT_EQ(Printable(row.shown), row.shown);  // shown once, stays shown
+  }
+}
+
 }  // namespace
 }  // namespace zvdump

@@ -11,6 +11,7 @@
 #include "support/ConversionFixture.h"
 #include "support/ZVFileSizeLimit.h"
 #include "support/ZvdumpRun.h"
+#include "zvdump/app/Summary.h"
 
 namespace zvdump {
 namespace {

@@ -1,6 +1,6 @@
 // The program around a conversion: parsing, the driver library's set-up,
 // and the messages.
-#include "zvdump/app/CommandLine.h"
+#include "zvdump/app/Program.h"
 
 #include <dlfcn.h>
 
@@ -9,8 +9,10 @@
 #include "ZVCoreMySQLDump/module/ZVMySQLDumpModule.h"
 #include "platform/ZVString.h"
 #include "zvdump/app/MultiConvert.h"
-#include "zvdump/app/Report.h"
-#include "zvdump/run/Options.h"
+#include "zvdump/app/OptionParser.h"
+#include "zvdump/app/Summary.h"
+#include "zvdump/run/Progress.h"
+#include "zvdump/text/Utf8Text.h"
 #include "zvdump/write/Converter.h"
 
 namespace zvdump {
@@ -73,7 +75,7 @@ int InitDriverLibrary() {
   return ZVMySQLDumpInit(u"");
 }
 
-int RunCommandLine(const std::vector<std::string>& arguments, std::FILE* out, std::FILE* err) {
+int RunProgram(const std::vector<std::string>& arguments, std::FILE* out, std::FILE* err) {
   const ParsedCommandLine parsed = ParseCommandLine(arguments);
   switch (parsed.action) {
     case ParsedCommandLine::Action::kError:

@@ -1,5 +1,5 @@
 // The checks of an edited plan.
-#include "zvdump/planfile/PlanChecks.h"
+#include "zvdump/planfile/PlanValidation.h"
 
 #include <algorithm>
 #include <set>
@@ -10,14 +10,6 @@
 
 namespace zvdump {
 namespace {
-
-Notice Error(const std::string& table, const std::string& column, std::string text) {
-  return Notice{Notice::Level::kError, table, column, std::move(text)};
-}
-
-std::string Lower(const std::string& name) {
-  return LowerUtf8(name);
-}
 
 class Checker {
  public:
@@ -31,32 +23,35 @@ class Checker {
     for (const EditedTable& edited : m_tables) {
       const TablePlan& table = *edited.table;
       Name(table.name, "table", table.name, "");
-      if (!tableNames.insert(Lower(table.name)).second) {
-        m_notices.push_back(Error(table.name, "", "is a second table of that name in the plan"));
+      if (!tableNames.insert(LowerUtf8(table.name)).second) {
+        m_notices.push_back(MakeNotice(Notice::Level::kError, table.name, "",
+                                       "is a second table of that name in the plan"));
       }
       std::set<std::string> columns;
       for (const ColumnPlan& column : table.columns) {
         Name(column.name, "column", table.name, column.name);
-        if (!columns.insert(Lower(column.name)).second) {
-          m_notices.push_back(Error(table.name, column.name, "is a second column of that name"));
+        if (!columns.insert(LowerUtf8(column.name)).second) {
+          m_notices.push_back(MakeNotice(Notice::Level::kError, table.name, column.name,
+                                         "is a second column of that name"));
         }
       }
       std::set<std::string> indexes;
       for (const IndexPlan& index : table.indexes) {
         if (index.primary) continue;
         Name(index.name, "index", table.name, "");
-        if (Lower(index.name) == "primary" || !indexes.insert(Lower(index.name)).second) {
+        if (LowerUtf8(index.name) == "primary" || !indexes.insert(LowerUtf8(index.name)).second) {
           m_notices.push_back(
-              Error(table.name, "", "index '" + index.name + "' is a second index of that name"));
+              MakeNotice(Notice::Level::kError, table.name, "",
+                         "index '" + index.name + "' is a second index of that name"));
         }
       }
       for (const ForeignKeyPlan& key : table.foreignKeys) {
         Name(key.name, "foreign key", table.name, "");
-        if (!keyNames.insert(Lower(key.name)).second) {
-          m_notices.push_back(Error(table.name, "",
-                                    "foreign key '" + key.name +
-                                        "' is a second foreign key of "
-                                        "that name in the database"));
+        if (!keyNames.insert(LowerUtf8(key.name)).second) {
+          m_notices.push_back(MakeNotice(Notice::Level::kError, table.name, "",
+                                         "foreign key '" + key.name +
+                                             "' is a second foreign key of "
+                                             "that name in the database"));
         }
       }
       Keys(edited);
@@ -72,9 +67,9 @@ class Checker {
     // The driver's own characters are the library's check (CheckDescriptions).
     const NameFault fault = CheckName(name, m_fits);
     if (fault == NameFault::kNone) return;
-    m_notices.push_back(Error(table, column,
-                              std::string("the ") + what + " name '" + name + "' " +
-                                  DescribeNameFault(fault) + "; MySQL refuses it"));
+    m_notices.push_back(MakeNotice(Notice::Level::kError, table, column,
+                                   std::string("the ") + what + " name '" + name + "' " +
+                                       DescribeNameFault(fault) + "; MySQL refuses it"));
   }
 
   void Keys(const EditedTable& edited) {
@@ -87,23 +82,25 @@ class Checker {
         const ColumnPlan& column = table.columns[static_cast<size_t>(part.column)];
         const MySqlType& type = column.type;
         if (part.subPart == 0 && IsLobType(type)) {
-          m_notices.push_back(Error(table.name, column.name,
-                                    label + " needs a key length over a " + type.keyword +
-                                        " column; give the column a VARCHAR or VARBINARY type"));
+          m_notices.push_back(
+              MakeNotice(Notice::Level::kError, table.name, column.name,
+                         label + " needs a key length over a " + type.keyword +
+                             " column; give the column a VARCHAR or VARBINARY type"));
         } else if (part.subPart > 0 &&
                    (!type.IsString() || (!IsLobType(type) && part.subPart > type.length))) {
-          m_notices.push_back(Error(table.name, column.name,
-                                    label + " keys the first " + std::to_string(part.subPart) +
-                                        " characters, which " + type.TypeText() + " cannot give"));
+          m_notices.push_back(MakeNotice(Notice::Level::kError, table.name, column.name,
+                                         label + " keys the first " + std::to_string(part.subPart) +
+                                             " characters, which " + type.TypeText() +
+                                             " cannot give"));
         }
         const int64_t perChar = type.kind == MySqlKind::kText ? CharBytes(type, edited.charset) : 1;
         bytes += part.subPart > 0 ? part.subPart * perChar : KeyBytes(type, edited.charset);
       }
       if (bytes > edited.engine.maxKeyBytes) {
-        m_notices.push_back(Error(table.name, "",
-                                  label + " takes " + std::to_string(bytes) + " bytes; " +
-                                      edited.engine.name + " keys take at most " +
-                                      std::to_string(edited.engine.maxKeyBytes)));
+        m_notices.push_back(MakeNotice(Notice::Level::kError, table.name, "",
+                                       label + " takes " + std::to_string(bytes) + " bytes; " +
+                                           edited.engine.name + " keys take at most " +
+                                           std::to_string(edited.engine.maxKeyBytes)));
       }
     }
   }
@@ -146,11 +143,11 @@ class Checker {
         parentColumns.push_back(p);
         const ColumnPlan& referenced = parent->table->columns[static_cast<size_t>(p)];
         if (!Pairs(column.type, edited.charset, referenced.type, parent->charset)) {
-          m_notices.push_back(
-              Error(table.name, column.name,
-                    "foreign key '" + key.name + "' pairs this " + column.type.TypeText() +
-                        " column with " + parent->table->name + "." + referenced.name + ", a " +
-                        referenced.type.TypeText() + " column; MySQL needs types of one kind"));
+          m_notices.push_back(MakeNotice(
+              Notice::Level::kError, table.name, column.name,
+              "foreign key '" + key.name + "' pairs this " + column.type.TypeText() +
+                  " column with " + parent->table->name + "." + referenced.name + ", a " +
+                  referenced.type.TypeText() + " column; MySQL needs types of one kind"));
         }
       }
       const bool indexed = std::any_of(parent->table->indexes.begin(), parent->table->indexes.end(),
@@ -162,9 +159,9 @@ class Checker {
                                          return true;
                                        });
       if (!indexed) {
-        m_notices.push_back(Error(table.name, "",
-                                  "foreign key '" + key.name + "' refers to columns of " +
-                                      parent->table->name + " that the plan gives no index"));
+        m_notices.push_back(MakeNotice(Notice::Level::kError, table.name, "",
+                                       "foreign key '" + key.name + "' refers to columns of " +
+                                           parent->table->name + " that the plan gives no index"));
       }
     }
   }
@@ -175,10 +172,10 @@ class Checker {
       bytes += IsLobType(column.type) ? 12 : RowBytes(column.type, edited.charset);
     }
     if (bytes > kMaxRowBytes) {
-      m_notices.push_back(Error(edited.table->name, "",
-                                "rows take up to " + std::to_string(bytes) +
-                                    " bytes with the plan's types; MySQL takes at most " +
-                                    std::to_string(kMaxRowBytes)));
+      m_notices.push_back(MakeNotice(Notice::Level::kError, edited.table->name, "",
+                                     "rows take up to " + std::to_string(bytes) +
+                                         " bytes with the plan's types; MySQL takes at most " +
+                                         std::to_string(kMaxRowBytes)));
     }
   }
 
@@ -189,8 +186,8 @@ class Checker {
 
 }  // namespace
 
-std::vector<Notice> CheckEditedPlan(const std::vector<EditedTable>& tables,
-                                    const std::function<bool(std::string_view)>& fitsScript) {
+std::vector<Notice> ValidateEditedPlan(const std::vector<EditedTable>& tables,
+                                       const std::function<bool(std::string_view)>& fitsScript) {
   return Checker(tables, fitsScript).Run();
 }
 

@@ -1,5 +1,5 @@
 // Command-line parsing and the help text.
-#include "zvdump/run/Options.h"
+#include "zvdump/app/OptionParser.h"
 
 #include <algorithm>
 #include <string_view>

@@ -11,7 +11,7 @@ namespace zvdump {
 // the summary go to `out`; errors, and the progress on a terminal, to `err`.
 // Returns the exit code: 0 done, 1 the conversion failed, 2 a wrong command
 // line.
-int RunCommandLine(const std::vector<std::string>& arguments, std::FILE* out, std::FILE* err);
+int RunProgram(const std::vector<std::string>& arguments, std::FILE* out, std::FILE* err);
 
 // Loads the driver library's string table from the resource file next to the
 // loaded library, or else the table compiled into it (ZVMySQLDumpInit with an

@@ -21,7 +21,7 @@ struct EditedTable {
 
 // Error notices, naming table, column and key, for every fault of `tables`
 // (the characters the driver refuses in names are left to its own check).
-std::vector<Notice> CheckEditedPlan(const std::vector<EditedTable>& tables,
-                                    const std::function<bool(std::string_view)>& fitsScript);
+std::vector<Notice> ValidateEditedPlan(const std::vector<EditedTable>& tables,
+                                       const std::function<bool(std::string_view)>& fitsScript);
 
 }  // namespace zvdump

@@ -1,4 +1,4 @@
-#include "zvdump/run/Options.h"
+#include "zvdump/app/OptionParser.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The program as a user meets it: exit codes, one-line messages, help and
 // version, in the process and through the built executable.
-#include "zvdump/app/CommandLine.h"
+#include "zvdump/app/Program.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@
 #include "support/ProgramRun.h"
 #include "support/SqliteFixture.h"
 #include "support/ZVFileSizeLimit.h"
-#include "zvdump/run/Options.h"
+#include "zvdump/app/OptionParser.h"
 
 namespace zvdump {
 namespace {
@@ -39,7 +39,7 @@ Ran RunZvdump(const std::vector<std::string>& arguments) {
   std::FILE* out = std::tmpfile();
   std::FILE* err = std::tmpfile();
   Ran ran;
-  ran.code = RunCommandLine(arguments, out, err);
+  ran.code = RunProgram(arguments, out, err);
   ran.out = ReadBack(out);
   ran.err = ReadBack(err);
   return ran;
