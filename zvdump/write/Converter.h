@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "zvdump/run/Progress.h"
-#include "zvdump/run/RunTotals.h"
 #include "zvdump/plan/Plan.h"
 #include "zvdump/run/Options.h"
+#include "zvdump/run/Progress.h"
+#include "zvdump/run/RunTotals.h"
 
 namespace zvdump {
 

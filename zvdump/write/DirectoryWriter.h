@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "ZVCoreMySQLDump/mysql/ZVMySQLDumpDatabaseInfo.h"
-#include "zvdump/run/Progress.h"
-#include "zvdump/run/RunTotals.h"
 #include "zvdump/output/DumpDirectory.h"
 #include "zvdump/plan/Plan.h"
 #include "zvdump/run/Options.h"
+#include "zvdump/run/Progress.h"
+#include "zvdump/run/RunTotals.h"
 #include "zvdump/source/SqliteSource.h"
 #include "zvdump/text/ValueText.h"
 
