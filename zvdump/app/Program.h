@@ -1,4 +1,14 @@
 // The zvdump program: its command line, what it prints and its exit codes.
+//
+// README: app/ is the outermost stage. It takes the words of the command
+// line, reads them into the options every stage shares (OptionParser.h),
+// loads the driver library's strings, and hands the options to one
+// conversion (write/Converter.h) or to several sources in one script
+// (MultiConvert.h). It gives the user what they read: one line per error,
+// the summary with its notices grouped (Summary.h), the JSON report, and the
+// exit code. It never plans or writes SQL itself, and no other stage
+// includes it: the stages report through run/ (notices, totals, progress),
+// and only this stage turns that into text.
 #pragma once
 
 #include <cstdio>

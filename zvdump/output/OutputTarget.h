@@ -1,3 +1,10 @@
+// README: output/ takes the bytes the writers make and gives them a place:
+// a script file, the standard output, a device, or a dump directory
+// (DumpDirectory.h, DumpFileNames.h), compressed on the way where asked
+// (CompressingPipe.h), with the signals that end a run undoing what it began
+// (Interrupts.h). It never changes the bytes it is given, never replaces a
+// file before the run succeeded, and never writes over the source.
+//
 // Where the script goes, and the promise that a run which fails or is
 // interrupted leaves it as it was.
 //

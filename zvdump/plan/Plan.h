@@ -1,5 +1,18 @@
 // The conversion plan: for every table the MySQL columns, keys and foreign
 // keys the script will create, and the notices the summary reports.
+//
+// README: plan/ takes the schema (source/), what the scan found (scan/) and
+// the options, and gives a DatabasePlan: names MySQL and the driver take
+// (Renamer.h, NameCheck.h), a type for every column that holds each stored
+// value unchanged (TypeMapper.h, CharsetRepertoires.h), defaults
+// (DefaultMapper.h, DefaultTranslation.h), keys MySQL can build
+// (KeyPlanner.h), collations with SQLite's meaning (CollationPlanner.h), and
+// the CHECK constraints, triggers and views whose MySQL form means the same
+// (CheckPlanner.h, TriggerPlanner.h, ViewPlanner.h), all within MySQL's
+// limits (MySqlLimits.h); then the library's descriptions of it
+// (PlanDescriptions.h). Whatever has no equal form is reported as a notice,
+// never approximated. It writes nothing: an error notice stops the run
+// before the output is touched.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,11 @@
+// README: planfile/ takes a plan (plan/) and gives a file to edit, then
+// takes the edited file back and gives the plan it describes, checked again
+// against the source's data (PlanEdits.h, PlanValidation.h). The JSON store
+// (ZVJsonSerializer.h) and the types a file may name (PlanTypes.h) live here.
+// An edited file is held to the promises of a fresh plan: a type the data no
+// longer fits, a name MySQL refuses or a key it cannot build is refused with
+// the reason, before anything is written.
+//
 // The plan file of zvdump: the library's descriptions of a conversion saved
 // through its own Serialize into the JSON store, with zvdump's decisions
 // (column types, nullability, defaults, keys and the reasons) in sections of

@@ -1,4 +1,12 @@
-// The command line of zvdump: `zvdump convert SOURCE.db -o OUT.sql [options]`.
+// What a conversion is asked to do, with every option's default.
+//
+// README: run/ holds what every stage shares and nothing that belongs to
+// one: the options (this header; the command line reads them in
+// app/OptionParser.h), the totals and written tables a run counts
+// (RunTotals.h), the progress line the row path reports to (Progress.h), the
+// error that ends a conversion after the plan (ConversionError.h), and the
+// helper that runs work table by table on a few threads (TableThreads.h).
+// Any stage may include run/; run/ includes none of them (only text/).
 #pragma once
 
 #include <cstddef>

@@ -1,3 +1,11 @@
+// README: scan/ takes the source's tables (source/SqliteSource.h) and gives,
+// for each, what its stored values are: per column the storage classes met,
+// the longest texts and blobs, the ranges of numbers, the widest statement a
+// row needs (ColumnStats.h), and, on the plan's request, answers the counts
+// cannot give, such as whether a key would refuse two rows (SourceProbes.h).
+// It reads and never changes the source, and it decides nothing: the plan
+// turns what it finds into MySQL types and keys.
+//
 // The scan of every table to convert, on several connections at once where
 // that is safe: small tables are read on the source's connection first, then
 // each large rowid table is cut into rowid ranges, and worker threads scan the

@@ -1,5 +1,10 @@
 // UTF-8 text as the host meets it in SQLite: a scan that judges it as MySQL
 // will, and case handling over the shared wide-string helpers.
+//
+// README: text/ holds the text rules every stage uses and none owns: UTF-8
+// judged as MySQL judges it (this header), how a stored value becomes the
+// text of a literal (ValueText.h), and the date and time texts MySQL gives
+// back unchanged (TemporalText.h). It knows nothing of tables or plans.
 #pragma once
 
 #include <cstdint>
