@@ -115,6 +115,18 @@ std::string KnownCharsets() {
   return names;
 }
 
+const std::string& CollationName(const CharsetInfo& charset, TextCollation collation) {
+  switch (collation) {
+    case TextCollation::kNoCase:
+      return charset.noCaseCollation;
+    case TextCollation::kRtrim:
+      return charset.padBinaryCollation;
+    case TextCollation::kBinary:
+      break;
+  }
+  return charset.binaryCollation;
+}
+
 std::string KnownEngines() {
   std::string names;
   for (const auto& row : kEngines) names += (names.empty() ? "" : ", ") + std::string(row.name);

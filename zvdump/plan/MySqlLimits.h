@@ -8,6 +8,10 @@
 
 namespace zvdump {
 
+// How a text column compares: byte by byte (SQLite's BINARY), ignoring ASCII
+// case (NOCASE) or ignoring trailing blanks (RTRIM).
+enum class TextCollation { kBinary, kNoCase, kRtrim };
+
 // A character set as the server knows it.
 struct CharsetInfo {
   std::string name;                  // as the server names it ("utf8mb4")
@@ -26,6 +30,11 @@ struct CharsetInfo {
 CharsetInfo LookupCharset(std::string_view name);
 // The names LookupCharset knows, ", "-separated, for a message.
 std::string KnownCharsets();
+
+// The collation of `charset` that compares as SQLite's `collation` does: the
+// one place where a SQLite collation becomes a MySQL collation's name. Empty
+// when the set has none.
+const std::string& CollationName(const CharsetInfo& charset, TextCollation collation);
 
 // What an engine allows: the longest key in bytes and whether InnoDB's limit on
 // the inline part of a row applies.

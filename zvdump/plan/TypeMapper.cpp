@@ -183,9 +183,7 @@ std::string MySqlType::Modifiers(const CharsetInfo& table) const {
   if (isUnsigned) return "UNSIGNED";
   if (kind != MySqlKind::kText) return "";
   const CharsetInfo own = charset.empty() ? table : LookupCharset(charset);
-  const std::string& chosen = collation == TextCollation::kNoCase  ? own.noCaseCollation
-                              : collation == TextCollation::kRtrim ? own.padBinaryCollation
-                                                                   : own.binaryCollation;
+  const std::string& chosen = CollationName(own, collation);
   const std::string collate = chosen.empty() ? "" : "COLLATE " + chosen;
   if (!charset.empty()) return "CHARACTER SET " + own.name + (collate.empty() ? "" : " ") + collate;
   return collate;

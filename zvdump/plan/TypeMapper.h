@@ -26,10 +26,6 @@ enum class MySqlKind {
   kBinary
 };
 
-// How a text column compares: byte by byte (SQLite's BINARY), ignoring ASCII
-// case (NOCASE) or ignoring trailing blanks (RTRIM).
-enum class TextCollation { kBinary, kNoCase, kRtrim };
-
 struct MySqlType {
   MySqlKind kind = MySqlKind::kText;
   std::string keyword;  // BIGINT, TINYINT, DECIMAL, DOUBLE, DATE, VARCHAR, LONGTEXT, VARBINARY, ...
