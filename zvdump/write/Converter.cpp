@@ -14,8 +14,6 @@
 #include "ZVCoreMySQLDump/module/ZVMySQLDumpException.h"
 #include "ZVCoreMySQLDump/module/ZVMySQLDumpModule.h"
 #include "ZVCoreMySQLDump/mysql/ZVMySQLDumpTableInfo.h"
-#include "ZVCoreMySQLDump/writers/ZVMySQLDumpRecordset.h"
-#include "ZVCoreMySQLDump/writers/ZVMySQLDumpTable.h"
 #include "ZVCoreMySQLDump/writers/ZVMySQLDumpTableSet.h"
 #include "ZVCoreMySQLDump/writers/ZVSqlText.h"
 #include "core/ZVIndexInfo.h"
@@ -38,8 +36,11 @@
 #include "zvdump/source/SqliteSource.h"
 #include "zvdump/text/Utf8Text.h"
 #include "zvdump/write/DirectoryWriter.h"
+#include "zvdump/write/DriverMessage.h"
 #include "zvdump/write/RowCopier.h"
 #include "zvdump/write/ScriptFrame.h"
+#include "zvdump/write/TableRows.h"
+#include "zvdump/write/TableStatements.h"
 #include "zvdump/write/ViewWriter.h"
 
 namespace zvdump {
@@ -55,16 +56,6 @@ constexpr char16_t kNoDatabase[] = u"(none)";
 constexpr size_t kScriptBufferBytes = 256 * 1024;
 // The source connection's page cache in KiB.
 constexpr int kSourceCacheKiB = 256;
-
-std::u16string Wide(const std::string& text) {
-  return zv::Utf8ToUtf16(text);
-}
-
-// The cause alone: the message's own "Error: " would repeat what the line says.
-std::string MessageOf(CZVMySQLDumpException& error) {
-  const std::u16string cause = error.GetErrString();
-  return zv::Utf16ToUtf8(cause.empty() ? error.GetErrMessage() : cause);
-}
 
 // Whether a valid UTF-8 text survives Windows-1252: a character the page
 // lacks becomes "?", so the question marks would grow.
@@ -109,8 +100,9 @@ class Conversion {
   // Reads the source and makes the plan and its descriptions; false when
   // something stops the conversion before anything is written.
   bool Prepare();
-  // `zvdump plan`: saves the prepared plan; false when a script is to be written.
-  bool SavedPlan();
+  // For `zvdump plan`: saves the prepared plan and commits it, true; false
+  // when a script is to be written instead.
+  bool SavePlan();
   // Sorts `notices` into the result's errors and notices; true when there is
   // no error.
   bool Stop(std::vector<Notice> notices);
@@ -163,7 +155,7 @@ ConversionResult Conversion::Run() {
       m_target =
           std::make_unique<OutputTarget>(m_options.output, m_options.source, m_options.append);
     }
-    if (!m_directory && Prepare() && !SavedPlan()) {
+    if (!m_directory && Prepare() && !SavePlan()) {
       const int64_t before = Target().BytesWritten();
       WriteScript(m_options.output);
       if (!m_shared) m_target->Commit();
@@ -171,7 +163,7 @@ ConversionResult Conversion::Run() {
       m_result.ok = true;
     }
   } catch (CZVMySQLDumpException& error) {
-    m_result.error = MessageOf(error);
+    m_result.error = DriverMessage(error);
   } catch (const std::bad_alloc&) {
     m_result.error = "out of memory";
   } catch (const std::exception& error) {
@@ -303,7 +295,7 @@ bool Conversion::Prepare() {
   return Stop(std::move(notices));
 }
 
-bool Conversion::SavedPlan() {
+bool Conversion::SavePlan() {
   if (!m_options.savePlan) return false;
   WritePlanFile(Target().Descriptor(), m_options.output, m_plan, *m_descriptions, m_options,
                 m_result.notices);
@@ -324,12 +316,12 @@ bool Conversion::Stop(std::vector<Notice> notices) {
 }
 
 void Conversion::OutputFailed(CZVMySQLDumpException& error) const {
-  throw ConversionError("cannot write '" + m_options.output + "': " + MessageOf(error));
+  throw ConversionError("cannot write '" + m_options.output + "': " + DriverMessage(error));
 }
 
 void Conversion::Execute(CZVMySQLDumpCommand& command, const std::string& statement) {
   try {
-    command.ExecuteSQL(Wide(statement));
+    command.ExecuteSQL(zv::Utf8ToUtf16(statement));
   } catch (CZVMySQLDumpException& error) {
     OutputFailed(error);
   }
@@ -345,18 +337,20 @@ void Conversion::OpenScript(CZVMySQLDumpDatabaseConnection& connection,
   try {
     // A continued script names its database, so that Create keeps the file.
     if (m_options.append) {
-      connection.Create(Wide(m_options.database), Wide(path), lineFeed, quoteNames, comments);
+      connection.Create(zv::Utf8ToUtf16(m_options.database), zv::Utf8ToUtf16(path), lineFeed,
+                        quoteNames, comments);
       return;
     }
-    connection.Create(u"", Wide(path), lineFeed, quoteNames, 0);
+    connection.Create(u"", zv::Utf8ToUtf16(path), lineFeed, quoteNames, 0);
     if (!comments) return;
     // The header names the script by its final name, not by the partial
     // file's: it is written here from the library's own text, and the script
     // is then continued with the comments on.
     command.ExecuteSQL(zv::FormatCommentTemplate(LoadResourceString(kScriptHeaderText),
-                                                 Wide(m_options.output), lineFeed));
-    connection.Create(m_options.database.empty() ? kNoDatabase : Wide(m_options.database),
-                      Wide(path), lineFeed, quoteNames, comments);
+                                                 zv::Utf8ToUtf16(m_options.output), lineFeed));
+    connection.Create(
+        m_options.database.empty() ? kNoDatabase : zv::Utf8ToUtf16(m_options.database),
+        zv::Utf8ToUtf16(path), lineFeed, quoteNames, comments);
   } catch (CZVMySQLDumpException& error) {
     OutputFailed(error);
   }
@@ -421,12 +415,12 @@ void Conversion::WriteDatabaseStatements(CZVMySQLDumpDatabaseConnection& connect
   const std::string& name = m_options.database;
   if (name.empty()) return;
   try {
-    if (m_options.dropDatabase) connection.DeleteDB(Wide(name));
+    if (m_options.dropDatabase) connection.DeleteDB(zv::Utf8ToUtf16(name));
     // A continued script only selects the database, unless it was dropped.
     if (!m_options.append || m_options.dropDatabase) {
-      connection.NewDB(Wide(name));
+      connection.NewDB(zv::Utf8ToUtf16(name));
     } else {
-      connection.SelectDB(Wide(name));
+      connection.SelectDB(zv::Utf8ToUtf16(name));
     }
   } catch (CZVMySQLDumpException& error) {
     OutputFailed(error);
@@ -442,40 +436,26 @@ void Conversion::WriteTable(CZVMySQLDumpTableSet& tableSet, CZVMySQLDumpCommand&
       if (!m_options.noDropTable) tableSet.RemoveTable(table.GetName(), 0);
       tableSet.AddTableEx(&table, 0);
       for (const CheckPlan& check : plan.checks) {
-        command.ExecuteSQL(u"ALTER TABLE " + zv::QuoteIdentifier(table.GetName()) +
-                           u" ADD CONSTRAINT " + zv::QuoteIdentifier(Wide(check.name)) +
-                           u" CHECK (" + Wide(check.expression) + u");");
+        command.ExecuteSQL(AddCheckStatement(table.GetName(), check));
       }
     } else {
-      // The rows need the table in the connection's description, as
-      // AddTableEx would record it, but without its statement.
-      CZVDatabaseInfo* recorded = tableSet.GetDatabaseConnection()->GetDatabaseInfo();
-      auto copy = std::make_unique<CZVMySQLDumpTableInfo>(table, 1);
-      copy->SetDatabaseInfo(recorded);
-      recorded->Tables.push_back(std::move(copy));
+      RecordTable(*tableSet.GetDatabaseConnection(), table);
     }
     if (!m_options.noData) WriteRows(tableSet, command, t, ahead);
     if (plan.autoIncrementStart > 0) {
-      command.ExecuteSQL(u"ALTER TABLE " + zv::QuoteIdentifier(table.GetName()) +
-                         u" AUTO_INCREMENT=" + zv::FromInt(plan.autoIncrementStart) + u";");
+      command.ExecuteSQL(AutoIncrementStatement(table.GetName(), plan.autoIncrementStart));
     }
     // After the rows, which SQLite's triggers did not see either; the stock
-    // client needs another delimiter for a body of several statements.
-    if (!m_options.noCreate && !plan.triggers.empty()) {
-      command.ExecuteSQL(u"DELIMITER ;;");
-      for (const TriggerPlan& trigger : plan.triggers) {
-        // DROP TABLE took the table's old triggers with it; a table kept
-        // from before may still have them.
-        if (m_options.noDropTable) {
-          command.ExecuteSQL(u"DROP TRIGGER IF EXISTS " + zv::QuoteIdentifier(Wide(trigger.name)) +
-                             u";;");
-        }
-        command.ExecuteSQL(Wide(trigger.statement) + u";;");
+    // client needs another delimiter for a body of several statements. DROP
+    // TABLE took the table's old triggers with it.
+    if (!m_options.noCreate) {
+      for (const std::u16string& statement :
+           TriggerStatements(plan.triggers, m_options.noDropTable, TriggerEnds::kDelimiter)) {
+        command.ExecuteSQL(statement);
       }
-      command.ExecuteSQL(u"DELIMITER ;");
     }
   } catch (CZVMySQLDumpException& error) {
-    throw ConversionError("table '" + plan.name + "': " + MessageOf(error));
+    throw ConversionError("table '" + plan.name + "': " + DriverMessage(error));
   }
   ++m_result.totals.tables;
   m_result.tables.push_back(
@@ -485,28 +465,27 @@ void Conversion::WriteTable(CZVMySQLDumpTableSet& tableSet, CZVMySQLDumpCommand&
 void Conversion::WriteRows(CZVMySQLDumpTableSet& tableSet, CZVMySQLDumpCommand& command, size_t t,
                            RowsAhead& ahead) {
   const TablePlan& plan = m_plan.tables[t];
-  auto& table = static_cast<CZVMySQLDumpTableInfo&>(*m_descriptions->Tables[t]);
-  CZVMySQLDumpTable writer;
-  writer.Create(&tableSet, table.GetName());
-  CZVMySQLDumpRecordset rows;
-  rows.Create(&writer, 0);
-  if (m_options.extendedInsert) {
-    rows.SetExtendedInsert(m_options.statementBytes, m_options.rowsPerStatement);
-  }
+  const auto& table = static_cast<const CZVMySQLDumpTableInfo&>(*m_descriptions->Tables[t]);
+  TableRowsInput input{
+      .tableSet = tableSet,
+      .table = table,
+      .plan = plan,
+      .page = m_page,
+      .options = m_options,
+      .source = *m_source,
+      .progress = m_progress,
+      .execute = [&command](const std::u16string& statement) { command.ExecuteSQL(statement); },
+      .ahead = &ahead,
+      .aheadIndex = t};
   // Outside the transaction, which an ALTER TABLE would end. A table kept
   // from before (--no-create) has an engine the script does not know.
-  const bool deferKeys = !m_options.noCreate && plan.rows > 0 && DefersKeys(table);
-  const auto keys = [&](const char16_t* what) {
-    command.ExecuteSQL(u"ALTER TABLE " + zv::QuoteIdentifier(table.GetName()) + what);
-  };
-  if (deferKeys) keys(u" DISABLE KEYS;");
-  command.ExecuteSQL(Wide(BeginRowsStatement()));
-  RowCopier copier(plan, m_page);
-  if (!ahead.Copy(t, copier, rows, m_progress)) copier.Copy(*m_source, rows, m_progress);
-  command.ExecuteSQL(Wide(EndRowsStatement()));
-  if (deferKeys) keys(u" ENABLE KEYS;");
-  m_result.totals.rows += copier.Rows();
-  m_result.totals.nulledValues += copier.NulledValues();
+  if (!m_options.noCreate && plan.rows > 0 && DefersKeys(table)) {
+    input.before.push_back(DisableKeysStatement(table.GetName()));
+    input.after.push_back(EnableKeysStatement(table.GetName()));
+  }
+  const RowsWritten written = WriteTableRows(input);
+  m_result.totals.rows += written.rows;
+  m_result.totals.nulledValues += written.nulled;
 }
 
 // Set by LeaveConversionsToExit.

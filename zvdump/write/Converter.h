@@ -1,8 +1,22 @@
-// A whole conversion, driven the way the host drives the driver library: the
-// SQLite source is read, scanned and planned, the plan becomes the library's
-// descriptions and is checked, then the script is written through the
-// connection, the table set, a table and a row writer per table, and the
-// command for the host's own statements.
+// --- The write stage -----------------------------------------------------
+// A whole conversion, driven the way the host drives the driver library.
+// Convert runs the stages before this one (the SQLite source read and
+// scanned, the plan made and a saved plan's decisions applied, the plan made
+// into the library's descriptions and checked) and then writes. What the
+// write stage takes is the plan and its descriptions, the source's rows
+// (read under one read transaction, in rowid ranges on several threads for
+// a large table) and an output target: a script file (OutputTarget.h) or a
+// dump directory (DumpDirectory.h). What it gives is the script or the dump
+// directory, written through the driver library: its connection writes
+// CREATE DATABASE, the table set DROP and CREATE TABLE, a row writer per
+// table the INSERTs (TableRows.h), the view writer the views (ViewWriter.h),
+// and the command the host's own statements: the session frame
+// (ScriptFrame.h), the ALTER TABLE statements and the triggers
+// (TableStatements.h). It never decides a type, a table's or a column's
+// name, or a value's form: the plan and its descriptions do, and an object
+// the plan leaves out is not written. It never writes outside its output
+// target, and a target looks complete only once everything is written.
+// -------------------------------------------------------------------------
 #pragma once
 
 #include <string>

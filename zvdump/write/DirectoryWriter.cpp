@@ -21,8 +21,6 @@
 #include "ZVCoreMySQLDump/connection/ZVMySQLDumpDatabaseConnection.h"
 #include "ZVCoreMySQLDump/module/ZVMySQLDumpException.h"
 #include "ZVCoreMySQLDump/mysql/ZVMySQLDumpTableInfo.h"
-#include "ZVCoreMySQLDump/writers/ZVMySQLDumpRecordset.h"
-#include "ZVCoreMySQLDump/writers/ZVMySQLDumpTable.h"
 #include "ZVCoreMySQLDump/writers/ZVMySQLDumpTableSet.h"
 #include "ZVCoreMySQLDump/writers/ZVSqlText.h"
 #include "core/ZVFieldInfo.h"
@@ -36,8 +34,10 @@
 #include "zvdump/run/ConversionError.h"
 #include "zvdump/run/TableThreads.h"
 #include "zvdump/scan/TableScan.h"
-#include "zvdump/write/RowCopier.h"
+#include "zvdump/write/DriverMessage.h"
 #include "zvdump/write/ScriptFrame.h"
+#include "zvdump/write/TableRows.h"
+#include "zvdump/write/TableStatements.h"
 #include "zvdump/write/ViewWriter.h"
 
 namespace zvdump {
@@ -47,7 +47,7 @@ namespace {
 // whole on any write error).
 constexpr size_t kFileBufferBytes = 256 * 1024;
 constexpr size_t kDefaultChunkRows = 100000;
-constexpr char kUniqueChecksOn[] = "SET UNIQUE_CHECKS=1;";
+constexpr char16_t kUniqueChecksOn[] = u"SET UNIQUE_CHECKS=1;";
 // Chunks are written on at most this many threads.
 constexpr unsigned kMostWorkers = 8;
 // A worker's page cache in KiB: it reads each page once.
@@ -55,15 +55,6 @@ constexpr int kWorkerCacheKiB = 256;
 // The continued script of a file names a database; this one stands in for
 // the connection's own use.
 constexpr char16_t kContinued[] = u"(dump)";
-
-std::u16string Wide(const std::string& text) {
-  return zv::Utf8ToUtf16(text);
-}
-
-std::string MessageOf(CZVMySQLDumpException& error) {
-  const std::u16string cause = error.GetErrString();
-  return zv::Utf16ToUtf8(cause.empty() ? error.GetErrMessage() : cause);
-}
 
 std::string LocalTime(std::time_t when) {
   std::tm parts = {};
@@ -93,9 +84,9 @@ class DumpFile {
     try {
       // No header naming the file: its name says what it is. Continuing the
       // (empty) script turns the banners on without it.
-      m_connection.Create(u"", Wide(m_name), lineFeed, quoteNames, 0);
+      m_connection.Create(u"", zv::Utf8ToUtf16(m_name), lineFeed, quoteNames, 0);
       if (!options.noComments) {
-        m_connection.Create(kContinued, Wide(m_name), lineFeed, quoteNames, 1);
+        m_connection.Create(kContinued, zv::Utf8ToUtf16(m_name), lineFeed, quoteNames, 1);
       }
       if (m_framed) {
         for (const std::string& statement : HeaderStatements(options.encoding)) Execute(statement);
@@ -114,13 +105,14 @@ class DumpFile {
   CZVMySQLDumpCommand& Command() { return m_command; }
   const std::string& Shown() const { return m_shown; }
 
-  void Execute(const std::string& statement) {
+  void Execute(const std::u16string& statement) {
     try {
-      m_command.ExecuteSQL(Wide(statement));
+      m_command.ExecuteSQL(statement);
     } catch (CZVMySQLDumpException& error) {
       Failed(error);
     }
   }
+  void Execute(const std::string& statement) { Execute(zv::Utf8ToUtf16(statement)); }
 
   // The frame's end, then the file to the disk and closed.
   void Finish() {
@@ -140,7 +132,7 @@ class DumpFile {
   }
 
   [[noreturn]] void Failed(CZVMySQLDumpException& error) const {
-    throw ConversionError("cannot write '" + m_shown + "': " + MessageOf(error));
+    throw ConversionError("cannot write '" + m_shown + "': " + DriverMessage(error));
   }
 
  private:
@@ -243,7 +235,7 @@ void DirectoryWriting::Run() {
 void DirectoryWriting::WriteSchemaCreate() {
   DumpFile file(m_directory, m_names.SchemaCreate(), m_options, false);
   try {
-    file.Connection().NewDB(Wide(m_database));
+    file.Connection().NewDB(zv::Utf8ToUtf16(m_database));
   } catch (CZVMySQLDumpException& error) {
     file.Failed(error);
   }
@@ -260,30 +252,24 @@ void DirectoryWriting::WriteTableSchema(size_t t) {
     if (!m_options.noDropTable) tableSet.RemoveTable(table.GetName(), 0);
     tableSet.AddTableEx(&table, 0);
     for (const CheckPlan& check : plan.checks) {
-      file.Command().ExecuteSQL(u"ALTER TABLE " + zv::QuoteIdentifier(table.GetName()) +
-                                u" ADD CONSTRAINT " + zv::QuoteIdentifier(Wide(check.name)) +
-                                u" CHECK (" + Wide(check.expression) + u");");
+      file.Command().ExecuteSQL(AddCheckStatement(table.GetName(), check));
     }
     if (plan.autoIncrementStart > 0) {
-      file.Command().ExecuteSQL(u"ALTER TABLE " + zv::QuoteIdentifier(table.GetName()) +
-                                u" AUTO_INCREMENT=" + zv::FromInt(plan.autoIncrementStart) + u";");
+      file.Command().ExecuteSQL(AutoIncrementStatement(table.GetName(), plan.autoIncrementStart));
     }
   } catch (CZVMySQLDumpException& error) {
     throw ConversionError("table '" + plan.name + "' ('" + file.Shown() +
-                          "'): " + MessageOf(error));
+                          "'): " + DriverMessage(error));
   }
   file.Finish();
   if (plan.triggers.empty()) return;
   // myloader makes them after the rows, as the script does; it takes a
   // statement to its line's last ";", so each trigger stands on one line
-  // (its body has no line feed) and needs no other delimiter.
+  // and needs no other delimiter.
   DumpFile triggers(m_directory, m_names.Triggers(plan.name, t), m_options, true);
-  for (const TriggerPlan& trigger : plan.triggers) {
-    if (m_options.noDropTable) {
-      triggers.Execute("DROP TRIGGER IF EXISTS " +
-                       zv::Utf16ToUtf8(zv::QuoteIdentifier(Wide(trigger.name))) + ";");
-    }
-    triggers.Execute(trigger.statement + ";");
+  for (const std::u16string& statement :
+       TriggerStatements(plan.triggers, m_options.noDropTable, TriggerEnds::kLine)) {
+    triggers.Execute(statement);
   }
   triggers.Finish();
 }
@@ -296,15 +282,17 @@ void DirectoryWriting::WriteView(const CZVQueryInfo& view, size_t index) {
   const std::u16string quoted = zv::QuoteIdentifier(name);
   const SqliteView* source = nullptr;
   for (const SqliteView& candidate : m_input.source.Schema().viewDefinitions) {
-    if (Wide(candidate.name) == view.GetSrcName()) source = &candidate;
+    if (zv::Utf8ToUtf16(candidate.name) == view.GetSrcName()) source = &candidate;
   }
   if (!source || source->columns.empty()) {
     throw ConversionError("view '" + zv::Utf16ToUtf8(name) + "': its columns are not known");
   }
-  for (const std::string& column : source->columns) RefuseLineFeeds(Wide(column), "the column");
+  for (const std::string& column : source->columns) {
+    RefuseLineFeeds(zv::Utf8ToUtf16(column), "the column");
+  }
   std::u16string standIn = u"CREATE TABLE " + quoted + u" (";
   for (size_t c = 0; c < source->columns.size(); ++c) {
-    const std::u16string column = Wide(source->columns[c]);
+    const std::u16string column = zv::Utf8ToUtf16(source->columns[c]);
     if (c > 0) standIn += u", ";
     standIn +=
         zv::QuoteIdentifier(m_options.lowerCase ? zv::ToLower(column) : column) + u" TINYINT NULL";
@@ -313,14 +301,12 @@ void DirectoryWriting::WriteView(const CZVQueryInfo& view, size_t index) {
   const std::string viewName = zv::Utf16ToUtf8(name);
   {
     DumpFile file(m_directory, m_names.TableSchema(viewName, index), m_options, true);
-    if (!m_options.noDropTable) {
-      file.Execute("DROP TABLE IF EXISTS " + zv::Utf16ToUtf8(quoted) + ";");
-    }
-    file.Execute(zv::Utf16ToUtf8(standIn));
+    if (!m_options.noDropTable) file.Execute(u"DROP TABLE IF EXISTS " + quoted + u";");
+    file.Execute(standIn);
     file.Finish();
   }
   DumpFile file(m_directory, m_names.ViewSchema(viewName, index), m_options, true);
-  file.Execute("DROP TABLE IF EXISTS " + zv::Utf16ToUtf8(quoted) + ";");
+  file.Execute(u"DROP TABLE IF EXISTS " + quoted + u";");
   try {
     CZVQueryInfo* one = const_cast<CZVQueryInfo*>(&view);
     m_totals.views += WriteViews({one}, file.Connection(), file.Command(), !m_options.noDropTable);
@@ -368,43 +354,38 @@ void DirectoryWriting::WriteChunk(SqliteSource& connection, const Chunk& chunk) 
   const TablePlan& plan = m_input.plan.tables[chunk.table];
   CZVMySQLDumpTableInfo& table = TableAt(chunk.table);
   DumpFile file(m_directory, m_names.Chunk(plan.name, chunk.table, chunk.number), m_options, true);
-  RowCopier copier(plan, m_input.page);
+  RowsWritten written;
   try {
-    // The rows need the table in the connection's description, as
-    // AddTableEx would record it, but without its statement.
-    CZVDatabaseInfo* recorded = file.Connection().GetDatabaseInfo();
-    auto copy = std::make_unique<CZVMySQLDumpTableInfo>(table, 1);
-    copy->SetDatabaseInfo(recorded);
-    recorded->Tables.push_back(std::move(copy));
+    RecordTable(file.Connection(), table);
     CZVMySQLDumpTableSet tableSet;
     tableSet.Create(&file.Connection());
-    CZVMySQLDumpTable writer;
-    writer.Create(&tableSet, table.GetName());
-    CZVMySQLDumpRecordset rows;
-    rows.Create(&writer, 0);
-    if (m_options.extendedInsert) {
-      rows.SetExtendedInsert(m_options.statementBytes, m_options.rowsPerStatement);
-    }
+    Progress quiet(nullptr, false);
     // With unique and foreign-key checks both off, MariaDB fills an empty
     // table in bulk under a lock of the whole table, and chunks of one table
     // loaded side by side then deadlock: the unique checks stay on here
     // (the frame's end restores the session's setting).
-    file.Execute(kUniqueChecksOn);
-    file.Execute(BeginRowsStatement());
-    Progress quiet(nullptr, false);
-    copier.Copy(connection, rows, quiet, chunk.rowids);
-    file.Execute(EndRowsStatement());
+    written = WriteTableRows(
+        {.tableSet = tableSet,
+         .table = table,
+         .plan = plan,
+         .page = m_input.page,
+         .options = m_options,
+         .source = connection,
+         .progress = quiet,
+         .execute = [&file](const std::u16string& statement) { file.Execute(statement); },
+         .rowids = chunk.rowids,
+         .before = {kUniqueChecksOn}});
   } catch (CZVMySQLDumpException& error) {
     throw ConversionError("table '" + plan.name + "' ('" + file.Shown() +
-                          "'): " + MessageOf(error));
+                          "'): " + DriverMessage(error));
   } catch (const ConversionError& error) {
     throw ConversionError("'" + file.Shown() + "': " + error.what());
   }
   file.Finish();
-  m_rowsDone += copier.Rows();
+  m_rowsDone += written.rows;
   std::lock_guard<std::mutex> lock(m_mutex);
-  m_totals.rows += copier.Rows();
-  m_totals.nulledValues += copier.NulledValues();
+  m_totals.rows += written.rows;
+  m_totals.nulledValues += written.nulled;
 }
 
 void DirectoryWriting::WriteChunks(const std::vector<Chunk>& chunks) {
@@ -471,8 +452,9 @@ void DirectoryWriting::WriteChunks(const std::vector<Chunk>& chunks) {
 void DirectoryWriting::WriteMetadata(std::time_t started) {
   DumpFile file(m_directory, m_names.Metadata(), m_options, false);
   try {
-    file.Connection().WriteQuery(u"Started dump at: " + Wide(LocalTime(started)));
-    file.Connection().WriteQuery(u"Finished dump at: " + Wide(LocalTime(std::time(nullptr))));
+    file.Connection().WriteQuery(u"Started dump at: " + zv::Utf8ToUtf16(LocalTime(started)));
+    file.Connection().WriteQuery(u"Finished dump at: " +
+                                 zv::Utf8ToUtf16(LocalTime(std::time(nullptr))));
   } catch (CZVMySQLDumpException& error) {
     file.Failed(error);
   }

@@ -1,4 +1,5 @@
-// Copying rows cell by cell into the row writer, reading ahead on a thread.
+// Reading rows cell by cell into batches of text on reader threads, and
+// writing the batches through the row writer.
 #include "zvdump/write/RowCopier.h"
 
 #include <algorithm>

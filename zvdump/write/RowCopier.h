@@ -1,8 +1,10 @@
 // Streams one table's rows from the source into the driver's row writer:
-// every cell becomes a typed value by its own storage class and its column.
-// Reader threads fill batches of values while the calling thread writes the
-// batches before them, so that reading and writing overlap; the values are
-// reused batch after batch, so that a row costs no allocation.
+// every cell is read as its text or bytes, by its own storage class and its
+// column, and the row writer's formatter makes the row's text straight from
+// those bytes, with no typed value in between. Reader threads fill batches of
+// that text while the calling thread writes the batches before them, so that
+// reading and writing overlap; the batches and the cells are reused batch
+// after batch, so that a row costs no allocation.
 #pragma once
 
 #include <condition_variable>
@@ -18,7 +20,6 @@
 
 #include "ZVCoreMySQLDump/module/ZVMySQLDumpException.h"
 #include "ZVCoreMySQLDump/writers/ZVMySQLDumpRecordset.h"
-#include "core/ZVVariant.h"
 #include "platform/ZVCodePage.h"
 #include "zvdump/plan/Plan.h"
 #include "zvdump/run/ConversionError.h"
@@ -47,13 +48,16 @@ class RowCopier {
   RowCopier& operator=(const RowCopier&) = delete;
 
   // Writes every row of the plan's table in `source` through the row writer
-  // (the text of each row made by AppendRowValues on a reader thread, then
-  // WriteRowValues; Flush at the end) and shows the progress. The rows are read on threads of their
-  // own meanwhile: one on `source`'s connection or, for a large rowid table whose siblings read the
-  // source's state (SqliteSource::SiblingsReadThisState), several on connections of their own over
-  // rowid ranges, written in rowid order. The row
-  // writer is used on the calling thread only. Throws ConversionError naming the table and row when
-  // a value cannot be kept or written; a reader's SqliteError passes.
+  // (the text of each row made by AppendRowValues on a reader thread, a
+  // batch of rows at a time written by WriteRowsValues; Flush at the end)
+  // and shows the progress. The rows are read on threads of their own
+  // meanwhile: one on `source`'s connection or, for a large rowid table
+  // whose siblings read the source's state
+  // (SqliteSource::SiblingsReadThisState), several on connections of their
+  // own over rowid ranges, written in rowid order; a small table is read on
+  // the calling thread (ReadsOnCaller). The row writer is used on the
+  // calling thread only. Throws ConversionError naming the table and row
+  // when a value cannot be kept or written; a reader's SqliteError passes.
   // With `rowids`, only the rows whose rowid lies in [first, second] are
   // written, read on one thread on `source` (a table with RowidBounds only).
   void Copy(SqliteSource& source, CZVMySQLDumpRecordset& rows, Progress& progress,

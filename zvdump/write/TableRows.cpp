@@ -1,0 +1,44 @@
+// Writing one table's rows, for the script and the dump directory alike.
+#include "zvdump/write/TableRows.h"
+
+#include <memory>
+
+#include "ZVCoreMySQLDump/connection/ZVMySQLDumpDatabaseConnection.h"
+#include "ZVCoreMySQLDump/mysql/ZVMySQLDumpTableInfo.h"
+#include "ZVCoreMySQLDump/writers/ZVMySQLDumpRecordset.h"
+#include "ZVCoreMySQLDump/writers/ZVMySQLDumpTable.h"
+#include "ZVCoreMySQLDump/writers/ZVMySQLDumpTableSet.h"
+#include "platform/ZVString.h"
+#include "zvdump/write/RowCopier.h"
+#include "zvdump/write/ScriptFrame.h"
+
+namespace zvdump {
+
+void RecordTable(CZVMySQLDumpDatabaseConnection& connection, const CZVMySQLDumpTableInfo& table) {
+  CZVDatabaseInfo* recorded = connection.GetDatabaseInfo();
+  auto copy = std::make_unique<CZVMySQLDumpTableInfo>(table, 1);
+  copy->SetDatabaseInfo(recorded);
+  recorded->Tables.push_back(std::move(copy));
+}
+
+RowsWritten WriteTableRows(const TableRowsInput& input) {
+  CZVMySQLDumpTable writer;
+  writer.Create(&input.tableSet, input.table.GetName());
+  // Writes the table's banner.
+  CZVMySQLDumpRecordset rows;
+  rows.Create(&writer, 0);
+  if (input.options.extendedInsert) {
+    rows.SetExtendedInsert(input.options.statementBytes, input.options.rowsPerStatement);
+  }
+  for (const std::u16string& statement : input.before) input.execute(statement);
+  input.execute(zv::Utf8ToUtf16(BeginRowsStatement()));
+  RowCopier copier(input.plan, input.page);
+  if (!input.ahead || !input.ahead->Copy(input.aheadIndex, copier, rows, input.progress)) {
+    copier.Copy(input.source, rows, input.progress, input.rowids);
+  }
+  input.execute(zv::Utf8ToUtf16(EndRowsStatement()));
+  for (const std::u16string& statement : input.after) input.execute(statement);
+  return RowsWritten{copier.Rows(), copier.NulledValues()};
+}
+
+}  // namespace zvdump
