@@ -12,9 +12,9 @@
 #include <utility>
 #include <vector>
 
-#include "zvdump/app/Report.h"
 #include "zvdump/plan/Plan.h"
 #include "zvdump/run/Options.h"
+#include "zvdump/run/Progress.h"
 #include "zvdump/text/ValueText.h"
 
 class CZVMySQLDumpDatabaseConnection;
