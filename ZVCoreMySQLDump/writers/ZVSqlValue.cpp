@@ -13,6 +13,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "ZVCoreMySQLDump/module/ZVErrorNumbers.h"
 #include "ZVCoreMySQLDump/module/ZVMySQLDumpException.h"
 #include "core/ZVCharset.h"
 #include "core/ZVCharsetDecode.h"
@@ -22,8 +23,6 @@
 namespace zv {
 namespace {
 
-constexpr int kErrorMemory = -3;
-constexpr int kErrorNonFinite = 22;
 // The most digits a decimal literal may have: the server reads a longer one
 // as a DECIMAL that overflows (1e300 in "%f" text becomes 1e65).
 constexpr std::size_t kMaxDecimalDigits = 65;
