@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "ZVCoreMySQLDump/module/ZVErrorNumbers.h"
 #include "ZVCoreMySQLDump/module/ZVMySQLDumpException.h"
 #include "ZVCoreMySQLDump/module/ZVMySQLDumpModule.h"
 #include "ZVCoreMySQLDump/writers/ZVSqlText.h"
@@ -30,10 +31,8 @@ constexpr const char16_t* kSupportedCharSets[] = {
 constexpr std::size_t kKeptBufferBytes = 1 << 20;
 constexpr int kErrorFileCause = zv::kFileInvalidHandle;
 // An empty name makes statements the server refuses.
-constexpr int kErrorNoDatabaseName = 23;
-
 void RequireDatabaseName(const std::u16string& name) {
-  if (name.empty()) throw CZVMySQLDumpException(kErrorNoDatabaseName);
+  if (name.empty()) throw CZVMySQLDumpException(zv::kErrorNoDatabaseName);
 }
 // Saves the session's SQL mode and drops NO_BACKSLASH_ESCAPES from it (the
 // value is a comma list of upper-case names without blanks), and restores it.

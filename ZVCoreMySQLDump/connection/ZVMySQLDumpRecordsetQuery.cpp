@@ -1,13 +1,8 @@
 #include "ZVCoreMySQLDump/connection/ZVMySQLDumpRecordsetQuery.h"
 
 #include "ZVCoreMySQLDump/connection/ZVMySQLDumpDatabaseConnection.h"
+#include "ZVCoreMySQLDump/module/ZVErrorNumbers.h"
 #include "ZVCoreMySQLDump/module/ZVMySQLDumpException.h"
-
-namespace {
-
-constexpr int kUnsupportedOperation = 1;
-
-}  // namespace
 
 CZVMySQLDumpRecordsetQuery::~CZVMySQLDumpRecordsetQuery() = default;
 
@@ -25,19 +20,19 @@ CZVVariant* CZVMySQLDumpRecordsetQuery::GetFieldValue(int) {
 }
 
 int CZVMySQLDumpRecordsetQuery::MoveOffset(std::int32_t) {
-  throw CZVMySQLDumpException(kUnsupportedOperation);
+  throw CZVMySQLDumpException(zv::kErrorUnsupported);
 }
 
 int CZVMySQLDumpRecordsetQuery::MoveNext() {
-  throw CZVMySQLDumpException(kUnsupportedOperation);
+  throw CZVMySQLDumpException(zv::kErrorUnsupported);
 }
 
 int CZVMySQLDumpRecordsetQuery::MovePrev() {
-  throw CZVMySQLDumpException(kUnsupportedOperation);
+  throw CZVMySQLDumpException(zv::kErrorUnsupported);
 }
 
 int CZVMySQLDumpRecordsetQuery::MoveFirst() {
-  throw CZVMySQLDumpException(kUnsupportedOperation);
+  throw CZVMySQLDumpException(zv::kErrorUnsupported);
 }
 
 int CZVMySQLDumpRecordsetQuery::GetEOF() {

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "ZVCoreMySQLDump/module/ZVErrorNumbers.h"
 #include "ZVCoreMySQLDump/module/ZVMySQLDumpModule.h"
 #include "platform/ZVFile.h"
 #include "platform/ZVMessageBox.h"
@@ -11,7 +12,6 @@ namespace {
 
 constexpr unsigned kIdErrorFormat = 102;
 constexpr unsigned kIdUnknownError = 118;
-constexpr int kDefaultErrNumber = -100;
 constexpr int kNone = -1;
 
 // Driver error numbers and the ids of their texts.
@@ -19,9 +19,26 @@ const struct {
   int number;
   unsigned id;
 } kDriverErrors[] = {
-    {-100, 118}, {-3, 120}, {1, 119},  {2, 121},  {3, 130},  {4, 131},  {5, 122},
-    {6, 126},    {7, 127},  {8, 128},  {9, 129},  {16, 123}, {17, 124}, {18, 125},
-    {19, 132},   {20, 133}, {21, 134}, {22, 135}, {23, 136}, {24, 137},
+    {zv::kErrorUnknown, 118},
+    {zv::kErrorMemory, 120},
+    {zv::kErrorUnsupported, 119},
+    {zv::kErrorWrongDatabaseType, 121},
+    {zv::kErrorMoveToTableNotFound, 130},
+    {zv::kErrorRecordsetWrongMode, 131},
+    {zv::kErrorCreateTableNoFields, 122},
+    {zv::kErrorDeleteTableNoName, 126},
+    {zv::kErrorDeleteTableNotFound, 127},
+    {zv::kErrorRenameTableNoName, 128},
+    {zv::kErrorRenameTableNotFound, 129},
+    {zv::kErrorDeleteFieldNotFound, 123},
+    {zv::kErrorRenameFieldNotFound, 124},
+    {zv::kErrorDeleteIndexNotFound, 125},
+    {zv::kErrorDeleteForeignKeyNotFound, 132},
+    {zv::kErrorBrokenKey, 133},
+    {zv::kErrorColumnsChanged, 134},
+    {zv::kErrorNonFinite, 135},
+    {zv::kErrorNoDatabaseName, 136},
+    {zv::kErrorViewNoColumns, 137},
 };
 
 // File causes 0 to 14 and the ids of their texts.
@@ -54,7 +71,7 @@ int CauseOf(CZVFileException* fileError) {
 
 }  // namespace
 
-CZVMySQLDumpException::CZVMySQLDumpException() : CZVMySQLDumpException(kDefaultErrNumber) {}
+CZVMySQLDumpException::CZVMySQLDumpException() : CZVMySQLDumpException(zv::kErrorUnknown) {}
 
 CZVMySQLDumpException::CZVMySQLDumpException(int errNumber)
     : m_errCode(kNone), m_errNumber(errNumber), m_errString(DriverErrorText(errNumber)) {}

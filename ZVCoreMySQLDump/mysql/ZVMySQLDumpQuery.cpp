@@ -2,6 +2,7 @@
 #include "ZVCoreMySQLDump/mysql/ZVMySQLDumpQuery.h"
 
 #include "ZVCoreMySQLDump/connection/ZVMySQLDumpDatabaseConnection.h"
+#include "ZVCoreMySQLDump/module/ZVErrorNumbers.h"
 #include "ZVCoreMySQLDump/module/ZVMySQLDumpException.h"
 #include "ZVCoreMySQLDump/mysql/ZVMySQLDumpQueryInfo.h"
 #include "ZVCoreMySQLDump/writers/ZVSqlText.h"
@@ -24,8 +25,7 @@ CZVQueryInfo* CZVMySQLDumpQuery::GetQueryInfo() {
 void CZVMySQLDumpQuery::Write() {
   if (!m_connection || !m_queryInfo) return;
   // "SELECT " alone would make a view the server refuses.
-  constexpr int kErrorNoColumns = 24;
-  if (m_queryInfo->SelectList.empty()) throw CZVMySQLDumpException(kErrorNoColumns);
+  if (m_queryInfo->SelectList.empty()) throw CZVMySQLDumpException(zv::kErrorViewNoColumns);
   std::u16string statement = u"CREATE VIEW ";
   zv::AppendQuotedIdentifier(statement, m_queryInfo->GetName());
   statement += u" AS (" + m_queryInfo->BuildQuerySQL() + u");";

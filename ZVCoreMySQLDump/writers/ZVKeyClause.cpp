@@ -1,5 +1,6 @@
 #include "ZVCoreMySQLDump/writers/ZVKeyClause.h"
 
+#include "ZVCoreMySQLDump/module/ZVErrorNumbers.h"
 #include "ZVCoreMySQLDump/module/ZVMySQLDumpException.h"
 #include "ZVCoreMySQLDump/mysql/ZVMySQLDumpForeignKeyInfo.h"
 #include "ZVCoreMySQLDump/mysql/ZVMySQLDumpIndexInfo.h"

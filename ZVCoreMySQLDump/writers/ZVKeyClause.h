@@ -12,8 +12,6 @@ class CZVIndexInfo;
 
 namespace zv {
 
-inline constexpr int kErrorBrokenKey = 20;
-
 // The index's BuildQuery. Throws CZVMySQLDumpException(20) when the index
 // has no columns or its clause comes out empty (no owning table, or a column
 // its table lacks).

@@ -4,12 +4,11 @@
 
 #include <type_traits>
 
+#include "ZVCoreMySQLDump/module/ZVErrorNumbers.h"
 #include "ZVCoreMySQLDump/module/ZVMySQLDumpException.h"
 #include "core/ZVTypes.h"
 
 namespace zv {
-
-inline constexpr int kErrorWrongDatabaseType = 2;
 
 // `info` (not null) as the MySQL class `MySQL`, keeping its constness. Throws
 // CZVMySQLDumpException(2) when it reports another database type or is not of

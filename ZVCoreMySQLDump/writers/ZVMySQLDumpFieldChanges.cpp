@@ -7,6 +7,7 @@
 #include <new>
 #include <utility>
 
+#include "ZVCoreMySQLDump/module/ZVErrorNumbers.h"
 #include "ZVCoreMySQLDump/module/ZVMySQLDumpException.h"
 #include "ZVCoreMySQLDump/mysql/ZVMySQLDumpFieldInfo.h"
 #include "ZVCoreMySQLDump/writers/ZVColumnDefinition.h"
@@ -18,15 +19,12 @@
 
 namespace {
 
-constexpr int kErrorMemory = -3;
-constexpr int kErrorFieldNotFound = 17;
-
 // The writer's column as the MySQL column it must be; throws 17 for a writer
 // without a column and 2 for a column of another database.
 CZVMySQLDumpFieldInfo& RequireColumn(CZVMySQLDumpField& writer) {
   if (writer.GetFieldInfo() == nullptr || writer.GetTable() == nullptr ||
       writer.GetDatabaseConnection() == nullptr) {
-    throw CZVMySQLDumpException(kErrorFieldNotFound);
+    throw CZVMySQLDumpException(zv::kErrorNoField);
   }
   return *zv::AsMySQL<CZVMySQLDumpFieldInfo>(writer.GetFieldInfo());
 }
@@ -40,7 +38,7 @@ void CZVMySQLDumpField::ForgetFieldInfo(const CZVFieldInfo* field) {
 std::u16string CZVMySQLDumpField::MakeChangeFieldQuery(CZVMySQLDumpTable* table,
                                                        CZVMySQLDumpField* field,
                                                        const FieldChange& change) {
-  if (table == nullptr) throw CZVMySQLDumpException(kErrorFieldNotFound);
+  if (table == nullptr) throw CZVMySQLDumpException(zv::kErrorNoField);
   const std::u16string currentName = field->GetFieldName();
   const std::u16string& newName = change.name ? *change.name : currentName;
 
@@ -48,7 +46,7 @@ std::u16string CZVMySQLDumpField::MakeChangeFieldQuery(CZVMySQLDumpTable* table,
   try {
     copy = std::make_unique<CZVMySQLDumpFieldInfo>(RequireColumn(*field));
   } catch (const std::bad_alloc&) {
-    throw CZVMySQLDumpException(kErrorMemory);
+    throw CZVMySQLDumpException(zv::kErrorMemory);
   }
   if (change.type) copy->SetSQLType(*change.type);
   if (change.modifiers) copy->SetSQLTypeModifiers(*change.modifiers);
@@ -134,7 +132,7 @@ int CZVMySQLDumpField::SetNullable(int nullable, int refresh) {
 }
 
 int CZVMySQLDumpField::SetFieldInfo(CZVFieldInfo* field, int refresh) {
-  if (field == nullptr) throw CZVMySQLDumpException(kErrorMemory);
+  if (field == nullptr) throw CZVMySQLDumpException(zv::kErrorMemory);
   const auto* source = zv::AsMySQL<CZVMySQLDumpFieldInfo>(field);
   FieldChange change;
   change.name = source->GetName();

@@ -4,6 +4,7 @@
 #include <memory>
 #include <utility>
 
+#include "ZVCoreMySQLDump/module/ZVErrorNumbers.h"
 #include "ZVCoreMySQLDump/module/ZVMySQLDumpException.h"
 #include "ZVCoreMySQLDump/mysql/ZVMySQLDumpForeignKeyInfo.h"
 #include "ZVCoreMySQLDump/writers/ZVKeyClause.h"
@@ -11,12 +12,6 @@
 #include "ZVCoreMySQLDump/writers/ZVMySQLDumpTable.h"
 #include "core/ZVForeignKeyInfo.h"
 #include "core/ZVTableInfo.h"
-
-namespace {
-
-constexpr int kErrorForeignKeyNotFound = 19;
-
-}  // namespace
 
 void CZVMySQLDumpForeignKey::Create(CZVMySQLDumpTable* table, int position) {
   m_table = table;
@@ -86,7 +81,7 @@ CZVTable* CZVMySQLDumpForeignKey::GetTable() {
 
 CZVMySQLDumpForeignKeyInfo& CZVMySQLDumpForeignKey::RequireForeignKey() {
   if (m_foreignKeyInfo == nullptr || m_table == nullptr) {
-    throw CZVMySQLDumpException(kErrorForeignKeyNotFound);
+    throw CZVMySQLDumpException(zv::kErrorNoForeignKey);
   }
   return *zv::AsMySQL<CZVMySQLDumpForeignKeyInfo>(m_foreignKeyInfo);
 }

@@ -4,19 +4,13 @@
 #include <memory>
 #include <utility>
 
+#include "ZVCoreMySQLDump/module/ZVErrorNumbers.h"
 #include "ZVCoreMySQLDump/module/ZVMySQLDumpException.h"
 #include "ZVCoreMySQLDump/mysql/ZVMySQLDumpIndexInfo.h"
 #include "ZVCoreMySQLDump/writers/ZVMySQLDescription.h"
 #include "ZVCoreMySQLDump/writers/ZVMySQLDumpTable.h"
 #include "core/ZVIndexInfo.h"
 #include "core/ZVTableInfo.h"
-
-namespace {
-
-constexpr int kErrorIndexNotFound = 18;
-constexpr int kErrorNoIndexColumn = -3;
-
-}  // namespace
 
 void CZVMySQLDumpIndex::Create(CZVMySQLDumpTable* table, int position) {
   m_table = table;
@@ -66,7 +60,7 @@ int CZVMySQLDumpIndex::GetFieldCount() {
 
 CZVIndexFieldInfo* CZVMySQLDumpIndex::GetField(int index) {
   CZVIndexFieldInfo* field = m_indexInfo != nullptr ? m_indexInfo->GetField(index) : nullptr;
-  if (field == nullptr) throw CZVMySQLDumpException(kErrorNoIndexColumn);
+  if (field == nullptr) throw CZVMySQLDumpException(zv::kErrorNoIndexColumn);
   return field;
 }
 
@@ -93,13 +87,13 @@ CZVMySQLDumpIndexFieldInfo* CZVMySQLDumpIndex::FieldAt(int index) {
 
 int CZVMySQLDumpIndex::GetNullable(int index) {
   const CZVMySQLDumpIndexFieldInfo* field = FieldAt(index);
-  if (field == nullptr) throw CZVMySQLDumpException(kErrorNoIndexColumn);
+  if (field == nullptr) throw CZVMySQLDumpException(zv::kErrorNoIndexColumn);
   return field->GetNULLable();
 }
 
 std::int32_t CZVMySQLDumpIndex::GetSubPart(int index) {
   const CZVMySQLDumpIndexFieldInfo* field = FieldAt(index);
-  if (field == nullptr) throw CZVMySQLDumpException(kErrorNoIndexColumn);
+  if (field == nullptr) throw CZVMySQLDumpException(zv::kErrorNoIndexColumn);
   return field->GetSubPart();
 }
 
@@ -115,7 +109,7 @@ std::u16string CZVMySQLDumpIndex::GetPacked() {
 
 CZVMySQLDumpIndexInfo& CZVMySQLDumpIndex::RequireIndex() {
   if (m_indexInfo == nullptr || m_table == nullptr) {
-    throw CZVMySQLDumpException(kErrorIndexNotFound);
+    throw CZVMySQLDumpException(zv::kErrorNoIndex);
   }
   return *zv::AsMySQL<CZVMySQLDumpIndexInfo>(m_indexInfo);
 }
@@ -160,7 +154,7 @@ int CZVMySQLDumpIndex::SetPacked(std::u16string packed, int refresh) {
 }
 
 int CZVMySQLDumpIndex::SetSubPart(int index, std::int32_t length, int refresh) {
-  if (FieldAt(index) == nullptr) throw CZVMySQLDumpException(kErrorNoIndexColumn);
+  if (FieldAt(index) == nullptr) throw CZVMySQLDumpException(zv::kErrorNoIndexColumn);
   return Rewrite(
       [&](CZVMySQLDumpIndexInfo& copy) {
         // The copy holds clones of the same records in the same order.

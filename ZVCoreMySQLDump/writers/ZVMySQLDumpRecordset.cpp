@@ -5,6 +5,7 @@
 #include <string_view>
 #include <utility>
 
+#include "ZVCoreMySQLDump/module/ZVErrorNumbers.h"
 #include "ZVCoreMySQLDump/module/ZVMySQLDumpException.h"
 #include "ZVCoreMySQLDump/module/ZVMySQLDumpModule.h"
 #include "ZVCoreMySQLDump/writers/ZVSqlText.h"
@@ -15,11 +16,6 @@
 namespace {
 
 constexpr unsigned int kDataBanner = 211;
-constexpr int kErrorUnsupported = 1;
-constexpr int kErrorNoTable = 3;
-constexpr int kErrorWrongMode = 4;
-constexpr int kErrorColumnsChanged = 21;
-constexpr int kErrorMemory = -3;
 // The statement buffer gives back what one large row grew it beyond this.
 constexpr std::size_t kKeptStatementBytes = 2 << 20;
 
@@ -68,7 +64,7 @@ void CZVMySQLDumpRecordset::Flush() {
 void CZVMySQLDumpRecordset::Create(CZVMySQLDumpTable* table, int /*options*/) {
   // Without a table there are no names to write a row with.
   if (table == nullptr || table->GetTableInfo() == nullptr) {
-    throw CZVMySQLDumpException(kErrorNoTable);
+    throw CZVMySQLDumpException(zv::kErrorNoTable);
   }
   Flush();
   m_connection = table->GetDatabaseConnection();
@@ -93,11 +89,11 @@ std::int32_t CZVMySQLDumpRecordset::GetRecordCount() {
 }
 
 int CZVMySQLDumpRecordset::SetSort(std::u16string, int) {
-  throw CZVMySQLDumpException(kErrorUnsupported);
+  throw CZVMySQLDumpException(zv::kErrorUnsupported);
 }
 
 int CZVMySQLDumpRecordset::SetSort(int, int) {
-  throw CZVMySQLDumpException(kErrorUnsupported);
+  throw CZVMySQLDumpException(zv::kErrorUnsupported);
 }
 
 int CZVMySQLDumpRecordset::GetFieldCount() {
@@ -105,19 +101,19 @@ int CZVMySQLDumpRecordset::GetFieldCount() {
 }
 
 int CZVMySQLDumpRecordset::MoveOffset(std::int32_t) {
-  throw CZVMySQLDumpException(kErrorUnsupported);
+  throw CZVMySQLDumpException(zv::kErrorUnsupported);
 }
 
 int CZVMySQLDumpRecordset::MoveNext() {
-  throw CZVMySQLDumpException(kErrorUnsupported);
+  throw CZVMySQLDumpException(zv::kErrorUnsupported);
 }
 
 int CZVMySQLDumpRecordset::MovePrev() {
-  throw CZVMySQLDumpException(kErrorUnsupported);
+  throw CZVMySQLDumpException(zv::kErrorUnsupported);
 }
 
 int CZVMySQLDumpRecordset::MoveFirst() {
-  throw CZVMySQLDumpException(kErrorUnsupported);
+  throw CZVMySQLDumpException(zv::kErrorUnsupported);
 }
 
 int CZVMySQLDumpRecordset::GetEOF() {
@@ -125,7 +121,7 @@ int CZVMySQLDumpRecordset::GetEOF() {
 }
 
 int CZVMySQLDumpRecordset::Edit() {
-  throw CZVMySQLDumpException(kErrorUnsupported);
+  throw CZVMySQLDumpException(zv::kErrorUnsupported);
 }
 
 int CZVMySQLDumpRecordset::IsEditMode() {
@@ -133,13 +129,13 @@ int CZVMySQLDumpRecordset::IsEditMode() {
 }
 
 int CZVMySQLDumpRecordset::DeleteRecord() {
-  throw CZVMySQLDumpException(kErrorUnsupported);
+  throw CZVMySQLDumpException(zv::kErrorUnsupported);
 }
 
 int CZVMySQLDumpRecordset::AddNew() {
   static const CZVVariant kNullValue;
   // A row needs the table that Create opens the writer on.
-  if (m_table == nullptr) throw CZVMySQLDumpException(kErrorWrongMode);
+  if (m_table == nullptr) throw CZVMySQLDumpException(zv::kErrorRecordsetWrongMode);
   m_mode = kNewRow;
   for (int i = 0; i < m_fieldCount; ++i) {
     CZVVariant& cell = m_values[static_cast<std::size_t>(i)];
@@ -152,7 +148,7 @@ int CZVMySQLDumpRecordset::AddNew() {
 }
 
 int CZVMySQLDumpRecordset::Update(int write) {
-  if (!IsEditMode()) throw CZVMySQLDumpException(kErrorWrongMode);
+  if (!IsEditMode()) throw CZVMySQLDumpException(zv::kErrorRecordsetWrongMode);
   const int mode = m_mode;
   m_mode = kNoRow;
   if (!write || mode != kNewRow) return 0;
@@ -183,10 +179,10 @@ void AppendRowText(std::size_t count, std::string& out, Room room, Append append
     out.push_back(')');
   } catch (const std::bad_alloc&) {
     out.resize(before);
-    throw CZVMySQLDumpException(kErrorMemory);
+    throw CZVMySQLDumpException(zv::kErrorMemory);
   } catch (const std::length_error&) {
     out.resize(before);
-    throw CZVMySQLDumpException(kErrorMemory);
+    throw CZVMySQLDumpException(zv::kErrorMemory);
   } catch (const CZVMySQLDumpException&) {
     out.resize(before);
     throw;
@@ -238,7 +234,7 @@ void CZVMySQLDumpRecordset::WriteRow() {
     names = &CurrentNames();
   } catch (const std::bad_alloc&) {
     m_names.made = false;
-    throw CZVMySQLDumpException(kErrorMemory);
+    throw CZVMySQLDumpException(zv::kErrorMemory);
   }
   // A row refused part-way (a value no column holds, a lost column) is made
   // apart, so the rows gathered before it stay as they were.
@@ -256,13 +252,13 @@ void CZVMySQLDumpRecordset::WriteRowValues(std::string_view values) {
 void CZVMySQLDumpRecordset::WriteRowsValues(std::string_view values, const std::size_t* ends,
                                             std::size_t count, std::size_t* written) {
   if (written != nullptr) *written = 0;
-  if (m_connection == nullptr) throw CZVMySQLDumpException(kErrorWrongMode);
+  if (m_connection == nullptr) throw CZVMySQLDumpException(zv::kErrorRecordsetWrongMode);
   const TableNames* names = nullptr;
   try {
     names = &CurrentNames();
   } catch (const std::bad_alloc&) {
     m_names.made = false;
-    throw CZVMySQLDumpException(kErrorMemory);
+    throw CZVMySQLDumpException(zv::kErrorMemory);
   }
   const std::string_view opening = names->insertOpeningBytes;
   // Gathered rows were made for the names they start with: names that held
@@ -299,7 +295,7 @@ void CZVMySQLDumpRecordset::GatherRow(std::string_view opening, std::string_view
     m_statement.append(values);
   } catch (const std::bad_alloc&) {
     if (m_gatheredRows == 0) m_statement.clear();
-    throw CZVMySQLDumpException(kErrorMemory);
+    throw CZVMySQLDumpException(zv::kErrorMemory);
   }
   ++m_gatheredRows;
   if (m_statement.size() + 1 >= m_maxBytes || (m_maxRows > 0 && m_gatheredRows >= m_maxRows)) {
@@ -363,12 +359,12 @@ const CZVMySQLDumpRecordset::TableNames& CZVMySQLDumpRecordset::CurrentNames() {
   }
   // A row names the first m_fieldCount columns of the table as it is now; a
   // table that lost one of them would get a row with an empty name.
-  if (m_names.table == nullptr) throw CZVMySQLDumpException(kErrorNoTable);
+  if (m_names.table == nullptr) throw CZVMySQLDumpException(zv::kErrorNoTable);
   const auto count = static_cast<std::size_t>(m_fieldCount);
   if (m_names.columns.size() < count ||
       std::find(m_names.columns.begin(), m_names.columns.begin() + count, nullptr) !=
           m_names.columns.begin() + count) {
-    throw CZVMySQLDumpException(kErrorColumnsChanged);
+    throw CZVMySQLDumpException(zv::kErrorColumnsChanged);
   }
   std::u16string& text = m_names.insertOpening;
   text.clear();
@@ -408,12 +404,12 @@ CZVVariant* CZVMySQLDumpRecordset::GetFieldValue(int fieldIndex) {
 }
 
 int CZVMySQLDumpRecordset::SetFieldValue(std::u16string fieldName, CZVVariant* value) {
-  if (!IsEditMode()) throw CZVMySQLDumpException(kErrorWrongMode);
+  if (!IsEditMode()) throw CZVMySQLDumpException(zv::kErrorRecordsetWrongMode);
   return SetFieldValue(FieldIndexByName(fieldName), value);
 }
 
 int CZVMySQLDumpRecordset::SetFieldValue(int fieldIndex, CZVVariant* value) {
-  if (!IsEditMode()) throw CZVMySQLDumpException(kErrorWrongMode);
+  if (!IsEditMode()) throw CZVMySQLDumpException(zv::kErrorRecordsetWrongMode);
   if (fieldIndex < 0 || fieldIndex >= m_fieldCount || value == nullptr) return 0;
   m_values[static_cast<std::size_t>(fieldIndex)] = *value;
   return 1;

@@ -3,6 +3,7 @@
 #include <memory>
 #include <utility>
 
+#include "ZVCoreMySQLDump/module/ZVErrorNumbers.h"
 #include "ZVCoreMySQLDump/module/ZVMySQLDumpException.h"
 #include "ZVCoreMySQLDump/mysql/ZVMySQLDumpTableInfo.h"
 #include "core/ZVDatabaseInfo.h"
@@ -12,8 +13,6 @@
 #include "core/ZVTableInfo.h"
 
 namespace {
-
-constexpr int kErrorUnsupported = 1;
 
 template <typename List>
 std::u16string NameAt(const List& list, int index) {
@@ -38,7 +37,7 @@ CZVMySQLDumpTable::~CZVMySQLDumpTable() = default;
 
 void CZVMySQLDumpTable::Create(CZVMySQLDumpTableSet* tableSet, std::u16string tableName) {
   if (tableSet == nullptr || tableSet->GetDatabaseConnection() == nullptr) {
-    throw CZVMySQLDumpException(kErrorUnsupported);
+    throw CZVMySQLDumpException(zv::kErrorUnsupported);
   }
   m_tableSet = tableSet;
   m_connection = tableSet->GetDatabaseConnection();
@@ -100,7 +99,7 @@ std::u16string CZVMySQLDumpTable::GetTableType() {
 }
 
 int CZVMySQLDumpTable::AddField(std::u16string, std::u16string, std::u16string, int) {
-  throw CZVMySQLDumpException(1);
+  throw CZVMySQLDumpException(zv::kErrorUnsupported);
 }
 
 CZVTableInfo* CZVMySQLDumpTable::GetTableInfo() {

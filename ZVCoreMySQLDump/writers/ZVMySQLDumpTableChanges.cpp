@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "ZVCoreMySQLDump/module/ZVErrorNumbers.h"
 #include "ZVCoreMySQLDump/module/ZVMySQLDumpException.h"
 #include "ZVCoreMySQLDump/mysql/ZVMySQLDumpFieldInfo.h"
 #include "ZVCoreMySQLDump/mysql/ZVMySQLDumpForeignKeyInfo.h"
@@ -23,13 +24,6 @@
 
 namespace {
 
-constexpr int kErrorMemory = -3;
-constexpr int kErrorNoTable = 3;
-constexpr int kErrorFieldNotFound = 16;
-constexpr int kErrorRenameFieldNotFound = 17;
-constexpr int kErrorIndexNotFound = 18;
-constexpr int kErrorForeignKeyNotFound = 19;
-
 // The copy that a successful statement appends, made (and the list's room
 // taken) before the statement is written, so nothing can fail after it.
 template <typename Member, typename List>
@@ -39,7 +33,7 @@ std::unique_ptr<Member> PrepareCopy(const Member& member, List& list) {
     list.reserve(list.size() + 1);
     return copy;
   } catch (const std::bad_alloc&) {
-    throw CZVMySQLDumpException(kErrorMemory);
+    throw CZVMySQLDumpException(zv::kErrorMemory);
   }
 }
 
@@ -54,7 +48,7 @@ void Erase(std::vector<std::unique_ptr<Member>>& list, const Member* member) {
 CZVTableInfo& RequireTable(CZVMySQLDumpTable& writer) {
   CZVTableInfo* table = writer.GetTableInfo();
   if (table == nullptr || writer.GetDatabaseConnection() == nullptr) {
-    throw CZVMySQLDumpException(kErrorNoTable);
+    throw CZVMySQLDumpException(zv::kErrorNoTable);
   }
   return *table;
 }
@@ -81,7 +75,7 @@ std::u16string DropStatement(CZVMySQLDumpTable& writer, std::u16string_view what
 CZVMySQLDumpField& RequireFieldWriter(CZVMySQLDumpTable& writer, int index) {
   CZVMySQLDumpField* field = writer.GetField(index);
   if (field == nullptr || field->GetFieldInfo() == nullptr) {
-    throw CZVMySQLDumpException(kErrorRenameFieldNotFound);
+    throw CZVMySQLDumpException(zv::kErrorRenameFieldNotFound);
   }
   return *field;
 }
@@ -103,14 +97,14 @@ CZVMySQLDumpForeignKey* CZVMySQLDumpTable::GetForeignKey(int index) {
 }
 
 int CZVMySQLDumpTable::SetTableName(std::u16string name) {
-  if (m_tableSet == nullptr) throw CZVMySQLDumpException(kErrorNoTable);
+  if (m_tableSet == nullptr) throw CZVMySQLDumpException(zv::kErrorNoTable);
   m_tableSet->RenameTable(GetTableName(), name, 1);
   Create(m_tableSet, std::move(name));
   return 1;
 }
 
 int CZVMySQLDumpTable::AddFieldEx(CZVFieldInfo* field, int refresh) {
-  if (field == nullptr) throw CZVMySQLDumpException(kErrorMemory);
+  if (field == nullptr) throw CZVMySQLDumpException(zv::kErrorMemory);
   const auto* column = zv::AsMySQL<CZVMySQLDumpFieldInfo>(field);
   CZVTableInfo& table = RequireTable(*this);
 
@@ -128,7 +122,7 @@ int CZVMySQLDumpTable::AddFieldEx(CZVFieldInfo* field, int refresh) {
 }
 
 int CZVMySQLDumpTable::AddIndexEx(CZVIndexInfo* index, int refresh) {
-  if (index == nullptr) throw CZVMySQLDumpException(kErrorMemory);
+  if (index == nullptr) throw CZVMySQLDumpException(zv::kErrorMemory);
   const auto* key = zv::AsMySQL<CZVMySQLDumpIndexInfo>(index);
   CZVTableInfo& table = RequireTable(*this);
 
@@ -146,7 +140,7 @@ int CZVMySQLDumpTable::AddIndexEx(CZVIndexInfo* index, int refresh) {
 }
 
 int CZVMySQLDumpTable::AddForeignKeyEx(CZVForeignKeyInfo* foreignKey, int refresh) {
-  if (foreignKey == nullptr) throw CZVMySQLDumpException(kErrorMemory);
+  if (foreignKey == nullptr) throw CZVMySQLDumpException(zv::kErrorMemory);
   const auto* key = zv::AsMySQL<CZVMySQLDumpForeignKeyInfo>(foreignKey);
   CZVTableInfo& table = RequireTable(*this);
 
@@ -168,14 +162,14 @@ int CZVMySQLDumpTable::AddForeignKeyEx(CZVForeignKeyInfo* foreignKey, int refres
 
 int CZVMySQLDumpTable::RemoveField(int index, int refresh) {
   std::u16string name = GetFieldName(index);
-  if (name.empty()) throw CZVMySQLDumpException(kErrorFieldNotFound);
+  if (name.empty()) throw CZVMySQLDumpException(zv::kErrorDeleteFieldNotFound);
   return RemoveField(std::move(name), refresh);
 }
 
 int CZVMySQLDumpTable::RemoveField(std::u16string name, int refresh) {
   CZVFieldInfo* field = m_tableInfo != nullptr ? m_tableInfo->GetFieldInfoByName(name) : nullptr;
   if (field == nullptr || m_connection == nullptr) {
-    throw CZVMySQLDumpException(kErrorFieldNotFound);
+    throw CZVMySQLDumpException(zv::kErrorDeleteFieldNotFound);
   }
   m_connection->WriteQuery(DropStatement(*this, u" DROP COLUMN ", name));
   if (m_fieldWriter != nullptr) m_fieldWriter->ForgetFieldInfo(field);
@@ -186,14 +180,14 @@ int CZVMySQLDumpTable::RemoveField(std::u16string name, int refresh) {
 
 int CZVMySQLDumpTable::RemoveIndex(int index, int refresh) {
   std::u16string name = GetIndexName(index);
-  if (name.empty()) throw CZVMySQLDumpException(kErrorIndexNotFound);
+  if (name.empty()) throw CZVMySQLDumpException(zv::kErrorDeleteIndexNotFound);
   return RemoveIndex(std::move(name), refresh);
 }
 
 int CZVMySQLDumpTable::RemoveIndex(std::u16string name, int refresh) {
   CZVIndexInfo* index = m_tableInfo != nullptr ? m_tableInfo->GetIndexInfoByName(name) : nullptr;
   if (index == nullptr || m_connection == nullptr) {
-    throw CZVMySQLDumpException(kErrorIndexNotFound);
+    throw CZVMySQLDumpException(zv::kErrorDeleteIndexNotFound);
   }
   std::u16string statement = AlterTable(*this);
   statement.append(zv::DropIndexClause(*index, m_connection->GetQuoteNames()));
@@ -206,10 +200,10 @@ int CZVMySQLDumpTable::RemoveIndex(std::u16string name, int refresh) {
 }
 
 int CZVMySQLDumpTable::ReplaceIndexEx(std::u16string oldName, CZVIndexInfo* index, int refresh) {
-  if (index == nullptr) throw CZVMySQLDumpException(kErrorMemory);
+  if (index == nullptr) throw CZVMySQLDumpException(zv::kErrorMemory);
   CZVIndexInfo* old = m_tableInfo != nullptr ? m_tableInfo->GetIndexInfoByName(oldName) : nullptr;
   if (old == nullptr || m_connection == nullptr) {
-    throw CZVMySQLDumpException(kErrorIndexNotFound);
+    throw CZVMySQLDumpException(zv::kErrorDeleteIndexNotFound);
   }
   const auto* key = zv::AsMySQL<CZVMySQLDumpIndexInfo>(index);
   CZVTableInfo& table = *m_tableInfo;
@@ -232,7 +226,7 @@ int CZVMySQLDumpTable::ReplaceIndexEx(std::u16string oldName, CZVIndexInfo* inde
 
 int CZVMySQLDumpTable::RemoveForeignKey(int index, int refresh) {
   std::u16string name = GetForeignKeyName(index);
-  if (name.empty()) throw CZVMySQLDumpException(kErrorForeignKeyNotFound);
+  if (name.empty()) throw CZVMySQLDumpException(zv::kErrorDeleteForeignKeyNotFound);
   return RemoveForeignKey(std::move(name), refresh);
 }
 
@@ -240,7 +234,7 @@ int CZVMySQLDumpTable::RemoveForeignKey(std::u16string name, int refresh) {
   CZVForeignKeyInfo* key =
       m_tableInfo != nullptr ? m_tableInfo->GetForeignKeyInfoByName(name) : nullptr;
   if (key == nullptr || m_connection == nullptr) {
-    throw CZVMySQLDumpException(kErrorForeignKeyNotFound);
+    throw CZVMySQLDumpException(zv::kErrorDeleteForeignKeyNotFound);
   }
   m_connection->WriteQuery(DropStatement(*this, u" DROP FOREIGN KEY ", name));
   if (m_foreignKeyWriter != nullptr) m_foreignKeyWriter->ForgetForeignKeyInfo(key);
@@ -255,7 +249,7 @@ int CZVMySQLDumpTable::RenameField(int index, std::u16string newName, int refres
 
 int CZVMySQLDumpTable::RenameField(std::u16string oldName, std::u16string newName, int refresh) {
   const int index = GetFieldIndexByName(oldName);
-  if (index < 0) throw CZVMySQLDumpException(kErrorRenameFieldNotFound);
+  if (index < 0) throw CZVMySQLDumpException(zv::kErrorRenameFieldNotFound);
   return RequireFieldWriter(*this, index).SetFieldName(std::move(newName), refresh);
 }
 

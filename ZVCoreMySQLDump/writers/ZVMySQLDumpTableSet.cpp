@@ -5,6 +5,7 @@
 #include <new>
 #include <utility>
 
+#include "ZVCoreMySQLDump/module/ZVErrorNumbers.h"
 #include "ZVCoreMySQLDump/module/ZVMySQLDumpException.h"
 #include "ZVCoreMySQLDump/module/ZVMySQLDumpModule.h"
 #include "ZVCoreMySQLDump/mysql/ZVMySQLDumpFieldInfo.h"
@@ -21,14 +22,6 @@
 namespace {
 
 constexpr unsigned int kStructureBanner = 210;
-
-// Error numbers of the driver's table of errors.
-constexpr int kErrorUnsupported = 1;
-constexpr int kErrorNoFields = 5;
-constexpr int kErrorDropNoName = 6;
-constexpr int kErrorRenameNoName = 8;
-constexpr int kErrorRenameNotFound = 9;
-constexpr int kErrorMemory = -3;
 
 void AppendMemberSeparator(std::u16string& params, const std::u16string& lineFeed) {
   params.push_back(u',');
@@ -107,7 +100,7 @@ void CZVRecordedTableIndex::Renamed(std::size_t position, const std::u16string& 
 }
 
 void CZVMySQLDumpTableSet::Create(CZVMySQLDumpDatabaseConnection* connection) {
-  if (connection == nullptr) throw CZVMySQLDumpException(kErrorUnsupported);
+  if (connection == nullptr) throw CZVMySQLDumpException(zv::kErrorUnsupported);
   m_connection = connection;
   m_databaseInfo = connection->GetDatabaseInfo();
   m_index.Reset(m_databaseInfo);
@@ -147,8 +140,8 @@ CZVTableInfo* CZVMySQLDumpTableSet::FindTable(const CZVDatabaseInfo* database,
 }
 
 int CZVMySQLDumpTableSet::AddTableEx(CZVTableInfo* table, int refresh) {
-  if (table == nullptr) throw CZVMySQLDumpException(kErrorMemory);
-  if (table->Fields.empty()) throw CZVMySQLDumpException(kErrorNoFields);
+  if (table == nullptr) throw CZVMySQLDumpException(zv::kErrorMemory);
+  if (table->Fields.empty()) throw CZVMySQLDumpException(zv::kErrorCreateTableNoFields);
   const auto* mysqlTable = zv::AsMySQL<CZVMySQLDumpTableInfo>(table);
 
   const std::u16string lineFeed = m_connection->GetLineFeedChars();
@@ -170,7 +163,7 @@ int CZVMySQLDumpTableSet::AddTableEx(CZVTableInfo* table, int refresh) {
     params.append(zv::TrimRight(line));
   }
   // A table whose columns are all left out has no statement MySQL takes.
-  if (params.empty()) throw CZVMySQLDumpException(kErrorNoFields);
+  if (params.empty()) throw CZVMySQLDumpException(zv::kErrorCreateTableNoFields);
   for (const auto& index : mysqlTable->Indexes) {
     if (index == nullptr || !index->GetSelected()) continue;
     AppendMemberSeparator(params, lineFeed);
@@ -211,14 +204,14 @@ int CZVMySQLDumpTableSet::AddTableEx(CZVTableInfo* table, int refresh) {
     copy->SetDatabaseInfo(m_databaseInfo);
     m_databaseInfo->Tables.push_back(std::move(copy));
   } catch (const std::bad_alloc&) {
-    throw CZVMySQLDumpException(kErrorMemory);
+    throw CZVMySQLDumpException(zv::kErrorMemory);
   }
   Refresh(refresh);
   return 1;
 }
 
 int CZVMySQLDumpTableSet::AddTable(std::u16string, std::u16string, int) {
-  throw CZVMySQLDumpException(kErrorUnsupported);
+  throw CZVMySQLDumpException(zv::kErrorUnsupported);
 }
 
 int CZVMySQLDumpTableSet::RemoveTable(int refresh) {
@@ -226,7 +219,7 @@ int CZVMySQLDumpTableSet::RemoveTable(int refresh) {
 }
 
 int CZVMySQLDumpTableSet::RemoveTable(std::u16string name, int refresh) {
-  if (name.empty()) throw CZVMySQLDumpException(kErrorDropNoName);
+  if (name.empty()) throw CZVMySQLDumpException(zv::kErrorDeleteTableNoName);
   std::u16string query = u"DROP TABLE IF EXISTS ";
   zv::AppendSqlName(query, name, m_connection->GetQuoteNames());
   query.push_back(u';');
@@ -252,7 +245,7 @@ int CZVMySQLDumpTableSet::RenameTable(std::u16string newName, int refresh) {
 
 int CZVMySQLDumpTableSet::RenameTable(std::u16string oldName, std::u16string newName, int refresh) {
   if (newName == oldName) return 1;
-  if (oldName.empty() || newName.empty()) throw CZVMySQLDumpException(kErrorRenameNoName);
+  if (oldName.empty() || newName.empty()) throw CZVMySQLDumpException(zv::kErrorRenameTableNoName);
   const int quoteNames = m_connection->GetQuoteNames();
   std::u16string query = u"RENAME TABLE ";
   zv::AppendSqlName(query, oldName, quoteNames);
@@ -261,7 +254,8 @@ int CZVMySQLDumpTableSet::RenameTable(std::u16string oldName, std::u16string new
   query.push_back(u';');
 
   const std::size_t found = m_index.Find(oldName);
-  if (found == CZVRecordedTableIndex::kNotFound) throw CZVMySQLDumpException(kErrorRenameNotFound);
+  if (found == CZVRecordedTableIndex::kNotFound)
+    throw CZVMySQLDumpException(zv::kErrorRenameTableNotFound);
   m_connection->WriteQuery(query);
   m_databaseInfo->Tables[found]->SetName(newName);
   m_index.Renamed(found, oldName, newName);

@@ -10,10 +10,10 @@
 #include <cstring>
 #include <new>
 #include <stdexcept>
-#include <type_traits>
-#include <utility>
 
+#include "ZVCoreMySQLDump/module/ZVErrorNumbers.h"
 #include "ZVCoreMySQLDump/module/ZVMySQLDumpException.h"
+#include "ZVCoreMySQLDump/writers/ZVSqlEscapes.h"
 #include "core/ZVCharset.h"
 #include "core/ZVCharsetDecode.h"
 #include "core/ZVVariant.h"
@@ -22,8 +22,6 @@
 namespace zv {
 namespace {
 
-constexpr int kErrorMemory = -3;
-constexpr int kErrorNonFinite = 22;
 // The most digits a decimal literal may have: the server reads a longer one
 // as a DECIMAL that overflows (1e300 in "%f" text becomes 1e65).
 constexpr std::size_t kMaxDecimalDigits = 65;
@@ -119,29 +117,6 @@ bool AppendPlainNumber(std::u16string& out, std::size_t start, NonFiniteNumbers 
   return true;
 }
 
-// Characters of a quoted literal that are written as a backslash and a letter.
-struct Escape {
-  char16_t character;
-  char16_t written;
-};
-constexpr Escape kEscapes[] = {
-    {u'\\', u'\\'}, {u'\'', u'\''}, {u'"', u'"'}, {u'\n', u'n'}, {u'\r', u'r'}, {u'\x1a', u'Z'},
-};
-
-// For every unit below 0x80: the letter after the backslash when it is
-// escaped, 0 when it is copied. Units from 0x80 up are always copied.
-constexpr std::array<char16_t, 0x80> MakeEscapeTable() {
-  std::array<char16_t, 0x80> table{};
-  for (const Escape& e : kEscapes) table[e.character] = e.written;
-  return table;
-}
-constexpr std::array<char16_t, 0x80> kEscapeOf = MakeEscapeTable();
-constexpr char16_t kHighestEscaped = [] {
-  char16_t highest = 0;
-  for (const Escape& e : kEscapes) highest = e.character > highest ? e.character : highest;
-  return highest;
-}();
-
 // Sixteen bytes of UTF-8 taken as one vector. A block goes into the
 // statement whole, widened from bytes to units, and the statement keeps the
 // part before the first lane that needs more: a character to decode, an
@@ -162,19 +137,12 @@ std::size_t LanesBeforeFirstSet(Mask mask) {
   return sizeof(ByteBlock);
 }
 
-// Lanes holding one of the escaped characters, compared with each in turn.
-template <typename Block, std::size_t... k>
-auto EscapedLanes(Block v, std::index_sequence<k...>) {
-  using Lane = std::remove_cvref_t<decltype(v[0])>;
-  return ((v == static_cast<Lane>(kEscapes[k].character)) | ...);
-}
-
 // Lanes holding NUL (only the padding after a text's end) or, in quoted
 // form, a character that is escaped.
 template <bool kQuoted, typename Block>
 auto StopLanes(Block v) {
   if constexpr (kQuoted) {
-    return (v == 0) | EscapedLanes(v, std::make_index_sequence<std::size(kEscapes)>());
+    return (v == 0) | EscapedLanes(v);
   } else {
     return v == 0;
   }
@@ -194,9 +162,9 @@ ByteBlock LoadBlock(const std::uint8_t* s, std::size_t n) {
 // Writes one unit, escaped in quoted form; returns the end.
 template <bool kQuoted>
 char16_t* PutUnit(char16_t u, char16_t* p) {
-  if (kQuoted && u < 0x80 && kEscapeOf[u] != 0) {
+  if (kQuoted && u < 0x80 && kLiteralEscapeOf[u] != 0) {
     *p++ = u'\\';
-    *p++ = kEscapeOf[u];
+    *p++ = kLiteralEscapeOf[u];
     return p;
   }
   *p++ = u;
@@ -219,7 +187,7 @@ char16_t* PutUtf8(const std::uint8_t* s, std::size_t n, char16_t* p) {
     // The characters that stopped the run, up to the next plain ASCII byte.
     while (i < n) {
       if (s[i] < 0x80) {
-        if (!kQuoted || kEscapeOf[s[i]] == 0) break;
+        if (!kQuoted || kLiteralEscapeOf[s[i]] == 0) break;
         p = PutUnit<kQuoted>(s[i++], p);
         continue;
       }
@@ -241,10 +209,10 @@ void AppendQuotedUtf16(const char16_t* text, std::u16string& out) {
   const char16_t* run = text;
   for (const char16_t* p = text;; ++p) {
     const char16_t c = *p;
-    if (c > kHighestEscaped || (c != 0 && kEscapeOf[c] == 0)) continue;
+    if (c > kHighestLiteralEscape || (c != 0 && kLiteralEscapeOf[c] == 0)) continue;
     out.append(run, static_cast<std::size_t>(p - run));
     if (c == 0) break;
-    const char16_t pair[2] = {u'\\', kEscapeOf[c]};
+    const char16_t pair[2] = {u'\\', kLiteralEscapeOf[c]};
     out.append(pair, 2);
     run = p + 1;
   }
@@ -341,9 +309,9 @@ void AppendLiteral(const CZVVariant& value, std::u16string& out, NonFiniteNumber
 
 // Writes one byte of the literal, escaped in quoted form; returns the end.
 char* PutByte(char16_t u, char* p) {
-  if (u < 0x80 && kEscapeOf[u] != 0) {
+  if (u < 0x80 && kLiteralEscapeOf[u] != 0) {
     *p++ = '\\';
-    *p++ = static_cast<char>(kEscapeOf[u]);
+    *p++ = static_cast<char>(kLiteralEscapeOf[u]);
     return p;
   }
   *p++ = static_cast<char>(u);
@@ -391,7 +359,7 @@ char* PutQuotedUtf8Bytes(const std::uint8_t* s, std::size_t n, char* p) {
     i += run;
     while (i < n) {
       if (kWellFormed || s[i] < 0x80) {
-        if (s[i] >= 0x80 || kEscapeOf[s[i]] == 0) break;
+        if (s[i] >= 0x80 || kLiteralEscapeOf[s[i]] == 0) break;
         p = PutByte(s[i++], p);
         continue;
       }

@@ -40,6 +40,13 @@ ZV_EXPORT void AppendEncodedSQLValue(const CZVVariant& value, std::string& state
                                      AnsiCodePage page,
                                      NonFiniteNumbers nonFinite = NonFiniteNumbers::kRefuse);
 
+// The bytes of the quoted literal that AppendEncodedSQLValue writes of the
+// text `utf8` (well-formed UTF-8 without a NUL, as TextBytes::kWellFormed
+// says) into a UTF-8 page: two apostrophes, the text, and a backslash for each
+// character it escapes. Other text (a NUL, broken UTF-8) gets the same sum,
+// which its literal need not take.
+ZV_EXPORT std::size_t QuotedLiteralBytes(std::string_view utf8);
+
 // What a caller knows of the text it hands over by its parts: nothing; that
 // it is well-formed UTF-8 (shortest forms, no surrogates, nothing past
 // U+10FFFF) without a NUL, which is then copied without being decoded; or,

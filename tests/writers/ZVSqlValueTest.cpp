@@ -13,6 +13,7 @@
 #include "platform/ZVCodePage.h"
 #include "platform/ZVString.h"
 #include "support/ZVExpectDumpError.h"
+#include "writers/ZVWellFormedPieces.h"
 
 // Allocation failure on demand: while armed, the replaced global operator new
 // fails once (what follows, such as building the exception, may allocate).
@@ -286,22 +287,6 @@ TEST(ZVSqlValueTest, EncodedLiteralsAreTheBytesOfTheWideLiterals) {
 // Well-formed text handed over as such is copied without decoding and still
 // gives the bytes of its wide literal.
 TEST(ZVSqlValueTest, WellFormedTextGivesTheSameLiteral) {
-  static const char* const kPieces[] = {"a",
-                                        "Z",
-                                        "'",
-                                        "\\",
-                                        "\"",
-                                        "\n",
-                                        "\r",
-                                        "\x1a",
-                                        "\x7f",
-                                        "\xc3\xa9",
-                                        "\xe4\xb8\xad",
-                                        "\xef\xbf\xbd",
-                                        "\xf0\x9f\x98\x80",
-                                        "\xf4\x8f\xbf\xbf",
-                                        "\xc2\x80",
-                                        "\xed\x9f\xbf"};
   std::uint32_t seed = 99;
   for (int round = 0; round < 5000; ++round) {
     std::string text;
@@ -310,7 +295,7 @@ TEST(ZVSqlValueTest, WellFormedTextGivesTheSameLiteral) {
     for (std::uint32_t i = 0; i < count; ++i) {
       seed = seed * 1103515245 + 12345;
       const std::uint32_t pick = (seed >> 16) % 40;
-      text += kPieces[pick < 16 ? pick : pick % 2];
+      text += zvtest::kWellFormedPieces[pick < 16 ? pick : pick % 2];
     }
     const CZVVariant value(text.c_str(), 1, 2);
     std::u16string wide;

@@ -1,10 +1,8 @@
 // Number texts and the choice of each cell's form.
 #include "zvdump/text/ValueText.h"
 
-#include <array>
 #include <charconv>
 #include <cmath>
-#include <cstring>
 
 #include "zvdump/text/Utf8Text.h"
 
@@ -109,32 +107,6 @@ CellForm TextCellForm(std::string_view bytes, ValueKind column, const ScriptPage
   // A single-byte page would give a binary column other bytes than stored.
   if (column == ValueKind::kBinary) return CellForm::kBytes;
   return page.fits && page.fits(bytes) ? CellForm::kText : CellForm::kBytes;
-}
-
-int64_t QuotedLiteralBytes(std::string_view text) {
-  // One more byte for each character the quoted form escapes: sixteen bytes
-  // at a time as one vector, the rest by a table.
-  static constexpr auto kEscapes = [] {
-    std::array<uint8_t, 256> table{};
-    for (unsigned char c : {'\\', '\'', '"', '\n', '\r', '\x1a'}) table[c] = 1;
-    return table;
-  }();
-  using Block = uint8_t __attribute__((vector_size(16)));
-  int64_t bytes = 2 + static_cast<int64_t>(text.size());
-  size_t i = 0;
-  for (; i + sizeof(Block) <= text.size(); i += sizeof(Block)) {
-    Block v;
-    std::memcpy(&v, text.data() + i, sizeof(v));
-    const Block escaped =
-        ((v == '\\') | (v == '\'') | (v == '"') | (v == '\n') | (v == '\r') | (v == '\x1a')) & 1;
-    uint64_t halves[2];
-    std::memcpy(halves, &escaped, sizeof(halves));
-    // Lanes of 0 or 1, two by two at most 2: the multiply adds the eight
-    // bytes into the top one (no popcount instruction on every x86-64).
-    bytes += static_cast<int64_t>(((halves[0] + halves[1]) * 0x0101010101010101u) >> 56);
-  }
-  for (; i < text.size(); ++i) bytes += kEscapes[static_cast<unsigned char>(text[i])];
-  return bytes;
 }
 
 }  // namespace zvdump

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "ZVCoreMySQLDump/writers/ZVSqlValue.h"
+
 namespace zvdump {
 
 // What the MySQL column holds, as far as the form of a value is concerned.
@@ -64,9 +66,11 @@ CellForm RealCellForm(double value, ValueKind column);
 // utf8mb4 text column stores as they are.
 CellForm TextCellForm(std::string_view bytes, ValueKind column, const ScriptPage& page);
 
-// Script bytes of a literal: quoted text with its escapes, and the hexadecimal
-// form of `length` bytes.
-int64_t QuotedLiteralBytes(std::string_view text);
+// Script bytes of a literal: quoted text with its escapes, as the library
+// counts them, and the hexadecimal form of `length` bytes.
+inline int64_t QuotedLiteralBytes(std::string_view text) {
+  return static_cast<int64_t>(zv::QuotedLiteralBytes(text));
+}
 inline int64_t HexLiteralBytes(int64_t length) {
   return length == 0 ? 3 : 2 + 2 * length;
 }
