@@ -240,17 +240,17 @@ void CZVMySQLDumpRecordset::WriteRow() {
   // apart, so the rows gathered before it stay as they were.
   m_row.clear();
   AppendRowValues(m_values.data(), m_values.size(), m_row, names->page, &names->nullable);
-  WriteRowValues(m_row);
+  WriteMadeRow(m_row);
   if (m_row.capacity() > kKeptStatementBytes) std::string().swap(m_row);
 }
 
-void CZVMySQLDumpRecordset::WriteRowValues(std::string_view values) {
+void CZVMySQLDumpRecordset::WriteMadeRow(std::string_view values) {
   const std::size_t end = values.size();
-  WriteRowsValues(values, &end, 1);
+  WriteMadeRows(values, &end, 1);
 }
 
-void CZVMySQLDumpRecordset::WriteRowsValues(std::string_view values, const std::size_t* ends,
-                                            std::size_t count, std::size_t* written) {
+void CZVMySQLDumpRecordset::WriteMadeRows(std::string_view values, const std::size_t* ends,
+                                          std::size_t count, std::size_t* written) {
   if (written != nullptr) *written = 0;
   if (m_connection == nullptr) throw CZVMySQLDumpException(zv::kErrorRecordsetWrongMode);
   const TableNames* names = nullptr;

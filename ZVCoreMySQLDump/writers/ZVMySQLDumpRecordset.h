@@ -72,13 +72,13 @@ class ZV_EXPORT CZVMySQLDumpRecordset : public CZVRecordset {
   // writes the open row (gathered with extended INSERTs); the open row and
   // its cells are neither used nor changed. Error 4 before Create; throws as
   // Update.
-  void WriteRowValues(std::string_view values);
+  void WriteMadeRow(std::string_view values);
   // Writes `count` such rows, one after another in `values`, row r ending at
-  // ends[r] (ascending, the last at most values.size()), as WriteRowValues
+  // ends[r] (ascending, the last at most values.size()), as WriteMadeRow
   // writes each; `written` (when given) counts the rows written, also when a
   // later one throws.
-  void WriteRowsValues(std::string_view values, const std::size_t* ends, std::size_t count,
-                       std::size_t* written = nullptr);
+  void WriteMadeRows(std::string_view values, const std::size_t* ends, std::size_t count,
+                     std::size_t* written = nullptr);
   // The longest statement the writer keeps below the packet limit.
   static constexpr std::size_t kMaxStatementBytes = (std::size_t{16} << 20) - 1024;
 
@@ -137,7 +137,7 @@ class ZV_EXPORT CZVMySQLDumpRecordset : public CZVRecordset {
     std::uint64_t nameEpoch = 0;
     std::uint64_t writtenQueries = 0;
     bool made = false;
-    // Made again since WriteRowValues last compared the gathered rows' opening.
+    // Made again since WriteMadeRow last compared the gathered rows' opening.
     bool remade = false;
   };
 
@@ -148,7 +148,7 @@ class ZV_EXPORT CZVMySQLDumpRecordset : public CZVRecordset {
   int FieldIndexByName(const std::u16string& name);
   // Writes m_statement's gathered rows as one statement.
   void WriteGathered();
-  // Writes the open row through WriteRowValues.
+  // Writes the open row through WriteMadeRow.
   void WriteRow();
   // Gathers one row's values after `opening` (the names' INSERT opening), or
   // writes it alone when it makes a statement by itself.

@@ -316,7 +316,7 @@ TEST_F(CZVMySQLDumpRecordsetTest, ExtendedInsertsGatherRowsUpToTheLimits) {
   EXPECT_EQ(Written(), opening + row + ";\n");
 }
 
-// Rows made by AppendRowValues (on any thread) and written by WriteRowValues
+// Rows made by AppendRowValues (on any thread) and written by WriteMadeRow
 // come out as the same rows through AddNew, SetFieldValue and Update do.
 TEST_F(CZVMySQLDumpRecordsetTest, GatheredRowsEndWhereTheNamesChange) {
   OpenShop(1, 0, u"Shop");
@@ -351,8 +351,8 @@ TEST_F(CZVMySQLDumpRecordsetTest, RowsMadeElsewhereAreWrittenAsUpdateWritesThem)
   };
   for (const std::size_t limit : {std::size_t{0}, std::size_t{200}, std::size_t{1} << 20}) {
     SCOPED_TRACE(limit);
-    // Through Update, row by row through WriteRowValues, all at once through
-    // WriteRowsValues.
+    // Through Update, row by row through WriteMadeRow, all at once through
+    // WriteMadeRows.
     std::string scripts[3];
     for (int way = 0; way < 3; ++way) {
       OpenShop(1, 0);
@@ -369,7 +369,7 @@ TEST_F(CZVMySQLDumpRecordsetTest, RowsMadeElsewhereAreWrittenAsUpdateWritesThem)
           } else if (way == 1) {
             std::string text = "kept";
             CZVMySQLDumpRecordset::AppendRowValues(row, 4, text, zv::GetAnsiCodePage());
-            m_rows.WriteRowValues(std::string_view(text).substr(4));
+            m_rows.WriteMadeRow(std::string_view(text).substr(4));
           } else {
             CZVMySQLDumpRecordset::AppendRowValues(row, 4, batch, zv::GetAnsiCodePage());
             ends.push_back(batch.size());
@@ -378,7 +378,7 @@ TEST_F(CZVMySQLDumpRecordsetTest, RowsMadeElsewhereAreWrittenAsUpdateWritesThem)
       }
       if (way == 2) {
         std::size_t written = 0;
-        m_rows.WriteRowsValues(batch, ends.data(), ends.size(), &written);
+        m_rows.WriteMadeRows(batch, ends.data(), ends.size(), &written);
         EXPECT_EQ(written, ends.size());
       }
       m_rows.Flush();
@@ -389,10 +389,10 @@ TEST_F(CZVMySQLDumpRecordsetTest, RowsMadeElsewhereAreWrittenAsUpdateWritesThem)
     EXPECT_NE(scripts[0].find("VALUES (7,'Ann\\'s "), std::string::npos) << scripts[0];
   }
   CZVMySQLDumpRecordset unopened;
-  EXPECT_DUMP_ERROR(unopened.WriteRowValues("(1)"), 4);
+  EXPECT_DUMP_ERROR(unopened.WriteMadeRow("(1)"), 4);
   const std::size_t end = 3;
   std::size_t written = 7;
-  EXPECT_DUMP_ERROR(unopened.WriteRowsValues("(1)", &end, 1, &written), 4);
+  EXPECT_DUMP_ERROR(unopened.WriteMadeRows("(1)", &end, 1, &written), 4);
   EXPECT_EQ(written, 0u);
 }
 

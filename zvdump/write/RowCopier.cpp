@@ -312,7 +312,7 @@ bool RowCopier::Fill(SqliteRowCursor& cursor, Reader& reader, Batch& batch) cons
 void RowCopier::Write(const Batch& batch, CZVMySQLDumpRecordset& rows, Progress& progress) {
   size_t written = 0;
   try {
-    rows.WriteRowsValues(batch.text, batch.rowEnds.data(), batch.rowEnds.size(), &written);
+    rows.WriteMadeRows(batch.text, batch.rowEnds.data(), batch.rowEnds.size(), &written);
   } catch (...) {
     m_rows += static_cast<int64_t>(written);
     throw;

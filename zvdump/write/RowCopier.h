@@ -49,7 +49,7 @@ class RowCopier {
 
   // Writes every row of the plan's table in `source` through the row writer
   // (the text of each row made by AppendRowValues on a reader thread, a
-  // batch of rows at a time written by WriteRowsValues; Flush at the end)
+  // batch of rows at a time written by WriteMadeRows; Flush at the end)
   // and shows the progress. The rows are read on threads of their own
   // meanwhile: one on `source`'s connection or, for a large rowid table
   // whose siblings read the source's state
