@@ -102,8 +102,9 @@ TypedItem NullIf(ExprTranslator&, const Function& f, Args& a) {
 }
 
 TypedItem IfThen(ExprTranslator&, const Function& f, Args& a) {
-  if (!IsNumberOrNull(a[0].type))
+  if (!IsNumberOrNull(a[0].type)) {
     Refuse(f, "a condition that is not a number is read by other rules");
+  }
   Args results;
   results.push_back(std::move(a[1]));
   results.push_back(a.size() > 2 ? std::move(a[2])
@@ -414,13 +415,7 @@ constexpr Rule kRules[] = {
 
 // SQLite's date and time functions are rows of their own table
 // (DateFunctions.h), which the translation of defaults reads too.
-constexpr Rule kDateRule = {"",
-                            1,
-                            -1,
-                            false,
-                            DateOf,
-                            "DATE_FORMAT or TIME_FORMAT of a temporal column in the function's "
-                            "strftime() format"};
+constexpr Rule kDateRule = {"", 1, -1, false, DateOf, "DATE_FORMAT in the function's format"};
 constexpr Rule kStrFTimeRule = {
     "", 2, -1, false, StrFTime, "DATE_FORMAT with the conversions of DateFunctions.h"};
 

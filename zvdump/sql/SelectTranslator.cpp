@@ -130,9 +130,9 @@ Built StatementTranslator::Sub(const Select& select, const Scope* outer, bool de
   }
   built.columns = cores[0];
   if (derived) {
-    std::set<std::u16string> seen;
+    std::set<std::string> seen;
     for (const SourceColumn& column : built.columns) {
-      if (!seen.insert(zv::ToLower(zv::Utf8ToUtf16(column.name))).second) {
+      if (!seen.insert(LowerUtf8(column.name)).second) {
         Refuse(select.position, "a sub-select in FROM names two columns '" + column.name + "'");
       }
     }

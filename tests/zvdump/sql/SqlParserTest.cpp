@@ -110,6 +110,14 @@ std::string SelectTree(const char* sql) {
   return parsed.error.empty() ? DumpSelect(*parsed.value) : parsed.error;
 }
 
+template <size_t N>
+void Check(std::string (*tree)(const char*), const DumpCase (&cases)[N]) {
+  for (const DumpCase& c : cases) {
+    SCOPED_TRACE(c.sql);
+    EXPECT_EQ(tree(c.sql), c.dump);
+  }
+}
+
 // Binding strength and grouping as SQLite's grammar has them: OR, AND, NOT,
 // equality, comparison, bit operators, + -, * / %, || -> ->>, COLLATE, and
 // the prefix operators tightest; every binary operator groups to the left.
@@ -140,10 +148,7 @@ TEST(SqlParserTest, ReadsPrecedenceAndAssociativityAsSqliteDoes) {
       {"(a + b) * c", "(* (+ a b) c)"},
       {"a -> '$.x' ->> 'y'", "(->> (-> a '$.x') 'y')"},
   };
-  for (const DumpCase& c : kCases) {
-    SCOPED_TRACE(c.sql);
-    EXPECT_EQ(ExpressionTree(c.sql), c.dump);
-  }
+  Check(ExpressionTree, kCases);
 }
 
 // Every kind of node, and the forms of each: literals, names, calls, CASE,
@@ -202,10 +207,7 @@ TEST(SqlParserTest, ReadsEveryKindOfExpression) {
       {"`a`", "a"},
       {"t.\"a\"", "t.\"a\""},
   };
-  for (const DumpCase& c : kCases) {
-    SCOPED_TRACE(c.sql);
-    EXPECT_EQ(ExpressionTree(c.sql), c.dump);
-  }
+  Check(ExpressionTree, kCases);
 }
 
 // Statements: the select list, sources and joins, the clauses, compounds,
@@ -245,10 +247,7 @@ TEST(SqlParserTest, ReadsEveryClauseOfASelect) {
        "(SELECT a (FROM t) (WHERE (IN a {(SELECT b (FROM u)) UNION (SELECT c (FROM v))})))"},
       {"SELECT (SELECT 1) AS one;", "(SELECT (AS (SELECT 1) one))"},
   };
-  for (const DumpCase& c : kCases) {
-    SCOPED_TRACE(c.sql);
-    EXPECT_EQ(SelectTree(c.sql), c.dump);
-  }
+  Check(SelectTree, kCases);
 }
 
 // An error names the line and column of the token it stopped at, what it
@@ -282,10 +281,7 @@ TEST(SqlParserTest, ErrorsGiveThePositionAndWhatWasExpected) {
       {"x'0g'", "line 1, column 1: expected hexadecimal digits in the blob"},
       {"", "line 1, column 1: expected an expression, found the end of the statement"},
   };
-  for (const DumpCase& c : kExpressions) {
-    SCOPED_TRACE(c.sql);
-    EXPECT_EQ(ExpressionTree(c.sql), c.dump);
-  }
+  Check(ExpressionTree, kExpressions);
   static const DumpCase kStatements[] = {
       {"SELECT a FROM t WHERE",
        "line 1, column 22: expected an expression, found the end of the statement"},
@@ -313,10 +309,7 @@ TEST(SqlParserTest, ErrorsGiveThePositionAndWhatWasExpected) {
       {"SELECT a FROM t WHERE a = 1 GROUP",
        "line 1, column 34: expected BY, found the end of the statement"},
   };
-  for (const DumpCase& c : kStatements) {
-    SCOPED_TRACE(c.sql);
-    EXPECT_EQ(SelectTree(c.sql), c.dump);
-  }
+  Check(SelectTree, kStatements);
 }
 
 }  // namespace
