@@ -268,7 +268,7 @@ ItemPtr CoreTranslator::SourceItem(const Source& source, Entry& entry) {
     for (QueryPtr& part : built.parts) m_query.SubQueries.push_back(std::move(part));
     item = ExprTranslator::Alias(ExprTranslator::Raw(u"(" + built.text + u")"), entry.derived);
   } else {
-    const CatalogSource& found = m_statements.Sources().Find(source.table, source.offset);
+    const CatalogSource& found = m_statements.GetCatalog().Find(source.table, source.offset);
     entry.source = &found;
     entry.name = source.alias.empty() ? source.table : source.alias;
     entry.columns = found.columns;
@@ -375,7 +375,7 @@ bool CoreTranslator::Aggregation() {
   // another index.
   const std::vector<Entry>& entries = m_scope.entries;
   if (entries.size() == 1 && entries[0].source && !entries[0].source->isView && !m_core.where &&
-      !m_core.groupBy.empty() && m_statements.Sources().AddsRealsInRowOrder() &&
+      !m_core.groupBy.empty() && m_statements.GetCatalog().AddsRealsInRowOrder() &&
       m_core.groupBy.size() <= entries[0].source->primaryKey.size()) {
     m_context.keyOrdered = true;
     for (size_t g = 0; g < m_core.groupBy.size(); ++g) {

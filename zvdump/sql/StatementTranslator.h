@@ -72,7 +72,7 @@ class StatementTranslator {
   // A sub-select of an expression or of FROM, seen from `outer`.
   Built Sub(const Select& select, const Scope* outer, bool derived);
 
-  Catalog& Sources() { return m_catalog; }
+  Catalog& GetCatalog() { return m_catalog; }
   bool FitsScript(const std::string& text) const { return m_catalog.FitsScript(text); }
   // Throws when MySQL would refuse `name` as an alias.
   void CheckAlias(const std::string& name, size_t offset) const;
