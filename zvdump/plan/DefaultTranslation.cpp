@@ -23,96 +23,30 @@ using sql::NodeKind;
 // walked by recursion: a default longer than any real schema needs is refused.
 constexpr size_t kMostTokens = 512;
 
-bool IsText(const Expr& node, std::string_view value) {
+// A text literal equal to `lower` ignoring case.
+bool IsText(const Expr& node, std::string_view lower) {
   if (node.kind != NodeKind::kLiteral) return false;
   const auto& literal = static_cast<const Literal&>(node);
-  return literal.type == Literal::Type::kText && EqualsNoCaseUtf8(literal.text, value);
+  return literal.type == Literal::Type::kText && EqualsNoCaseUtf8(literal.text, lower);
 }
 
-// SQLite's keywords that read the clock, in UTC and to the whole second: as
-// a whole default and as a literal inside an expression.
-struct ClockKeyword {
-  SqliteDefault::Kind kind;
-  Literal::Type literal;
-  Shape shape;
-};
-constexpr ClockKeyword kClockKeywords[] = {
-    {SqliteDefault::Kind::kCurrentTimestamp, Literal::Type::kCurrentTimestamp, Shape::kDateTime},
-    {SqliteDefault::Kind::kCurrentDate, Literal::Type::kCurrentDate, Shape::kDate},
-    {SqliteDefault::Kind::kCurrentTime, Literal::Type::kCurrentTime, Shape::kTime},
-};
-
-// The keyword of a default or of an expression's literal; null for none.
-const ClockKeyword* FindClockKeyword(SqliteDefault::Kind kind) {
-  for (const auto& keyword : kClockKeywords) {
-    if (keyword.kind == kind) return &keyword;
+// The keyword of a whole default that reads the clock; null for none.
+const sql::ClockKeyword* FindClockKeyword(SqliteDefault::Kind kind) {
+  switch (kind) {
+    case SqliteDefault::Kind::kCurrentTimestamp:
+      return sql::FindClockKeyword(Literal::Type::kCurrentTimestamp);
+    case SqliteDefault::Kind::kCurrentDate:
+      return sql::FindClockKeyword(Literal::Type::kCurrentDate);
+    case SqliteDefault::Kind::kCurrentTime:
+      return sql::FindClockKeyword(Literal::Type::kCurrentTime);
+    default:
+      return nullptr;
   }
-  return nullptr;
-}
-const ClockKeyword* FindClockKeyword(const Expr& node) {
-  if (node.kind != NodeKind::kLiteral) return nullptr;
-  for (const auto& keyword : kClockKeywords) {
-    if (keyword.literal == static_cast<const Literal&>(node).type) return &keyword;
-  }
-  return nullptr;
-}
-
-// SQLite's date and time functions and what they write; strftime's shape
-// comes from its format.
-struct ClockFunction {
-  std::string_view name;
-  bool formatted;
-  Shape shape;
-};
-constexpr ClockFunction kClockFunctions[] = {
-    {"date", false, Shape::kDate},         {"time", false, Shape::kTime},
-    {"datetime", false, Shape::kDateTime}, {"unixepoch", false, Shape::kEpoch},
-    {"strftime", true, Shape::kDateTime},
-};
-
-// strftime formats whose text MySQL writes too.
-struct ClockFormat {
-  std::string_view format;
-  Shape shape;
-  int fraction;
-};
-constexpr ClockFormat kClockFormats[] = {
-    {"%Y-%m-%d %H:%M:%S", Shape::kDateTime, 0},
-    {"%Y-%m-%d %H:%M:%f", Shape::kDateTime, 3},
-    {"%F %T", Shape::kDateTime, 0},
-    {"%Y-%m-%d", Shape::kDate, 0},
-    {"%F", Shape::kDate, 0},
-    {"%H:%M:%S", Shape::kTime, 0},
-    {"%H:%M:%f", Shape::kTime, 3},
-    {"%T", Shape::kTime, 0},
-    {"%s", Shape::kEpoch, 0},
-};
-
-// MySQL's functions for each shape: in UTC, and in the session's time zone.
-struct MySqlClock {
-  Shape shape;
-  std::string_view utc;
-  std::string_view session;
-  bool takesFraction;
-  int chars;  // of its text without a fraction
-};
-constexpr MySqlClock kMySqlClocks[] = {
-    {Shape::kDateTime, "UTC_TIMESTAMP", "CURRENT_TIMESTAMP", true, 19},
-    {Shape::kDate, "UTC_DATE", "CURRENT_DATE", false, 10},
-    {Shape::kTime, "UTC_TIME", "CURRENT_TIME", true, 8},
-    {Shape::kEpoch, "UNIX_TIMESTAMP", "", false, 10},
-};
-
-const MySqlClock& MySqlClockOf(Shape shape) {
-  for (const auto& clock : kMySqlClocks) {
-    if (clock.shape == shape) return clock;
-  }
-  return kMySqlClocks[0];
 }
 
 // The clock of a keyword or a function call, or why it is none.
 bool ReadClock(const Expr& node, Clock& clock, std::string& why) {
-  if (const ClockKeyword* keyword = FindClockKeyword(node)) {
+  if (const sql::ClockKeyword* keyword = sql::FindClockKeyword(node)) {
     clock = Clock{keyword->shape, false, 0, true};
     return true;
   }
@@ -121,24 +55,18 @@ bool ReadClock(const Expr& node, Clock& clock, std::string& why) {
     return false;
   }
   const auto& call = static_cast<const sql::Function&>(node);
-  const ClockFunction* function = nullptr;
-  for (const auto& candidate : kClockFunctions) {
-    if (EqualsNoCaseUtf8(call.name, candidate.name)) function = &candidate;
-  }
+  const sql::DateFunction* function = sql::FindDateFunction(LowerUtf8(call.name));
   if (!function || call.star || call.distinct || call.windowOrFilter) {
     why = "MySQL has no function like " + call.name + "()";
     return false;
   }
   size_t next = 0;
   clock = Clock{function->shape, false, 0, false};
-  if (function->formatted) {
-    const ClockFormat* format = nullptr;
-    for (const auto& candidate : kClockFormats) {
-      if (!call.args.empty() && call.args[0]->kind == NodeKind::kLiteral &&
-          static_cast<const Literal&>(*call.args[0]).type == Literal::Type::kText &&
-          static_cast<const Literal&>(*call.args[0]).text == candidate.format) {
-        format = &candidate;
-      }
+  if (function->TakesFormat()) {
+    const sql::ClockFormat* format = nullptr;
+    if (!call.args.empty() && call.args[0]->kind == NodeKind::kLiteral &&
+        static_cast<const Literal&>(*call.args[0]).type == Literal::Type::kText) {
+      format = sql::FindClockFormat(static_cast<const Literal&>(*call.args[0]).text);
     }
     if (!format) {
       why = "MySQL writes no text like this strftime() format";
@@ -151,30 +79,29 @@ bool ReadClock(const Expr& node, Clock& clock, std::string& why) {
   // The time value ('now' when there is none), then the modifiers.
   if (next < call.args.size()) {
     const Expr& value = *call.args[next++];
-    const ClockKeyword* keyword = FindClockKeyword(value);
+    const sql::ClockKeyword* keyword = sql::FindClockKeyword(value);
     if (keyword && keyword->shape == Shape::kDateTime) {
       clock.wholeSeconds = true;
-    } else if (!IsText(value, "now")) {
+    } else if (!IsText(value, sql::kNow)) {
       why = "the time it reads is not the current time";
       return false;
     }
   }
   for (; next < call.args.size(); ++next) {
     const Expr& modifier = *call.args[next];
-    // A modifier turns the time into local time or back into UTC (SQLite
-    // knows 'now' is UTC, so 'utc' keeps it).
-    if (IsText(modifier, "localtime")) {
-      clock.local = true;
-    } else if (IsText(modifier, "utc")) {
-      clock.local = false;
-    } else {
-      const bool text = modifier.kind == NodeKind::kLiteral &&
-                        static_cast<const Literal&>(modifier).type == Literal::Type::kText;
+    // A modifier turns the time into local time or back into UTC.
+    const bool text = modifier.kind == NodeKind::kLiteral &&
+                      static_cast<const Literal&>(modifier).type == Literal::Type::kText;
+    const sql::ZoneModifier* zone =
+        text ? sql::FindZoneModifier(LowerUtf8(static_cast<const Literal&>(modifier).text))
+             : nullptr;
+    if (!zone) {
       why = text ? "its modifier '" + static_cast<const Literal&>(modifier).text +
                        "' has no MySQL equal"
                  : "its modifiers are no texts";
       return false;
     }
+    clock.local = zone->local;
   }
   if (clock.shape == Shape::kEpoch && clock.local) {
     why = "MySQL has no epoch of the local time";
@@ -329,7 +256,7 @@ bool Evaluate(const Expr& node, SqliteDefault& value, std::string& mysql, std::s
 ReadExpression ReadDefaultExpression(const SqliteDefault& value) {
   using Kind = SqliteDefault::Kind;
   ReadExpression read;
-  if (const ClockKeyword* keyword = FindClockKeyword(value.kind)) {
+  if (const sql::ClockKeyword* keyword = FindClockKeyword(value.kind)) {
     read.kind = ReadExpression::Kind::kClock;
     read.clock = Clock{keyword->shape, false, 0, true};
     return read;
@@ -348,7 +275,7 @@ ReadExpression ReadDefaultExpression(const SqliteDefault& value) {
     return read;
   }
   const Expr& root = *parsed.value;
-  if (root.kind == NodeKind::kFunction || FindClockKeyword(root)) {
+  if (root.kind == NodeKind::kFunction || sql::FindClockKeyword(root)) {
     if (ReadClock(root, read.clock, read.why)) read.kind = ReadExpression::Kind::kClock;
     return read;
   }
@@ -361,11 +288,11 @@ ReadExpression ReadDefaultExpression(const SqliteDefault& value) {
 }
 
 ClockForm ClockDefault(const Clock& clock, const MySqlType& type) {
-  const MySqlClock& mysql = MySqlClockOf(clock.shape);
+  const sql::MySqlClock& mysql = sql::MySqlClockOf(clock.shape);
   ClockForm form;
   // The MySQL function of `shape` with `digits` fraction digits.
   const auto call = [&](Shape shape, int digits) {
-    const MySqlClock& target = MySqlClockOf(shape);
+    const sql::MySqlClock& target = sql::MySqlClockOf(shape);
     const std::string_view name = clock.local ? target.session : target.utc;
     const std::string arguments =
         target.takesFraction && digits > 0 ? "(" + std::to_string(digits) + ")" : "";

@@ -8,12 +8,13 @@
 
 #include "zvdump/plan/DefaultMapper.h"
 #include "zvdump/plan/TypeMapper.h"
+#include "zvdump/sql/DateFunctions.h"
 
 namespace zvdump {
 
 // A default that stamps a row with the current time, as SQLite computes it.
 struct Clock {
-  enum class Shape { kDate, kDateTime, kTime, kEpoch };
+  using Shape = sql::DateShape;
   Shape shape = Shape::kDateTime;
   bool local = false;         // 'localtime': the local time, else UTC
   int fraction = 0;           // digits after the seconds' point in SQLite's text (%f: 3)

@@ -1,38 +1,26 @@
 // The table of SQLite functions with a MySQL form that gives the same value,
 // each with the rule that makes them equal. A function not in the table, or
 // called with arguments its rule does not cover, is refused by name.
-#include <cctype>
 #include <string_view>
 
 #include "platform/ZVString.h"
+#include "zvdump/sql/DateFunctions.h"
 #include "zvdump/sql/ExprTranslator.h"
+#include "zvdump/sql/TranslationParts.h"
 
 namespace zvdump::sql {
 namespace {
 
-using ItemPtr = std::unique_ptr<SelectItem>;
 using Args = std::vector<TypedItem>;
 
 [[noreturn]] void Refuse(const Function& f, const std::string& why) {
   throw Refusal{f.offset, f.name + "(): " + why};
 }
 
-bool IsNumber(ValueType t) {
-  return t == ValueType::kInteger || t == ValueType::kReal || t == ValueType::kNumeric;
-}
-
 std::vector<ItemPtr> Take(Args& args) {
   std::vector<ItemPtr> items;
   for (TypedItem& arg : args) items.push_back(std::move(arg.item));
   return items;
-}
-
-TypedItem Make(ItemPtr item, ValueType type, bool ascii = true) {
-  TypedItem typed;
-  typed.item = std::move(item);
-  typed.type = type;
-  typed.ascii = ascii;
-  return typed;
 }
 
 ItemPtr Call(const char16_t* name, Args& args) {
@@ -95,38 +83,38 @@ struct Rule {
 };
 
 TypedItem Abs(ExprTranslator&, const Function& f, Args& a) {
-  if (!IsNumber(a[0].type) && a[0].type != ValueType::kNull) Refuse(f, "only of numbers");
+  if (!IsNumberOrNull(a[0].type)) Refuse(f, "only of numbers");
   const ValueType type = a[0].type;
-  return Make(Call(u"ABS", a), type);
+  return Typed(Call(u"ABS", a), type);
 }
 
 TypedItem Coalesce(ExprTranslator&, const Function& f, Args& a) {
   const ValueType type = CommonType(f, a);
   const bool ascii = AllAscii(a);
-  return Make(Call(u"COALESCE", a), type, ascii);
+  return Typed(Call(u"COALESCE", a), type, ascii);
 }
 
 TypedItem NullIf(ExprTranslator&, const Function& f, Args& a) {
   ExprTranslator::RequireComparable(a[0].type, a[1].type, f.offset);
   const ValueType type = a[0].type;
   const bool ascii = a[0].ascii;
-  return Make(Call(u"NULLIF", a), type, ascii);
+  return Typed(Call(u"NULLIF", a), type, ascii);
 }
 
 TypedItem IfThen(ExprTranslator&, const Function& f, Args& a) {
-  if (!IsNumber(a[0].type) && a[0].type != ValueType::kNull) {
+  if (!IsNumberOrNull(a[0].type)) {
     Refuse(f, "a condition that is not a number is read by other rules");
   }
   Args results;
   results.push_back(std::move(a[1]));
   results.push_back(a.size() > 2 ? std::move(a[2])
-                                 : Make(ExprTranslator::Raw(u"NULL"), ValueType::kNull));
+                                 : Typed(ExprTranslator::Raw(u"NULL"), ValueType::kNull));
   const ValueType type = CommonType(f, results);
   const bool ascii = AllAscii(results);
   Args all;
   all.push_back(std::move(a[0]));
   for (TypedItem& r : results) all.push_back(std::move(r));
-  return Make(Call(u"IF", all), type, ascii);
+  return Typed(Call(u"IF", all), type, ascii);
 }
 
 TypedItem Length(ExprTranslator&, const Function& f, Args& a) {
@@ -137,11 +125,11 @@ TypedItem Length(ExprTranslator&, const Function& f, Args& a) {
     case ValueType::kDateTime:
     case ValueType::kTime:
       // Characters of the text (of a number's decimal text).
-      return Make(Call(u"CHAR_LENGTH", a), ValueType::kInteger);
+      return Typed(Call(u"CHAR_LENGTH", a), ValueType::kInteger);
     case ValueType::kBlob:
-      return Make(Call(u"LENGTH", a), ValueType::kInteger);
+      return Typed(Call(u"LENGTH", a), ValueType::kInteger);
     case ValueType::kNull:
-      return Make(ExprTranslator::Raw(u"NULL"), ValueType::kNull);
+      return Typed(ExprTranslator::Raw(u"NULL"), ValueType::kNull);
     default:
       Refuse(f, std::string("the text of ") + ValueTypeName(a[0].type) + " differs in MySQL");
   }
@@ -154,7 +142,7 @@ TypedItem FoldCase(ExprTranslator&, const Function& f, Args& a, const char16_t* 
   if (!a[0].ascii) {
     Refuse(f, "SQLite folds ASCII letters only, MySQL every letter; the text may hold others");
   }
-  return Make(Call(name, a), ValueType::kText);
+  return Typed(Call(name, a), ValueType::kText);
 }
 TypedItem Upper(ExprTranslator& t, const Function& f, Args& a) {
   return FoldCase(t, f, a, u"UPPER");
@@ -176,7 +164,7 @@ TypedItem Substr(ExprTranslator&, const Function& f, Args& a) {
     Refuse(f, "the length must not be negative");
   }
   const bool ascii = a[0].ascii;
-  return Make(Call(u"SUBSTRING", a), type == ValueType::kBlob ? type : ValueType::kText, ascii);
+  return Typed(Call(u"SUBSTRING", a), type == ValueType::kBlob ? type : ValueType::kText, ascii);
 }
 
 TypedItem Instr(ExprTranslator&, const Function& f, Args& a) {
@@ -184,7 +172,7 @@ TypedItem Instr(ExprTranslator&, const Function& f, Args& a) {
   if (type != ValueType::kText && type != ValueType::kBlob && type != ValueType::kNull) {
     Refuse(f, "only of texts or of blobs");
   }
-  return Make(Call(u"INSTR", a), ValueType::kInteger);
+  return Typed(Call(u"INSTR", a), ValueType::kInteger);
 }
 
 TypedItem Replace(ExprTranslator&, const Function& f, Args& a) {
@@ -194,14 +182,14 @@ TypedItem Replace(ExprTranslator&, const Function& f, Args& a) {
     }
   }
   const bool ascii = AllAscii(a);
-  return Make(Call(u"REPLACE", a), ValueType::kText, ascii);
+  return Typed(Call(u"REPLACE", a), ValueType::kText, ascii);
 }
 
 TypedItem TrimSide(ExprTranslator& t, const Function& f, Args& a, const char16_t* side,
                    const char16_t* plain) {
   if (a[0].type != ValueType::kText && a[0].type != ValueType::kNull) Refuse(f, "only of texts");
   const bool ascii = a[0].ascii;
-  if (a.size() == 1) return Make(Call(plain, a), ValueType::kText, ascii);
+  if (a.size() == 1) return Typed(Call(plain, a), ValueType::kText, ascii);
   // SQLite removes any character of the set, MySQL the whole string: the
   // same for a set of one character.
   const std::string& set = LiteralText(f, 1, "the characters to remove");
@@ -211,7 +199,7 @@ TypedItem TrimSide(ExprTranslator& t, const Function& f, Args& a, const char16_t
   auto spec = ExprTranslator::Infix(u"FROM", std::move(what.item), std::move(a[0].item), false);
   std::vector<ItemPtr> args;
   args.push_back(ExprTranslator::Infix(sideText, ExprTranslator::Raw(u""), std::move(spec), false));
-  return Make(ExprTranslator::Call(u"TRIM", std::move(args)), ValueType::kText, ascii);
+  return Typed(ExprTranslator::Call(u"TRIM", std::move(args)), ValueType::kText, ascii);
 }
 TypedItem Trim(ExprTranslator& t, const Function& f, Args& a) {
   return TrimSide(t, f, a, u"BOTH", u"TRIM");
@@ -233,7 +221,7 @@ TypedItem Extreme(ExprTranslator&, const Function& f, Args& a, const char16_t* a
     Refuse(f, "of integers and texts: SQLite orders integers first");
   }
   const bool ascii = AllAscii(a);
-  return Make(Call(a.size() == 1 ? aggregate : scalar, a), type, ascii);
+  return Typed(Call(a.size() == 1 ? aggregate : scalar, a), type, ascii);
 }
 TypedItem Min(ExprTranslator& t, const Function& f, Args& a) {
   return Extreme(t, f, a, u"MIN", u"LEAST");
@@ -255,7 +243,7 @@ TypedItem Count(ExprTranslator&, const Function& f, Args& a) {
     if (f.distinct && a[0].type == ValueType::kAny) Refuse(f, "DISTINCT of mixed values");
     args.push_back(Distinct(f, std::move(a[0].item)));
   }
-  return Make(ExprTranslator::Call(u"COUNT", std::move(args)), ValueType::kInteger);
+  return Typed(ExprTranslator::Call(u"COUNT", std::move(args)), ValueType::kInteger);
 }
 
 // Integers are summed exactly by both. Reals are added one by one as
@@ -281,26 +269,19 @@ ItemPtr SumOf(const Function& f, Args& a) {
   return ExprTranslator::Call(u"SUM", std::move(args));
 }
 
-ItemPtr AsDouble(ItemPtr item) {
-  std::vector<ItemPtr> args;
-  args.push_back(
-      ExprTranslator::Infix(u"AS", std::move(item), ExprTranslator::Raw(u"DOUBLE"), false));
-  return ExprTranslator::Call(u"CAST", std::move(args));
-}
-
 TypedItem Sum(ExprTranslator& t, const Function& f, Args& a) {
   const bool reals = RequireExactSum(t, f, a);
   // MySQL sums integers exactly (as DECIMAL); the value is SQLite's.
-  return Make(SumOf(f, a), reals ? ValueType::kReal : ValueType::kInteger);
+  return Typed(SumOf(f, a), reals ? ValueType::kReal : ValueType::kInteger);
 }
 
 TypedItem Total(ExprTranslator& t, const Function& f, Args& a) {
   RequireExactSum(t, f, a);
   // total() is a real, 0.0 over no rows.
   std::vector<ItemPtr> args;
-  args.push_back(AsDouble(SumOf(f, a)));
+  args.push_back(CastAs(SumOf(f, a), u"DOUBLE"));
   args.push_back(ExprTranslator::Raw(u"0e0"));
-  return Make(ExprTranslator::Call(u"COALESCE", std::move(args)), ValueType::kReal);
+  return Typed(ExprTranslator::Call(u"COALESCE", std::move(args)), ValueType::kReal);
 }
 
 TypedItem Avg(ExprTranslator& t, const Function& f, Args& a) {
@@ -310,9 +291,9 @@ TypedItem Avg(ExprTranslator& t, const Function& f, Args& a) {
   std::vector<ItemPtr> count;
   ItemPtr again = t.Translate(*f.args[0]).item;
   count.push_back(Distinct(f, std::move(again)));
-  return Make(ExprTranslator::Infix(u"/", AsDouble(SumOf(f, a)),
-                                    ExprTranslator::Call(u"COUNT", std::move(count))),
-              ValueType::kReal);
+  return Typed(ExprTranslator::Infix(u"/", CastAs(SumOf(f, a), u"DOUBLE"),
+                                     ExprTranslator::Call(u"COUNT", std::move(count))),
+               ValueType::kReal);
 }
 
 TypedItem GroupConcat(ExprTranslator&, const Function& f, Args&) {
@@ -321,21 +302,10 @@ TypedItem GroupConcat(ExprTranslator&, const Function& f, Args&) {
          "group_concat_max_len");
 }
 
-// The SQLite strftime() conversions that DATE_FORMAT writes alike.
-struct FormatPair {
-  char sqlite;
-  const char16_t* mysql;
-};
-constexpr FormatPair kFormats[] = {
-    {'Y', u"%Y"}, {'m', u"%m"}, {'d', u"%d"}, {'H', u"%H"},
-    {'M', u"%i"}, {'S', u"%s"}, {'j', u"%j"}, {'%', u"%%"},
-};
-
 TypedItem Formatted(ExprTranslator& t, const Function& f, TypedItem value,
                     const std::string& format) {
   const ValueType type = value.type;
-  if (type != ValueType::kDate && type != ValueType::kDateTime && type != ValueType::kTime &&
-      type != ValueType::kNull) {
+  if (!IsTemporal(type) && type != ValueType::kNull) {
     Refuse(f, std::string("of ") + ValueTypeName(type) +
                   ": SQLite reads and normalises date texts by rules MySQL does not share");
   }
@@ -346,22 +316,19 @@ TypedItem Formatted(ExprTranslator& t, const Function& f, TypedItem value,
       continue;
     }
     const char spec = i + 1 < format.size() ? format[++i] : '\0';
-    const FormatPair* pair = nullptr;
-    for (const FormatPair& entry : kFormats) {
-      if (entry.sqlite == spec) pair = &entry;
-    }
-    if (!pair) Refuse(f, std::string("the conversion %") + spec + " is not translated");
-    if (type == ValueType::kTime && (spec == 'Y' || spec == 'm' || spec == 'd' || spec == 'j')) {
+    const DateConversion* conversion = FindDateConversion(spec);
+    if (!conversion) Refuse(f, std::string("the conversion %") + spec + " is not translated");
+    if (type == ValueType::kTime && conversion->datePart) {
       Refuse(f, "a date part of a time of day is not translated");
     }
-    mysql += zv::Utf16ToUtf8(pair->mysql);
+    mysql += conversion->mysql;
   }
   std::vector<ItemPtr> args;
   args.push_back(std::move(value.item));
   args.push_back(t.TextLiteral(mysql).item);
-  return Make(ExprTranslator::Call(type == ValueType::kTime ? u"TIME_FORMAT" : u"DATE_FORMAT",
-                                   std::move(args)),
-              ValueType::kText);
+  return Typed(ExprTranslator::Call(type == ValueType::kTime ? u"TIME_FORMAT" : u"DATE_FORMAT",
+                                    std::move(args)),
+               ValueType::kText);
 }
 
 void NoModifiers(const Function& f, size_t from) {
@@ -372,20 +339,17 @@ void NoModifiers(const Function& f, size_t from) {
   }
 }
 
-TypedItem Date(ExprTranslator& t, const Function& f, Args& a) {
+// date(), time() and datetime(): the format of their table row. A date
+// function of a time of day, or time() of a date, is not translated.
+TypedItem DateOf(ExprTranslator& t, const Function& f, Args& a) {
+  const DateFunction& date = *FindDateFunction(AsciiLower(f.name));
   NoModifiers(f, 1);
-  if (a[0].type == ValueType::kTime) Refuse(f, "of a time of day is not translated");
-  return Formatted(t, f, std::move(a[0]), "%Y-%m-%d");
-}
-TypedItem Time(ExprTranslator& t, const Function& f, Args& a) {
-  NoModifiers(f, 1);
-  if (a[0].type == ValueType::kDate) Refuse(f, "of a date is not translated");
-  return Formatted(t, f, std::move(a[0]), "%H:%M:%S");
-}
-TypedItem DateTime(ExprTranslator& t, const Function& f, Args& a) {
-  NoModifiers(f, 1);
-  if (a[0].type == ValueType::kTime) Refuse(f, "of a time of day is not translated");
-  return Formatted(t, f, std::move(a[0]), "%Y-%m-%d %H:%M:%S");
+  if (date.shape == DateShape::kTime) {
+    if (a[0].type == ValueType::kDate) Refuse(f, "of a date is not translated");
+  } else if (a[0].type == ValueType::kTime) {
+    Refuse(f, "of a time of day is not translated");
+  }
+  return Formatted(t, f, std::move(a[0]), std::string(date.format));
 }
 TypedItem StrFTime(ExprTranslator& t, const Function& f, Args& a) {
   const std::string format = LiteralText(f, 0, "the format");
@@ -399,7 +363,7 @@ TypedItem Round(ExprTranslator&, const Function& f, Args& a) {
   }
   if (a.size() > 1 && LiteralInteger(f, 1, "the digits") < 0) Refuse(f, "negative digits");
   // Rounding an integer changes nothing but the type: SQLite gives a real.
-  return Make(AsDouble(std::move(a[0].item)), ValueType::kReal);
+  return Typed(CastAs(std::move(a[0].item), u"DOUBLE"), ValueType::kReal);
 }
 
 TypedItem Hex(ExprTranslator&, const Function& f, Args& a) {
@@ -410,7 +374,7 @@ TypedItem Hex(ExprTranslator&, const Function& f, Args& a) {
   std::vector<ItemPtr> args;
   args.push_back(Call(u"HEX", a));
   args.push_back(ExprTranslator::Raw(u"''"));
-  return Make(ExprTranslator::Call(u"COALESCE", std::move(args)), ValueType::kText);
+  return Typed(ExprTranslator::Call(u"COALESCE", std::move(args)), ValueType::kText);
 }
 
 TypedItem Identity(ExprTranslator&, const Function&, Args& a) {
@@ -442,10 +406,6 @@ constexpr Rule kRules[] = {
     {"avg", 1, 1, true, Avg, "the integer sum as a double over the count"},
     {"group_concat", 1, 2, true, GroupConcat, ""},
     {"string_agg", 2, 2, true, GroupConcat, ""},
-    {"date", 1, -1, false, Date, "DATE_FORMAT of a DATE or DATETIME column"},
-    {"time", 1, -1, false, Time, "DATE_FORMAT or TIME_FORMAT of a DATETIME or TIME column"},
-    {"datetime", 1, -1, false, DateTime, "DATE_FORMAT of a DATE or DATETIME column"},
-    {"strftime", 2, -1, false, StrFTime, "DATE_FORMAT with the conversions of kFormats"},
     {"round", 1, 2, false, Round, "an integer rounds to itself, as a real"},
     {"hex", 1, 1, false, Hex, "upper-case hexadecimal of the bytes, empty for NULL"},
     {"likely", 1, 1, false, Identity, "a planner hint: the argument itself"},
@@ -453,15 +413,29 @@ constexpr Rule kRules[] = {
     {"likelihood", 2, 2, false, Identity, "a planner hint: the first argument itself"},
 };
 
+// SQLite's date and time functions are rows of their own table
+// (DateFunctions.h), which the translation of defaults reads too.
+constexpr Rule kDateRule = {"", 1, -1, false, DateOf, "DATE_FORMAT in the function's format"};
+constexpr Rule kStrFTimeRule = {
+    "", 2, -1, false, StrFTime, "DATE_FORMAT with the conversions of DateFunctions.h"};
+
+// The rule of the function `lowerName`, or null.
+const Rule* FindRule(const std::string& lowerName) {
+  for (const Rule& entry : kRules) {
+    if (entry.name == lowerName) return &entry;
+  }
+  const DateFunction* date = FindDateFunction(lowerName);
+  // MySQL counts the epoch of a DATETIME from the session's time zone, SQLite
+  // from UTC.
+  if (!date || date->shape == DateShape::kEpoch) return nullptr;
+  return date->TakesFormat() ? &kStrFTimeRule : &kDateRule;
+}
+
 }  // namespace
 
 TypedItem ExprTranslator::Function(const struct Function& f) {
-  std::string name = f.name;
-  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  const Rule* rule = nullptr;
-  for (const Rule& entry : kRules) {
-    if (entry.name == name) rule = &entry;
-  }
+  const std::string name = AsciiLower(f.name);
+  const Rule* rule = FindRule(name);
   if (!rule) Refuse(f, "has no MySQL function that gives the same result");
   const int count = f.star ? 0 : static_cast<int>(f.args.size());
   if (count < rule->minArgs || (rule->maxArgs >= 0 && count > rule->maxArgs) ||

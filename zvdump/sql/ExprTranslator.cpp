@@ -13,34 +13,14 @@
 #include "ZVCoreMySQLDump/writers/ZVSqlValue.h"
 #include "core/ZVVariant.h"
 #include "platform/ZVString.h"
+#include "zvdump/sql/TranslationParts.h"
 
 namespace zvdump::sql {
 namespace {
 
-using ItemPtr = std::unique_ptr<SelectItem>;
-
 // The collation that compares texts byte by byte without padding, as SQLite's
 // BINARY collation does; the planned text columns carry it too.
 constexpr char16_t kTextCollation[] = u"utf8mb4_nopad_bin";
-
-[[noreturn]] void Refuse(size_t offset, std::string reason) {
-  throw Refusal{offset, std::move(reason)};
-}
-
-bool IsNumber(ValueType type) {
-  return type == ValueType::kInteger || type == ValueType::kReal || type == ValueType::kNumeric;
-}
-
-bool IsTemporal(ValueType type) {
-  return type == ValueType::kDate || type == ValueType::kDateTime || type == ValueType::kTime;
-}
-
-std::string Upper(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
-}
 
 bool IsAscii(std::string_view text) {
   for (char c : text) {
@@ -51,27 +31,6 @@ bool IsAscii(std::string_view text) {
 
 ItemPtr Keyword(const char16_t* text) {
   return ExprTranslator::Raw(text);
-}
-
-std::vector<ItemPtr> Items(TypedItem a) {
-  std::vector<ItemPtr> items;
-  items.push_back(std::move(a.item));
-  return items;
-}
-
-std::vector<ItemPtr> Items(TypedItem a, TypedItem b) {
-  std::vector<ItemPtr> items;
-  items.push_back(std::move(a.item));
-  items.push_back(std::move(b.item));
-  return items;
-}
-
-TypedItem Typed(ItemPtr item, ValueType type, bool ascii = true) {
-  TypedItem typed;
-  typed.item = std::move(item);
-  typed.type = type;
-  typed.ascii = ascii;
-  return typed;
 }
 
 // A real as MySQL reads a double (with an exponent; without one MySQL reads
@@ -270,7 +229,7 @@ TypedItem ExprTranslator::Literal(const struct Literal& literal) {
 TypedItem ExprTranslator::Unary(const struct Unary& unary) {
   if (unary.op == "NOT") {
     TypedItem operand = Condition(*unary.operand);
-    return Typed(Call(u"NOT", Items(std::move(operand))), ValueType::kInteger);
+    return Typed(Not(std::move(operand.item)), ValueType::kInteger);
   }
   long long value = 0;
   if (unary.op == "-" && IntegerLiteral(unary, value)) {
@@ -279,8 +238,7 @@ TypedItem ExprTranslator::Unary(const struct Unary& unary) {
   TypedItem operand = Translate(*unary.operand);
   if (operand.type == ValueType::kNull) return operand;
   if (unary.op == "~") Refuse(unary.offset, "~ gives an unsigned 64-bit result in MySQL");
-  if (operand.type != ValueType::kInteger && operand.type != ValueType::kReal &&
-      operand.type != ValueType::kNumeric) {
+  if (!IsNumber(operand.type)) {
     Refuse(unary.offset, std::string("unary ") + unary.op + " of " + ValueTypeName(operand.type) +
                              " reads it as a number by other rules in MySQL");
   }
@@ -289,11 +247,12 @@ TypedItem ExprTranslator::Unary(const struct Unary& unary) {
   return Typed(Call(u"-", Items(std::move(operand))), type);
 }
 
-TypedItem ExprTranslator::Condition(const Expr& expr) {
+TypedItem ExprTranslator::Condition(const Expr& expr, const char* clause) {
   TypedItem condition = Translate(expr);
-  if (condition.type != ValueType::kNull && !IsNumber(condition.type)) {
-    Refuse(expr.offset, std::string("a condition of ") + ValueTypeName(condition.type) +
-                            " is read as true or false by other rules in MySQL");
+  if (!IsNumberOrNull(condition.type)) {
+    Refuse(expr.offset, clause ? std::string(clause) + " that is no number is read by other rules"
+                               : std::string("a condition of ") + ValueTypeName(condition.type) +
+                                     " is read as true or false by other rules in MySQL");
   }
   return condition;
 }
@@ -322,12 +281,7 @@ TypedItem ExprTranslator::Compare(const std::string& op, TypedItem left, TypedIt
   }
   if (op == "IS" || op == "IS NOT") {
     ItemPtr same = Infix(u"<=>", std::move(left.item), std::move(right.item));
-    if (op == "IS NOT")
-      same = Call(u"NOT", [&] {
-        std::vector<ItemPtr> items;
-        items.push_back(std::move(same));
-        return items;
-      }());
+    if (op == "IS NOT") same = Not(std::move(same));
     return Typed(std::move(same), ValueType::kInteger);
   }
   std::u16string mysqlOp = zv::Utf8ToUtf16(op);
@@ -480,11 +434,7 @@ TypedItem ExprTranslator::Between(const struct Between& between) {
     highItem = Compare("<=", std::move(x), std::move(b), between.offset);
   }
   ItemPtr both = Infix(u"AND", std::move(lowItem.item), std::move(highItem.item));
-  if (between.negated) {
-    std::vector<ItemPtr> items;
-    items.push_back(std::move(both));
-    both = Call(u"NOT", std::move(items));
-  }
+  if (between.negated) both = Not(std::move(both));
   return Typed(std::move(both), ValueType::kInteger);
 }
 
@@ -511,11 +461,7 @@ TypedItem ExprTranslator::InList(const struct InList& in) {
     terms = std::move(paired);
   }
   ItemPtr any = std::move(terms[0]);
-  if (in.negated) {
-    std::vector<ItemPtr> items;
-    items.push_back(std::move(any));
-    any = Call(u"NOT", std::move(items));
-  }
+  if (in.negated) any = Not(std::move(any));
   return Typed(std::move(any), ValueType::kInteger);
 }
 
@@ -539,11 +485,7 @@ TypedItem ExprTranslator::Exists(const struct Exists& exists) {
   std::vector<ItemPtr> items;
   items.push_back(Raw(text));
   ItemPtr item = Call(u"EXISTS", std::move(items));
-  if (exists.negated) {
-    std::vector<ItemPtr> outer;
-    outer.push_back(std::move(item));
-    item = Call(u"NOT", std::move(outer));
-  }
+  if (exists.negated) item = Not(std::move(item));
   return Typed(std::move(item), ValueType::kInteger);
 }
 
@@ -580,10 +522,7 @@ TypedItem ExprTranslator::Like(const struct Like& like) {
            "LIKE folds the case of ASCII letters only in SQLite, of every letter "
            "in MySQL: only texts that are all ASCII compare alike");
   }
-  std::string pattern = static_cast<const struct Literal&>(*like.pattern).text;
-  for (char& c : pattern) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  const std::string pattern = AsciiLower(static_cast<const struct Literal&>(*like.pattern).text);
   // SQLite's LIKE has no escape character: MySQL's gets one the pattern
   // lacks, so that a backslash stands for itself.
   const char* escape = nullptr;
@@ -599,17 +538,13 @@ TypedItem ExprTranslator::Like(const struct Like& like) {
   ItemPtr match =
       Infix(u"LIKE", Call(u"LOWER", std::move(lowered)),
             Infix(u"ESCAPE", TextLiteral(pattern).item, TextLiteral(escape).item, false));
-  if (like.negated) {
-    std::vector<ItemPtr> items;
-    items.push_back(std::move(match));
-    match = Call(u"NOT", std::move(items));
-  }
+  if (like.negated) match = Not(std::move(match));
   return Typed(std::move(match), ValueType::kInteger);
 }
 
 TypedItem ExprTranslator::Collate(const struct Collate& collate) {
   // The translated texts compare byte by byte already: BINARY changes nothing.
-  if (Upper(collate.collation) != "BINARY") {
+  if (AsciiUpper(collate.collation) != "BINARY") {
     Refuse(collate.offset, "COLLATE " + collate.collation +
                                " has no MySQL collation that "
                                "compares alike");
@@ -657,7 +592,7 @@ TypedItem ExprTranslator::Case(const struct Case& node) {
 TypedItem ExprTranslator::Cast(const struct Cast& cast) {
   TypedItem operand = Translate(*cast.operand);
   // SQLite's affinity of a type name, by its rules.
-  const std::string type = Upper(cast.type);
+  const std::string type = AsciiUpper(cast.type);
   enum { kInt, kText, kBlob, kReal, kNumeric } affinity = kNumeric;
   if (type.find("INT") != std::string::npos) {
     affinity = kInt;
@@ -672,11 +607,6 @@ TypedItem ExprTranslator::Cast(const struct Cast& cast) {
   }
   const ValueType from = operand.type;
   if (from == ValueType::kNull) return operand;
-  auto castAs = [](ItemPtr item, const char16_t* target) {
-    std::vector<ItemPtr> args;
-    args.push_back(Infix(u"AS", std::move(item), Keyword(target), false));
-    return Call(u"CAST", std::move(args));
-  };
   auto refusal = [&] {
     return Refusal{cast.offset, std::string("CAST of ") + ValueTypeName(from) + " AS " + cast.type +
                                     " converts by other rules in MySQL"};
@@ -689,19 +619,19 @@ TypedItem ExprTranslator::Cast(const struct Cast& cast) {
         std::vector<ItemPtr> args;
         args.push_back(std::move(operand.item));
         args.push_back(Keyword(u"0"));
-        return Typed(castAs(Call(u"TRUNCATE", std::move(args)), u"SIGNED"), ValueType::kInteger);
+        return Typed(CastAs(Call(u"TRUNCATE", std::move(args)), u"SIGNED"), ValueType::kInteger);
       }
       throw refusal();
     case kReal:
       if (from == ValueType::kReal) return operand;
       if (from == ValueType::kInteger || from == ValueType::kNumeric) {
-        return Typed(castAs(std::move(operand.item), u"DOUBLE"), ValueType::kReal);
+        return Typed(CastAs(std::move(operand.item), u"DOUBLE"), ValueType::kReal);
       }
       throw refusal();
     case kText:
       if (from == ValueType::kText) return operand;
       if (from == ValueType::kInteger || IsTemporal(from)) {
-        ItemPtr text = castAs(std::move(operand.item), u"CHAR CHARACTER SET utf8mb4");
+        ItemPtr text = CastAs(std::move(operand.item), u"CHAR CHARACTER SET utf8mb4");
         return Typed(Infix(u"COLLATE", std::move(text), Keyword(kTextCollation), false),
                      ValueType::kText);
       }

@@ -111,6 +111,11 @@ class ExprTranslator {
   // `left` op `right` for = == != <> < <= > >= IS and IS NOT, where the types
   // compare alike. Throws Refusal.
   TypedItem Compare(const std::string& op, TypedItem left, TypedItem right, size_t offset);
+  // A condition: SQLite takes a number as true when it is not zero, as MySQL
+  // does; a text or blob would be read as a number differently. The refusal
+  // names the type, or the clause when `clause` is given ("a WHERE
+  // condition"). Throws Refusal.
+  TypedItem Condition(const Expr& expr, const char* clause = nullptr);
 
  private:
   TypedItem Literal(const struct Literal& literal);
@@ -128,9 +133,6 @@ class ExprTranslator {
   TypedItem NullTest(const Expr& operand, bool negated);
   TypedItem Like(const struct Like& like);
   TypedItem Collate(const struct Collate& collate);
-  // A condition: SQLite takes a number as true when it is not zero, as MySQL
-  // does; a text or blob would be read as a number differently.
-  TypedItem Condition(const Expr& expr);
   // The item twice (BETWEEN, CASE x WHEN): a fresh translation of `expr`.
   TypedItem Again(const Expr& expr) { return Translate(expr); }
 

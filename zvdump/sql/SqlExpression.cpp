@@ -1,11 +1,10 @@
 // One expression over the columns of one table.
 #include "zvdump/sql/SqlExpression.h"
 
-#include <strings.h>
-
 #include "platform/ZVString.h"
 #include "zvdump/sql/SqlParser.h"
 #include "zvdump/sql/SqlToken.h"
+#include "zvdump/sql/TranslationParts.h"
 
 namespace zvdump::sql {
 namespace {
@@ -17,22 +16,19 @@ class TableColumns : public ExprContext {
 
   TypedItem ColumnItem(const Column& column, bool) override {
     if (!column.schema.empty() || !column.table.empty()) {
-      throw Refusal{column.offset, "a qualified column name is not translated here"};
+      Refuse(column.offset, "a qualified column name is not translated here");
     }
     for (const ExpressionColumn& entry : m_columns) {
-      if (strcasecmp(entry.sqliteName.c_str(), column.name.c_str()) != 0) continue;
-      TypedItem typed;
-      typed.item = std::make_unique<SelectItem>();
+      if (!SameName(entry.sqliteName, column.name)) continue;
+      auto item = std::make_unique<SelectItem>();
       // Resolved here already: the item writes the converted name.
-      typed.item->FieldRef = zv::Utf8ToUtf16(entry.sqliteName);
-      typed.item->FieldText = zv::Utf8ToUtf16(entry.mysqlName);
-      typed.item->QuoteOpen = typed.item->QuoteClose = u"`";
-      typed.type = entry.type;
-      typed.ascii = entry.ascii;
-      return typed;
+      item->FieldRef = zv::Utf8ToUtf16(entry.sqliteName);
+      item->FieldText = zv::Utf8ToUtf16(entry.mysqlName);
+      item->QuoteOpen = item->QuoteClose = u"`";
+      return Typed(std::move(item), entry.type, entry.ascii);
     }
-    throw Refusal{column.offset, "no column '" + column.name + "'" +
-                                     (column.quoted ? " (SQLite may read it as a string)" : "")};
+    Refuse(column.offset, "no column '" + column.name + "'" +
+                              (column.quoted ? " (SQLite may read it as a string)" : ""));
   }
 
   bool FitsScript(const std::string& text) const override { return !m_fits || m_fits(text); }

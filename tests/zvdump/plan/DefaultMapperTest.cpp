@@ -188,6 +188,69 @@ TEST(DefaultMapperTest, ClocksBecomeTheMySqlClockOfTheSameTime) {
   }
 }
 
+// The summary's line for a clock: why it is dropped, or what it becomes.
+TEST(DefaultMapperTest, ClocksSayWhyTheyAreDroppedOrWhatTheyBecome) {
+  static const struct {
+    const char* sql;
+    const char* type;
+    const char* summary;
+  } kRows[] = {
+      {"strftime('%Y-%m-%d %H:%M:%f', 'now')", "VARCHAR(22)",
+       "default strftime('%Y-%m-%d %H:%M:%f', 'now') dropped: its text is longer than VARCHAR(22)"},
+      {"strftime('%Y-%m-%d %H:%M:%f', current_timestamp)", "TEXT",
+       "default strftime('%Y-%m-%d %H:%M:%f', current_timestamp) dropped: its fraction digits are "
+       "zeros, which no MySQL clock writes"},
+      {"strftime('%Y-%m-%dT%H:%M:%fZ', 'now')", "TEXT",
+       "default strftime('%Y-%m-%dT%H:%M:%fZ', 'now') dropped: MySQL writes no text like this "
+       "strftime() format"},
+      {"unixepoch('now')", "INT", "default unixepoch('now') dropped: the epoch does not fit INT"},
+      {"strftime('%s', 'now', 'localtime')", "INTEGER",
+       "default strftime('%s', 'now', 'localtime') dropped: MySQL has no epoch of the local time"},
+      {"date('now')", "DATETIME",
+       "default date('now') dropped: it gives a date only, no date and time"},
+      {"time('now')", "DATE", "default time('now') dropped: it gives no date"},
+      {"CURRENT_TIMESTAMP", "VARCHAR(18)",
+       "default CURRENT_TIMESTAMP dropped: its text is longer than VARCHAR(18)"},
+      {"CURRENT_TIME", "DATETIME",
+       "default CURRENT_TIME dropped: it gives a time only, no date and time"},
+      {"CURRENT_TIMESTAMP", "INTEGER", "default CURRENT_TIMESTAMP dropped: it gives no number"},
+      {"CURRENT_TIMESTAMP", "BLOB",
+       "default CURRENT_TIMESTAMP dropped: MySQL gives LONGBLOB no clock default"},
+      {"datetime('now', '+1 day')", "DATETIME",
+       "default datetime('now', '+1 day') dropped: its modifier '+1 day' has no MySQL equal"},
+      {"datetime('now', 5)", "DATETIME",
+       "default datetime('now', 5) dropped: its modifiers are no texts"},
+      {"datetime('2024-01-01')", "DATETIME",
+       "default datetime('2024-01-01') dropped: the time it reads is not the current time"},
+      {"datetime(current_date)", "DATETIME",
+       "default datetime(current_date) dropped: the time it reads is not the current time"},
+      {"julianday('now')", "REAL",
+       "default julianday('now') dropped: MySQL has no function like julianday()"},
+      {"strftime(1, 'now')", "TEXT",
+       "default strftime(1, 'now') dropped: MySQL writes no text like this strftime() format"},
+      {"count(*)", "TEXT", "default count(*) dropped: MySQL has no function like count()"},
+      {"date(DISTINCT 'now')", "DATE",
+       "default date(DISTINCT 'now') dropped: MySQL has no function like date()"},
+      {"DATE('NOW', 'LOCALTIME', 'UTC')", "DATE",
+       "default DATE('NOW', 'LOCALTIME', 'UTC') becomes (UTC_DATE())"},
+      {"unixepoch()", "DATE", "default unixepoch() dropped: it gives no date"},
+      {"unixepoch()", "DECIMAL(8,0)",
+       "default unixepoch() dropped: the epoch does not fit DECIMAL(8,0)"},
+      {"time()", "TEXT", "default time() becomes (UTC_TIME())"},
+      {"strftime('%F', 'now', 'localtime')", "VARCHAR(10)",
+       "default strftime('%F', 'now', 'localtime') becomes (CURRENT_DATE)"},
+      {"strftime('%T', 'now')", "VARCHAR(7)",
+       "default strftime('%T', 'now') dropped: its text is longer than VARCHAR(7)"},
+      {"strftime('%H:%M:%f')", "TEXT", "default strftime('%H:%M:%f') becomes (UTC_TIME(3))"},
+  };
+  for (const auto& row : kRows) {
+    SCOPED_TRACE(std::string(row.sql) + " on " + row.type);
+    const DefaultPlan plan =
+        PlaceDefault(ReadSqliteDefault(row.sql), TypeOf(row.type), true, false);
+    EXPECT_EQ(plan.dropped.empty() ? plan.changed : plan.dropped, row.summary);
+  }
+}
+
 TEST(DefaultMapperTest, ConstantArithmeticStaysAnExpression) {
   static const struct {
     const char* sql;

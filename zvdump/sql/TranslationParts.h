@@ -1,0 +1,91 @@
+// The small parts every file of the translation uses: refusals, the makers
+// of typed items, the tests of the type model, and names and words compared
+// as SQLite compares them. Internal to zvdump/sql/.
+#pragma once
+
+#include <strings.h>
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/query/ZVSelectItem.h"
+#include "zvdump/sql/ExprTranslator.h"
+
+namespace zvdump::sql {
+
+using ItemPtr = std::unique_ptr<SelectItem>;
+
+// Refuses the construct that starts at `offset` in the statement text.
+[[noreturn]] inline void Refuse(size_t offset, std::string reason) {
+  throw Refusal{offset, std::move(reason)};
+}
+
+inline TypedItem Typed(ItemPtr item, ValueType type, bool ascii = true) {
+  TypedItem typed;
+  typed.item = std::move(item);
+  typed.type = type;
+  typed.ascii = ascii;
+  return typed;
+}
+
+// The items of typed items, in order: the arguments of a call.
+template <typename... Parts>
+std::vector<ItemPtr> Items(Parts... parts) {
+  std::vector<ItemPtr> items;
+  (items.push_back(std::move(parts.item)), ...);
+  return items;
+}
+
+// NOT(item).
+inline ItemPtr Not(ItemPtr item) {
+  std::vector<ItemPtr> args;
+  args.push_back(std::move(item));
+  return ExprTranslator::Call(u"NOT", std::move(args));
+}
+
+// CAST(item AS type).
+inline ItemPtr CastAs(ItemPtr item, std::u16string type) {
+  std::vector<ItemPtr> args;
+  args.push_back(
+      ExprTranslator::Infix(u"AS", std::move(item), ExprTranslator::Raw(std::move(type)), false));
+  return ExprTranslator::Call(u"CAST", std::move(args));
+}
+
+inline bool IsNumber(ValueType type) {
+  return type == ValueType::kInteger || type == ValueType::kReal || type == ValueType::kNumeric;
+}
+
+// What both engines read alike where a number is asked for: a condition
+// (nonzero is true) or an argument of arithmetic.
+inline bool IsNumberOrNull(ValueType type) {
+  return type == ValueType::kNull || IsNumber(type);
+}
+
+inline bool IsTemporal(ValueType type) {
+  return type == ValueType::kDate || type == ValueType::kDateTime || type == ValueType::kTime;
+}
+
+// Names of tables, columns and aliases, equal ignoring ASCII case.
+inline bool SameName(const std::string& a, const std::string& b) {
+  return strcasecmp(a.c_str(), b.c_str()) == 0;
+}
+
+// SQLite folds the case of ASCII letters only: in the names of functions,
+// collations and types, and in LIKE.
+inline std::string AsciiLower(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return text;
+}
+inline std::string AsciiUpper(std::string text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return text;
+}
+
+}  // namespace zvdump::sql
