@@ -1,5 +1,5 @@
-// One cell of the current row, ready to become a typed value: its form and
-// its text or bytes, by the value's own storage class and its column.
+// One cell of the current row, ready for the row writer: its form and its
+// text or bytes, by the value's own storage class and its column.
 #pragma once
 
 #include <string>

@@ -1,5 +1,24 @@
-// The source database: a SQLite file opened read-only, its schema, and its
-// rows streamed one at a time.
+// The source stage: a SQLite database, read and never changed.
+//
+// It takes the path of a SQLite file and a few choices: whom to tell when a
+// writer holds the file and the open waits for it, what to read of BLOB cells
+// (their bytes, or only their lengths), how many rows a first read stops
+// after, and how much page cache a connection keeps. It gives the schema as
+// the records of SqliteSchema.h (tables with their columns, keys, indexes,
+// foreign keys, CHECK constraints and AUTOINCREMENT counters; views with the
+// names of their columns; the virtual tables and triggers, which are not
+// converted); cursors that stream a table's rows, or some of its columns or a
+// rowid range, each cell with the storage class SQLite gives it; the rows of a
+// small table kept from its first read and given again without reading the
+// file; row counts, rowid bounds and whether key values repeat; SQLite's quick
+// check of the file and whether a table's rows pass its CHECK constraints; and
+// sibling connections that read the same state on other threads. It never
+// writes to the source: every connection opens the file read-only, so a
+// journal that an interrupted writer left is reported, not rolled back. It
+// opens no descriptor of the file outside SQLite, it evaluates a CHECK
+// expression with nothing allowed but reading its own table and calling
+// functions, and it gives no connection a state newer than the one its first
+// read saw: a sibling that could see a newer one is refused.
 //
 // One consistent state. A source holds one read transaction from its
 // constructor to its destructor, so every read of a run sees the same data.
@@ -36,11 +55,11 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "zvdump/source/SqliteRowCursor.h"
 #include "zvdump/source/SqliteSchema.h"
 
 namespace zvdump {
@@ -49,31 +68,6 @@ namespace zvdump {
 class SqliteError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
-};
-
-enum class StorageClass { kNull, kInteger, kReal, kText, kBlob };
-
-class SqliteRowCursor;
-
-// What a cursor reads of a BLOB cell: its bytes, or, in a column declared
-// with a type naming BLOB, only its length (Bytes then gives zeros), which
-// spares reading the pages that hold the bytes.
-enum class BlobRead { kBytes, kLength };
-
-// Rows read once, to be given again: each cell as SQLite gave it.
-struct KeptRows {
-  // One cell as a cursor gives it again.
-  struct Cell {
-    StorageClass type = StorageClass::kNull;
-    uint32_t size = 0;  // of TEXT and BLOB bytes
-    // The integer, the bits of the real, or where the bytes start in `data`.
-    int64_t value = 0;
-  };
-  int columns = 0;
-  int64_t rows = 0;
-  // Row after row, cell after cell: the storage class in one byte, then the
-  // integer or the real's bits in 8 bytes, or the length in 4 and the bytes.
-  std::string data;
 };
 
 // Told once, with a one-line text, when the source is locked by a writer and
@@ -191,7 +185,8 @@ class SqliteSource {
   void OpenProbe();
   // Whether the probe still reads the version it first read.
   bool Unchanged();
-  struct TableQueries;
+  class EarlySiblings;  // in SiblingConnections.h
+  struct TableQueries;  // in SchemaReader.cpp
   void ReadSchema();
   // Reads the columns, indexes and foreign keys of `table`; `mayHaveIndexes`
   // false skips looking for indexes.
@@ -199,7 +194,6 @@ class SqliteSource {
   // ReadTable for every table of the schema (`mayHaveIndexes` for each), on
   // this connection and, for many tables, on the early siblings at once besides.
   void ReadTables(const std::vector<char>& mayHaveIndexes);
-  class EarlySiblings;
   void ReadViewColumns(SqliteView& view);
   void ResolveForeignKeys();
   // Constraint names from the CREATE TABLE text, which the pragmas lack.
@@ -213,8 +207,9 @@ class SqliteSource {
   // Keeps the rows of `table` for OpenRows, within kKeptBytes in all.
   void Keep(const SqliteTable& table, std::unique_ptr<KeptRows> rows);
 
-  // One more connection reads the schema's tables for each this many of them
-  // (it reads the whole schema before its first table), up to this many more.
+  // The early siblings read tables beside this connection once the schema
+  // has at least twice this many (each connection parses the whole schema
+  // before its first table); at most this many of them open.
   static constexpr size_t kManyTables = 128;
   static constexpr size_t kMostReadHelpers = 7;
   // The most memory the kept rows of all tables take.
@@ -235,66 +230,6 @@ class SqliteSource {
   std::function<void(SqliteSource&, size_t)> m_lent;  // what LendEarlySiblings gave them
   bool m_earlyRead = false;  // the siblings read the tables with this source
   std::unique_ptr<EarlySiblings> m_early;
-};
-
-// Streams one table row by row; each cell keeps its own storage class. Cell
-// bytes stay valid until the next call of Next.
-class SqliteRowCursor {
- public:
-  SqliteRowCursor(sqlite3* db, sqlite3_stmt* statement, std::string table);
-  // Gives `rows` again, as they were read.
-  SqliteRowCursor(std::unique_ptr<KeptRows> rows, std::string table);
-  SqliteRowCursor(const SqliteRowCursor&) = delete;
-  SqliteRowCursor& operator=(const SqliteRowCursor&) = delete;
-  ~SqliteRowCursor();
-
-  // Steps to the next row; false after the last. Throws SqliteError naming the
-  // table and row when the read fails (a corrupt page, for instance).
-  bool Next();
-  // Starts again over the rows whose rowid lies in [from, to], with the same
-  // statement; only for a cursor of OpenRows over a rowid range.
-  void Restart(int64_t from, int64_t to);
-  // Rows read so far (the current row's 1-based number after Next).
-  int64_t RowNumber() const { return m_row; }
-  int ColumnCount() const { return m_columns; }
-
-  StorageClass Type(int column) const;
-  int64_t Integer(int column) const;
-  double Real(int column) const;
-  // The bytes of a TEXT (UTF-8, as stored) or BLOB cell.
-  std::string_view Bytes(int column) const;
-  // The same for a cell known to be TEXT, or known to be a BLOB.
-  std::string_view Text(int column) const;
-  std::string_view Blob(int column) const;
-  // The length in bytes of a TEXT or BLOB cell, without reading the bytes of
-  // a BLOB read for its length.
-  int64_t Length(int column) const;
-
- private:
-  friend class SqliteSource;
-  // The bytes of a TEXT or BLOB cell of the kept row.
-  std::string_view Kept(int column) const;
-  // Adds the current row to m_record, or drops the record when the rows
-  // grow beyond what the source keeps.
-  void Record();
-
-  sqlite3* m_db = nullptr;
-  sqlite3_stmt* m_statement = nullptr;
-  std::string m_table;
-  int m_columns;
-  int64_t m_row = 0;
-  // Kept rows given again, where the next one starts, and the current one's
-  // cells; null for a cursor that reads the file.
-  std::unique_ptr<KeptRows> m_kept;
-  size_t m_keptAt = 0;
-  std::vector<KeptRows::Cell> m_current;
-  const KeptRows::Cell* m_cells = nullptr;
-  // While the rows are recorded for the source to keep: the record, the
-  // table and the limit of the statement (fewer rows than it: the whole table).
-  std::unique_ptr<KeptRows> m_record;
-  SqliteSource* m_keeper = nullptr;
-  const SqliteTable* m_keptTable = nullptr;
-  int64_t m_limit = 0;
 };
 
 }  // namespace zvdump
