@@ -29,10 +29,6 @@ constexpr const char* kFileNote =
     "ForeignKeys may be renamed or left out. Notes say why zvdump planned what it did; "
     "defaults and key columns follow the source.";
 
-std::u16string Wide(const std::string& text) {
-  return zv::Utf8ToUtf16(text);
-}
-
 constexpr struct {
   TextCollation collation;
   const char* word;
@@ -100,12 +96,12 @@ class PlanWriter {
  private:
   void Own(const std::string& note) {
     m_store.OpenSection(kOwnSection, 1);
-    if (!note.empty()) m_store.WriteString(u"Note", Wide(note), 0);
+    if (!note.empty()) m_store.WriteString(u"Note", zv::Utf8ToUtf16(note), 0);
   }
 
   void WriteTable(const TablePlan& table) {
     Own(NotesOf(m_notices, table.name, ""));
-    m_store.WriteString(u"Rows", Wide(std::to_string(table.rows)), 0);
+    m_store.WriteString(u"Rows", zv::Utf8ToUtf16(std::to_string(table.rows)), 0);
     m_store.CloseSection();
     ForEach(u"Fields", table.columns.size(), [&](size_t c) { WriteColumn(table, c); });
     ForEach(u"Indexes", table.indexes.size(), [&](size_t i) {
@@ -116,7 +112,7 @@ class PlanWriter {
                           : index.unique ? u"UNIQUE"
                                          : u"INDEX",
                           0);
-      m_store.WriteString(u"Columns", Wide(IndexColumns(table, index)), 0);
+      m_store.WriteString(u"Columns", zv::Utf8ToUtf16(IndexColumns(table, index)), 0);
       m_store.CloseSection();
     });
     ForEach(u"ForeignKeys", table.foreignKeys.size(), [&](size_t k) {
@@ -129,10 +125,10 @@ class PlanWriter {
       for (const std::string& name : key.parentColumns)
         parent += (parent.empty() ? "" : ", ") + name;
       Own("");
-      m_store.WriteString(u"Columns", Wide(columns), 0);
-      m_store.WriteString(u"References", Wide(key.parentTable + "(" + parent + ")"), 0);
-      m_store.WriteString(u"OnUpdate", Wide(ActionWord(key.onUpdate)), 0);
-      m_store.WriteString(u"OnDelete", Wide(ActionWord(key.onDelete)), 0);
+      m_store.WriteString(u"Columns", zv::Utf8ToUtf16(columns), 0);
+      m_store.WriteString(u"References", zv::Utf8ToUtf16(key.parentTable + "(" + parent + ")"), 0);
+      m_store.WriteString(u"OnUpdate", zv::Utf8ToUtf16(ActionWord(key.onUpdate)), 0);
+      m_store.WriteString(u"OnDelete", zv::Utf8ToUtf16(ActionWord(key.onDelete)), 0);
       m_store.CloseSection();
     });
   }
@@ -140,15 +136,15 @@ class PlanWriter {
   void WriteColumn(const TablePlan& table, size_t c) {
     const ColumnPlan& column = table.columns[c];
     Own(NotesOf(m_notices, table.name, column.name));
-    m_store.WriteString(u"Type", Wide(TypeOf(column.type)), 0);
+    m_store.WriteString(u"Type", zv::Utf8ToUtf16(TypeOf(column.type)), 0);
     m_store.WriteInt(u"Nullable", column.nullable ? 1 : 0);
-    m_store.WriteString(u"CharSet", Wide(column.type.charset), 0);
+    m_store.WriteString(u"CharSet", zv::Utf8ToUtf16(column.type.charset), 0);
     if (column.type.kind == MySqlKind::kText) {
-      m_store.WriteString(u"Collation", Wide(CollationWord(column.type.collation)), 0);
+      m_store.WriteString(u"Collation", zv::Utf8ToUtf16(CollationWord(column.type.collation)), 0);
     }
-    m_store.WriteString(u"Default", Wide(DefaultText(column.defaultValue)), 0);
+    m_store.WriteString(u"Default", zv::Utf8ToUtf16(DefaultText(column.defaultValue)), 0);
     if (column.autoIncrement) m_store.WriteInt(u"AutoIncrement", 1);
-    m_store.WriteString(u"SourceType", Wide(column.declaredType), 0);
+    m_store.WriteString(u"SourceType", zv::Utf8ToUtf16(column.declaredType), 0);
     m_store.CloseSection();
   }
 
@@ -235,18 +231,18 @@ void WritePlanFile(int fd, const std::string& name, const DatabasePlan& plan,
   for (size_t t = 0; t < saved.Tables.size() && t < plan.tables.size(); ++t) {
     const TablePlan& table = plan.tables[t];
     if (!table.source) continue;
-    saved.Tables[t]->SetSrcName(Wide(table.source->name));
+    saved.Tables[t]->SetSrcName(zv::Utf8ToUtf16(table.source->name));
     auto& fields = saved.Tables[t]->Fields;
     for (size_t c = 0; c < fields.size() && c < table.source->columns.size(); ++c) {
-      fields[c]->SetSrcName(Wide(table.source->columns[c].name));
+      fields[c]->SetSrcName(zv::Utf8ToUtf16(table.source->columns[c].name));
     }
   }
   CZVJsonSerializer store;
   store.OpenSection(kOwnSection, 1);
-  store.WriteString(u"Note", Wide(kFileNote), 0);
-  store.WriteString(u"Source", Wide(options.source), 0);
-  store.WriteString(u"CharSet", Wide(plan.charset.name), 0);
-  store.WriteString(u"Engine", Wide(plan.engine.name), 0);
+  store.WriteString(u"Note", zv::Utf8ToUtf16(kFileNote), 0);
+  store.WriteString(u"Source", zv::Utf8ToUtf16(options.source), 0);
+  store.WriteString(u"CharSet", zv::Utf8ToUtf16(plan.charset.name), 0);
+  store.WriteString(u"Engine", zv::Utf8ToUtf16(plan.engine.name), 0);
   store.WriteString(u"Encoding", options.encoding == ScriptEncoding::kUtf8 ? u"utf8" : u"cp1252",
                     0);
   store.CloseSection();
@@ -259,7 +255,7 @@ void WritePlanFile(int fd, const std::string& name, const DatabasePlan& plan,
   store.CloseSection();
 
   CZVMySQLDumpDatabaseConnectionInfo connection;
-  connection.SetDatabaseName(Wide(options.database));
+  connection.SetDatabaseName(zv::Utf8ToUtf16(options.database));
   connection.SetLineFeedChars(options.lineFeed == LineFeed::kCrLf ? u"\r\n" : u"\n");
   connection.SetInsertComments(options.noComments ? 0 : 1);
   connection.SetQuoteNames(options.noQuoteNames ? 0 : 1);

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "zvdump/source/DeclaredType.h"
+#include "zvdump/text/Utf8Text.h"
 #include "zvdump/text/ValueText.h"
 
 namespace zvdump {
@@ -63,11 +64,6 @@ bool ReadNumber(std::string_view text, int& value) {
   return true;
 }
 
-std::string Upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
-
 std::string Count(int64_t n, const char* what) {
   return IntegerText(n) + " " + what;
 }
@@ -75,7 +71,7 @@ std::string Count(int64_t n, const char* what) {
 }  // namespace
 
 bool ReadPlanType(const std::string& text, MySqlType& type) {
-  std::string normal = Upper(NormaliseTypeText(text));
+  std::string normal = AsciiUpper(NormaliseTypeText(text));
   bool isUnsigned = false;
   constexpr std::string_view kUnsigned = " UNSIGNED";
   if (normal.size() > kUnsigned.size() &&

@@ -13,9 +13,7 @@ namespace {
 
 void Fold(std::string& text, TextFold fold) {
   if (fold == TextFold::kAsciiCase) {
-    for (char& c : text) {
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
+    text = AsciiLower(text);
   } else if (fold == TextFold::kTrailingBlanks) {
     while (!text.empty() && text.back() == ' ') text.pop_back();
   }

@@ -17,18 +17,10 @@
 #include "zvdump/source/ConstraintNames.h"
 #include "zvdump/source/SiblingConnections.h"
 #include "zvdump/source/SourceInternals.h"
+#include "zvdump/text/Utf8Text.h"
 
 namespace zvdump {
 namespace {
-
-// `name` in ASCII lower case: one spelling for names SQLite takes as the same.
-std::string FoldedName(const std::string& name) {
-  std::string folded = name;
-  for (char& c : folded) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return folded;
-}
 
 // Whether `sql` has `word` (lower case) anywhere, in any ASCII case, as
 // SQLite reads keywords: a table without "references" has no foreign key.
@@ -121,7 +113,7 @@ void SqliteSource::ReadSchema() {
     const std::string& name = object.name;
     const std::string& sql = object.sql;
     if (type == "index") {
-      indexed.insert(FoldedName(object.table));
+      indexed.insert(AsciiLower(object.table));
     } else if (type == "view") {
       m_schema.views.push_back(name);
       m_schema.viewDefinitions.push_back(SqliteView{name, sql, {}, {}});
@@ -153,7 +145,7 @@ void SqliteSource::ReadSchema() {
     std::vector<char> mayHaveIndexes;
     for (const auto& table : m_schema.tables) {
       // A table WITHOUT ROWID is its own primary key's index, which is not recorded.
-      mayHaveIndexes.push_back(table.withoutRowid || indexed.count(FoldedName(table.name)) != 0);
+      mayHaveIndexes.push_back(table.withoutRowid || indexed.count(AsciiLower(table.name)) != 0);
     }
     ReadTables(mayHaveIndexes);
   }

@@ -13,6 +13,7 @@
 
 #include "core/query/ZVSelectItem.h"
 #include "zvdump/sql/ExprTranslator.h"
+#include "zvdump/text/Utf8Text.h"
 
 namespace zvdump::sql {
 
@@ -71,21 +72,6 @@ inline bool IsTemporal(ValueType type) {
 // Names of tables, columns and aliases, equal ignoring ASCII case.
 inline bool SameName(const std::string& a, const std::string& b) {
   return strcasecmp(a.c_str(), b.c_str()) == 0;
-}
-
-// SQLite folds the case of ASCII letters only: in the names of functions,
-// collations and types, and in LIKE.
-inline std::string AsciiLower(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
-}
-inline std::string AsciiUpper(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
 }
 
 }  // namespace zvdump::sql

@@ -101,23 +101,27 @@ char AsciiLower(char c) {
 
 }  // namespace
 
-std::string UpperUtf8(std::string_view text) {
-  if (IsAscii(text)) {
-    std::string upper(text);
-    for (char& c : upper) {
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return upper;
+std::string AsciiLower(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) c = AsciiLower(c);
+  return lower;
+}
+
+std::string AsciiUpper(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   }
+  return upper;
+}
+
+std::string UpperUtf8(std::string_view text) {
+  if (IsAscii(text)) return AsciiUpper(text);
   return zv::Utf16ToUtf8(zv::ToUpper(zv::Utf8ToUtf16(text)));
 }
 
 std::string LowerUtf8(std::string_view text) {
-  if (IsAscii(text)) {
-    std::string lower(text);
-    for (char& c : lower) c = AsciiLower(c);
-    return lower;
-  }
+  if (IsAscii(text)) return AsciiLower(text);
   return zv::Utf16ToUtf8(zv::ToLower(zv::Utf8ToUtf16(text)));
 }
 

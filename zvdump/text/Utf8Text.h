@@ -24,6 +24,11 @@ struct Utf8Scan {
 };
 Utf8Scan ScanUtf8(std::string_view bytes);
 
+// ASCII letters alone changed: SQLite's own folding, in the names of
+// functions, collations and types, in LIKE and in NOCASE.
+std::string AsciiLower(std::string_view text);
+std::string AsciiUpper(std::string_view text);
+
 // Upper case and case-insensitive comparison of UTF-8 text, by the shared
 // wide-character rules of platform/ZVString.h.
 std::string UpperUtf8(std::string_view text);
