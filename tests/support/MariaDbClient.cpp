@@ -1,4 +1,4 @@
-// Running scripts through the mariadb client against the fixture's server.
+// Running scripts through the mariadb client against a fixture's server.
 #include "support/MariaDbClient.h"
 
 #include <cstdlib>
@@ -14,8 +14,8 @@ bool InCi() {
   return ci && std::string(ci) == "true";
 }
 
-std::optional<MariaDbClient> MariaDbClient::FromFixture() {
-  const char* state = std::getenv("ZV_MARIADB_STATE");
+std::optional<MariaDbClient> MariaDbClient::FromFixture(const char* stateVariable) {
+  const char* state = std::getenv(stateVariable);
   if (!state || !*state) return std::nullopt;
   std::ifstream file(std::string(state) + "/socket");
   std::string socket;

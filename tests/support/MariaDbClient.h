@@ -1,5 +1,6 @@
-// The private MariaDB server of the test run (scripts/mariadb-test-server,
-// started by a CTest fixture), reached through the stock mariadb client.
+// A private server of the test run (scripts/mariadb-test-server or
+// scripts/mysql-test-server, started by a CTest fixture), reached through the
+// stock mariadb client.
 #pragma once
 
 #include <optional>
@@ -13,10 +14,11 @@ namespace zvtest {
 
 class MariaDbClient {
  public:
-  // The server the fixture started: its socket is read from the state folder
-  // named by ZV_MARIADB_STATE. Empty when there is none; the caller skips,
-  // except in CI (CI=true), where a missing server fails the test.
-  static std::optional<MariaDbClient> FromFixture();
+  // The server a fixture started: its socket is read from the state folder
+  // named by the environment variable `stateVariable` (ZV_MARIADB_STATE for
+  // MariaDB, ZV_MYSQL_STATE for MySQL). Empty when there is none; the caller
+  // skips, except in CI (CI=true), where a missing server fails the test.
+  static std::optional<MariaDbClient> FromFixture(const char* stateVariable = "ZV_MARIADB_STATE");
 
   // exitCode, and standard output and error as the client prints them.
   using Result = ProgramResult;
@@ -46,13 +48,19 @@ std::string QuoteName(std::string_view name);
 // X'...' of `bytes`: a literal no escaping rule can spoil.
 std::string HexLiteral(std::string_view bytes);
 
-// Skips the test when there is no server, fails it in CI.
-#define ZV_REQUIRE_MARIADB(client)                                                          \
-  const std::optional<zvtest::MariaDbClient> client = zvtest::MariaDbClient::FromFixture(); \
-  if (!client) {                                                                            \
-    if (zvtest::InCi()) FAIL() << "no MariaDB server for the round-trip tests (CI)";        \
-    GTEST_SKIP() << "no MariaDB server (scripts/mariadb-test-server)";                      \
+// Skips the test when the fixture whose state folder `stateVariable` names
+// started no server, fails it in CI.
+#define ZV_REQUIRE_SERVER(client, stateVariable, server, script)                        \
+  const std::optional<zvtest::MariaDbClient> client =                                   \
+      zvtest::MariaDbClient::FromFixture(stateVariable);                                \
+  if (!client) {                                                                        \
+    if (zvtest::InCi()) FAIL() << "no " server " server (" script "; CI requires one)"; \
+    GTEST_SKIP() << "no " server " server (" script ")";                                \
   }
+#define ZV_REQUIRE_MARIADB(client) \
+  ZV_REQUIRE_SERVER(client, "ZV_MARIADB_STATE", "MariaDB", "scripts/mariadb-test-server")
+#define ZV_REQUIRE_MYSQL(client) \
+  ZV_REQUIRE_SERVER(client, "ZV_MYSQL_STATE", "MySQL", "scripts/mysql-test-server")
 
 bool InCi();
 
