@@ -186,19 +186,20 @@ const OptionDef kOptions[] = {
     {"charset", 0, true,
      [](ConvertOptions& o, const std::string& v) {
        if (!IsPlainWord(v)) return "'" + v + "' is no character set name for --charset";
-       if (!LookupCharset(v).known) {
-         return "unknown character set '" + v + "' for --charset; one of: " + KnownCharsets();
-       }
        o.charset = v;
        return std::string();
      }},
     {"engine", 0, true,
      [](ConvertOptions& o, const std::string& v) {
        if (!IsPlainWord(v)) return "'" + v + "' is no engine name for --engine";
-       if (!LookupEngine(v).known) {
-         return "unknown engine '" + v + "' for --engine; one of: " + KnownEngines();
-       }
        o.engine = v;
+       return std::string();
+     }},
+    {"target", 0, true,
+     [](ConvertOptions& o, const std::string& v) {
+       if (!TargetNamed(v, o.target)) {
+         return "'" + v + "' is no target for --target (" + KnownTargets() + ")";
+       }
        return std::string();
      }},
     {"verbose", 'v', false,
@@ -342,6 +343,19 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     if (!error.empty()) return Error(error);
   }
 
+  // Which sets and engines there are depends on --target, wherever it stands.
+  const ConvertOptions& given = parsed.options;
+  if (!LookupCharset(given.charset, given.target).known) {
+    return Error("unknown character set '" + given.charset +
+                 "' for --charset; one of: " + KnownCharsets());
+  }
+  if (!LookupEngine(given.engine, given.target).known) {
+    return Error("unknown engine '" + given.engine +
+                 "' for --engine; one of: " + KnownEngines(given.target) +
+                 (given.target == Target::kMariaDb
+                      ? std::string()
+                      : " (the engines of " + std::string(InfoOf(given.target).server) + ")"));
+  }
   if (positional.empty()) return Error("no command given");
   ConvertOptions& options = parsed.options;
   options.savePlan = positional[0] == "plan";
@@ -432,6 +446,8 @@ Options:
       --encoding utf8|cp1252     code page of the script (default utf8)
       --charset NAME     character set of the tables (default utf8mb4)
       --engine NAME      storage engine of the tables (default InnoDB)
+      --target mariadb|mysql     the server the script is for: MariaDB 10.6
+                         or later (default), or MySQL 8.0.16 or later
       --strict-names     refuse names MySQL or the driver refuses, instead of
                          renaming them
   -v, --verbose          every note and warning on its own line

@@ -68,18 +68,42 @@ struct EngineRow {
   int64_t maxKeyBytes;
   bool innodbRowLimit;
   int maxColumns;
+  bool onMySql;  // MySQL has it too, with the same limits
 };
 
 // Key limits as MariaDB 10.11 enforces them (InnoDB with its default DYNAMIC
-// rows, MyISAM, Aria and MEMORY).
+// rows, MyISAM, Aria and MEMORY); MySQL 9.7's are the same for the engines
+// it has.
 constexpr EngineRow kEngines[] = {
-    {"InnoDB", 3072, true, 1017},  {"MyISAM", 1000, false, 4096}, {"Aria", 2000, false, 4096},
-    {"MEMORY", 3072, false, 4096}, {"HEAP", 3072, false, 4096},
+    {"InnoDB", 3072, true, 1017, true}, {"MyISAM", 1000, false, 4096, true},
+    {"Aria", 2000, false, 4096, false}, {"MEMORY", 3072, false, 4096, true},
+    {"HEAP", 3072, false, 4096, true},
 };
+
+bool OnTarget(const EngineRow& row, Target target) {
+  return target == Target::kMariaDb || row.onMySql;
+}
+
+// MySQL's names for a set whose NO PAD collations MariaDB names: utf8mb4 has
+// NO PAD collations of the Unicode algorithm; every other set pads, and its
+// case-insensitive collation is MariaDB's without "_nopad".
+void UseMySqlCollations(CharsetInfo& info) {
+  info.target = Target::kMySql;
+  if (info.name == "utf8mb4") {
+    info.binaryCollation = "utf8mb4_0900_bin";
+    info.noCaseCollation = "utf8mb4_0900_as_ci";
+    info.noCaseIgnoresControls = true;
+    return;
+  }
+  info.noPad = false;
+  info.binaryCollation = info.padBinaryCollation;
+  const size_t nopad = info.noCaseCollation.find("_nopad");
+  if (nopad != std::string::npos) info.noCaseCollation.erase(nopad, 6);
+}
 
 }  // namespace
 
-CharsetInfo LookupCharset(std::string_view name) {
+CharsetInfo LookupCharset(std::string_view name, Target target) {
   for (const auto& row : kCharsets) {
     if (EqualsNoCaseUtf8(row.name, name)) {
       CharsetInfo info;
@@ -91,17 +115,19 @@ CharsetInfo LookupCharset(std::string_view name) {
       info.padBinaryCollation = std::string(row.serverName) + "_bin";
       info.noCaseCollation = std::string(row.noCase);
       info.known = true;
+      if (target == Target::kMySql) UseMySqlCollations(info);
       return info;
     }
   }
   CharsetInfo unknown;
   unknown.name = std::string(name);
+  unknown.target = target;
   return unknown;
 }
 
-EngineInfo LookupEngine(std::string_view name) {
+EngineInfo LookupEngine(std::string_view name, Target target) {
   for (const auto& row : kEngines) {
-    if (EqualsNoCaseUtf8(row.name, name)) {
+    if (OnTarget(row, target) && EqualsNoCaseUtf8(row.name, name)) {
       return EngineInfo{std::string(row.name), row.maxKeyBytes, row.innodbRowLimit, row.maxColumns,
                         true};
     }
@@ -127,9 +153,11 @@ const std::string& CollationName(const CharsetInfo& charset, TextCollation colla
   return charset.binaryCollation;
 }
 
-std::string KnownEngines() {
+std::string KnownEngines(Target target) {
   std::string names;
-  for (const auto& row : kEngines) names += (names.empty() ? "" : ", ") + std::string(row.name);
+  for (const auto& row : kEngines) {
+    if (OnTarget(row, target)) names += (names.empty() ? "" : ", ") + std::string(row.name);
+  }
   return names;
 }
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "zvdump/run/Target.h"
+
 namespace zvdump {
 
 // How a text column compares: byte by byte (SQLite's BINARY), ignoring ASCII
@@ -18,16 +20,24 @@ struct CharsetInfo {
   int maxBytesPerChar = 4;           // bytes a key or row reserves per character
   char32_t certainUpTo = 0x7f;       // every character up to this one is held for sure
   char32_t possibleUpTo = 0x10ffff;  // no character above this one is held
-  std::string binaryCollation;       // the no-pad binary collation, empty when the set has none
+  std::string binaryCollation;       // the binary collation, empty when the set has none
   std::string padBinaryCollation;    // binary, trailing blanks ignored (SQLite's RTRIM)
-  std::string noCaseCollation;       // case-insensitive, no padding (SQLite's NOCASE on ASCII)
+  std::string noCaseCollation;       // case-insensitive (SQLite's NOCASE on ASCII)
+  // Whether binaryCollation and noCaseCollation keep trailing blanks apart
+  // (NO PAD); MySQL has such collations for utf8mb4 alone.
+  bool noPad = true;
+  // Whether noCaseCollation also takes the control characters U+0000-U+0008,
+  // U+000E-U+001F and U+007F as absent (a collation of the Unicode
+  // algorithm, where they weigh nothing).
+  bool noCaseIgnoresControls = false;
+  Target target = Target::kMariaDb;  // whose names these are
   bool known = false;                // one of the server's sets
 };
 
-// The entry for `name` (case-insensitive; "utf8" is utf8mb3). An unknown set is
-// planned as four bytes per character, no collation and ASCII held for sure,
-// and reported as not known.
-CharsetInfo LookupCharset(std::string_view name);
+// The entry for `name` on `target` (case-insensitive; "utf8" is utf8mb3). An
+// unknown set is planned as four bytes per character, no collation and ASCII
+// held for sure, and reported as not known.
+CharsetInfo LookupCharset(std::string_view name, Target target);
 // The names LookupCharset knows, ", "-separated, for a message.
 std::string KnownCharsets();
 
@@ -45,9 +55,9 @@ struct EngineInfo {
   int maxColumns = 4096;
   bool known = false;  // one of the engines planned for
 };
-EngineInfo LookupEngine(std::string_view name);
-// The names LookupEngine knows, ", "-separated, for a message.
-std::string KnownEngines();
+EngineInfo LookupEngine(std::string_view name, Target target);
+// The names LookupEngine knows for `target`, ", "-separated, for a message.
+std::string KnownEngines(Target target);
 
 // Identifiers: at most this many characters (tables, columns, keys, databases).
 inline constexpr int kMaxNameChars = 64;

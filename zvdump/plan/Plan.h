@@ -121,6 +121,7 @@ struct TablePlan {
 };
 
 struct DatabasePlan {
+  Target target = Target::kMariaDb;
   CharsetInfo charset;
   EngineInfo engine;
   std::vector<TablePlan> tables;

@@ -421,8 +421,9 @@ TablePlan* DatabasePlan::FindTable(const std::string& tableName) {
 DatabasePlan PlanDatabase(const std::vector<const SqliteTable*>& tables,
                           const std::vector<TableStats>& stats, const PlanOptions& options) {
   DatabasePlan plan;
-  plan.charset = LookupCharset(options.charset);
-  plan.engine = LookupEngine(options.engine);
+  plan.target = options.target;
+  plan.charset = LookupCharset(options.charset, options.target);
+  plan.engine = LookupEngine(options.engine, options.target);
   std::vector<Notice>& notices = plan.notices;
 
   std::vector<std::string> sourceNames;

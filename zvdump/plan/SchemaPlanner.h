@@ -18,8 +18,9 @@ namespace zvdump {
 struct PlanOptions {
   std::string charset = "utf8mb4";  // the tables' character set
   std::string engine = "InnoDB";
-  bool lowerCase = false;  // names are written in lower case
-  ScriptPage page;         // the script's code page
+  Target target = Target::kMariaDb;  // the server the script is for
+  bool lowerCase = false;            // names are written in lower case
+  ScriptPage page;                   // the script's code page
   // Table and column names MySQL or the driver refuses are errors, instead
   // of being renamed.
   bool strictNames = false;

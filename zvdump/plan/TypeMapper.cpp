@@ -182,7 +182,7 @@ std::string MySqlType::TypeText() const {
 std::string MySqlType::Modifiers(const CharsetInfo& table) const {
   if (isUnsigned) return "UNSIGNED";
   if (kind != MySqlKind::kText) return "";
-  const CharsetInfo own = charset.empty() ? table : LookupCharset(charset);
+  const CharsetInfo own = charset.empty() ? table : LookupCharset(charset, table.target);
   const std::string& chosen = CollationName(own, collation);
   const std::string collate = chosen.empty() ? "" : "COLLATE " + chosen;
   if (!charset.empty()) return "CHARACTER SET " + own.name + (collate.empty() ? "" : " ") + collate;
@@ -211,7 +211,8 @@ bool IntegerFits(const MySqlType& type, int64_t value) {
 }
 
 int CharBytes(const MySqlType& type, const CharsetInfo& table) {
-  return type.charset.empty() ? table.maxBytesPerChar : LookupCharset(type.charset).maxBytesPerChar;
+  return type.charset.empty() ? table.maxBytesPerChar
+                              : LookupCharset(type.charset, table.target).maxBytesPerChar;
 }
 
 namespace {

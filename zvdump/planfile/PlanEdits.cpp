@@ -150,7 +150,7 @@ void Editor::EditColumn(const TablePlan& table, ColumnPlan& column, int sourceCo
   }
   if (type.kind == MySqlKind::kText) {
     if (!saved.charset.empty()) {
-      const CharsetInfo own = LookupCharset(saved.charset);
+      const CharsetInfo own = LookupCharset(saved.charset, settings.charset.target);
       if (!own.known) {
         Error(table.name, column.name,
               "the plan's character set '" + saved.charset + "' is none of " + KnownCharsets());
@@ -213,15 +213,16 @@ bool Editor::EditTable(TablePlan& table, const CZVTableInfo& configured, const D
   settings.charset = plan.charset;
   settings.engine = plan.engine;
   if (const std::string set = zv::Utf16ToUtf8(saved->GetCharSet()); !set.empty()) {
-    settings.charset = LookupCharset(set);
+    settings.charset = LookupCharset(set, plan.target);
     if (!settings.charset.known) {
       Error(table.name, "", "the plan's character set '" + set + "' is none of " + KnownCharsets());
     }
   }
   if (const std::string engine = zv::Utf16ToUtf8(saved->GetTableType()); !engine.empty()) {
-    settings.engine = LookupEngine(engine);
+    settings.engine = LookupEngine(engine, plan.target);
     if (!settings.engine.known) {
-      Error(table.name, "", "the plan's engine '" + engine + "' is none of " + KnownEngines());
+      Error(table.name, "",
+            "the plan's engine '" + engine + "' is none of " + KnownEngines(plan.target));
     }
   }
   const bool charsetChanged = settings.charset.name != plan.charset.name;

@@ -195,7 +195,8 @@ std::string DataMisfit(const MySqlType& type, const ColumnStats& stats, const Ch
       if (row && row->maxBytes > 0 && stats.MaxBytes() > row->maxBytes) {
         return "the column holds values of " + Count(stats.MaxBytes(), "bytes");
       }
-      const CharsetInfo own = type.charset.empty() ? charset : LookupCharset(type.charset);
+      const CharsetInfo own =
+          type.charset.empty() ? charset : LookupCharset(type.charset, charset.target);
       if (stats.maxCodePoint > own.possibleUpTo ||
           (stats.maxCodePoint > own.certainUpTo && !(textsFit && textsFit(own.name)))) {
         return "the column holds characters that " + own.name + " lacks";

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "zvdump/run/Target.h"
+
 namespace zvdump {
 
 enum class LineFeed { kLf, kCrLf };
@@ -53,9 +55,10 @@ struct ConvertOptions {
   ScriptEncoding encoding = ScriptEncoding::kUtf8;
   std::string charset = "utf8mb4";
   std::string engine = "InnoDB";
-  bool strictNames = false;  // --strict-names: refuse names instead of renaming them
-  bool verbose = false;      // --verbose: every notice on its own line
-  std::string report;        // --report FILE.json: the summary as JSON
+  Target target = Target::kMariaDb;  // --target: the server the script is for
+  bool strictNames = false;          // --strict-names: refuse names instead of renaming them
+  bool verbose = false;              // --verbose: every notice on its own line
+  std::string report;                // --report FILE.json: the summary as JSON
   bool quiet = false;
   // Rows gather into INSERTs of at most this many bytes and rows (0: any
   // number of rows); --skip-extended-insert writes one INSERT a row.

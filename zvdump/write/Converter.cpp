@@ -209,6 +209,7 @@ bool Conversion::Prepare() {
   PlanOptions planOptions;
   planOptions.charset = m_options.charset;
   planOptions.engine = m_options.engine;
+  planOptions.target = m_options.target;
   planOptions.lowerCase = m_options.lowerCase;
   planOptions.page = m_page;
   planOptions.strictNames = m_options.strictNames;

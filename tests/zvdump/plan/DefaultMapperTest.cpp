@@ -14,7 +14,7 @@ MySqlType TypeOf(const std::string& declared, const std::string& sample = "") {
   ColumnStats stats;
   if (!sample.empty()) stats.AddText(sample);
   MapContext context;
-  context.charset = LookupCharset("utf8mb4");
+  context.charset = LookupCharset("utf8mb4", Target::kMariaDb);
   return MapColumn(ReadDeclaredType(declared), stats, context).type;
 }
 

@@ -23,7 +23,7 @@ using Value = zvtest::StoredValue;
 ColumnMapping Map(const std::string& declared, const std::vector<Value>& values,
                   const std::string& charset = "utf8mb4") {
   MapContext context;
-  context.charset = LookupCharset(charset);
+  context.charset = LookupCharset(charset, Target::kMariaDb);
   return MapColumn(ReadDeclaredType(declared), StatsOf(values), context);
 }
 
@@ -147,12 +147,12 @@ TEST(TypeMapperTest, FractionDigitsChooseThePrecision) {
   first.Merge(StatsOf({Text("2001-01-01 00:00:00.25")}));
   EXPECT_EQ(Map("DATETIME", {}).type.TypeText(), "DATETIME");
   MapContext context;
-  context.charset = LookupCharset("utf8mb4");
+  context.charset = LookupCharset("utf8mb4", Target::kMariaDb);
   EXPECT_EQ(MapColumn(ReadDeclaredType("DATETIME"), first, context).type.TypeText(), "LONGTEXT");
 }
 
 TEST(TypeMapperTest, UnsignedAndCollationGoAfterTheType) {
-  const CharsetInfo utf8mb4 = LookupCharset("utf8mb4");
+  const CharsetInfo utf8mb4 = LookupCharset("utf8mb4", Target::kMariaDb);
   EXPECT_EQ(Map("INT UNSIGNED", {Int(7)}).type.Modifiers(utf8mb4), "UNSIGNED");
   EXPECT_EQ(Map("TEXT", {Text("a")}).type.Modifiers(utf8mb4), "COLLATE utf8mb4_nopad_bin");
   EXPECT_EQ(Map("BLOB", {}).type.Modifiers(utf8mb4), "");
@@ -160,7 +160,7 @@ TEST(TypeMapperTest, UnsignedAndCollationGoAfterTheType) {
 }
 
 TEST(TypeMapperTest, TextTheTableSetCannotHoldGetsItsOwnSet) {
-  const CharsetInfo latin1 = LookupCharset("latin1");
+  const CharsetInfo latin1 = LookupCharset("latin1", Target::kMariaDb);
   const ColumnMapping emoji = Map("TEXT", {Text("\xf0\x9f\x98\x80")}, "latin1");
   EXPECT_EQ(emoji.type.charset, "utf8mb4");
   EXPECT_EQ(emoji.type.Modifiers(latin1), "CHARACTER SET utf8mb4 COLLATE utf8mb4_nopad_bin");
@@ -204,7 +204,7 @@ TEST(TypeMapperTest, TextsThatFitTheSetKeepIt) {
   for (const auto& row : kRows) {
     SCOPED_TRACE(row.label);
     MapContext context;
-    context.charset = LookupCharset(row.charset);
+    context.charset = LookupCharset(row.charset, Target::kMariaDb);
     context.textsFitCharset = [&row] { return row.fits; };
     const ColumnMapping mapping =
         MapColumn(ReadDeclaredType("TEXT"), StatsOf({Text(row.text)}), context);
@@ -219,7 +219,7 @@ TEST(TypeMapperTest, CollationsOfEveryCharacterSet) {
   for (const char* name : {"dec8", "hp8", "swe7", "tis620", "armscii8", "keybcs2", "macce",
                            "macroman", "geostd8", "latin1", "utf8"}) {
     SCOPED_TRACE(name);
-    const CharsetInfo set = LookupCharset(name);
+    const CharsetInfo set = LookupCharset(name, Target::kMariaDb);
     EXPECT_TRUE(set.known);
     text.collation = TextCollation::kBinary;
     EXPECT_EQ(text.Modifiers(set), "COLLATE " + set.name + "_nopad_bin");
@@ -229,10 +229,10 @@ TEST(TypeMapperTest, CollationsOfEveryCharacterSet) {
     EXPECT_NE(text.Modifiers(set).find("_nopad_ci"), std::string::npos);
   }
   text.charset = "utf8mb4";
-  EXPECT_EQ(text.Modifiers(LookupCharset("latin1")),
+  EXPECT_EQ(text.Modifiers(LookupCharset("latin1", Target::kMariaDb)),
             "CHARACTER SET utf8mb4 COLLATE utf8mb4_general_nopad_ci");
-  EXPECT_FALSE(LookupCharset("klingon").known);
-  EXPECT_EQ(LookupCharset("swe7").certainUpTo, U'?');
+  EXPECT_FALSE(LookupCharset("klingon", Target::kMariaDb).known);
+  EXPECT_EQ(LookupCharset("swe7", Target::kMariaDb).certainUpTo, U'?');
 }
 
 TEST(TypeMapperTest, RowidAliasIsBigint) {
@@ -243,8 +243,8 @@ TEST(TypeMapperTest, RowidAliasIsBigint) {
 }
 
 TEST(TypeMapperTest, SizesOfTypesInKeysAndRows) {
-  const CharsetInfo utf8mb4 = LookupCharset("utf8mb4");
-  const CharsetInfo latin1 = LookupCharset("latin1");
+  const CharsetInfo utf8mb4 = LookupCharset("utf8mb4", Target::kMariaDb);
+  const CharsetInfo latin1 = LookupCharset("latin1", Target::kMariaDb);
   MySqlType varchar;
   varchar.kind = MySqlKind::kText;
   varchar.keyword = "VARCHAR";

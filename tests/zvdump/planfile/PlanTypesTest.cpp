@@ -55,7 +55,7 @@ TEST(PlanTypesTest, ATypeFitsTheDataOrSaysWhyNot) {
   longText.AddText(std::string(300, 'x'));
   ColumnStats times;
   times.AddText("2001-01-01 10:00:00.123");
-  const CharsetInfo utf8 = LookupCharset("utf8mb4");
+  const CharsetInfo utf8 = LookupCharset("utf8mb4", Target::kMariaDb);
   static const struct {
     const char* type;
     const ColumnStats* stats;
@@ -86,13 +86,13 @@ TEST(PlanTypesTest, ATypeFitsTheDataOrSaysWhyNot) {
   // A set that lacks a character, and one that may lack it unless the probe says.
   MySqlType text;
   ASSERT_TRUE(ReadPlanType("LONGTEXT", text));
-  EXPECT_EQ(DataMisfit(text, texts, LookupCharset("ascii"), nullptr),
+  EXPECT_EQ(DataMisfit(text, texts, LookupCharset("ascii", Target::kMariaDb), nullptr),
             "the column holds characters that ascii lacks");
-  EXPECT_EQ(DataMisfit(text, texts, LookupCharset("latin1"), nullptr),
+  EXPECT_EQ(DataMisfit(text, texts, LookupCharset("latin1", Target::kMariaDb), nullptr),
             "the column holds characters that latin1 lacks");
-  EXPECT_EQ(
-      DataMisfit(text, texts, LookupCharset("latin1"), [](const std::string&) { return true; }),
-      "");
+  EXPECT_EQ(DataMisfit(text, texts, LookupCharset("latin1", Target::kMariaDb),
+                       [](const std::string&) { return true; }),
+            "");
 }
 
 }  // namespace

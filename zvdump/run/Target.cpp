@@ -1,0 +1,45 @@
+// The two targets' facts.
+#include "zvdump/run/Target.h"
+
+#include <strings.h>
+
+namespace zvdump {
+namespace {
+
+// MySQL warns of a strict mode without NO_ZERO_DATE, NO_ZERO_IN_DATE and
+// ERROR_FOR_DIVISION_BY_ZERO (and of those without a strict mode), so its
+// mode has all four; MariaDB's keeps zero dates loadable.
+constexpr TargetInfo kTargets[] = {
+    {Target::kMariaDb, "mariadb", "MariaDB 10.6 or later",
+     "STRICT_ALL_TABLES,NO_AUTO_VALUE_ON_ZERO,ERROR_FOR_DIVISION_BY_ZERO,NO_ENGINE_SUBSTITUTION",
+     true, true, true},
+    {Target::kMySql, "mysql", "MySQL 8.0.16 or later",
+     "STRICT_ALL_TABLES,NO_ZERO_IN_DATE,NO_ZERO_DATE,ERROR_FOR_DIVISION_BY_ZERO,"
+     "NO_AUTO_VALUE_ON_ZERO,NO_ENGINE_SUBSTITUTION",
+     false, false, false},
+};
+
+}  // namespace
+
+const TargetInfo& InfoOf(Target target) {
+  return kTargets[static_cast<int>(target)];
+}
+
+bool TargetNamed(std::string_view name, Target& target) {
+  for (const auto& row : kTargets) {
+    if (row.name.size() == name.size() &&
+        strncasecmp(row.name.data(), name.data(), name.size()) == 0) {
+      target = row.target;
+      return true;
+    }
+  }
+  return false;
+}
+
+std::string KnownTargets() {
+  std::string names;
+  for (const auto& row : kTargets) names += (names.empty() ? "" : ", ") + std::string(row.name);
+  return names;
+}
+
+}  // namespace zvdump

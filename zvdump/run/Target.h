@@ -1,0 +1,42 @@
+// The server a conversion writes for, and everything that differs between the
+// two: one table of facts chosen by the target, so that no stage asks which
+// server it writes for and decides by itself.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace zvdump {
+
+// --target: MariaDB 10.6 and later (the default), or MySQL 8.0.16 and later.
+enum class Target { kMariaDb, kMySql };
+
+struct TargetInfo {
+  Target target;
+  std::string_view name;    // as --target and a plan file name it: "mariadb", "mysql"
+  std::string_view server;  // for messages: "MariaDB 10.6 or later"
+  // The session's SQL mode while the script loads: strict, backslash escapes
+  // kept, 0 stored as 0 in AUTO_INCREMENT columns, and nothing the server
+  // warns about.
+  std::string_view sqlMode;
+  // Whether the server keeps an integer's display width without a warning
+  // (the boolean's TINYINT(1)).
+  bool integerDisplayWidth;
+  // Whether a TEXT or BLOB column takes a literal default (DEFAULT 'x');
+  // otherwise only an expression does (DEFAULT ('x')).
+  bool literalTextDefaults;
+  // Whether the server takes a date with a zero month or day, or the zero
+  // date, under the script's SQL mode.
+  bool zeroDates;
+};
+
+// The facts of `target`.
+const TargetInfo& InfoOf(Target target);
+
+// The target `name` names (case-insensitive); false when none.
+bool TargetNamed(std::string_view name, Target& target);
+
+// "mariadb, mysql", for a message.
+std::string KnownTargets();
+
+}  // namespace zvdump
