@@ -25,9 +25,6 @@ struct TargetInfo {
   // Whether a TEXT or BLOB column takes a literal default (DEFAULT 'x');
   // otherwise only an expression does (DEFAULT ('x')).
   bool literalTextDefaults;
-  // Whether the server takes a date with a zero month or day, or the zero
-  // date, under the script's SQL mode.
-  bool zeroDates;
 };
 
 // The facts of `target`.
