@@ -15,6 +15,9 @@ struct TargetInfo {
   Target target;
   std::string_view name;    // as --target and a plan file name it: "mariadb", "mysql"
   std::string_view server;  // for messages: "MariaDB 10.6 or later"
+  // A condition true on this server alone (every MariaDB version string
+  // names MariaDB, and no MySQL one does).
+  std::string_view onServer;
   // The session's SQL mode while the script loads: strict, backslash escapes
   // kept, 0 stored as 0 in AUTO_INCREMENT columns, and nothing the server
   // warns about.
@@ -29,6 +32,11 @@ struct TargetInfo {
 
 // The facts of `target`.
 const TargetInfo& InfoOf(Target target);
+
+// The one that is not `target`.
+inline Target OtherTarget(Target target) {
+  return target == Target::kMariaDb ? Target::kMySql : Target::kMariaDb;
+}
 
 // The target `name` names (case-insensitive); false when none.
 bool TargetNamed(std::string_view name, Target& target);

@@ -4,14 +4,12 @@
 namespace zvdump {
 
 std::string TargetGuardStatement(Target target) {
-  // Every MariaDB version string names MariaDB, and no MySQL one does.
   const TargetInfo& info = InfoOf(target);
-  const TargetInfo& other = InfoOf(target == Target::kMariaDb ? Target::kMySql : Target::kMariaDb);
-  const std::string onTarget =
-      target == Target::kMariaDb ? "VERSION() LIKE '%MariaDB%'" : "VERSION() NOT LIKE '%MariaDB%'";
-  return "SET SQL_MODE=IF(" + onTarget + ", @@SQL_MODE, 'This script was written for " +
-         std::string(info.server) + ": for " + std::string(other.server) +
-         " convert again with --target " + std::string(other.name) + "');";
+  const TargetInfo& other = InfoOf(OtherTarget(target));
+  return "SET SQL_MODE=IF(" + std::string(info.onServer) +
+         ", @@SQL_MODE, 'This script was written for " + std::string(info.server) + ": for " +
+         std::string(other.server) + " convert again with --target " + std::string(other.name) +
+         "');";
 }
 
 std::vector<std::string> HeaderStatements(ScriptEncoding encoding, Target target) {
