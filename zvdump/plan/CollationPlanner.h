@@ -1,5 +1,5 @@
-// SQLite's NOCASE and RTRIM as MySQL collations, and the primary and unique
-// keys whose stored values would meet in MySQL.
+// SQLite's NOCASE, RTRIM and binary comparisons as MySQL collations, and the
+// primary and unique keys whose stored values would meet in MySQL.
 #pragma once
 
 #include <vector>
@@ -9,13 +9,25 @@
 
 namespace zvdump {
 
-// SQLite's NOCASE and RTRIM as MySQL collations, where MySQL keeps apart the
-// stored keys that SQLite keeps apart; then every primary and unique key
-// whose values could meet in MySQL (values of different storage classes in
-// one string column, or folded text) is checked against the rows, and one
-// that would refuse its own rows becomes a plain index.
+// Gives each text column of `table` the collation of its set (its own or
+// `options.charset` on `options.target`) that compares as SQLite's does:
+// - NOCASE stays binary in a key where the column holds characters beyond
+//   ASCII (MySQL folds their case, SQLite does not, so the key would refuse
+//   rows SQLite takes), and in any column whose texts hold a control
+//   character the set's case-insensitive collation weighs as nothing (there
+//   'a' would equal 'a' and U+0001 in every comparison);
+// - then every primary and unique key whose values could meet in MySQL
+//   (folded text, values of several storage classes in one string column)
+//   is checked against the rows, with what each part's collation really
+//   folds (TextFold). Where they meet, parts that ignore trailing blanks only
+//   because their set pads move to utf8mb4 with the same collation, then
+//   folded parts become binary, and a key whose rows still meet becomes a
+//   plain index;
+// - a table whose texts compare ignoring trailing blanks where SQLite's do
+//   not (a set that pads) gets one note saying so.
 // The stored rows are asked through `options.keyCollides` (null: the key is
-// taken to collide). Notices go to `notices`.
+// taken to collide) and `options.textsHoldIgnorables` (null: taken to hold
+// one). Notices go to `notices`.
 void PlanCollationsAndKeys(TablePlan& table, const PlanOptions& options,
                            std::vector<Notice>& notices);
 

@@ -255,6 +255,25 @@ bool FitUniqueKeys(TablePlan& table, const DatabasePlan& plan,
                                     Notice::Level::kError));
       continue;
     }
+    if (!plan.engine.hashUniqueKeys) {
+      int64_t need = 0;
+      for (int c : columns) {
+        const ColumnPlan& column = table.columns[c];
+        need += column.type.IsString() ? NeedLength(column) * UnitBytes(column.type, cs)
+                                       : KeyBytes(column.type, cs);
+      }
+      notes.push_back(ColumnNotice(table, -1,
+                                   KeyName(index) + " needs " + std::to_string(need) +
+                                       " bytes for its longest values, more than the " +
+                                       std::to_string(budget) + " of " + plan.engine.name +
+                                       ", and this server has no unique key over longer values; "
+                                       "kept as a plain index",
+                                   Notice::Level::kWarning));
+      index.primary = false;
+      index.unique = false;
+      changed = true;
+      continue;
+    }
     if (index.primary) {
       index.primary = false;
       index.unique = true;

@@ -10,7 +10,8 @@
 // - A primary or unique key longer than B is cut back to the longest values
 //   of its string columns. Still too long, a unique key keeps its columns as
 //   LONGTEXT or LONGBLOB, which MariaDB enforces through a hash; a primary
-//   key becomes such a unique key; a key that a foreign key needs is an error.
+//   key becomes such a unique key; on a server without such keys (MySQL)
+//   either becomes a plain index; a key that a foreign key needs is an error.
 // - A plain index gets prefix lengths: its string columns share what B
 //   leaves after the other columns, shortest need first (a VARCHAR needs its
 //   length, a TEXT or BLOB column all of B).

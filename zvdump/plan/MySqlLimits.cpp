@@ -73,7 +73,8 @@ struct EngineRow {
 
 // Key limits as MariaDB 10.11 enforces them (InnoDB with its default DYNAMIC
 // rows, MyISAM, Aria and MEMORY); MySQL 9.7's are the same for the engines
-// it has.
+// it has (the key bytes and the columns a table may have, as its CREATE
+// TABLE refuses one more).
 constexpr EngineRow kEngines[] = {
     {"InnoDB", 3072, true, 1017, true}, {"MyISAM", 1000, false, 4096, true},
     {"Aria", 2000, false, 4096, false}, {"MEMORY", 3072, false, 4096, true},
@@ -82,6 +83,12 @@ constexpr EngineRow kEngines[] = {
 
 bool OnTarget(const EngineRow& row, Target target) {
   return target == Target::kMariaDb || row.onMySql;
+}
+
+// MariaDB enforces a unique key longer than the engine's limit through a
+// hash of its values; MySQL refuses such a key (error 1170).
+bool HashesLongUniqueKeys(Target target) {
+  return target == Target::kMariaDb;
 }
 
 // MySQL's names for a set whose NO PAD collations MariaDB names: utf8mb4 has
@@ -128,11 +135,12 @@ CharsetInfo LookupCharset(std::string_view name, Target target) {
 EngineInfo LookupEngine(std::string_view name, Target target) {
   for (const auto& row : kEngines) {
     if (OnTarget(row, target) && EqualsNoCaseUtf8(row.name, name)) {
-      return EngineInfo{std::string(row.name), row.maxKeyBytes, row.innodbRowLimit, row.maxColumns,
-                        true};
+      return EngineInfo{std::string(row.name),        row.maxKeyBytes,
+                        row.innodbRowLimit,           row.maxColumns,
+                        HashesLongUniqueKeys(target), true};
     }
   }
-  return EngineInfo{std::string(name), 1000, false, 4096, false};
+  return EngineInfo{std::string(name), 1000, false, 4096, HashesLongUniqueKeys(target), false};
 }
 
 std::string KnownCharsets() {

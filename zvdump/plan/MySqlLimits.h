@@ -46,13 +46,16 @@ std::string KnownCharsets();
 // when the set has none.
 const std::string& CollationName(const CharsetInfo& charset, TextCollation collation);
 
-// What an engine allows: the longest key in bytes and whether InnoDB's limit on
-// the inline part of a row applies.
+// What an engine allows: the longest key in bytes, whether InnoDB's limit on
+// the inline part of a row applies, and how many columns a table may have.
 struct EngineInfo {
   std::string name;
   int64_t maxKeyBytes = 1000;
   bool innodbRowLimit = false;
   int maxColumns = 4096;
+  // Whether the server enforces a unique key longer than maxKeyBytes (over
+  // LONGTEXT or LONGBLOB) through a hash of its values.
+  bool hashUniqueKeys = false;
   bool known = false;  // one of the engines planned for
 };
 EngineInfo LookupEngine(std::string_view name, Target target);

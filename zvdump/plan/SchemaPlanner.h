@@ -29,6 +29,9 @@ struct PlanOptions {
   // probe is taken to collide, and texts not to fit a set.
   std::function<bool(const SqliteTable&, const std::vector<KeyPart>&)> keyCollides;
   std::function<bool(const SqliteTable&, int column, const std::string& set)> textsFit;
+  // Whether a text of the column holds a control character MySQL's Unicode
+  // collations weigh as nothing; asked only there. Null: taken to hold one.
+  std::function<bool(const SqliteTable&, int column)> textsHoldIgnorables;
 };
 
 // Plans `tables` (the tables to convert, each with the stats of its scan at

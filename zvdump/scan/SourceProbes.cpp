@@ -2,6 +2,8 @@
 // character.
 #include "zvdump/scan/SourceProbes.h"
 
+#include <algorithm>
+#include <functional>
 #include <unordered_set>
 
 #include "zvdump/plan/CharsetRepertoires.h"
@@ -10,14 +12,6 @@
 
 namespace zvdump {
 namespace {
-
-void Fold(std::string& text, TextFold fold) {
-  if (fold == TextFold::kAsciiCase) {
-    text = AsciiLower(text);
-  } else if (fold == TextFold::kTrailingBlanks) {
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-  }
-}
 
 // The value as a string column receives it; false for NULL and for what
 // becomes NULL.
@@ -40,23 +34,29 @@ bool WrittenForm(const SqliteRowCursor& rows, int column, std::string& out) {
   }
 }
 
-}  // namespace
-
-bool KeyValuesCollide(SqliteSource& source, const SqliteTable& table,
-                      const std::vector<KeyPart>& parts) {
-  std::vector<int> columns;
-  std::vector<int> folds;
-  bool mixed = false;
-  for (const KeyPart& part : parts) {
-    columns.push_back(part.column);
-    folds.push_back(part.fold == TextFold::kAsciiCase        ? 1
-                    : part.fold == TextFold::kTrailingBlanks ? 2
-                                                             : 0);
-    mixed = mixed || part.mixed;
+// The fold as SqliteSource::KeysRepeat numbers it, or -1 when it has none
+// for it.
+int SqliteFold(TextFold fold) {
+  switch (fold) {
+    case TextFold::kNone:
+      return 0;
+    case TextFold::kAsciiCase:
+      return 1;
+    case TextFold::kTrailingBlanks:
+      return 2;
+    default:
+      return -1;
   }
-  if (!mixed) return source.KeysRepeat(table, columns, folds);
+}
+
+// The rows' keys over `parts`, each folded and written with its length first
+// so that parts cannot run into each other; rows with a NULL part are left
+// out. `each` returns true to stop.
+void ForEachKey(SqliteSource& source, const SqliteTable& table, const std::vector<KeyPart>& parts,
+                const std::function<bool(const std::string&)>& each) {
+  std::vector<int> columns;
+  for (const KeyPart& part : parts) columns.push_back(part.column);
   const auto rows = source.OpenColumns(table, columns);
-  std::unordered_set<std::string> seen;
   std::string key;
   std::string value;
   while (rows->Next()) {
@@ -64,13 +64,67 @@ bool KeyValuesCollide(SqliteSource& source, const SqliteTable& table,
     bool complete = true;
     for (size_t i = 0; i < parts.size() && complete; ++i) {
       complete = WrittenForm(*rows, static_cast<int>(i), value);
-      Fold(value, parts[i].fold);
-      // Each part with its length first, so parts cannot run into each other.
+      value = FoldedText(value, parts[i].fold);
       key += std::to_string(value.size()) + ":" + value;
     }
-    if (complete && !seen.insert(key).second) return true;
+    if (complete && each(key)) return;
   }
-  return false;
+}
+
+}  // namespace
+
+std::string FoldedText(std::string_view text, TextFold fold) {
+  std::string folded;
+  if (Folds(fold, TextFold::kIgnorableControls)) {
+    for (const char c : text) {
+      if (!IsIgnorableControl(static_cast<unsigned char>(c))) folded += c;
+    }
+  } else {
+    folded = std::string(text);
+  }
+  if (Folds(fold, TextFold::kAsciiCase)) folded = AsciiLower(folded);
+  if (Folds(fold, TextFold::kTrailingBlanks)) {
+    while (!folded.empty() && folded.back() == ' ') folded.pop_back();
+  }
+  return folded;
+}
+
+bool KeyValuesCollide(SqliteSource& source, const SqliteTable& table,
+                      const std::vector<KeyPart>& parts) {
+  std::vector<int> columns;
+  std::vector<int> folds;
+  bool inSqlite = true;
+  for (const KeyPart& part : parts) {
+    columns.push_back(part.column);
+    folds.push_back(SqliteFold(part.fold));
+    inSqlite = inSqlite && !part.mixed && folds.back() >= 0;
+  }
+  if (inSqlite) return source.KeysRepeat(table, columns, folds);
+  // Two rows with the same key have the same hash: only the rows whose hash
+  // another row has too are compared whole.
+  const std::hash<std::string> hash;
+  std::vector<size_t> hashes;
+  ForEachKey(source, table, parts, [&](const std::string& key) {
+    hashes.push_back(hash(key));
+    return false;
+  });
+  std::sort(hashes.begin(), hashes.end());
+  std::vector<size_t> shared;
+  for (size_t i = 1; i < hashes.size(); ++i) {
+    if (hashes[i] == hashes[i - 1] && (shared.empty() || shared.back() != hashes[i])) {
+      shared.push_back(hashes[i]);
+    }
+  }
+  if (shared.empty()) return false;
+  std::vector<size_t>().swap(hashes);
+  std::unordered_set<std::string> seen;
+  bool repeated = false;
+  ForEachKey(source, table, parts, [&](const std::string& key) {
+    if (!std::binary_search(shared.begin(), shared.end(), hash(key))) return false;
+    repeated = !seen.insert(key).second;
+    return repeated;
+  });
+  return repeated;
 }
 
 bool TextsFitRepertoire(SqliteSource& source, const SqliteTable& table, int column,
@@ -88,6 +142,20 @@ bool TextsFitRepertoire(SqliteSource& source, const SqliteTable& table, int colu
     }
   }
   return true;
+}
+
+bool TextsHoldIgnorableControls(SqliteSource& source, const SqliteTable& table, int column) {
+  const auto rows = source.OpenColumns(table, {column});
+  while (rows->Next()) {
+    if (rows->Type(0) != StorageClass::kText) continue;
+    const std::string_view text = rows->Bytes(0);
+    // In UTF-8 these bytes stand only for themselves.
+    if (std::any_of(text.begin(), text.end(),
+                    [](char c) { return IsIgnorableControl(static_cast<unsigned char>(c)); })) {
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace zvdump

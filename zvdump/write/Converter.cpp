@@ -228,6 +228,9 @@ bool Conversion::Prepare() {
   planOptions.textsFit = [&source](const SqliteTable& table, int column, const std::string& set) {
     return TextsFitRepertoire(source, table, column, set);
   };
+  planOptions.textsHoldIgnorables = [&source](const SqliteTable& table, int column) {
+    return TextsHoldIgnorableControls(source, table, column);
+  };
   m_plan = PlanDatabase(selection.tables, stats, planOptions);
   std::vector<TableStats>().swap(stats);
   if (!m_options.planFile.empty()) {

@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "support/PlanBuilder.h"
+#include "support/SqliteFixture.h"
+#include "zvdump/scan/ColumnStats.h"
+#include "zvdump/scan/SourceProbes.h"
 
 namespace zvdump {
 namespace {
@@ -594,6 +598,226 @@ TEST(SchemaPlannerCollationTest, CountersPastTheLargestIdContinue) {
     db.Column("id", "INTEGER", row.ids);
     db.PrimaryKey({"id"}, true);
     EXPECT_EQ(db.Plan().tables[0].autoIncrementStart, row.start);
+  }
+}
+
+}  // namespace
+}  // namespace zvdump
+
+namespace zvdump {
+namespace {
+
+// What planning a SQLite database gives, read off before its source closes.
+struct PlannedSource {
+  std::vector<std::string> modifiers;  // "table.column: modifiers" of every text column
+  std::vector<Notice> notices;
+};
+
+// Plans every table `sql` makes, scanned and probed as a conversion does.
+PlannedSource PlanSqlite(const std::string& sql, Target target, const std::string& charset) {
+  zvtest::SqliteFixture db;
+  EXPECT_TRUE(db.Execute(sql));
+  db.Close();
+  SqliteSource source(db.Path());
+  std::vector<const SqliteTable*> tables;
+  std::vector<TableStats> stats;
+  for (const SqliteTable& table : source.Schema().tables) {
+    tables.push_back(&table);
+    stats.push_back(ScanTable(source, table, true));
+  }
+  PlanOptions options;
+  options.target = target;
+  options.charset = charset;
+  options.keyCollides = [&](const SqliteTable& table, const std::vector<KeyPart>& parts) {
+    return KeyValuesCollide(source, table, parts);
+  };
+  options.textsFit = [&](const SqliteTable& table, int column, const std::string& set) {
+    return TextsFitRepertoire(source, table, column, set);
+  };
+  options.textsHoldIgnorables = [&](const SqliteTable& table, int column) {
+    return TextsHoldIgnorableControls(source, table, column);
+  };
+  const DatabasePlan plan = PlanDatabase(tables, stats, options);
+  PlannedSource planned;
+  for (const auto& table : plan.tables) {
+    for (const auto& column : table.columns) {
+      if (column.type.kind != MySqlKind::kText) continue;
+      planned.modifiers.push_back(table.name + "." + column.name + ": " + column.modifiers);
+    }
+  }
+  planned.notices = plan.notices;
+  return planned;
+}
+
+std::string Lines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const auto& line : lines) text += line + "\n";
+  return text;
+}
+
+// Each column compares as SQLite's collation does, on either server and in
+// any set: the row names the collation every text column gets and the
+// notices that must (and must not) say why.
+TEST(SchemaPlannerCollationTest, EachColumnComparesAsSqliteDoesOnItsTarget) {
+  static const struct {
+    const char* label;
+    Target target;
+    const char* charset;
+    const char* sql;
+    std::vector<std::string> modifiers;
+    std::vector<std::string> notices;  // "level table.column: a piece of the text"
+    std::vector<std::string> absent;   // pieces no notice holds
+  } kRows[] = {
+      {"MariaDB: NO PAD collations of every set, controls weigh",
+       Target::kMariaDb,
+       "utf8mb4",
+       "CREATE TABLE t (k TEXT COLLATE NOCASE UNIQUE, n TEXT COLLATE NOCASE, r TEXT COLLATE "
+       "RTRIM UNIQUE, b TEXT UNIQUE);"
+       "INSERT INTO t VALUES ('a', 'x' || char(1), 'a', 'a'), ('B', 'y', 'b', 'a ');",
+       {"t.k: COLLATE utf8mb4_general_nopad_ci", "t.n: COLLATE utf8mb4_general_nopad_ci",
+        "t.r: COLLATE utf8mb4_bin", "t.b: COLLATE utf8mb4_nopad_bin"},
+       {},
+       {"control characters", "trailing blanks", "given character set"}},
+      {"MariaDB: latin1 has a binary collation without padding",
+       Target::kMariaDb,
+       "latin1",
+       "CREATE TABLE t (b TEXT UNIQUE); INSERT INTO t VALUES ('a'), ('a ');",
+       {"t.b: COLLATE latin1_nopad_bin"},
+       {},
+       {"trailing blanks", "given character set"}},
+      {"MySQL: utf8mb4's 0900 collations, the padding binary one for RTRIM",
+       Target::kMySql,
+       "utf8mb4",
+       "CREATE TABLE t (k TEXT COLLATE NOCASE UNIQUE, n TEXT COLLATE NOCASE, r TEXT COLLATE "
+       "RTRIM UNIQUE, b TEXT UNIQUE);"
+       "INSERT INTO t VALUES ('a', 'x' || char(9), 'a', 'a'), ('B ', 'caf\xc3\xa9', 'A', 'a ');",
+       {"t.k: COLLATE utf8mb4_0900_as_ci", "t.n: COLLATE utf8mb4_0900_as_ci",
+        "t.r: COLLATE utf8mb4_bin", "t.b: COLLATE utf8mb4_0900_bin"},
+       {},
+       {"control characters", "beyond ASCII", "trailing blanks", "kept binary"}},
+      {"MySQL: NOCASE texts with controls its collation ignores stay binary, in keys or not",
+       Target::kMySql,
+       "utf8mb4",
+       "CREATE TABLE t (k TEXT COLLATE NOCASE UNIQUE, n TEXT COLLATE NOCASE, z TEXT COLLATE "
+       "NOCASE);"
+       "INSERT INTO t VALUES ('a', 'x' || char(127), 'x' || char(0) || 'y'), ('a' || char(1), "
+       "'y', 'z');",
+       {"t.k: COLLATE utf8mb4_0900_bin", "t.n: COLLATE utf8mb4_0900_bin",
+        "t.z: COLLATE utf8mb4_0900_bin"},
+       {"warning t.k: holds control characters", "warning t.n: holds control characters",
+        "warning t.z: holds control characters"},
+       {}},
+      {"MySQL: beyond ASCII matters in a key only",
+       Target::kMySql,
+       "utf8mb4",
+       "CREATE TABLE t (k TEXT COLLATE NOCASE PRIMARY KEY, n TEXT COLLATE NOCASE);"
+       "INSERT INTO t VALUES ('\xc3\xa9', '\xc3\x89');",
+       {"t.k: COLLATE utf8mb4_0900_bin", "t.n: COLLATE utf8mb4_0900_as_ci"},
+       {"warning t.k: in a key but holds characters beyond ASCII"},
+       {"t.n: is COLLATE NOCASE"}},
+      {"MySQL latin1: a binary key whose values differ in trailing blanks moves to utf8mb4",
+       Target::kMySql,
+       "latin1",
+       "CREATE TABLE t (b TEXT PRIMARY KEY, o TEXT);"
+       "INSERT INTO t VALUES ('a', 'x'), ('a ', 'y');"
+       "CREATE TABLE u (b TEXT UNIQUE); INSERT INTO u VALUES ('a'), ('b ');",
+       {"t.b: CHARACTER SET utf8mb4 COLLATE utf8mb4_0900_bin", "t.o: COLLATE latin1_bin",
+        "u.b: COLLATE latin1_bin"},
+       {"note t.b: given character set utf8mb4, whose utf8mb4_0900_bin keeps trailing blanks "
+        "apart: the collations of latin1 ignore them, and would make stored values of the "
+        "primary key equal",
+        "note t: texts compare ignoring trailing blanks",
+        "note u: texts compare ignoring trailing blanks"},
+       {"u.b: given character set"}},
+      {"MySQL latin1: NOCASE keys fold case and trailing blanks, and keep NOCASE in utf8mb4",
+       Target::kMySql,
+       "latin1",
+       "CREATE TABLE t (k TEXT COLLATE NOCASE UNIQUE, c TEXT COLLATE NOCASE UNIQUE);"
+       "INSERT INTO t VALUES ('b', 'b'), ('B ', 'c');",
+       {"t.k: CHARACTER SET utf8mb4 COLLATE utf8mb4_0900_as_ci", "t.c: COLLATE latin1_swedish_ci"},
+       {"note t.k: given character set utf8mb4, whose utf8mb4_0900_as_ci keeps"},
+       {"t.c: given character set", "kept binary"}},
+      {"MySQL latin1: NOCASE beyond ASCII in a key is binary, and pads no stored values together",
+       Target::kMySql,
+       "latin1",
+       "CREATE TABLE t (k TEXT COLLATE NOCASE UNIQUE);"
+       "INSERT INTO t VALUES ('\xc3\xa9'), ('\xc3\x89');",
+       {"t.k: COLLATE latin1_bin"},
+       {"warning t.k: in a key but holds characters beyond ASCII"},
+       {"given character set"}},
+      {"MySQL latin1: RTRIM pads as SQLite does; made binary, it moves to keep blanks apart",
+       Target::kMySql,
+       "latin1",
+       "CREATE TABLE t (r TEXT COLLATE RTRIM, b TEXT UNIQUE);"
+       "CREATE INDEX t_b ON t (b COLLATE RTRIM);"
+       "INSERT INTO t VALUES ('a', 'a'), ('b', 'a ');",
+       {"t.r: COLLATE latin1_bin", "t.b: CHARACTER SET utf8mb4 COLLATE utf8mb4_0900_bin"},
+       {"warning t.b: kept binary", "note t.b: given character set utf8mb4"},
+       {"t.r: "}},
+  };
+  for (const auto& row : kRows) {
+    SCOPED_TRACE(row.label);
+    const PlannedSource planned = PlanSqlite(row.sql, row.target, row.charset);
+    EXPECT_EQ(Lines(planned.modifiers), Lines(row.modifiers));
+    std::vector<std::string> said;
+    for (const Notice& notice : planned.notices) {
+      said.push_back(std::string(notice.level == Level::kWarning ? "warning " : "note ") +
+                     notice.table + (notice.column.empty() ? "" : "." + notice.column) + ": " +
+                     notice.text);
+    }
+    for (const std::string& expected : row.notices) {
+      const std::string where = expected.substr(0, expected.find(": ") + 2);
+      const std::string piece = expected.substr(where.size());
+      EXPECT_TRUE(std::any_of(said.begin(), said.end(),
+                              [&](const std::string& line) {
+                                return line.starts_with(where) &&
+                                       line.find(piece) != std::string::npos;
+                              }))
+          << expected << "\nin:\n"
+          << Lines(said);
+    }
+    for (const std::string& piece : row.absent) {
+      for (const std::string& line : said) EXPECT_EQ(line.find(piece), std::string::npos) << line;
+    }
+  }
+}
+
+// The note on padded texts is one a table, and reads the same for every
+// table, so the summary gives it one line.
+TEST(SchemaPlannerCollationTest, PaddedTextsAreNotedOnceATable) {
+  const PlannedSource planned = PlanSqlite(
+      "CREATE TABLE t (a TEXT, b TEXT COLLATE NOCASE, c TEXT COLLATE RTRIM);"
+      "CREATE TABLE u (a TEXT); CREATE TABLE v (r TEXT COLLATE RTRIM, n INTEGER);",
+      Target::kMySql, "latin1");
+  std::vector<std::string> noted;
+  for (const Notice& notice : planned.notices) {
+    if (notice.text.find("trailing blanks") == std::string::npos) continue;
+    EXPECT_EQ(notice.text, planned.notices.front().text);
+    noted.push_back(notice.table + "." + notice.column);
+  }
+  EXPECT_EQ(Lines(noted), "t.\nu.\n");  // v's only text pads as SQLite's RTRIM does
+}
+
+// A unique key too long for the engine: MariaDB keeps it through a hash of
+// LONGTEXT, MySQL has no such key and makes it a plain index.
+TEST(SchemaPlannerCollationTest, LongUniqueKeysNeedAHashMySqlLacks) {
+  for (const Target target : {Target::kMariaDb, Target::kMySql}) {
+    SCOPED_TRACE(static_cast<int>(target));
+    PlanBuilder db;
+    db.Table("t");
+    db.Column("v", "TEXT", {Text(std::string(1000, 'x')), Text(std::string(1000, 'y'))});
+    db.Index("uv", true, {"v"});
+    PlanOptions options;
+    options.target = target;
+    const DatabasePlan plan = db.Plan(options);
+    const IndexPlan& index = plan.tables[0].indexes[0];
+    EXPECT_EQ(plan.tables[0].columns[0].type.TypeText(), "LONGTEXT");
+    EXPECT_EQ(index.unique, target == Target::kMariaDb);
+    EXPECT_EQ(index.parts[0].subPart, target == Target::kMariaDb ? 0 : 768);
+    EXPECT_EQ(zvtest::NoticesOf(plan, Level::kWarning).find("no unique key over longer values") !=
+                  std::string::npos,
+              target == Target::kMySql);
+    EXPECT_FALSE(plan.HasErrors());
   }
 }
 

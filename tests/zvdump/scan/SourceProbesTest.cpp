@@ -57,6 +57,34 @@ TEST(SourceProbesTest, KeysMeetOnceWrittenAsTheScriptWritesThem) {
        {SqliteValue::Text("a"), SqliteValue::Text("a  ")},
        TextFold::kTrailingBlanks,
        true},
+      {"case and trailing blanks folded at once",
+       {SqliteValue::Text("A"), SqliteValue::Text("a ")},
+       TextFold::kAsciiCase | TextFold::kTrailingBlanks,
+       true},
+      {"either fold alone keeps them apart",
+       {SqliteValue::Text("A"), SqliteValue::Text("a ")},
+       TextFold::kTrailingBlanks,
+       false},
+      {"an ignorable control weighs nothing",
+       {SqliteValue::Text("a"), SqliteValue::Text(std::string("a\x01", 2))},
+       TextFold::kAsciiCase | TextFold::kIgnorableControls,
+       true},
+      {"NUL is ignorable too",
+       {SqliteValue::Text("A"), SqliteValue::Text(std::string("a\0", 2))},
+       TextFold::kAsciiCase | TextFold::kIgnorableControls,
+       true},
+      {"a tab weighs",
+       {SqliteValue::Text("a"), SqliteValue::Text("a\t")},
+       TextFold::kAsciiCase | TextFold::kIgnorableControls,
+       false},
+      {"controls weigh without that fold",
+       {SqliteValue::Text("a"), SqliteValue::Text(std::string("a\x01", 2))},
+       TextFold::kAsciiCase,
+       false},
+      {"integers meet texts under a fold",
+       {SqliteValue::Int(7), SqliteValue::Text("7 ")},
+       TextFold::kTrailingBlanks,
+       true},
   };
   for (const auto& row : kRows) {
     SCOPED_TRACE(row.label);
@@ -82,6 +110,48 @@ TEST(SourceProbesTest, KeysMeetOnceWrittenAsTheScriptWritesThem) {
                 row.collide);
     }
   }
+}
+
+TEST(SourceProbesTest, FoldedTextIsWhatACollationCompares) {
+  static const struct {
+    std::string text;
+    TextFold fold;
+    std::string folded;
+  } kRows[] = {
+      {"Ab C  ", TextFold::kNone, "Ab C  "},
+      {"Ab C  ", TextFold::kAsciiCase, "ab c  "},
+      {"Ab C  ", TextFold::kTrailingBlanks, "Ab C"},
+      {"\xc3\x89"
+       "A ",
+       TextFold::kAsciiCase | TextFold::kTrailingBlanks,
+       "\xc3\x89"
+       "a"},
+      {std::string("a\0\x01\x08\t\n\x0b\x0c\r\x0e\x1f \x7f", 14), TextFold::kIgnorableControls,
+       "a\t\n\x0b\x0c\r "},
+      // The blank before a control is trailing once the control is gone.
+      {"a \x01", TextFold::kIgnorableControls | TextFold::kTrailingBlanks, "a"},
+  };
+  for (const auto& row : kRows) {
+    SCOPED_TRACE(row.text);
+    EXPECT_EQ(FoldedText(row.text, row.fold), row.folded);
+  }
+}
+
+TEST(SourceProbesTest, IgnorableControlsAreFoundInTextsOnly) {
+  SqliteFixture db;
+  ASSERT_TRUE(
+      db.Execute("CREATE TABLE t (plain, tabbed, marked, blob, late);"
+                 "INSERT INTO t VALUES ('ab', 'a' || char(9) || 'b', 'a' || char(27) || '[0m',"
+                 " x'0001', 'x');"
+                 "INSERT INTO t VALUES (1, NULL, NULL, NULL, 'y' || char(127));"));
+  db.Close();
+  SqliteSource source(db.Path());
+  const SqliteTable& table = source.Schema().tables[0];
+  EXPECT_FALSE(TextsHoldIgnorableControls(source, table, 0));
+  EXPECT_FALSE(TextsHoldIgnorableControls(source, table, 1));
+  EXPECT_TRUE(TextsHoldIgnorableControls(source, table, 2));
+  EXPECT_FALSE(TextsHoldIgnorableControls(source, table, 3));  // bytes of a BLOB are no text
+  EXPECT_TRUE(TextsHoldIgnorableControls(source, table, 4));
 }
 
 TEST(SourceProbesTest, TextsFitASetWhenEveryCharacterIsInIt) {
