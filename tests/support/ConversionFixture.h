@@ -43,8 +43,13 @@ class ConversionFixture : public testing::Test {
   zvdump::ConvertOptions m_options;
 };
 
-// The frame the host writes around the tables of a UTF-8 script.
+// The frame the host writes around the tables of a UTF-8 script for MariaDB.
+inline const char kMariaDbGuard[] =
+    "SET SQL_MODE=IF(VERSION() LIKE '%MariaDB%', @@SQL_MODE, 'This script was written for "
+    "MariaDB 10.6 or later: for MySQL 8.0.16 or later convert again with --target mysql');";
 inline const char kUtf8Settings[] =
+    "SET SQL_MODE=IF(VERSION() LIKE '%MariaDB%', @@SQL_MODE, 'This script was written for "
+    "MariaDB 10.6 or later: for MySQL 8.0.16 or later convert again with --target mysql');\n"
     "SET NAMES utf8mb4;\n"
     "SET @ZV_OLD_TIME_ZONE=@@TIME_ZONE, TIME_ZONE='+00:00';\n"
     "SET @ZV_OLD_FOREIGN_KEY_CHECKS=@@FOREIGN_KEY_CHECKS, FOREIGN_KEY_CHECKS=0;\n"

@@ -173,7 +173,8 @@ std::string InsertScript(const zvdump::TablePlan& table,
 
 std::string FramedScript(const std::string& body) {
   std::string script;
-  for (const auto& statement : zvdump::HeaderStatements(zvdump::ScriptEncoding::kUtf8)) {
+  for (const auto& statement :
+       zvdump::HeaderStatements(zvdump::ScriptEncoding::kUtf8, zvdump::Target::kMariaDb)) {
     script += statement + "\n";
   }
   script += body;

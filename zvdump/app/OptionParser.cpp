@@ -351,10 +351,8 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   }
   if (!LookupEngine(given.engine, given.target).known) {
     return Error("unknown engine '" + given.engine +
-                 "' for --engine; one of: " + KnownEngines(given.target) +
-                 (given.target == Target::kMariaDb
-                      ? std::string()
-                      : " (the engines of " + std::string(InfoOf(given.target).server) + ")"));
+                 "' for --engine; one of: " + KnownEngines(given.target) + " (the engines of " +
+                 std::string(InfoOf(given.target).server) + ")");
   }
   if (positional.empty()) return Error("no command given");
   ConvertOptions& options = parsed.options;

@@ -332,7 +332,9 @@ DefaultPlan PlaceExpression(const SqliteDefault& value, const MySqlType& type, b
       if (!numeric && !text) {
         return drop("its value " + read.value.value + " is no " + type.TypeText() + " value");
       }
-      if (PlaceDefault(read.value, type, nullable, false).placement == Placement::kNone) {
+      // Whether a constant is kept at all is the same on every target.
+      if (PlaceDefault(read.value, type, nullable, false, Target::kMariaDb).placement ==
+          Placement::kNone) {
         return drop("its value " + read.value.value + " does not fit " + type.TypeText());
       }
       expression = read.mysql;
@@ -351,7 +353,7 @@ DefaultPlan PlaceExpression(const SqliteDefault& value, const MySqlType& type, b
 }  // namespace
 
 DefaultPlan PlaceDefault(const SqliteDefault& value, const MySqlType& type, bool nullable,
-                         bool autoIncrement) {
+                         bool autoIncrement, Target target) {
   DefaultPlan plan;
   if (value.kind == Kind::kNone) return plan;
   if (value.kind == Kind::kNull) {
@@ -402,6 +404,7 @@ DefaultPlan PlaceDefault(const SqliteDefault& value, const MySqlType& type, bool
       }
       if (type.IsLong()) {
         plan.placement = Placement::kTypeSuffix;
+        plan.expression = !InfoOf(target).literalTextDefaults;
       } else {
         if (ScanUtf8(text).chars > type.length) {
           return drop("default " + shown + " dropped: longer than " + type.TypeText());
@@ -419,6 +422,7 @@ DefaultPlan PlaceDefault(const SqliteDefault& value, const MySqlType& type, bool
                     " cannot keep it");
       }
       plan.placement = Placement::kTypeSuffix;
+      plan.expression = type.IsLong() && !InfoOf(target).literalTextDefaults;
       plan.value = value.value;
       plan.bytes = value.kind == Kind::kBlob;
       return plan;

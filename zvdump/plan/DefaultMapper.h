@@ -62,6 +62,9 @@ struct DefaultPlan {
   std::string value;    // kLibrary: the text for SetDefault; kTypeSuffix: the text
                         // or bytes of the literal; kExtra: the whole clause
   bool bytes = false;   // kTypeSuffix: `value` is raw bytes
+  // kTypeSuffix: the literal stands as an expression, DEFAULT (literal): a
+  // server that takes no literal default for TEXT and BLOB takes that.
+  bool expression = false;
   std::string dropped;  // why a default was not kept, for the summary
   std::string changed;  // how a kept default changed its form, for the summary
 };
@@ -71,6 +74,6 @@ struct DefaultPlan {
 // column's shape; constant arithmetic is kept as an expression; what MySQL
 // has no equal for is dropped.
 DefaultPlan PlaceDefault(const SqliteDefault& value, const MySqlType& type, bool nullable,
-                         bool autoIncrement);
+                         bool autoIncrement, Target target);
 
 }  // namespace zvdump

@@ -32,7 +32,8 @@ std::string TypeSuffixDefault(const DefaultPlan& value) {
   } else {
     literal.SetString(value.value.c_str(), zv::kCharsetUtf8, zv::kDataTypeText);
   }
-  return "DEFAULT " + zv::Utf16ToUtf8(zv::BuildDefaultString(literal));
+  const std::string text = zv::Utf16ToUtf8(zv::BuildDefaultString(literal));
+  return value.expression ? "DEFAULT (" + text + ")" : "DEFAULT " + text;
 }
 
 std::unique_ptr<CZVMySQLDumpFieldInfo> MakeField(const ColumnPlan& column) {

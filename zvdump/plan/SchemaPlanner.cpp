@@ -373,8 +373,12 @@ void FinishColumn(const std::string& table, ColumnPlan& column, const CharsetInf
   if (column.inPrimaryKey) column.nullable = false;
   column.modifiers = column.type.Modifiers(charset);
   column.extra = column.autoIncrement ? "AUTO_INCREMENT" : "";
-  column.defaultValue =
-      PlaceDefault(column.sourceDefault, column.type, column.nullable, column.autoIncrement);
+  // A server that warns of an integer's display width gets none.
+  const bool integer =
+      column.type.kind == MySqlKind::kInteger || column.type.kind == MySqlKind::kBoolean;
+  if (integer && !InfoOf(charset.target).integerDisplayWidth) column.type.length = 0;
+  column.defaultValue = PlaceDefault(column.sourceDefault, column.type, column.nullable,
+                                     column.autoIncrement, charset.target);
   if (!column.defaultValue.dropped.empty()) {
     notices.push_back(MakeNotice(Level::kWarning, table, column.name, column.defaultValue.dropped));
   }

@@ -243,6 +243,11 @@ void WritePlanFile(int fd, const std::string& name, const DatabasePlan& plan,
   store.WriteString(u"Source", zv::Utf8ToUtf16(options.source), 0);
   store.WriteString(u"CharSet", zv::Utf8ToUtf16(plan.charset.name), 0);
   store.WriteString(u"Engine", zv::Utf8ToUtf16(plan.engine.name), 0);
+  // A plan without a target is for MariaDB, as every plan was before there
+  // was a choice.
+  if (plan.target != Target::kMariaDb) {
+    store.WriteString(u"Target", zv::Utf8ToUtf16(std::string(InfoOf(plan.target).name)), 0);
+  }
   store.WriteString(u"Encoding", options.encoding == ScriptEncoding::kUtf8 ? u"utf8" : u"cp1252",
                     0);
   store.CloseSection();
@@ -289,6 +294,15 @@ LoadedPlan LoadPlanFile(const std::string& path) {
     throw ConversionError(path + ": the plan has no Database section");
   }
   LoadedPlan loaded;
+  if (store.ExistSection(kOwnSection)) {
+    store.OpenSection(kOwnSection, 0);
+    const std::string target = zv::Utf16ToUtf8(store.ReadString(u"Target", u"mariadb", 0));
+    store.CloseSection();
+    if (!TargetNamed(target, loaded.target)) {
+      throw ConversionError(path + ": the plan's target '" + target + "' is none of " +
+                            KnownTargets());
+    }
+  }
   loaded.database = std::make_unique<CZVMySQLDumpDatabaseInfo>();
   store.OpenSection(kDatabaseSection, 0);
   loaded.database->UnSerialize(&store);

@@ -37,6 +37,7 @@ struct SavedColumn {
 // A plan file as loaded. The columns' values are keyed by the loaded column
 // descriptions, which `database` owns.
 struct LoadedPlan {
+  Target target = Target::kMariaDb;  // the server the plan was made for
   std::unique_ptr<CZVMySQLDumpDatabaseInfo> database;
   std::map<const CZVFieldInfo*, SavedColumn> columns;
 };

@@ -8,15 +8,16 @@ namespace {
 
 // MySQL warns of a strict mode without NO_ZERO_DATE, NO_ZERO_IN_DATE and
 // ERROR_FOR_DIVISION_BY_ZERO (and of those without a strict mode), so its
-// mode has all four; MariaDB's keeps zero dates loadable.
+// mode has all four. Neither refuses a planned value: a date with a zero
+// month or day stays text.
 constexpr TargetInfo kTargets[] = {
-    {Target::kMariaDb, "mariadb", "MariaDB 10.6 or later",
+    {Target::kMariaDb, "mariadb", "MariaDB 10.6 or later", "VERSION() LIKE '%MariaDB%'",
      "STRICT_ALL_TABLES,NO_AUTO_VALUE_ON_ZERO,ERROR_FOR_DIVISION_BY_ZERO,NO_ENGINE_SUBSTITUTION",
-     true, true, true},
-    {Target::kMySql, "mysql", "MySQL 8.0.16 or later",
+     true, true},
+    {Target::kMySql, "mysql", "MySQL 8.0.16 or later", "VERSION() NOT LIKE '%MariaDB%'",
      "STRICT_ALL_TABLES,NO_ZERO_IN_DATE,NO_ZERO_DATE,ERROR_FOR_DIVISION_BY_ZERO,"
      "NO_AUTO_VALUE_ON_ZERO,NO_ENGINE_SUBSTITUTION",
-     false, false, false},
+     false, false},
 };
 
 }  // namespace

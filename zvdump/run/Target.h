@@ -15,6 +15,9 @@ struct TargetInfo {
   Target target;
   std::string_view name;    // as --target and a plan file name it: "mariadb", "mysql"
   std::string_view server;  // for messages: "MariaDB 10.6 or later"
+  // A condition true on this server alone (every MariaDB version string
+  // names MariaDB, and no MySQL one does).
+  std::string_view onServer;
   // The session's SQL mode while the script loads: strict, backslash escapes
   // kept, 0 stored as 0 in AUTO_INCREMENT columns, and nothing the server
   // warns about.
@@ -25,13 +28,15 @@ struct TargetInfo {
   // Whether a TEXT or BLOB column takes a literal default (DEFAULT 'x');
   // otherwise only an expression does (DEFAULT ('x')).
   bool literalTextDefaults;
-  // Whether the server takes a date with a zero month or day, or the zero
-  // date, under the script's SQL mode.
-  bool zeroDates;
 };
 
 // The facts of `target`.
 const TargetInfo& InfoOf(Target target);
+
+// The one that is not `target`.
+inline Target OtherTarget(Target target) {
+  return target == Target::kMariaDb ? Target::kMySql : Target::kMariaDb;
+}
 
 // The target `name` names (case-insensitive); false when none.
 bool TargetNamed(std::string_view name, Target& target);

@@ -186,6 +186,13 @@ bool Conversion::Prepare() {
   // A plan file that cannot be read is reported before the scan.
   const LoadedPlan saved =
       m_options.planFile.empty() ? LoadedPlan() : LoadPlanFile(m_options.planFile);
+  // Its types, collations and names were chosen for one server.
+  if (!m_options.planFile.empty() && saved.target != m_options.target) {
+    const std::string_view made = InfoOf(saved.target).name;
+    throw ConversionError(m_options.planFile + ": the plan was made for --target " +
+                          std::string(made) + "; convert it with --target " + std::string(made) +
+                          ", or make a plan for " + std::string(InfoOf(m_options.target).name));
+  }
   m_source = std::make_unique<SqliteSource>(
       m_options.source, [this](const std::string& text) { m_progress.Note(text); });
   // Every table is read once, on the whole (small tables keep their rows for
@@ -368,7 +375,7 @@ void Conversion::WriteScript(const std::string& path) {
   }
   connection.SetOutputDescriptor(m_compressor ? m_compressor->Input() : Target().Descriptor());
   OpenScript(connection, command, path);
-  for (const std::string& statement : HeaderStatements(m_options.encoding)) {
+  for (const std::string& statement : HeaderStatements(m_options.encoding, m_options.target)) {
     Execute(command, statement);
   }
   WriteDatabaseStatements(connection);

@@ -3,17 +3,25 @@
 
 namespace zvdump {
 
-std::vector<std::string> HeaderStatements(ScriptEncoding encoding) {
+std::string TargetGuardStatement(Target target) {
+  const TargetInfo& info = InfoOf(target);
+  const TargetInfo& other = InfoOf(OtherTarget(target));
+  return "SET SQL_MODE=IF(" + std::string(info.onServer) +
+         ", @@SQL_MODE, 'This script was written for " + std::string(info.server) + ": for " +
+         std::string(other.server) + " convert again with --target " + std::string(other.name) +
+         "');";
+}
+
+std::vector<std::string> HeaderStatements(ScriptEncoding encoding, Target target) {
   // MySQL's latin1 is the Windows-1252 code page.
   const std::string names = encoding == ScriptEncoding::kUtf8 ? "utf8mb4" : "latin1";
   return {
+      TargetGuardStatement(target),
       "SET NAMES " + names + ";",
       "SET @ZV_OLD_TIME_ZONE=@@TIME_ZONE, TIME_ZONE='+00:00';",
       "SET @ZV_OLD_FOREIGN_KEY_CHECKS=@@FOREIGN_KEY_CHECKS, FOREIGN_KEY_CHECKS=0;",
       "SET @ZV_OLD_UNIQUE_CHECKS=@@UNIQUE_CHECKS, UNIQUE_CHECKS=0;",
-      "SET @ZV_OLD_SQL_MODE=@@SQL_MODE, "
-      "SQL_MODE='STRICT_ALL_TABLES,NO_AUTO_VALUE_ON_ZERO,ERROR_FOR_DIVISION_BY_ZERO,"
-      "NO_ENGINE_SUBSTITUTION';",
+      "SET @ZV_OLD_SQL_MODE=@@SQL_MODE, SQL_MODE='" + std::string(InfoOf(target).sqlMode) + "';",
   };
 }
 

@@ -11,11 +11,18 @@
 
 namespace zvdump {
 
-// SET NAMES for the script's code page, UTC, foreign-key and unique checks
-// off, and an SQL_MODE that is strict, keeps backslash escapes (no
-// NO_BACKSLASH_ESCAPES, no ANSI_QUOTES) and stores 0 in AUTO_INCREMENT
-// columns as 0. Each saves the session's value first.
-std::vector<std::string> HeaderStatements(ScriptEncoding encoding);
+// First a guard that stops a load into the other server with a message
+// naming `target` and the option to use; then SET NAMES for the script's
+// code page, UTC, foreign-key and unique checks off, and the target's
+// SQL_MODE, which is strict, keeps backslash escapes (no NO_BACKSLASH_ESCAPES,
+// no ANSI_QUOTES) and stores 0 in AUTO_INCREMENT columns as 0. Each saves the
+// session's value first.
+std::vector<std::string> HeaderStatements(ScriptEncoding encoding, Target target);
+
+// The guard alone: on the server of `target` it sets the SQL mode to itself;
+// on the other it sets a mode no server has, whose text the load's error
+// shows.
+std::string TargetGuardStatement(Target target);
 
 // Around each table's rows.
 std::string BeginRowsStatement();

@@ -137,6 +137,16 @@ TEST(OptionsTest, HelpAndVersionWinOverWhatFollows) {
   EXPECT_EQ(ParseCommandLine({"--frobnicate", "--help"}).action, Action::kError);
 }
 
+TEST(OptionsTest, TargetIsMariaDbUnlessNamed) {
+  EXPECT_EQ(ParseCommandLine({"convert", "a.db", "-o", "x"}).options.target, Target::kMariaDb);
+  const ParsedCommandLine mysql =
+      ParseCommandLine({"convert", "a.db", "-o", "x", "--target", "mysql", "--engine", "MyISAM"});
+  ASSERT_EQ(mysql.action, Action::kConvert) << mysql.error;
+  EXPECT_EQ(mysql.options.target, Target::kMySql);
+  EXPECT_EQ(ParseCommandLine({"plan", "a.db", "-o", "p.json", "--target=MariaDB"}).options.target,
+            Target::kMariaDb);
+}
+
 TEST(OptionsTest, MistakesGiveOneLineAndExitCodeTwo) {
   static const struct {
     std::vector<std::string> arguments;
@@ -156,6 +166,14 @@ TEST(OptionsTest, MistakesGiveOneLineAndExitCodeTwo) {
        "unknown character set 'klingon' for --charset; one of: utf8mb4, utf8mb3,"},
       {{"convert", "a.db", "-o", "x", "--engine", "Rocks"},
        "unknown engine 'Rocks' for --engine; one of: InnoDB, MyISAM, Aria"},
+      {{"convert", "a.db", "-o", "x", "--target", "oracle"},
+       "'oracle' is no target for --target (mariadb, mysql)"},
+      // The engines are those of the target, wherever --target stands.
+      {{"convert", "a.db", "-o", "x", "--engine", "Aria", "--target", "mysql"},
+       "unknown engine 'Aria' for --engine; one of: InnoDB, MyISAM, MEMORY, HEAP (the engines of "
+       "MySQL 8.0.16 or later)"},
+      {{"convert", "--target=MySQL", "a.db", "-o", "x", "--engine", "aria"},
+       "unknown engine 'aria' for --engine"},
       {{"convert", "-o", "x"}, "no source database given"},
       {{"convert", "a.db", "b.db", "-o", "x"}, "several sources need --database NAME"},
       {{"convert", "a.db", "b.db", "-o", "x", "--database", "d", "--plan", "p.json"},

@@ -119,14 +119,43 @@ TEST(DefaultMapperTest, PlacesDefaultsWhereMySqlTakesThem) {
   };
   for (const auto& row : kRows) {
     SCOPED_TRACE(std::string(row.sql) + " on " + row.type);
-    const DefaultPlan plan =
-        PlaceDefault(ReadSqliteDefault(row.sql), TypeOf(row.type), row.nullable, false);
+    const DefaultPlan plan = PlaceDefault(ReadSqliteDefault(row.sql), TypeOf(row.type),
+                                          row.nullable, false, Target::kMariaDb);
     EXPECT_EQ(plan.placement, row.placement);
     EXPECT_EQ(plan.value, row.value);
     EXPECT_EQ(!plan.dropped.empty(), row.dropped) << plan.dropped;
   }
-  EXPECT_TRUE(PlaceDefault(ReadSqliteDefault("NULL"), TypeOf("INT"), true, false).isNull);
-  EXPECT_TRUE(PlaceDefault(ReadSqliteDefault("X'00'"), TypeOf("BLOB"), true, false).bytes);
+  EXPECT_TRUE(
+      PlaceDefault(ReadSqliteDefault("NULL"), TypeOf("INT"), true, false, Target::kMariaDb).isNull);
+  EXPECT_TRUE(
+      PlaceDefault(ReadSqliteDefault("X'00'"), TypeOf("BLOB"), true, false, Target::kMariaDb)
+          .bytes);
+}
+
+// MySQL takes a TEXT or BLOB default only as an expression; a VARCHAR or
+// VARBINARY keeps its literal on both servers.
+TEST(DefaultMapperTest, LongTypesTakeTheirLiteralAsAnExpressionOnMySql) {
+  static const struct {
+    const char* sql;
+    const char* type;
+    bool onMariaDb;
+    bool onMySql;
+  } kRows[] = {
+      {"'x'", "LONGTEXT", false, true},
+      {"X'00'", "LONGBLOB", false, true},
+      {"X'00'", "VARBINARY(4)", false, false},
+  };
+  for (const auto& row : kRows) {
+    SCOPED_TRACE(std::string(row.sql) + " on " + row.type);
+    const SqliteDefault value = ReadSqliteDefault(row.sql);
+    const DefaultPlan maria = PlaceDefault(value, TypeOf(row.type), false, false, Target::kMariaDb);
+    const DefaultPlan my = PlaceDefault(value, TypeOf(row.type), false, false, Target::kMySql);
+    EXPECT_EQ(maria.placement, DefaultPlan::Placement::kTypeSuffix);
+    EXPECT_EQ(my.placement, DefaultPlan::Placement::kTypeSuffix);
+    EXPECT_EQ(maria.expression, row.onMariaDb);
+    EXPECT_EQ(my.expression, row.onMySql);
+    EXPECT_EQ(my.value, maria.value);
+  }
 }
 
 // SQLite's clocks read UTC unless told 'localtime'; MySQL's CURRENT_ ones read
@@ -178,7 +207,7 @@ TEST(DefaultMapperTest, ClocksBecomeTheMySqlClockOfTheSameTime) {
   for (const auto& row : kRows) {
     SCOPED_TRACE(std::string(row.sql) + " on " + row.type);
     const DefaultPlan plan =
-        PlaceDefault(ReadSqliteDefault(row.sql), TypeOf(row.type), true, false);
+        PlaceDefault(ReadSqliteDefault(row.sql), TypeOf(row.type), true, false, Target::kMariaDb);
     const bool kept = *row.clause != 0;
     EXPECT_EQ(plan.placement, kept ? Placement::kExtra : Placement::kNone);
     EXPECT_EQ(plan.value, row.clause);
@@ -246,7 +275,7 @@ TEST(DefaultMapperTest, ClocksSayWhyTheyAreDroppedOrWhatTheyBecome) {
   for (const auto& row : kRows) {
     SCOPED_TRACE(std::string(row.sql) + " on " + row.type);
     const DefaultPlan plan =
-        PlaceDefault(ReadSqliteDefault(row.sql), TypeOf(row.type), true, false);
+        PlaceDefault(ReadSqliteDefault(row.sql), TypeOf(row.type), true, false, Target::kMariaDb);
     EXPECT_EQ(plan.dropped.empty() ? plan.changed : plan.dropped, row.summary);
   }
 }
@@ -293,7 +322,7 @@ TEST(DefaultMapperTest, ConstantArithmeticStaysAnExpression) {
   for (const auto& row : kRows) {
     SCOPED_TRACE(std::string(row.sql) + " on " + row.type);
     const DefaultPlan plan =
-        PlaceDefault(ReadSqliteDefault(row.sql), TypeOf(row.type), true, false);
+        PlaceDefault(ReadSqliteDefault(row.sql), TypeOf(row.type), true, false, Target::kMariaDb);
     const bool kept = *row.clause != 0;
     EXPECT_EQ(plan.placement, kept ? Placement::kExtra : Placement::kNone);
     EXPECT_EQ(plan.value, row.clause);
@@ -331,14 +360,15 @@ TEST(DefaultMapperTest, DeepOrLongExpressionsAreRefused) {
     SqliteDefault value;
     value.kind = SqliteDefault::Kind::kExpression;
     value.value = row.sql;
-    const DefaultPlan plan = PlaceDefault(value, TypeOf("INTEGER"), true, false);
+    const DefaultPlan plan = PlaceDefault(value, TypeOf("INTEGER"), true, false, Target::kMariaDb);
     EXPECT_EQ(plan.placement, row.kept ? Placement::kExtra : Placement::kNone);
     EXPECT_EQ(plan.dropped.empty(), row.kept);
   }
 }
 
 TEST(DefaultMapperTest, AutoIncrementColumnsKeepNoDefault) {
-  const DefaultPlan plan = PlaceDefault(ReadSqliteDefault("5"), TypeOf("INTEGER"), false, true);
+  const DefaultPlan plan =
+      PlaceDefault(ReadSqliteDefault("5"), TypeOf("INTEGER"), false, true, Target::kMariaDb);
   EXPECT_EQ(plan.placement, Placement::kNone);
   EXPECT_FALSE(plan.dropped.empty());
 }

@@ -82,6 +82,36 @@ TEST(SchemaPlannerTest, PlansColumnsKeysAndForeignKeys) {
   EXPECT_EQ(key.onUpdate, 0);
 }
 
+// The same columns for MySQL: its collations, no display widths (it warns of
+// them) and TEXT defaults as expressions.
+TEST(SchemaPlannerTest, ColumnsForMySqlTakeItsForms) {
+  PlanBuilder shop;
+  shop.Table("t");
+  shop.Column("id", "INTEGER", {Int(1)});
+  shop.Column("name", "TEXT", {Text("Ann")}).defaultSql = "'nobody'";
+  shop.Column("code", "VARCHAR(10)", {Text("x")});
+  shop.Column("flag", "BOOLEAN", {Int(1)});
+  shop.Column("small", "INT(11)", {Int(7)});
+  shop.PrimaryKey({"id"}, true);
+  PlanOptions options;
+  options.target = Target::kMySql;
+  const DatabasePlan plan = shop.Plan(options);
+  EXPECT_FALSE(plan.HasErrors()) << zvtest::NoticesOf(plan, Level::kError);
+  EXPECT_EQ(plan.target, Target::kMySql);
+  const TablePlan& t = plan.tables.at(0);
+  ASSERT_EQ(t.columns.size(), 5u);
+  EXPECT_EQ(t.columns[1].modifiers, "COLLATE utf8mb4_0900_bin");
+  EXPECT_TRUE(t.columns[1].defaultValue.expression);
+  EXPECT_EQ(t.columns[2].modifiers, "COLLATE utf8mb4_0900_bin");
+  EXPECT_EQ(t.columns[3].type.TypeText(), "TINYINT");
+  EXPECT_EQ(t.columns[4].type.TypeText(), "INT");
+  // MariaDB keeps the widths and the literal.
+  const DatabasePlan maria = shop.Plan();
+  EXPECT_EQ(maria.tables.at(0).columns[3].type.TypeText(), "TINYINT(1)");
+  EXPECT_EQ(maria.tables.at(0).columns[4].type.TypeText(), "INT(11)");
+  EXPECT_FALSE(maria.tables.at(0).columns[1].defaultValue.expression);
+}
+
 TEST(SchemaPlannerTest, ForeignActionsAreTheirNumbers) {
   static const struct {
     const char* action;

@@ -121,6 +121,48 @@ TEST_F(PlanFileTest, AnUneditedPlanConvertsAsWithoutOne) {
   EXPECT_EQ(Body(ReadFile(with)), Body(ReadFile(without)));
 }
 
+// A plan's types and collations were chosen for one server: a plan for
+// MySQL says so, one without a target is for MariaDB, and a conversion holds
+// to it.
+TEST_F(PlanFileTest, APlanIsConvertedForTheServerItWasMadeFor) {
+  EXPECT_FALSE(
+      Json::parse(ReadFile(m_plan))["settings"]["sections"]["ZVDump"]["values"].contains("Target"));
+  const std::string mysqlPlan = File("mysql.json");
+  ASSERT_EQ(Zvdump({"plan", m_db.Path(), "-o", mysqlPlan, "--target", "mysql"}).code, 0);
+  EXPECT_EQ(Json::parse(ReadFile(mysqlPlan))["settings"]["sections"]["ZVDump"]["values"]["Target"],
+            "mysql");
+
+  const std::string out = File("out.sql");
+  const Ran mismatch = Zvdump({"convert", m_db.Path(), "--plan", mysqlPlan, "-o", out});
+  EXPECT_EQ(mismatch.code, 1);
+  EXPECT_NE(mismatch.err.find("the plan was made for --target mysql; convert it with --target "
+                              "mysql, or make a plan for mariadb"),
+            std::string::npos)
+      << mismatch.err;
+  EXPECT_FALSE(std::filesystem::exists(out));
+  EXPECT_EQ(Zvdump({"convert", m_db.Path(), "--plan", m_plan, "-o", out, "--target", "mysql"}).code,
+            1);
+
+  const std::string with = File("with.sql");
+  const std::string without = File("without.sql");
+  ASSERT_EQ(
+      Zvdump({"convert", m_db.Path(), "--plan", mysqlPlan, "-o", with, "--target", "mysql"}).code,
+      0);
+  ASSERT_EQ(Zvdump({"convert", m_db.Path(), "-o", without, "--target", "mysql"}).code, 0);
+  EXPECT_EQ(Body(ReadFile(with)), Body(ReadFile(without)));
+  EXPECT_NE(ReadFile(with).find("utf8mb4_0900_bin"), std::string::npos);
+
+  Json plan = Json::parse(ReadFile(mysqlPlan));
+  plan["settings"]["sections"]["ZVDump"]["values"]["Target"] = "db2";
+  std::ofstream(mysqlPlan) << plan.dump(1);
+  const Ran unknown =
+      Zvdump({"convert", m_db.Path(), "--plan", mysqlPlan, "-o", out, "--target", "mysql"});
+  EXPECT_EQ(unknown.code, 1);
+  EXPECT_NE(unknown.err.find("the plan's target 'db2' is none of mariadb, mysql"),
+            std::string::npos)
+      << unknown.err;
+}
+
 TEST_F(PlanFileTest, APlanThatNoLongerFitsIsRefusedBeforeAnythingIsWritten) {
   static const struct {
     const char* label;

@@ -131,30 +131,32 @@ TEST_F(ConverterTest, OptionsShapeTheScript) {
   const ConversionResult result = Convert();
   ASSERT_TRUE(result.ok) << result.error;
   // The foreign key's parent is not converted, so the key is dropped.
-  EXPECT_EQ(Script(),
-            "SET NAMES utf8mb4;\r\n"
-            "SET @ZV_OLD_TIME_ZONE=@@TIME_ZONE, TIME_ZONE='+00:00';\r\n"
-            "SET @ZV_OLD_FOREIGN_KEY_CHECKS=@@FOREIGN_KEY_CHECKS, FOREIGN_KEY_CHECKS=0;\r\n"
-            "SET @ZV_OLD_UNIQUE_CHECKS=@@UNIQUE_CHECKS, UNIQUE_CHECKS=0;\r\n"
-            "SET @ZV_OLD_SQL_MODE=@@SQL_MODE, SQL_MODE='STRICT_ALL_TABLES,NO_AUTO_VALUE_ON_ZERO,"
-            "ERROR_FOR_DIVISION_BY_ZERO,NO_ENGINE_SUBSTITUTION';\r\n"
-            "DROP DATABASE IF EXISTS shop;\r\n"
-            "CREATE DATABASE shop;\r\n"
-            "USE shop;\r\n"
-            "\r\n"
-            "CREATE TABLE u (\r\n"
-            "  k VARCHAR(10) COLLATE utf8mb4_nopad_bin NOT NULL,\r\n"
-            "  t_id BIGINT NULL DEFAULT NULL,\r\n"
-            "  PRIMARY KEY (`k` ASC)\r\n"
-            ") DEFAULT CHARSET=utf8mb4 ENGINE=MyISAM;\r\n"
-            "START TRANSACTION;\r\n"
-            "INSERT INTO `u` (`k`,`t_id`) VALUES ('a',1);\r\n"
-            "COMMIT;\r\n"
-            "SET SQL_MODE=@ZV_OLD_SQL_MODE;\r\n"
-            "SET UNIQUE_CHECKS=@ZV_OLD_UNIQUE_CHECKS;\r\n"
-            "SET FOREIGN_KEY_CHECKS=@ZV_OLD_FOREIGN_KEY_CHECKS;\r\n"
-            "SET TIME_ZONE=@ZV_OLD_TIME_ZONE;\r\n"
-            "-- Conversion completed\r\n");
+  EXPECT_EQ(
+      Script(),
+      std::string(zvtest::kMariaDbGuard) + "\r\n" +
+          "SET NAMES utf8mb4;\r\n"
+          "SET @ZV_OLD_TIME_ZONE=@@TIME_ZONE, TIME_ZONE='+00:00';\r\n"
+          "SET @ZV_OLD_FOREIGN_KEY_CHECKS=@@FOREIGN_KEY_CHECKS, FOREIGN_KEY_CHECKS=0;\r\n"
+          "SET @ZV_OLD_UNIQUE_CHECKS=@@UNIQUE_CHECKS, UNIQUE_CHECKS=0;\r\n"
+          "SET @ZV_OLD_SQL_MODE=@@SQL_MODE, SQL_MODE='STRICT_ALL_TABLES,NO_AUTO_VALUE_ON_ZERO,"
+          "ERROR_FOR_DIVISION_BY_ZERO,NO_ENGINE_SUBSTITUTION';\r\n"
+          "DROP DATABASE IF EXISTS shop;\r\n"
+          "CREATE DATABASE shop;\r\n"
+          "USE shop;\r\n"
+          "\r\n"
+          "CREATE TABLE u (\r\n"
+          "  k VARCHAR(10) COLLATE utf8mb4_nopad_bin NOT NULL,\r\n"
+          "  t_id BIGINT NULL DEFAULT NULL,\r\n"
+          "  PRIMARY KEY (`k` ASC)\r\n"
+          ") DEFAULT CHARSET=utf8mb4 ENGINE=MyISAM;\r\n"
+          "START TRANSACTION;\r\n"
+          "INSERT INTO `u` (`k`,`t_id`) VALUES ('a',1);\r\n"
+          "COMMIT;\r\n"
+          "SET SQL_MODE=@ZV_OLD_SQL_MODE;\r\n"
+          "SET UNIQUE_CHECKS=@ZV_OLD_UNIQUE_CHECKS;\r\n"
+          "SET FOREIGN_KEY_CHECKS=@ZV_OLD_FOREIGN_KEY_CHECKS;\r\n"
+          "SET TIME_ZONE=@ZV_OLD_TIME_ZONE;\r\n"
+          "-- Conversion completed\r\n");
 }
 
 TEST_F(ConverterTest, RowsGatherIntoStatementsOfTheSizeAsked) {
@@ -478,7 +480,9 @@ TEST_F(ConverterTest, ACodePageScriptKeepsWhatItCannotHoldAsBytes) {
   const ConversionResult result = Convert();
   ASSERT_TRUE(result.ok) << result.error;
   const std::string script = Script();
-  EXPECT_EQ(script.substr(0, script.find('\n') + 1), "SET NAMES latin1;\n");
+  const size_t names = script.find('\n') + 1;
+  EXPECT_EQ(script.substr(0, names), std::string(zvtest::kMariaDbGuard) + "\n");
+  EXPECT_EQ(script.substr(names, script.find('\n', names) + 1 - names), "SET NAMES latin1;\n");
   EXPECT_NE(script.find("VALUES ('caf\xe9'),(0xe4b8ad);\n"), std::string::npos) << script;
 }
 
