@@ -111,9 +111,7 @@ INSTANTIATE_TEST_SUITE_P(Servers, BehaviourRoundTripTest, testing::ValuesIn(kSer
                          ServerCaseName);
 
 TEST_P(BehaviourRoundTripTest, TheConvertedDatabaseKeepsSqlitesPromises) {
-  ZV_MYSQL_KNOWN_GAP(
-      GetParam(),
-      "the frame's SQL_MODE warns (3135); expressions collate utf8mb4_nopad_bin (1273)");
+  ZV_MYSQL_KNOWN_GAP(GetParam(), "expressions collate utf8mb4_nopad_bin (1273)");
   ZV_REQUIRE_SERVER_OF(client, GetParam());
   ASSERT_TRUE(LoadsSilently(*client, m_script));
   const std::string script = ReadFileBytes(m_script);
@@ -215,9 +213,7 @@ INSTANTIATE_TEST_SUITE_P(Servers, CharsetRoundTripTest, testing::ValuesIn(kServe
 // A column keeps the asked-for character set when every stored character is
 // in it; a set that moves ASCII letters is not assumed to hold them.
 TEST_P(CharsetRoundTripTest, ColumnsKeepTheAskedForSetWhereTheirTextsFit) {
-  ZV_MYSQL_KNOWN_GAP(GetParam(),
-                     "the frame's SQL_MODE warns (3135); unique keys in a set that pads refuse 'a' "
-                     "beside 'a ' (1062)");
+  ZV_MYSQL_KNOWN_GAP(GetParam(), "unique keys in a set that pads refuse 'a' beside 'a ' (1062)");
   ZV_REQUIRE_SERVER_OF(client, GetParam());
   SqliteFixture db;
   ASSERT_TRUE(db.Execute(

@@ -27,7 +27,6 @@ INSTANTIATE_TEST_SUITE_P(Servers, CompressedRoundTripTest, testing::ValuesIn(kSe
                          ServerCaseName);
 
 TEST_P(CompressedRoundTripTest, DecompressedScriptsLoadToTheSameCells) {
-  ZV_MYSQL_KNOWN_GAP(GetParam(), "the frame's SQL_MODE warns (3135)");
   ZV_REQUIRE_SERVER_OF(client, GetParam());
   SqliteFixture db;
   ASSERT_TRUE(db.Execute(kSchema));

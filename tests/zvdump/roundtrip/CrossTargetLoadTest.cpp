@@ -48,7 +48,6 @@ INSTANTIATE_TEST_SUITE_P(LoadedInto, CrossTargetLoadTest, testing::ValuesIn(kSer
                          ServerCaseName);
 
 TEST_P(CrossTargetLoadTest, AScriptForTheOtherServerStopsAtItsFirstStatement) {
-  ZV_MYSQL_KNOWN_GAP(GetParam(), "no guard statement");
   const ServerCase& server = GetParam();
   const ServerCase& writtenFor = OtherServer(server);
   ZV_REQUIRE_SERVER_OF(client, server);

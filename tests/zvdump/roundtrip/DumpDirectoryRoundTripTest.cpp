@@ -88,7 +88,6 @@ INSTANTIATE_TEST_SUITE_P(Servers, DumpDirectoryRoundTripTest, testing::ValuesIn(
                          ServerCaseName);
 
 TEST_P(DumpDirectoryRoundTripTest, MyloaderAndTheStockClientLoadEveryCell) {
-  ZV_MYSQL_KNOWN_GAP(GetParam(), "the frame's SQL_MODE warns (3135)");
   ZV_REQUIRE_SERVER_OF(client, GetParam());
   SqliteFixture db("shop.db");
   ASSERT_TRUE(db.Execute(kSource));
@@ -157,7 +156,6 @@ TEST_P(DumpDirectoryRoundTripTest, MyloaderAndTheStockClientLoadEveryCell) {
 // A source in WAL mode (read on several connections while no writer commits)
 // loads the same; and a dump made again over an earlier one replaces it.
 TEST_P(DumpDirectoryRoundTripTest, AWalSourceAndADumpMadeAgainLoadTheSame) {
-  ZV_MYSQL_KNOWN_GAP(GetParam(), "the frame's SQL_MODE warns (3135)");
   ZV_REQUIRE_SERVER_OF(client, GetParam());
   SqliteFixture db("wal.db");
   ASSERT_TRUE(db.Execute(std::string("PRAGMA journal_mode=WAL;") + kSource));

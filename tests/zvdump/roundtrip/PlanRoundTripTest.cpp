@@ -90,7 +90,6 @@ const PlannedTables kMySqlTables = {
     "id\tbigint\ntitle\tlongtext\nprice\tdouble\nqty\tint\nnote\tvarchar(5)\n"};
 
 TEST_P(PlanRoundTripTest, TheEditedPlanIsWhatTheServerHolds) {
-  ZV_MYSQL_KNOWN_GAP(GetParam(), "the frame's SQL_MODE warns (3135)");
   ZV_REQUIRE_SERVER_OF(client, GetParam());
   const PlannedTables& expected = GetParam().mysql ? kMySqlTables : kMariaDbTables;
   Json plan = ReadJson(m_plan);

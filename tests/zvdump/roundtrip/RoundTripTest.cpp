@@ -117,8 +117,6 @@ INSTANTIATE_TEST_SUITE_P(Servers, ConverterRoundTripTest,
                          ServerAndFormName);
 
 TEST_P(ConverterRoundTripTest, EveryValueComesBackExactly) {
-  ZV_MYSQL_KNOWN_GAP(
-      Server(), "the frame's SQL_MODE warns (3135); BOOLEAN is TINYINT(1), which warns (1681)");
   ZV_REQUIRE_SERVER_OF(client, Server());
   SqliteFixture db;
   const std::vector<TableCheck> checks = AddValueTables(db);
@@ -134,8 +132,7 @@ TEST_P(ConverterRoundTripTest, EveryValueComesBackExactly) {
 TEST_P(ConverterRoundTripTest, EveryValueComesBackUnderOtherSettings) {
   ZV_MYSQL_KNOWN_GAP(
       Server(),
-      "the frame's SQL_MODE warns (3135); BOOLEAN is TINYINT(1), which warns (1681); unique keys "
-      "in a set that pads refuse 'a' beside 'a ' (1062); utf8mb3 warns (1287, 3778)");
+      "unique keys in a set that pads refuse 'a' beside 'a ' (1062); utf8mb3 warns (1287, 3778)");
   ZV_REQUIRE_SERVER_OF(client, Server());
   SqliteFixture db;
   const std::vector<TableCheck> checks = AddValueTables(db);
@@ -169,7 +166,6 @@ TEST_P(ConverterRoundTripTest, EveryValueComesBackUnderOtherSettings) {
 // every row comes back, and every key is there, enabled and whole. (Aria is
 // MariaDB's own: MySQL has MyISAM only.)
 TEST_P(ConverterRoundTripTest, DisabledKeysComeBackEnabledAndWhole) {
-  ZV_MYSQL_KNOWN_GAP(Server(), "the frame's SQL_MODE warns (3135)");
   ZV_REQUIRE_SERVER_OF(client, Server());
   SqliteFixture db;
   db.Execute(
@@ -211,7 +207,6 @@ TEST_P(ConverterRoundTripTest, DisabledKeysComeBackEnabledAndWhole) {
 }
 
 TEST_P(ConverterRoundTripTest, EveryNameComesBackExactly) {
-  ZV_MYSQL_KNOWN_GAP(Server(), "the frame's SQL_MODE warns (3135)");
   ZV_REQUIRE_SERVER_OF(client, Server());
   SqliteFixture db;
   const std::vector<TableCheck> checks = AddNameTables(db);
@@ -243,7 +238,6 @@ TEST_P(ConverterRoundTripTest, NamesTheDriverRefusesLeaveNoScriptWithStrictNames
 }
 
 TEST_P(ConverterRoundTripTest, ForeignKeysInAnOrderThatNeedsTheChecksOff) {
-  ZV_MYSQL_KNOWN_GAP(Server(), "the frame's SQL_MODE warns (3135)");
   ZV_REQUIRE_SERVER_OF(client, Server());
   SqliteFixture db;
   const std::vector<TableCheck> checks = AddForeignKeyTables(db);
@@ -261,7 +255,6 @@ TEST_P(ConverterRoundTripTest, ForeignKeysInAnOrderThatNeedsTheChecksOff) {
 }
 
 TEST_P(ConverterRoundTripTest, ForeignKeysInACycle) {
-  ZV_MYSQL_KNOWN_GAP(Server(), "the frame's SQL_MODE warns (3135)");
   ZV_REQUIRE_SERVER_OF(client, Server());
   SqliteFixture db;
   // Row 1 names its boss before the boss's row exists; a and b refer to each other.
@@ -284,9 +277,6 @@ TEST_P(ConverterRoundTripTest, ForeignKeysInACycle) {
 
 // The defaults the server took fill a row as SQLite fills it.
 TEST_P(ConverterRoundTripTest, DefaultsFillARowAsInTheSource) {
-  ZV_MYSQL_KNOWN_GAP(Server(),
-                     "the frame's SQL_MODE warns (3135); BOOLEAN is TINYINT(1), which warns "
-                     "(1681); TEXT and BLOB columns get literal defaults (1101)");
   ZV_REQUIRE_SERVER_OF(client, Server());
   SqliteFixture db;
   db.Execute(
@@ -313,7 +303,6 @@ TEST_P(ConverterRoundTripTest, DefaultsFillARowAsInTheSource) {
 // Compared cell by cell like every other table: the whole of it, not a sample;
 // read over rowid ranges on several connections, of a file in WAL mode too.
 TEST_P(ConverterRoundTripTest, AHundredThousandRows) {
-  ZV_MYSQL_KNOWN_GAP(Server(), "the frame's SQL_MODE warns (3135)");
   ZV_REQUIRE_SERVER_OF(client, Server());
   for (const char* mode : {"DELETE", "WAL"}) {
     SCOPED_TRACE(mode);
@@ -329,7 +318,6 @@ TEST_P(ConverterRoundTripTest, AHundredThousandRows) {
 
 // Without --database the script goes into the database the user names.
 TEST_P(ConverterRoundTripTest, LoadsIntoTheDatabaseTheClientNames) {
-  ZV_MYSQL_KNOWN_GAP(Server(), "the frame's SQL_MODE warns (3135)");
   ZV_REQUIRE_SERVER_OF(client, Server());
   SqliteFixture db;
   const std::vector<TableCheck> checks = AddPlainTables(db);
@@ -345,7 +333,6 @@ TEST_P(ConverterRoundTripTest, LoadsIntoTheDatabaseTheClientNames) {
 }
 
 TEST_P(ConverterRoundTripTest, NamesWithoutBackquotes) {
-  ZV_MYSQL_KNOWN_GAP(Server(), "the frame's SQL_MODE warns (3135)");
   ZV_REQUIRE_SERVER_OF(client, Server());
   SqliteFixture db;
   const std::vector<TableCheck> checks = AddPlainTables(db);
@@ -363,7 +350,6 @@ TEST_P(ConverterRoundTripTest, NamesWithoutBackquotes) {
 // the conversion must either quote it or refuse, never write a script that
 // breaks while loading.
 TEST_P(ConverterRoundTripTest, NamesThatCannotStandBareWithoutBackquotes) {
-  ZV_MYSQL_KNOWN_GAP(Server(), "the frame's SQL_MODE warns (3135)");
   ZV_REQUIRE_SERVER_OF(client, Server());
   static const struct {
     const char* label;
@@ -399,7 +385,6 @@ TEST_P(ConverterRoundTripTest, NamesThatCannotStandBareWithoutBackquotes) {
 }
 
 TEST_P(ConverterRoundTripTest, CrLfLineFeeds) {
-  ZV_MYSQL_KNOWN_GAP(Server(), "the frame's SQL_MODE warns (3135)");
   ZV_REQUIRE_SERVER_OF(client, Server());
   SqliteFixture db;
   const std::vector<TableCheck> checks = AddPlainTables(db);
@@ -420,7 +405,6 @@ TEST_P(ConverterRoundTripTest, CrLfLineFeeds) {
 }
 
 TEST_P(ConverterRoundTripTest, Windows1252Script) {
-  ZV_MYSQL_KNOWN_GAP(Server(), "the frame's SQL_MODE warns (3135)");
   ZV_REQUIRE_SERVER_OF(client, Server());
   SqliteFixture db;
   const std::vector<TableCheck> checks = AddLatin1Tables(db);
@@ -435,7 +419,6 @@ TEST_P(ConverterRoundTripTest, Windows1252Script) {
 }
 
 TEST_P(ConverterRoundTripTest, LowerCaseNames) {
-  ZV_MYSQL_KNOWN_GAP(Server(), "the frame's SQL_MODE warns (3135)");
   ZV_REQUIRE_SERVER_OF(client, Server());
   SqliteFixture db;
   const std::vector<TableCheck> checks = AddMixedCaseTables(db);
@@ -459,7 +442,6 @@ TEST_P(ConverterRoundTripTest, LowerCaseNames) {
 // Loading the script again replaces the database: the same rows, nothing
 // left of what was added in between, nothing said but the notes.
 TEST_P(ConverterRoundTripTest, DropDatabaseScriptLoadsTwice) {
-  ZV_MYSQL_KNOWN_GAP(Server(), "the frame's SQL_MODE warns (3135)");
   ZV_REQUIRE_SERVER_OF(client, Server());
   SqliteFixture db;
   const std::vector<TableCheck> checks = AddPlainTables(db);
@@ -485,7 +467,6 @@ TEST_P(ConverterRoundTripTest, DropDatabaseScriptLoadsTwice) {
 // A second database appended to a script: the first part stays as it was,
 // and one load makes both.
 TEST_P(ConverterRoundTripTest, AppendASecondDatabase) {
-  ZV_MYSQL_KNOWN_GAP(Server(), "the frame's SQL_MODE warns (3135)");
   ZV_REQUIRE_SERVER_OF(client, Server());
   SqliteFixture first;
   const std::vector<TableCheck> firstChecks = AddPlainTables(first);
@@ -512,7 +493,6 @@ TEST_P(ConverterRoundTripTest, AppendASecondDatabase) {
 // Several sources in one run: each its part of one script, all in the one
 // database, the keys of each part between its own tables.
 TEST_P(ConverterRoundTripTest, SeveralSourcesInOneScript) {
-  ZV_MYSQL_KNOWN_GAP(Server(), "the frame's SQL_MODE warns (3135)");
   ZV_REQUIRE_SERVER_OF(client, Server());
   SqliteFixture plain("plain.db");
   const std::vector<TableCheck> plainChecks = AddPlainTables(plain);

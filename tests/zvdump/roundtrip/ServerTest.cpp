@@ -70,7 +70,7 @@ std::string ScriptOf(const PlanBuilder& builder, const DatabasePlan& plan,
   for (size_t t = 0; t < plan.tables.size(); ++t) {
     body += zvtest::InsertScript(plan.tables[t], builder.Rows(t));
   }
-  return zvtest::FramedScript(body);
+  return zvtest::FramedScript(body, plan.target);
 }
 
 // A loaded script said nothing: no error, no warning, no note but those of
@@ -86,7 +86,6 @@ void ExpectSilentLoad(const zvtest::MariaDbClient::Result& result, const std::st
 }
 
 TEST_P(ScriptFrameTest, EveryValueComesBackExactly) {
-  ZV_MYSQL_KNOWN_GAP(GetParam(), "the frame's SQL_MODE warns (3135)");
   ZV_REQUIRE_SERVER_OF(client, GetParam());
   std::string allBytes;
   for (int b = 0; b < 256; ++b) allBytes += static_cast<char>(b);
@@ -146,7 +145,6 @@ TEST_P(ScriptFrameTest, EveryValueComesBackExactly) {
 }
 
 TEST_P(SchemaPlannerServerTest, UniqueTextKeysCompareBytesAsSqliteDoes) {
-  ZV_MYSQL_KNOWN_GAP(GetParam(), "the frame's SQL_MODE warns (3135)");
   ZV_REQUIRE_SERVER_OF(client, GetParam());
   PlanBuilder builder;
   builder.Table("words");
@@ -173,11 +171,9 @@ std::string Chars(int count, char c = 'x') {
 }
 
 TEST_P(SchemaPlannerServerTest, PlannedTablesLoadWithoutAWord) {
-  ZV_MYSQL_KNOWN_GAP(
-      GetParam(),
-      "the frame's SQL_MODE warns (3135); BOOLEAN is TINYINT(1), which warns (1681); TEXT and BLOB "
-      "columns get literal defaults (1101); unique TEXT keys longer than a key (1170); foreign "
-      "keys to a column without a unique key (6125); InnoDB's row size (1118)");
+  ZV_MYSQL_KNOWN_GAP(GetParam(),
+                     "unique TEXT keys longer than a key (1170); foreign keys to a column without "
+                     "a unique key (6125); InnoDB's row size (1118)");
   ZV_REQUIRE_SERVER_OF(client, GetParam());
   const PlanCase kCases[] = {
       {"plain index on TEXT",
@@ -296,10 +292,10 @@ TEST_P(SchemaPlannerServerTest, PlannedTablesLoadWithoutAWord) {
 }
 
 TEST_P(ScriptFrameTest, TheFrameRestoresTheSession) {
-  ZV_MYSQL_KNOWN_GAP(GetParam(), "the frame's SQL_MODE warns (3135)");
   ZV_REQUIRE_SERVER_OF(client, GetParam());
+  const Target target = OptionsFor(GetParam()).target;
   const auto result = client->Run(zvtest::FramedScript(
-      "SELECT @@FOREIGN_KEY_CHECKS, @@UNIQUE_CHECKS, @@TIME_ZONE, @@SQL_MODE;\n"));
+      "SELECT @@FOREIGN_KEY_CHECKS, @@UNIQUE_CHECKS, @@TIME_ZONE, @@SQL_MODE;\n", target));
   ASSERT_EQ(result.exitCode, 0) << result.output;
   const std::vector<std::string> lines = Lines(result.output);
   ASSERT_FALSE(lines.empty());
@@ -307,7 +303,7 @@ TEST_P(ScriptFrameTest, TheFrameRestoresTheSession) {
   EXPECT_NE(lines[0].find("STRICT_ALL_TABLES"), std::string::npos);
   EXPECT_NE(lines[0].find("NO_AUTO_VALUE_ON_ZERO"), std::string::npos);
   EXPECT_EQ(lines[0].find("NO_BACKSLASH_ESCAPES"), std::string::npos);
-  const auto after = client->Run(zvtest::FramedScript("") +
+  const auto after = client->Run(zvtest::FramedScript("", target) +
                                  "SELECT @@FOREIGN_KEY_CHECKS, @@UNIQUE_CHECKS, @@TIME_ZONE;\n");
   EXPECT_EQ(after.output, "1\t1\tSYSTEM\n");
 }

@@ -79,9 +79,6 @@ INSTANTIATE_TEST_SUITE_P(Servers, TemporalRoundTripTest, testing::ValuesIn(kServ
                          ServerCaseName);
 
 TEST_P(TemporalRoundTripTest, FractionsComeBackAndClocksStampNewRows) {
-  ZV_MYSQL_KNOWN_GAP(
-      GetParam(),
-      "the frame's SQL_MODE warns (3135); TEXT and BLOB columns get literal defaults (1101)");
   ZV_REQUIRE_SERVER_OF(client, GetParam());
   SqliteFixture db;
   AddStamps(db);

@@ -195,9 +195,7 @@ void JudgeViews(const MariaDbClient& client, const ServerCase& server, const std
 }
 
 TEST_P(ViewRoundTripTest, ConvertedViewsGiveSQLitesRowsAndTheOthersAreReported) {
-  ZV_MYSQL_KNOWN_GAP(
-      GetParam(),
-      "the frame's SQL_MODE warns (3135); expressions collate utf8mb4_nopad_bin (1273)");
+  ZV_MYSQL_KNOWN_GAP(GetParam(), "expressions collate utf8mb4_nopad_bin (1273)");
   ZV_REQUIRE_SERVER_OF(client, GetParam());
   JudgeViews(*client, GetParam(), "zv_rt_views", {}, true);
 }
@@ -205,9 +203,7 @@ TEST_P(ViewRoundTripTest, ConvertedViewsGiveSQLitesRowsAndTheOthersAreReported) 
 // Other character sets order texts by other rules, and another code page
 // writes the literals otherwise: what is converted still gives SQLite's rows.
 TEST_P(ViewRoundTripTest, UnderOtherSettingsAViewIsStillEqualOrReported) {
-  ZV_MYSQL_KNOWN_GAP(
-      GetParam(),
-      "the frame's SQL_MODE warns (3135); expressions collate utf8mb4_nopad_bin (1273)");
+  ZV_MYSQL_KNOWN_GAP(GetParam(), "expressions collate utf8mb4_nopad_bin (1273)");
   ZV_REQUIRE_SERVER_OF(client, GetParam());
   JudgeViews(*client, GetParam(), "zv_rt_views_latin1",
              {"--charset", "latin1", "--encoding", "cp1252"}, false);
@@ -216,9 +212,6 @@ TEST_P(ViewRoundTripTest, UnderOtherSettingsAViewIsStillEqualOrReported) {
 // The view of the bundled sample shop converts and gives SQLite's rows; with
 // --no-views no view is written, and --exclude leaves one out.
 TEST_P(ViewRoundTripTest, TheSampleShopsViewAndTheViewOptions) {
-  ZV_MYSQL_KNOWN_GAP(GetParam(),
-                     "the frame's SQL_MODE warns (3135); expressions collate utf8mb4_nopad_bin "
-                     "(1273); BOOLEAN is TINYINT(1), which warns (1681)");
   ZV_REQUIRE_SERVER_OF(client, GetParam());
   SqliteFixture db;
   ASSERT_TRUE(db.Execute(ReadFileBytes(std::string(ZV_SOURCE_DIR) + "/zvdump/sample/shop.sql")));
@@ -253,7 +246,6 @@ TEST_P(ViewRoundTripTest, TheSampleShopsViewAndTheViewOptions) {
 // views' names once case is ignored, each rename a warning; the renamed views
 // load and give SQLite's rows.
 TEST_P(ViewRoundTripTest, ViewsWithNamesMySqlRefusesAreRenamedAndGiveSQLitesRows) {
-  ZV_MYSQL_KNOWN_GAP(GetParam(), "the frame's SQL_MODE warns (3135)");
   ZV_REQUIRE_SERVER_OF(client, GetParam());
   static const struct {
     const char* name;  // as SQLite holds it (a double-quoted name)
