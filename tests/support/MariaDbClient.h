@@ -49,13 +49,15 @@ std::string QuoteName(std::string_view name);
 std::string HexLiteral(std::string_view bytes);
 
 // Skips the test when the fixture whose state folder `stateVariable` names
-// started no server, fails it in CI.
-#define ZV_REQUIRE_SERVER(client, stateVariable, server, script)                        \
-  const std::optional<zvtest::MariaDbClient> client =                                   \
-      zvtest::MariaDbClient::FromFixture(stateVariable);                                \
-  if (!client) {                                                                        \
-    if (zvtest::InCi()) FAIL() << "no " server " server (" script "; CI requires one)"; \
-    GTEST_SKIP() << "no " server " server (" script ")";                                \
+// started no server, fails it in CI. `server` and `script` (what starts one)
+// name it in the message.
+#define ZV_REQUIRE_SERVER(client, stateVariable, server, script)                  \
+  const std::optional<zvtest::MariaDbClient> client =                             \
+      zvtest::MariaDbClient::FromFixture(stateVariable);                          \
+  if (!client) {                                                                  \
+    if (zvtest::InCi())                                                           \
+      FAIL() << "no " << server << " server (" << script << "; CI requires one)"; \
+    GTEST_SKIP() << "no " << server << " server (" << script << ")";              \
   }
 #define ZV_REQUIRE_MARIADB(client) \
   ZV_REQUIRE_SERVER(client, "ZV_MARIADB_STATE", "MariaDB", "scripts/mariadb-test-server")

@@ -73,8 +73,9 @@ std::string ColumnLine(const ColumnPlan& column) {
   std::string modifiers = column.modifiers;
   const DefaultPlan& value = column.defaultValue;
   if (value.placement == DefaultPlan::Placement::kTypeSuffix) {
+    const std::string literal = value.bytes ? Hex(value.value) : Quoted(value.value);
     modifiers += (modifiers.empty() ? "" : " ") + std::string("DEFAULT ") +
-                 (value.bytes ? Hex(value.value) : Quoted(value.value));
+                 (value.expression ? "(" + literal + ")" : literal);
   }
   if (!modifiers.empty()) type += " " + modifiers;
   std::string clause;
@@ -171,10 +172,9 @@ std::string InsertScript(const zvdump::TablePlan& table,
   return script + zvdump::EndRowsStatement() + "\n";
 }
 
-std::string FramedScript(const std::string& body) {
+std::string FramedScript(const std::string& body, zvdump::Target target) {
   std::string script;
-  for (const auto& statement :
-       zvdump::HeaderStatements(zvdump::ScriptEncoding::kUtf8, zvdump::Target::kMariaDb)) {
+  for (const auto& statement : zvdump::HeaderStatements(zvdump::ScriptEncoding::kUtf8, target)) {
     script += statement + "\n";
   }
   script += body;

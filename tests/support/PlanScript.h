@@ -22,7 +22,7 @@ std::string CreateTableScript(const zvdump::TablePlan& table, const zvdump::Data
 std::string InsertScript(const zvdump::TablePlan& table,
                          const std::vector<std::vector<StoredValue>>& rows);
 
-// The header, then `body`, then the footer and the completed mark.
-std::string FramedScript(const std::string& body);
+// The header for `target`, then `body`, then the footer and the completed mark.
+std::string FramedScript(const std::string& body, zvdump::Target target);
 
 }  // namespace zvtest

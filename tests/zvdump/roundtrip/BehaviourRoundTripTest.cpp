@@ -1,13 +1,14 @@
-// What a database promises beyond its cells, judged in the server: a script
-// converted with default options is loaded, then probed with rows SQLite
-// would refuse (the server must refuse them too) and rows SQLite would
-// accept (the server must take them).
+// What a database promises beyond its cells, judged in each server: a script
+// converted with default options for its target is loaded, then probed with
+// rows SQLite would refuse (the server must refuse them too) and rows SQLite
+// would accept (the server must take them).
 #include <gtest/gtest.h>
 
 #include <sstream>
 
 #include "support/MariaDbClient.h"
 #include "support/RoundTrip.h"
+#include "support/ServerCase.h"
 
 namespace zvtest {
 namespace {
@@ -79,14 +80,16 @@ CREATE INDEX twice_a_again ON twice (a);
 INSERT INTO twice VALUES (1, 7);
 )";
 
-class BehaviourRoundTripTest : public testing::Test {
+class BehaviourRoundTripTest : public testing::TestWithParam<ServerCase> {
  protected:
   void SetUp() override {
     ASSERT_TRUE(m_db.Execute(kSchema));
     m_db.Close();
     m_script = m_db.Dir().File("out.sql");
-    const ProgramResult run = RunZvdump({"convert", m_db.Path(), "-o", m_script, "--quiet",
-                                         "--database", kDatabase, "--drop-database"});
+    const ProgramResult run =
+        RunZvdump(WithTarget({"convert", m_db.Path(), "-o", m_script, "--quiet", "--database",
+                              kDatabase, "--drop-database"},
+                             GetParam()));
     ASSERT_EQ(run.exitCode, 0) << run.output;
   }
 
@@ -104,8 +107,12 @@ class BehaviourRoundTripTest : public testing::Test {
   std::string m_script;
 };
 
-TEST_F(BehaviourRoundTripTest, TheConvertedDatabaseKeepsSqlitesPromises) {
-  ZV_REQUIRE_MARIADB(client);
+INSTANTIATE_TEST_SUITE_P(Servers, BehaviourRoundTripTest, testing::ValuesIn(kServers),
+                         ServerCaseName);
+
+TEST_P(BehaviourRoundTripTest, TheConvertedDatabaseKeepsSqlitesPromises) {
+  ZV_MYSQL_KNOWN_GAP(GetParam(), "expressions collate utf8mb4_nopad_bin (1273)");
+  ZV_REQUIRE_SERVER_OF(client, GetParam());
   ASSERT_TRUE(LoadsSilently(*client, m_script));
   const std::string script = ReadFileBytes(m_script);
 
@@ -190,17 +197,24 @@ TEST_F(BehaviourRoundTripTest, TheConvertedDatabaseKeepsSqlitesPromises) {
                   " WHERE TABLE_SCHEMA = 'zv_rt_promises' AND TABLE_NAME = 'twice'"
                   " AND INDEX_NAME <> 'PRIMARY';"),
             "twice_a\n");
+  // (MySQL's CHECK_CONSTRAINTS names no table; both servers' TABLE_CONSTRAINTS do.)
   EXPECT_EQ(Query(*client,
                   "SELECT GROUP_CONCAT(CONSTRAINT_NAME ORDER BY CONSTRAINT_NAME) FROM"
-                  " information_schema.CHECK_CONSTRAINTS WHERE CONSTRAINT_SCHEMA ="
-                  " 'zv_rt_promises' AND TABLE_NAME = 'stock';"),
+                  " information_schema.TABLE_CONSTRAINTS WHERE CONSTRAINT_SCHEMA ="
+                  " 'zv_rt_promises' AND TABLE_NAME = 'stock' AND CONSTRAINT_TYPE = 'CHECK';"),
             "chk_stock_1,name_length\n");
 }
 
+class CharsetRoundTripTest : public testing::TestWithParam<ServerCase> {};
+
+INSTANTIATE_TEST_SUITE_P(Servers, CharsetRoundTripTest, testing::ValuesIn(kServers),
+                         ServerCaseName);
+
 // A column keeps the asked-for character set when every stored character is
 // in it; a set that moves ASCII letters is not assumed to hold them.
-TEST(CharsetRoundTripTest, ColumnsKeepTheAskedForSetWhereTheirTextsFit) {
-  ZV_REQUIRE_MARIADB(client);
+TEST_P(CharsetRoundTripTest, ColumnsKeepTheAskedForSetWhereTheirTextsFit) {
+  ZV_MYSQL_KNOWN_GAP(GetParam(), "unique keys in a set that pads refuse 'a' beside 'a ' (1062)");
+  ZV_REQUIRE_SERVER_OF(client, GetParam());
   SqliteFixture db;
   ASSERT_TRUE(db.Execute(
       "CREATE TABLE t (id INTEGER PRIMARY KEY, western TEXT, greek TEXT, brackets TEXT,"
@@ -208,21 +222,36 @@ TEST(CharsetRoundTripTest, ColumnsKeepTheAskedForSetWhereTheirTextsFit) {
       "INSERT INTO t VALUES (1, 'café 20°', 'αβγ', '[x]', 'a'), (2, NULL, NULL, NULL, 'A'),"
       " (3, NULL, NULL, NULL, 'a ');"));
   db.Close();
-  static const struct {
+  struct SetRow {
     const char* charset;
     const char* sets;  // of western, greek, brackets, plain
-  } kRows[] = {
+  };
+  static const SetRow kMariaDbRows[] = {
       {"latin1", "latin1\nutf8mb4\nlatin1\nlatin1\n"},
       {"greek", "utf8mb4\ngreek\ngreek\ngreek\n"},
       {"swe7", "utf8mb4\nutf8mb4\nutf8mb4\nswe7\n"},
       {"macroman", "macroman\nutf8mb4\nmacroman\nmacroman\n"},
   };
-  for (const auto& row : kRows) {
+  // MySQL's sets pad their keys (only utf8mb4 has NO PAD collations), so the
+  // unique column, whose 'a' and 'a ' are two keys, keeps utf8mb4 whatever
+  // set is asked for; and MySQL warns of macroman, so cp1250 stands in for a
+  // Western set that lacks Greek.
+  static const SetRow kMySqlRows[] = {
+      {"latin1", "latin1\nutf8mb4\nlatin1\nutf8mb4\n"},
+      {"greek", "utf8mb4\ngreek\ngreek\nutf8mb4\n"},
+      {"swe7", "utf8mb4\nutf8mb4\nutf8mb4\nutf8mb4\n"},
+      {"cp1250", "cp1250\nutf8mb4\ncp1250\nutf8mb4\n"},
+  };
+  const std::vector<SetRow> rows =
+      GetParam().mysql ? std::vector<SetRow>(std::begin(kMySqlRows), std::end(kMySqlRows))
+                       : std::vector<SetRow>(std::begin(kMariaDbRows), std::end(kMariaDbRows));
+  for (const auto& row : rows) {
     SCOPED_TRACE(row.charset);
     const std::string out = db.Dir().File("out.sql");
     const ProgramResult run =
-        RunZvdump({"convert", db.Path(), "-o", out, "--quiet", "--database", "zv_rt_sets",
-                   "--drop-database", "--charset", row.charset});
+        RunZvdump(WithTarget({"convert", db.Path(), "-o", out, "--quiet", "--database",
+                              "zv_rt_sets", "--drop-database", "--charset", row.charset},
+                             GetParam()));
     ASSERT_EQ(run.exitCode, 0) << run.output;
     ASSERT_TRUE(LoadsSilently(*client, out));
     const ProgramResult sets = client->Run(

@@ -1,12 +1,13 @@
 // Compressed scripts: what zcat and zstdcat give of OUT.sql.gz, OUT.sql.zst
 // and of a compressed standard output is the plain script, and piped into
-// the client it loads to the same cells.
+// the client it loads to the same cells, on each server.
 #include <gtest/gtest.h>
 
 #include <fstream>
 
 #include "support/MariaDbClient.h"
 #include "support/RoundTrip.h"
+#include "support/ServerCase.h"
 
 namespace zvtest {
 namespace {
@@ -20,16 +21,21 @@ INSERT INTO cells SELECT x, 'Zoë ' || x || ' ✓ tab	quote'' \', x * 0.1, rando
   CASE WHEN x % 7 = 0 THEN NULL ELSE x * 1000003 END FROM s;
 )";
 
-TEST(CompressedRoundTripTest, DecompressedScriptsLoadToTheSameCells) {
-  ZV_REQUIRE_MARIADB(client);
+class CompressedRoundTripTest : public testing::TestWithParam<ServerCase> {};
+
+INSTANTIATE_TEST_SUITE_P(Servers, CompressedRoundTripTest, testing::ValuesIn(kServers),
+                         ServerCaseName);
+
+TEST_P(CompressedRoundTripTest, DecompressedScriptsLoadToTheSameCells) {
+  ZV_REQUIRE_SERVER_OF(client, GetParam());
   SqliteFixture db;
   ASSERT_TRUE(db.Execute(kSchema));
   db.Close();
   const std::string plain = db.Dir().File("plain.sql");
-  ASSERT_EQ(RunZvdump({"convert", db.Path(), "-o", plain, "--quiet", "--database", kDatabase,
-                       "--drop-database"})
-                .exitCode,
-            0);
+  const ProgramResult plainRun = RunZvdump(WithTarget(
+      {"convert", db.Path(), "-o", plain, "--quiet", "--database", kDatabase, "--drop-database"},
+      GetParam()));
+  ASSERT_EQ(plainRun.exitCode, 0) << plainRun.output;
   const std::string plainScript = ReadFileBytes(plain);
 
   static const struct {
@@ -50,7 +56,7 @@ TEST(CompressedRoundTripTest, DecompressedScriptsLoadToTheSameCells) {
         "convert", db.Path(),    "-o",      toStdout ? "-" : output,
         "--quiet", "--database", kDatabase, "--drop-database"};
     if (*row.compress) arguments.insert(arguments.end(), {"--compress", row.compress});
-    const ProgramResult run = RunZvdump(arguments);
+    const ProgramResult run = RunZvdump(WithTarget(arguments, GetParam()));
     ASSERT_EQ(run.exitCode, 0) << run.output;
     if (toStdout) std::ofstream(output, std::ios::binary) << run.output;
 

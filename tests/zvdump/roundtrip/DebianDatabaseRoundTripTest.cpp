@@ -1,6 +1,6 @@
 // Databases that Debian packages ship, where they are installed: converted
-// with default options, loaded without a word, and every row of every table
-// found again in the server. Tables without an integer key are compared as
+// with default options for each server's target, loaded without a word, and
+// every row of every table found again in the server. Tables without an integer key are compared as
 // multisets of rows, each cell in one canonical form on both sides.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -14,6 +14,7 @@
 
 #include "support/MariaDbClient.h"
 #include "support/RoundTrip.h"
+#include "support/ServerCase.h"
 
 namespace zvtest {
 namespace {
@@ -148,8 +149,14 @@ int CompareRows(const MariaDbClient& client, sqlite3* db, const std::string& dat
   return static_cast<int>(missing.size() + extra.size());
 }
 
-TEST(DebianDatabaseRoundTripTest, EveryRowOfEveryTableComesBack) {
-  ZV_REQUIRE_MARIADB(client);
+class DebianDatabaseRoundTripTest : public testing::TestWithParam<ServerCase> {};
+
+INSTANTIATE_TEST_SUITE_P(Servers, DebianDatabaseRoundTripTest, testing::ValuesIn(kServers),
+                         ServerCaseName);
+
+TEST_P(DebianDatabaseRoundTripTest, EveryRowOfEveryTableComesBack) {
+  ZV_MYSQL_KNOWN_GAP(GetParam(), "expressions collate utf8mb4_nopad_bin (1273)");
+  ZV_REQUIRE_SERVER_OF(client, GetParam());
   static const char* const kDatabases[] = {
       "/usr/share/proj/proj.db",                   // map projections (proj-data)
       "/usr/share/ibus-table/tables/cangjie5.db",  // an input method (ibus-table-cangjie5)
@@ -161,8 +168,9 @@ TEST(DebianDatabaseRoundTripTest, EveryRowOfEveryTableComesBack) {
     ++tried;
     ZVTempDir dir;
     const std::string out = dir.File("out.sql");
-    const ProgramResult run = RunZvdump(
-        {"convert", path, "-o", out, "--quiet", "--database", "zv_rt_debian", "--drop-database"});
+    const ProgramResult run = RunZvdump(WithTarget(
+        {"convert", path, "-o", out, "--quiet", "--database", "zv_rt_debian", "--drop-database"},
+        GetParam()));
     ASSERT_EQ(run.exitCode, 0) << run.output;
     ASSERT_TRUE(LoadsSilently(*client, out));
     sqlite3* db = nullptr;

@@ -1,5 +1,6 @@
 // A dump directory judged by the loader it is written for: myloader loads it
-// on several threads into the test server, and the stock client loads the
+// on several threads into each test server (Debian's myloader reaches MySQL
+// 9 over its socket as it reaches MariaDB), and the stock client loads the
 // same files one by one; both databases must hold every cell of the source.
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include "support/MariaDbClient.h"
 #include "support/ProgramRun.h"
 #include "support/RoundTrip.h"
+#include "support/ServerCase.h"
 #include "support/SqliteFixture.h"
 #include "support/ZVTempDir.h"
 #include "support/ZvdumpRun.h"
@@ -80,14 +82,20 @@ std::vector<std::string> LoadOrder(const std::vector<std::string>& names) {
   return order;
 }
 
-TEST(DumpDirectoryRoundTripTest, MyloaderAndTheStockClientLoadEveryCell) {
-  ZV_REQUIRE_MARIADB(client);
+class DumpDirectoryRoundTripTest : public testing::TestWithParam<ServerCase> {};
+
+INSTANTIATE_TEST_SUITE_P(Servers, DumpDirectoryRoundTripTest, testing::ValuesIn(kServers),
+                         ServerCaseName);
+
+TEST_P(DumpDirectoryRoundTripTest, MyloaderAndTheStockClientLoadEveryCell) {
+  ZV_REQUIRE_SERVER_OF(client, GetParam());
   SqliteFixture db("shop.db");
   ASSERT_TRUE(db.Execute(kSource));
   db.Close();
   const std::string dump = db.Dir().File("shop.dump");
-  const ProgramResult run = RunZvdump({"convert", db.Path(), "--dir", dump, "--database",
-                                       "zv_dir_loader", "--chunk-rows", "100", "-q"});
+  const ProgramResult run = RunZvdump(WithTarget({"convert", db.Path(), "--dir", dump, "--database",
+                                                  "zv_dir_loader", "--chunk-rows", "100", "-q"},
+                                                 GetParam()));
   ASSERT_EQ(run.exitCode, 0) << run.output;
 
   const std::vector<std::string> names = FolderNames(dump);
@@ -147,15 +155,17 @@ TEST(DumpDirectoryRoundTripTest, MyloaderAndTheStockClientLoadEveryCell) {
 
 // A source in WAL mode (read on several connections while no writer commits)
 // loads the same; and a dump made again over an earlier one replaces it.
-TEST(DumpDirectoryRoundTripTest, AWalSourceAndADumpMadeAgainLoadTheSame) {
-  ZV_REQUIRE_MARIADB(client);
+TEST_P(DumpDirectoryRoundTripTest, AWalSourceAndADumpMadeAgainLoadTheSame) {
+  ZV_REQUIRE_SERVER_OF(client, GetParam());
   SqliteFixture db("wal.db");
   ASSERT_TRUE(db.Execute(std::string("PRAGMA journal_mode=WAL;") + kSource));
   const std::string dump = db.Dir().File("wal.dump");
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);
-    const ProgramResult run = RunZvdump({"convert", db.Path(), "--dir", dump, "--chunk-rows", "300",
-                                         "--database", "zv_dir_wal", "-q"});
+    const ProgramResult run =
+        RunZvdump(WithTarget({"convert", db.Path(), "--dir", dump, "--chunk-rows", "300",
+                              "--database", "zv_dir_wal", "-q"},
+                             GetParam()));
     ASSERT_EQ(run.exitCode, 0) << run.output;
   }
   const std::vector<std::string> names = FolderNames(dump);

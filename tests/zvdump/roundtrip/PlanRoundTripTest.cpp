@@ -1,6 +1,6 @@
 // A saved plan edited as a user edits it (a table and a column renamed, a
 // type changed, a column left out, a table's character set changed), then
-// converted with and loaded into the server: the edits are there and every
+// converted with and loaded into each server: the edits are there and every
 // other cell came back unchanged.
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 
 #include "support/MariaDbClient.h"
 #include "support/RoundTrip.h"
+#include "support/ServerCase.h"
 
 namespace zvtest {
 namespace {
@@ -48,14 +49,14 @@ Json& Member(Json& section, const std::string& group, const std::string& srcName
   return none;
 }
 
-class PlanRoundTripTest : public testing::Test {
+class PlanRoundTripTest : public testing::TestWithParam<ServerCase> {
  protected:
   void SetUp() override {
     ASSERT_TRUE(m_db.Execute(kSchema));
     m_db.Close();
     m_plan = m_db.Dir().File("plan.json");
-    const ProgramResult run =
-        RunZvdump({"plan", m_db.Path(), "-o", m_plan, "--quiet", "--database", kDatabase});
+    const ProgramResult run = RunZvdump(WithTarget(
+        {"plan", m_db.Path(), "-o", m_plan, "--quiet", "--database", kDatabase}, GetParam()));
     ASSERT_EQ(run.exitCode, 0) << run.output;
   }
 
@@ -69,13 +70,33 @@ class PlanRoundTripTest : public testing::Test {
   std::string m_plan;
 };
 
-TEST_F(PlanRoundTripTest, TheEditedPlanIsWhatTheServerHolds) {
-  ZV_REQUIRE_MARIADB(client);
+INSTANTIATE_TEST_SUITE_P(Servers, PlanRoundTripTest, testing::ValuesIn(kServers), ServerCaseName);
+
+// The set the plan gives the items table, and what each server then holds
+// of the edited tables: a set named without a collation takes the server's
+// default one (MySQL's for utf8mb4 is of the Unicode 9 algorithm), and MySQL
+// shows no display width of an integer. (MySQL warns of utf8mb3, so its
+// table is given utf16, the other set of MySQL's that holds every text.)
+struct PlannedTables {
+  const char* charset;
+  const char* collations;
+  const char* columns;
+};
+const PlannedTables kMariaDbTables = {
+    "utf8mb3", "products\tutf8mb3_general_ci\ntags\tutf8mb4_general_ci\n",
+    "id\tbigint(20)\ntitle\tlongtext\nprice\tdouble\nqty\tint(11)\nnote\tvarchar(5)\n"};
+const PlannedTables kMySqlTables = {
+    "utf16", "products\tutf16_general_ci\ntags\tutf8mb4_0900_ai_ci\n",
+    "id\tbigint\ntitle\tlongtext\nprice\tdouble\nqty\tint\nnote\tvarchar(5)\n"};
+
+TEST_P(PlanRoundTripTest, TheEditedPlanIsWhatTheServerHolds) {
+  ZV_REQUIRE_SERVER_OF(client, GetParam());
+  const PlannedTables& expected = GetParam().mysql ? kMySqlTables : kMariaDbTables;
   Json plan = ReadJson(m_plan);
   Json& database = plan["settings"]["sections"]["Database"];
   Json& items = Member(database, "Tables", "items");
   items["sections"]["Common"]["values"]["Name"] = "products";
-  items["sections"]["MySQLDump"]["values"]["CharSet"] = "utf8mb3";
+  items["sections"]["MySQLDump"]["values"]["CharSet"] = expected.charset;
   Member(items, "Fields", "label")["sections"]["Common"]["values"]["Name"] = "title";
   Json& qty = Member(items, "Fields", "qty")["sections"]["ZVDump"]["values"];
   ASSERT_EQ(qty["Type"], "BIGINT");
@@ -86,20 +107,21 @@ TEST_F(PlanRoundTripTest, TheEditedPlanIsWhatTheServerHolds) {
 
   const std::string script = m_db.Dir().File("out.sql");
   const ProgramResult run =
-      RunZvdump({"convert", m_db.Path(), "--plan", m_plan, "-o", script, "--quiet", "--database",
-                 kDatabase, "--drop-database", "--no-views"});
+      RunZvdump(WithTarget({"convert", m_db.Path(), "--plan", m_plan, "-o", script, "--quiet",
+                            "--database", kDatabase, "--drop-database", "--no-views"},
+                           GetParam()));
   ASSERT_EQ(run.exitCode, 0) << run.output;
   ASSERT_TRUE(LoadsSilently(*client, script));
 
   EXPECT_EQ(Query(*client,
                   "SELECT TABLE_NAME, TABLE_COLLATION FROM information_schema.TABLES WHERE "
                   "TABLE_SCHEMA = 'zv_rt_plan' ORDER BY TABLE_NAME;"),
-            "products\tutf8mb3_general_ci\ntags\tutf8mb4_general_ci\n");
+            expected.collations);
   EXPECT_EQ(Query(*client,
                   "SELECT COLUMN_NAME, COLUMN_TYPE FROM information_schema.COLUMNS WHERE "
                   "TABLE_SCHEMA = 'zv_rt_plan' AND TABLE_NAME = 'products' "
                   "ORDER BY ORDINAL_POSITION;"),
-            "id\tbigint(20)\ntitle\tlongtext\nprice\tdouble\nqty\tint(11)\nnote\tvarchar(5)\n");
+            expected.columns);
   // The foreign key follows the renamed table.
   EXPECT_EQ(Query(*client,
                   "SELECT REFERENCED_TABLE_NAME FROM information_schema.REFERENTIAL_CONSTRAINTS "

@@ -1,5 +1,5 @@
-// The judge itself: a table the server holds unchanged passes, and every
-// changed cell, row or name is caught and named.
+// The judge itself, on each server: a table the server holds unchanged
+// passes, and every changed cell, row or name is caught and named.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -8,6 +8,7 @@
 
 #include "support/MariaDbClient.h"
 #include "support/RoundTrip.h"
+#include "support/ServerCase.h"
 #include "support/SqliteFixture.h"
 
 namespace zvtest {
@@ -23,7 +24,7 @@ constexpr const char* kTable =
     "CREATE TABLE t (id BIGINT PRIMARY KEY, s LONGTEXT, b LONGBLOB, i BIGINT, r DOUBLE, "
     "m LONGTEXT, l LONGTEXT CHARACTER SET latin1);\n";
 
-class CompareTableTest : public testing::Test {
+class CompareTableTest : public testing::TestWithParam<ServerCase> {
  protected:
   void SetUp() override {
     m_db.Execute(
@@ -41,7 +42,9 @@ class CompareTableTest : public testing::Test {
     // A database of each test's own, for tests that run side by side.
     m_database = "zv_rt_judge_";
     for (const char* c = testing::UnitTest::GetInstance()->current_test_info()->name(); *c; ++c) {
-      m_database += static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
+      if (std::isalnum(static_cast<unsigned char>(*c))) {
+        m_database += static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
+      }
     }
   }
 
@@ -63,8 +66,8 @@ class CompareTableTest : public testing::Test {
   std::string m_database;
 };
 
-TEST_F(CompareTableTest, PassesATableHeldUnchanged) {
-  ZV_REQUIRE_MARIADB(client);
+TEST_P(CompareTableTest, PassesATableHeldUnchanged) {
+  ZV_REQUIRE_SERVER_OF(client, GetParam());
   // A DOUBLE column cannot hold negative zero (row 4); text keeps it (row 1).
   const std::vector<std::string> rows = {
       "(1, 'a\\'b\\\\', X'00FF', -9223372036854775808, 0.1, '-0', " + kE + ")",
@@ -74,8 +77,8 @@ TEST_F(CompareTableTest, PassesATableHeldUnchanged) {
   EXPECT_TRUE(differences.empty()) << JoinLines(differences);
 }
 
-TEST_F(CompareTableTest, NamesEveryChangedCell) {
-  ZV_REQUIRE_MARIADB(client);
+TEST_P(CompareTableTest, NamesEveryChangedCell) {
+  ZV_REQUIRE_SERVER_OF(client, GetParam());
   const std::vector<std::string> rows = {
       "(1, 'a\\'b', X'00FF', -9223372036854775807, 0.10000000000000002, '0', " + kE + ")",
       "(2, NULL, NULL, 6, 0, 'x', X'C3A9')", "(3, NULL, NULL, 0, NULL, '7.0', NULL)",
@@ -100,8 +103,8 @@ TEST_F(CompareTableTest, NamesEveryChangedCell) {
   EXPECT_EQ(differences.back(), "... and 5 more differences");
 }
 
-TEST_F(CompareTableTest, NamesAMissingRowAndAChangedName) {
-  ZV_REQUIRE_MARIADB(client);
+TEST_P(CompareTableTest, NamesAMissingRowAndAChangedName) {
+  ZV_REQUIRE_SERVER_OF(client, GetParam());
   const std::vector<std::string> rows = {
       "(1, 'a\\'b\\\\', X'00FF', -9223372036854775808, 0.1, '-0', " + kE + ")",
       "(2, '', X'', 5, 4.9406564584124654e-324, 'x', " + kE + ")",
@@ -118,6 +121,8 @@ TEST_F(CompareTableTest, NamesAMissingRowAndAChangedName) {
   ASSERT_EQ(differences.size(), 1u) << JoinLines(differences);
   EXPECT_EQ(differences[0].find("columns of " + where), 0u) << differences[0];
 }
+
+INSTANTIATE_TEST_SUITE_P(Servers, CompareTableTest, testing::ValuesIn(kServers), ServerCaseName);
 
 }  // namespace
 }  // namespace zvtest

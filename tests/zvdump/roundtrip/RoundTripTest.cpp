@@ -1,14 +1,17 @@
-// Round trips through the real server: SQLite fixtures converted by zvdump,
-// loaded by the stock client without a word, and every cell compared.
+// Round trips through the real servers: SQLite fixtures converted by zvdump
+// for each server's target, loaded by the stock client without a word, and
+// every cell compared.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <set>
 #include <sstream>
+#include <tuple>
 
 #include "support/MariaDbClient.h"
 #include "support/RoundTrip.h"
 #include "support/RoundTripFixtures.h"
+#include "support/ServerCase.h"
 
 namespace zvtest {
 namespace {
@@ -82,31 +85,39 @@ std::string Joined(const std::set<std::string>& lines) {
   return JoinLines(std::vector<std::string>(lines.begin(), lines.end()));
 }
 
-// Every round trip is judged in both forms of the rows: gathered into
-// extended INSERTs (the default) and one INSERT a row.
-class ConverterRoundTripTest : public testing::TestWithParam<bool> {
+// Every round trip is judged on each server, written for its target, and in
+// both forms of the rows: gathered into extended INSERTs (the default) and
+// one INSERT a row.
+class ConverterRoundTripTest : public testing::TestWithParam<std::tuple<ServerCase, bool>> {
  protected:
-  bool OneRow() const { return GetParam(); }
-  // The options of the form.
-  std::vector<std::string> Form() const {
-    return OneRow() ? std::vector<std::string>{"--skip-extended-insert"}
-                    : std::vector<std::string>{};
+  const ServerCase& Server() const { return std::get<0>(GetParam()); }
+  bool OneRow() const { return std::get<1>(GetParam()); }
+  // The options of the form, and the server's target.
+  std::vector<std::string> FormAndTarget() const {
+    return WithTarget(
+        OneRow() ? std::vector<std::string>{"--skip-extended-insert"} : std::vector<std::string>{},
+        Server());
   }
   // A database of its own for each form, so that both may run at once.
   std::string Db(const std::string& name) const { return OneRow() ? name + "_1r" : name; }
   Conversion Convert(const SqliteFixture& db, std::vector<std::string> options) const {
-    for (std::string& option : Form()) options.push_back(std::move(option));
+    for (std::string& option : FormAndTarget()) options.push_back(std::move(option));
     return ConvertWith(db, options);
   }
 };
 
-INSTANTIATE_TEST_SUITE_P(Forms, ConverterRoundTripTest, testing::Values(false, true),
-                         [](const testing::TestParamInfo<bool>& form) {
-                           return form.param ? "OneRowInserts" : "ExtendedInserts";
-                         });
+std::string ServerAndFormName(const testing::TestParamInfo<std::tuple<ServerCase, bool>>& param) {
+  return std::string(std::get<0>(param.param).name) +
+         (std::get<1>(param.param) ? "_OneRowInserts" : "_ExtendedInserts");
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, ConverterRoundTripTest,
+                         testing::Combine(testing::ValuesIn(kServers),
+                                          testing::Values(false, true)),
+                         ServerAndFormName);
 
 TEST_P(ConverterRoundTripTest, EveryValueComesBackExactly) {
-  ZV_REQUIRE_MARIADB(client);
+  ZV_REQUIRE_SERVER_OF(client, Server());
   SqliteFixture db;
   const std::vector<TableCheck> checks = AddValueTables(db);
   db.Close();
@@ -119,7 +130,10 @@ TEST_P(ConverterRoundTripTest, EveryValueComesBackExactly) {
 // planner picks, and the script's code page and line feed the literals;
 // never a value.
 TEST_P(ConverterRoundTripTest, EveryValueComesBackUnderOtherSettings) {
-  ZV_REQUIRE_MARIADB(client);
+  ZV_MYSQL_KNOWN_GAP(
+      Server(),
+      "unique keys in a set that pads refuse 'a' beside 'a ' (1062); utf8mb3 warns (1287, 3778)");
+  ZV_REQUIRE_SERVER_OF(client, Server());
   SqliteFixture db;
   const std::vector<TableCheck> checks = AddValueTables(db);
   db.Close();
@@ -149,9 +163,10 @@ TEST_P(ConverterRoundTripTest, EveryValueComesBackUnderOtherSettings) {
 }
 
 // MyISAM and Aria tables get their non-unique keys disabled for the rows:
-// every row comes back, and every key is there, enabled and whole.
+// every row comes back, and every key is there, enabled and whole. (Aria is
+// MariaDB's own: MySQL has MyISAM only.)
 TEST_P(ConverterRoundTripTest, DisabledKeysComeBackEnabledAndWhole) {
-  ZV_REQUIRE_MARIADB(client);
+  ZV_REQUIRE_SERVER_OF(client, Server());
   SqliteFixture db;
   db.Execute(
       "CREATE TABLE keyed (id INTEGER PRIMARY KEY, c INTEGER, s VARCHAR(20), u INTEGER UNIQUE);"
@@ -161,7 +176,10 @@ TEST_P(ConverterRoundTripTest, DisabledKeysComeBackEnabledAndWhole) {
       "  CASE WHEN i % 3 THEN i END FROM n;");
   db.Close();
   const std::vector<TableCheck> checks = {{"keyed", "id"}};
-  for (const char* engine : {"MyISAM", "Aria"}) {
+  const std::vector<const char*> engines = Server().mysql
+                                               ? std::vector<const char*>{"MyISAM"}
+                                               : std::vector<const char*>{"MyISAM", "Aria"};
+  for (const char* engine : engines) {
     SCOPED_TRACE(engine);
     [&] {
       const std::string database = Db("zv_rt_disabled_keys");
@@ -189,7 +207,7 @@ TEST_P(ConverterRoundTripTest, DisabledKeysComeBackEnabledAndWhole) {
 }
 
 TEST_P(ConverterRoundTripTest, EveryNameComesBackExactly) {
-  ZV_REQUIRE_MARIADB(client);
+  ZV_REQUIRE_SERVER_OF(client, Server());
   SqliteFixture db;
   const std::vector<TableCheck> checks = AddNameTables(db);
   db.Close();
@@ -220,7 +238,7 @@ TEST_P(ConverterRoundTripTest, NamesTheDriverRefusesLeaveNoScriptWithStrictNames
 }
 
 TEST_P(ConverterRoundTripTest, ForeignKeysInAnOrderThatNeedsTheChecksOff) {
-  ZV_REQUIRE_MARIADB(client);
+  ZV_REQUIRE_SERVER_OF(client, Server());
   SqliteFixture db;
   const std::vector<TableCheck> checks = AddForeignKeyTables(db);
   db.Close();
@@ -237,7 +255,7 @@ TEST_P(ConverterRoundTripTest, ForeignKeysInAnOrderThatNeedsTheChecksOff) {
 }
 
 TEST_P(ConverterRoundTripTest, ForeignKeysInACycle) {
-  ZV_REQUIRE_MARIADB(client);
+  ZV_REQUIRE_SERVER_OF(client, Server());
   SqliteFixture db;
   // Row 1 names its boss before the boss's row exists; a and b refer to each other.
   db.Execute(
@@ -259,7 +277,7 @@ TEST_P(ConverterRoundTripTest, ForeignKeysInACycle) {
 
 // The defaults the server took fill a row as SQLite fills it.
 TEST_P(ConverterRoundTripTest, DefaultsFillARowAsInTheSource) {
-  ZV_REQUIRE_MARIADB(client);
+  ZV_REQUIRE_SERVER_OF(client, Server());
   SqliteFixture db;
   db.Execute(
       "CREATE TABLE d (id INTEGER PRIMARY KEY, t TEXT DEFAULT 'it''s \\ \"x\"',"
@@ -285,7 +303,7 @@ TEST_P(ConverterRoundTripTest, DefaultsFillARowAsInTheSource) {
 // Compared cell by cell like every other table: the whole of it, not a sample;
 // read over rowid ranges on several connections, of a file in WAL mode too.
 TEST_P(ConverterRoundTripTest, AHundredThousandRows) {
-  ZV_REQUIRE_MARIADB(client);
+  ZV_REQUIRE_SERVER_OF(client, Server());
   for (const char* mode : {"DELETE", "WAL"}) {
     SCOPED_TRACE(mode);
     SqliteFixture db;
@@ -300,7 +318,7 @@ TEST_P(ConverterRoundTripTest, AHundredThousandRows) {
 
 // Without --database the script goes into the database the user names.
 TEST_P(ConverterRoundTripTest, LoadsIntoTheDatabaseTheClientNames) {
-  ZV_REQUIRE_MARIADB(client);
+  ZV_REQUIRE_SERVER_OF(client, Server());
   SqliteFixture db;
   const std::vector<TableCheck> checks = AddPlainTables(db);
   db.Close();
@@ -315,7 +333,7 @@ TEST_P(ConverterRoundTripTest, LoadsIntoTheDatabaseTheClientNames) {
 }
 
 TEST_P(ConverterRoundTripTest, NamesWithoutBackquotes) {
-  ZV_REQUIRE_MARIADB(client);
+  ZV_REQUIRE_SERVER_OF(client, Server());
   SqliteFixture db;
   const std::vector<TableCheck> checks = AddPlainTables(db);
   db.Close();
@@ -332,7 +350,7 @@ TEST_P(ConverterRoundTripTest, NamesWithoutBackquotes) {
 // the conversion must either quote it or refuse, never write a script that
 // breaks while loading.
 TEST_P(ConverterRoundTripTest, NamesThatCannotStandBareWithoutBackquotes) {
-  ZV_REQUIRE_MARIADB(client);
+  ZV_REQUIRE_SERVER_OF(client, Server());
   static const struct {
     const char* label;
     const char* schema;
@@ -367,7 +385,7 @@ TEST_P(ConverterRoundTripTest, NamesThatCannotStandBareWithoutBackquotes) {
 }
 
 TEST_P(ConverterRoundTripTest, CrLfLineFeeds) {
-  ZV_REQUIRE_MARIADB(client);
+  ZV_REQUIRE_SERVER_OF(client, Server());
   SqliteFixture db;
   const std::vector<TableCheck> checks = AddPlainTables(db);
   db.Close();
@@ -387,7 +405,7 @@ TEST_P(ConverterRoundTripTest, CrLfLineFeeds) {
 }
 
 TEST_P(ConverterRoundTripTest, Windows1252Script) {
-  ZV_REQUIRE_MARIADB(client);
+  ZV_REQUIRE_SERVER_OF(client, Server());
   SqliteFixture db;
   const std::vector<TableCheck> checks = AddLatin1Tables(db);
   db.Close();
@@ -401,7 +419,7 @@ TEST_P(ConverterRoundTripTest, Windows1252Script) {
 }
 
 TEST_P(ConverterRoundTripTest, LowerCaseNames) {
-  ZV_REQUIRE_MARIADB(client);
+  ZV_REQUIRE_SERVER_OF(client, Server());
   SqliteFixture db;
   const std::vector<TableCheck> checks = AddMixedCaseTables(db);
   db.Close();
@@ -411,20 +429,20 @@ TEST_P(ConverterRoundTripTest, LowerCaseNames) {
   ExpectSameTables(*client, db, Db("zv_rt_lower"), checks, conversion.script);
   EXPECT_EQ(Joined(ForeignKeysOf(*client, Db("zv_rt_lower"))),
             "orderline\tcustomerid\tcustomer\tcustomerid\tCASCADE\n");
-  EXPECT_EQ(
-      JoinLines(QueryLines(*client,
-                           "SELECT DISTINCT BINARY INDEX_NAME FROM information_schema.STATISTICS"
-                           " WHERE TABLE_SCHEMA = '" +
-                               Db("zv_rt_lower") +
-                               "' AND INDEX_NAME <> 'PRIMARY'"
-                               " AND NON_UNIQUE = 1 AND COLUMN_NAME = 'amount';")),
-      "byamount\n");
+  EXPECT_EQ(JoinLines(QueryLines(
+                *client,
+                "SELECT DISTINCT CAST(INDEX_NAME AS BINARY) FROM information_schema.STATISTICS"
+                " WHERE TABLE_SCHEMA = '" +
+                    Db("zv_rt_lower") +
+                    "' AND INDEX_NAME <> 'PRIMARY'"
+                    " AND NON_UNIQUE = 1 AND COLUMN_NAME = 'amount';")),
+            "byamount\n");
 }
 
 // Loading the script again replaces the database: the same rows, nothing
 // left of what was added in between, nothing said but the notes.
 TEST_P(ConverterRoundTripTest, DropDatabaseScriptLoadsTwice) {
-  ZV_REQUIRE_MARIADB(client);
+  ZV_REQUIRE_SERVER_OF(client, Server());
   SqliteFixture db;
   const std::vector<TableCheck> checks = AddPlainTables(db);
   db.Close();
@@ -449,7 +467,7 @@ TEST_P(ConverterRoundTripTest, DropDatabaseScriptLoadsTwice) {
 // A second database appended to a script: the first part stays as it was,
 // and one load makes both.
 TEST_P(ConverterRoundTripTest, AppendASecondDatabase) {
-  ZV_REQUIRE_MARIADB(client);
+  ZV_REQUIRE_SERVER_OF(client, Server());
   SqliteFixture first;
   const std::vector<TableCheck> firstChecks = AddPlainTables(first);
   first.Close();
@@ -461,7 +479,7 @@ TEST_P(ConverterRoundTripTest, AppendASecondDatabase) {
   std::vector<std::string> arguments = {"convert",          second.Path(),     "-o",
                                         before.path,        "--quiet",         "--database",
                                         Db("zv_rt_second"), "--drop-database", "--append"};
-  for (std::string& option : Form()) arguments.push_back(std::move(option));
+  for (std::string& option : FormAndTarget()) arguments.push_back(std::move(option));
   const ProgramResult appended = RunZvdump(arguments);
   ASSERT_EQ(appended.exitCode, 0) << appended.output;
   const std::string script = ReadFileBytes(before.path);
@@ -470,6 +488,39 @@ TEST_P(ConverterRoundTripTest, AppendASecondDatabase) {
   ASSERT_TRUE(LoadsSilently(*client, before.path));
   ExpectSameTables(*client, first, Db("zv_rt_first"), firstChecks, script);
   ExpectSameTables(*client, second, Db("zv_rt_second"), secondChecks, script);
+}
+
+// Several sources in one run: each its part of one script, all in the one
+// database, the keys of each part between its own tables.
+TEST_P(ConverterRoundTripTest, SeveralSourcesInOneScript) {
+  ZV_REQUIRE_SERVER_OF(client, Server());
+  SqliteFixture plain("plain.db");
+  const std::vector<TableCheck> plainChecks = AddPlainTables(plain);
+  plain.Close();
+  SqliteFixture keyed("keyed.db");
+  const std::vector<TableCheck> keyedChecks = AddForeignKeyTables(keyed);
+  keyed.Close();
+  SqliteFixture latin1("latin1.db");
+  const std::vector<TableCheck> latin1Checks = AddLatin1Tables(latin1);
+  latin1.Close();
+  const std::string path = plain.Dir().File("several.sql");
+  std::vector<std::string> arguments = {
+      "convert", plain.Path(), latin1.Path(), keyed.Path(),        "-o",
+      path,      "--quiet",    "--database",  Db("zv_rt_several"), "--drop-database"};
+  for (std::string& option : FormAndTarget()) arguments.push_back(std::move(option));
+  const ProgramResult run = RunZvdump(arguments);
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  ASSERT_TRUE(LoadsSilently(*client, path));
+  const std::string script = ReadFileBytes(path);
+  ExpectSameTables(*client, plain, Db("zv_rt_several"), plainChecks, script);
+  ExpectSameTables(*client, keyed, Db("zv_rt_several"), keyedChecks, script);
+  ExpectSameTables(*client, latin1, Db("zv_rt_several"), latin1Checks, script);
+  EXPECT_EQ(Joined(ForeignKeysOf(*client, Db("zv_rt_several"))),
+            "a_lines\torder_id\tm_orders\tid\tCASCADE\n"
+            "a_lines\tpart_maker,part_serial\tz_parts\tmaker,serial\tRESTRICT\n"
+            "a_lines\tproduct\tz_products\tcode\tRESTRICT\n"
+            "items\tshelf_id\tshelves\tid\tRESTRICT\n"
+            "m_orders\tcustomer\tz_customers\tid\tSET NULL\n");
 }
 
 }  // namespace

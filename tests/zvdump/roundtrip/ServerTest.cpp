@@ -1,5 +1,5 @@
-// The real server judges the host's choices: the script header, the value
-// forms, and the tables the planner makes.
+// The real servers judge the host's choices: the script header, the value
+// forms, and the tables the planner makes for each server's target.
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -13,6 +13,8 @@
 #include "support/MariaDbClient.h"
 #include "support/PlanBuilder.h"
 #include "support/PlanScript.h"
+#include "support/ServerCase.h"
+#include "zvdump/run/Target.h"
 
 namespace zvdump {
 namespace {
@@ -22,8 +24,24 @@ using zvtest::Int;
 using zvtest::Null;
 using zvtest::PlanBuilder;
 using zvtest::Real;
+using zvtest::ServerCase;
 using zvtest::StoredValue;
 using zvtest::Text;
+
+// The planner's options for the server's target.
+PlanOptions OptionsFor(const ServerCase& server) {
+  PlanOptions options;
+  EXPECT_TRUE(TargetNamed(server.target, options.target)) << server.target;
+  return options;
+}
+
+class ScriptFrameTest : public testing::TestWithParam<ServerCase> {};
+class SchemaPlannerServerTest : public testing::TestWithParam<ServerCase> {};
+
+INSTANTIATE_TEST_SUITE_P(Servers, ScriptFrameTest, testing::ValuesIn(zvtest::kServers),
+                         zvtest::ServerCaseName);
+INSTANTIATE_TEST_SUITE_P(Servers, SchemaPlannerServerTest, testing::ValuesIn(zvtest::kServers),
+                         zvtest::ServerCaseName);
 
 std::string HexOf(const std::string& bytes) {
   static const char kDigits[] = "0123456789ABCDEF";
@@ -52,7 +70,7 @@ std::string ScriptOf(const PlanBuilder& builder, const DatabasePlan& plan,
   for (size_t t = 0; t < plan.tables.size(); ++t) {
     body += zvtest::InsertScript(plan.tables[t], builder.Rows(t));
   }
-  return zvtest::FramedScript(body);
+  return zvtest::FramedScript(body, plan.target);
 }
 
 // A loaded script said nothing: no error, no warning, no note but those of
@@ -67,8 +85,8 @@ void ExpectSilentLoad(const zvtest::MariaDbClient::Result& result, const std::st
   }
 }
 
-TEST(ScriptFrameTest, EveryValueComesBackExactly) {
-  ZV_REQUIRE_MARIADB(client);
+TEST_P(ScriptFrameTest, EveryValueComesBackExactly) {
+  ZV_REQUIRE_SERVER_OF(client, GetParam());
   std::string allBytes;
   for (int b = 0; b < 256; ++b) allBytes += static_cast<char>(b);
   const std::string tricky =
@@ -95,7 +113,7 @@ TEST(ScriptFrameTest, EveryValueComesBackExactly) {
   std::vector<StoredValue> integerValues;
   for (int64_t i : integers) integerValues.push_back(Int(i));
   builder.Column("i", "INTEGER", integerValues);
-  const DatabasePlan plan = builder.Plan();
+  const DatabasePlan plan = builder.Plan(OptionsFor(GetParam()));
   ASSERT_FALSE(plan.HasErrors());
 
   const std::string script = ScriptOf(builder, plan, "zv_values");
@@ -126,14 +144,14 @@ TEST(ScriptFrameTest, EveryValueComesBackExactly) {
   }
 }
 
-TEST(SchemaPlannerServerTest, UniqueTextKeysCompareBytesAsSqliteDoes) {
-  ZV_REQUIRE_MARIADB(client);
+TEST_P(SchemaPlannerServerTest, UniqueTextKeysCompareBytesAsSqliteDoes) {
+  ZV_REQUIRE_SERVER_OF(client, GetParam());
   PlanBuilder builder;
   builder.Table("words");
   builder.Column("w", "TEXT",
                  {Text("a"), Text("A"), Text("a "), Text("\xc3\xa9"), Text("e"), Text("")});
   builder.Index("u", true, {"w"});
-  const DatabasePlan plan = builder.Plan();
+  const DatabasePlan plan = builder.Plan(OptionsFor(GetParam()));
   const std::string script = ScriptOf(builder, plan, "zv_words");
   ExpectSilentLoad(client->Run(script), script);
   EXPECT_EQ(client->Run("SELECT COUNT(DISTINCT w) FROM words;", "zv_words").output, "6\n");
@@ -152,8 +170,11 @@ std::string Chars(int count, char c = 'x') {
   return std::string(static_cast<size_t>(count), c);
 }
 
-TEST(SchemaPlannerServerTest, PlannedTablesLoadWithoutAWord) {
-  ZV_REQUIRE_MARIADB(client);
+TEST_P(SchemaPlannerServerTest, PlannedTablesLoadWithoutAWord) {
+  ZV_MYSQL_KNOWN_GAP(GetParam(),
+                     "unique TEXT keys longer than a key (1170); foreign keys to a column without "
+                     "a unique key (6125); InnoDB's row size (1118)");
+  ZV_REQUIRE_SERVER_OF(client, GetParam());
   const PlanCase kCases[] = {
       {"plain index on TEXT",
        [](PlanBuilder& b) {
@@ -260,7 +281,7 @@ TEST(SchemaPlannerServerTest, PlannedTablesLoadWithoutAWord) {
     SCOPED_TRACE(testCase.label);
     PlanBuilder builder;
     testCase.build(builder);
-    PlanOptions options;
+    PlanOptions options = OptionsFor(GetParam());
     options.engine = testCase.engine;
     options.charset = testCase.charset;
     const DatabasePlan plan = builder.Plan(options);
@@ -270,10 +291,11 @@ TEST(SchemaPlannerServerTest, PlannedTablesLoadWithoutAWord) {
   }
 }
 
-TEST(ScriptFrameTest, TheFrameRestoresTheSession) {
-  ZV_REQUIRE_MARIADB(client);
+TEST_P(ScriptFrameTest, TheFrameRestoresTheSession) {
+  ZV_REQUIRE_SERVER_OF(client, GetParam());
+  const Target target = OptionsFor(GetParam()).target;
   const auto result = client->Run(zvtest::FramedScript(
-      "SELECT @@FOREIGN_KEY_CHECKS, @@UNIQUE_CHECKS, @@TIME_ZONE, @@SQL_MODE;\n"));
+      "SELECT @@FOREIGN_KEY_CHECKS, @@UNIQUE_CHECKS, @@TIME_ZONE, @@SQL_MODE;\n", target));
   ASSERT_EQ(result.exitCode, 0) << result.output;
   const std::vector<std::string> lines = Lines(result.output);
   ASSERT_FALSE(lines.empty());
@@ -281,7 +303,7 @@ TEST(ScriptFrameTest, TheFrameRestoresTheSession) {
   EXPECT_NE(lines[0].find("STRICT_ALL_TABLES"), std::string::npos);
   EXPECT_NE(lines[0].find("NO_AUTO_VALUE_ON_ZERO"), std::string::npos);
   EXPECT_EQ(lines[0].find("NO_BACKSLASH_ESCAPES"), std::string::npos);
-  const auto after = client->Run(zvtest::FramedScript("") +
+  const auto after = client->Run(zvtest::FramedScript("", target) +
                                  "SELECT @@FOREIGN_KEY_CHECKS, @@UNIQUE_CHECKS, @@TIME_ZONE;\n");
   EXPECT_EQ(after.output, "1\t1\tSYSTEM\n");
 }

@@ -1,13 +1,14 @@
 // Round trips of the dates and clocks that ORMs leave in SQLite: date-times
 // with fractions of a second come back as the same texts from temporal
-// columns, and SQLite's timestamp defaults stamp a new row in MariaDB with
-// the same time, in a session whose time zone is not UTC.
+// columns, and SQLite's timestamp defaults stamp a new row in each server
+// with the same time, in a session whose time zone is not UTC.
 #include <gtest/gtest.h>
 
 #include <sstream>
 
 #include "support/MariaDbClient.h"
 #include "support/RoundTrip.h"
+#include "support/ServerCase.h"
 #include "support/SqliteFixture.h"
 
 namespace zvtest {
@@ -72,14 +73,19 @@ std::vector<std::pair<std::string, std::string>> LabelledLines(const MariaDbClie
   return lines;
 }
 
-TEST(TemporalRoundTripTest, FractionsComeBackAndClocksStampNewRows) {
-  ZV_REQUIRE_MARIADB(client);
+class TemporalRoundTripTest : public testing::TestWithParam<ServerCase> {};
+
+INSTANTIATE_TEST_SUITE_P(Servers, TemporalRoundTripTest, testing::ValuesIn(kServers),
+                         ServerCaseName);
+
+TEST_P(TemporalRoundTripTest, FractionsComeBackAndClocksStampNewRows) {
+  ZV_REQUIRE_SERVER_OF(client, GetParam());
   SqliteFixture db;
   AddStamps(db);
   AddClockDefaults(db);
   const std::string path = db.Dir().File("out.sql");
-  const ProgramResult run =
-      RunZvdump({"convert", db.Path(), "-o", path, "--database", kDatabase, "--drop-database"});
+  const ProgramResult run = RunZvdump(WithTarget(
+      {"convert", db.Path(), "-o", path, "--database", kDatabase, "--drop-database"}, GetParam()));
   ASSERT_EQ(run.exitCode, 0) << run.output;
   ASSERT_TRUE(LoadsSilently(*client, path));
   const std::string script = ReadFileBytes(path);
@@ -98,14 +104,21 @@ TEST(TemporalRoundTripTest, FractionsComeBackAndClocksStampNewRows) {
   }
 
   // Temporal types with the data's fraction digits, and every text back.
+  // (MySQL shows no display width of an integer.)
   const auto types = LabelledLines(
       *client, std::string("SELECT COLUMN_NAME, COLUMN_TYPE FROM information_schema.COLUMNS") +
                    " WHERE TABLE_SCHEMA = '" + kDatabase +
                    "' AND TABLE_NAME = 'stamps' ORDER BY ORDINAL_POSITION;");
   const std::vector<std::pair<std::string, std::string>> expectedTypes = {
-      {"id", "bigint(20)"},     {"whole", "datetime"},       {"milli", "datetime(3)"},
-      {"micro", "datetime(6)"}, {"declared", "datetime(3)"}, {"tenths", "datetime(1)"},
-      {"plain", "time"},        {"fine", "time(6)"},         {"day", "date"},
+      {"id", GetParam().mysql ? "bigint" : "bigint(20)"},
+      {"whole", "datetime"},
+      {"milli", "datetime(3)"},
+      {"micro", "datetime(6)"},
+      {"declared", "datetime(3)"},
+      {"tenths", "datetime(1)"},
+      {"plain", "time"},
+      {"fine", "time(6)"},
+      {"day", "date"},
       {"mixed", "longtext"},
   };
   EXPECT_EQ(types, expectedTypes);
@@ -113,7 +126,7 @@ TEST(TemporalRoundTripTest, FractionsComeBackAndClocksStampNewRows) {
       CompareTable(*client, db.Path(), kDatabase, {"stamps", "id"}, script);
   EXPECT_TRUE(differences.empty()) << JoinLines(differences);
 
-  // The same row stamped on both sides, MariaDB's in a session five and a
+  // The same row stamped on both sides, the server's in a session five and a
   // half hours east of UTC: what SQLite stamps in UTC must agree with
   // UTC_TIMESTAMP() there, and with SQLite's own stamp.
   db.Execute("INSERT INTO clocks (id) VALUES (1);");

@@ -1,7 +1,7 @@
-// Views through the real server: SQLite views of many kinds converted by
-// zvdump, loaded by the stock client, and each converted view's rows compared
-// with SQLite's, value by value; the views without an equal MySQL form are
-// reported in the summary, never written.
+// Views through the real servers: SQLite views of many kinds converted by
+// zvdump for each server's target, loaded by the stock client, and each
+// converted view's rows compared with SQLite's, value by value; the views without an equal MySQL
+// form are reported in the summary, never written.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -10,6 +10,7 @@
 
 #include "support/MariaDbClient.h"
 #include "support/RoundTrip.h"
+#include "support/ServerCase.h"
 #include "support/SqliteFixture.h"
 
 namespace zvtest {
@@ -143,10 +144,14 @@ const ViewCase kViews[] = {
     {"r_scalar_rows", "SELECT id, (SELECT name FROM customers) AS anyone FROM orders", false},
 };
 
-// Converts the views' database with `options` into `database` and judges
-// every view: converted and giving SQLite's rows, or reported and not
-// written. With `exact`, each view must come out as kViews says.
-void JudgeViews(const MariaDbClient& client, const std::string& database,
+class ViewRoundTripTest : public testing::TestWithParam<ServerCase> {};
+
+INSTANTIATE_TEST_SUITE_P(Servers, ViewRoundTripTest, testing::ValuesIn(kServers), ServerCaseName);
+
+// Converts the views' database for `server` with `options` into `database`
+// and judges every view: converted and giving SQLite's rows, or reported and
+// not written. With `exact`, each view must come out as kViews says.
+void JudgeViews(const MariaDbClient& client, const ServerCase& server, const std::string& database,
                 const std::vector<std::string>& options, bool exact) {
   SqliteFixture db;
   ASSERT_TRUE(db.Execute(kTables));
@@ -159,7 +164,7 @@ void JudgeViews(const MariaDbClient& client, const std::string& database,
   std::vector<std::string> arguments = {
       "convert", db.Path(), "-o", path, "--database", database, "--drop-database", "--verbose"};
   arguments.insert(arguments.end(), options.begin(), options.end());
-  const ProgramResult run = RunZvdump(arguments);
+  const ProgramResult run = RunZvdump(WithTarget(arguments, server));
   ASSERT_EQ(run.exitCode, 0) << run.output;
   ASSERT_TRUE(LoadsSilently(client, path));
   const std::string script = ReadFileBytes(path);
@@ -189,28 +194,32 @@ void JudgeViews(const MariaDbClient& client, const std::string& database,
   std::printf("views converted: %d, reported: %d\n", converted, reported);
 }
 
-TEST(ViewRoundTripTest, ConvertedViewsGiveSQLitesRowsAndTheOthersAreReported) {
-  ZV_REQUIRE_MARIADB(client);
-  JudgeViews(*client, "zv_rt_views", {}, true);
+TEST_P(ViewRoundTripTest, ConvertedViewsGiveSQLitesRowsAndTheOthersAreReported) {
+  ZV_MYSQL_KNOWN_GAP(GetParam(), "expressions collate utf8mb4_nopad_bin (1273)");
+  ZV_REQUIRE_SERVER_OF(client, GetParam());
+  JudgeViews(*client, GetParam(), "zv_rt_views", {}, true);
 }
 
 // Other character sets order texts by other rules, and another code page
 // writes the literals otherwise: what is converted still gives SQLite's rows.
-TEST(ViewRoundTripTest, UnderOtherSettingsAViewIsStillEqualOrReported) {
-  ZV_REQUIRE_MARIADB(client);
-  JudgeViews(*client, "zv_rt_views_latin1", {"--charset", "latin1", "--encoding", "cp1252"}, false);
+TEST_P(ViewRoundTripTest, UnderOtherSettingsAViewIsStillEqualOrReported) {
+  ZV_MYSQL_KNOWN_GAP(GetParam(), "expressions collate utf8mb4_nopad_bin (1273)");
+  ZV_REQUIRE_SERVER_OF(client, GetParam());
+  JudgeViews(*client, GetParam(), "zv_rt_views_latin1",
+             {"--charset", "latin1", "--encoding", "cp1252"}, false);
 }
 
 // The view of the bundled sample shop converts and gives SQLite's rows; with
 // --no-views no view is written, and --exclude leaves one out.
-TEST(ViewRoundTripTest, TheSampleShopsViewAndTheViewOptions) {
-  ZV_REQUIRE_MARIADB(client);
+TEST_P(ViewRoundTripTest, TheSampleShopsViewAndTheViewOptions) {
+  ZV_REQUIRE_SERVER_OF(client, GetParam());
   SqliteFixture db;
   ASSERT_TRUE(db.Execute(ReadFileBytes(std::string(ZV_SOURCE_DIR) + "/zvdump/sample/shop.sql")));
   db.Close();
   const std::string path = db.Dir().File("out.sql");
-  ProgramResult run = RunZvdump({"convert", db.Path(), "-o", path, "--database", "zv_rt_shop_views",
-                                 "--drop-database", "--lower-case"});
+  ProgramResult run = RunZvdump(WithTarget({"convert", db.Path(), "-o", path, "--database",
+                                            "zv_rt_shop_views", "--drop-database", "--lower-case"},
+                                           GetParam()));
   ASSERT_EQ(run.exitCode, 0) << run.output;
   ASSERT_TRUE(LoadsSilently(*client, path));
   std::string script = ReadFileBytes(path);
@@ -224,7 +233,7 @@ TEST(ViewRoundTripTest, TheSampleShopsViewAndTheViewOptions) {
         std::vector<std::string>{"--exclude", "ORDER_TOTALS"}}) {
     std::vector<std::string> arguments = {"convert", db.Path(), "-o", path};
     arguments.insert(arguments.end(), options.begin(), options.end());
-    run = RunZvdump(arguments);
+    run = RunZvdump(WithTarget(arguments, GetParam()));
     ASSERT_EQ(run.exitCode, 0) << run.output;
     script = ReadFileBytes(path);
     EXPECT_EQ(script.find("VIEW"), std::string::npos) << options[0];
@@ -236,8 +245,8 @@ TEST(ViewRoundTripTest, TheSampleShopsViewAndTheViewOptions) {
 // as tables are: the nearest name taken, apart from the tables' and the other
 // views' names once case is ignored, each rename a warning; the renamed views
 // load and give SQLite's rows.
-TEST(ViewRoundTripTest, ViewsWithNamesMySqlRefusesAreRenamedAndGiveSQLitesRows) {
-  ZV_REQUIRE_MARIADB(client);
+TEST_P(ViewRoundTripTest, ViewsWithNamesMySqlRefusesAreRenamedAndGiveSQLitesRows) {
+  ZV_REQUIRE_SERVER_OF(client, GetParam());
   static const struct {
     const char* name;  // as SQLite holds it (a double-quoted name)
     const char* select;
@@ -264,8 +273,9 @@ TEST(ViewRoundTripTest, ViewsWithNamesMySqlRefusesAreRenamedAndGiveSQLitesRows) 
   db.Close();
   const std::string path = db.Dir().File("out.sql");
   const ProgramResult run =
-      RunZvdump({"convert", db.Path(), "-o", path, "--database", "zv_rt_renamed_views",
-                 "--drop-database", "--verbose", "--encoding", "cp1252"});
+      RunZvdump(WithTarget({"convert", db.Path(), "-o", path, "--database", "zv_rt_renamed_views",
+                            "--drop-database", "--verbose", "--encoding", "cp1252"},
+                           GetParam()));
   ASSERT_EQ(run.exitCode, 0) << run.output;
   ASSERT_TRUE(LoadsSilently(*client, path));
   const std::string script = ReadFileBytes(path);
@@ -288,8 +298,8 @@ TEST(ViewRoundTripTest, ViewsWithNamesMySqlRefusesAreRenamedAndGiveSQLitesRows) 
   EXPECT_EQ(run.output.find("not converted"), std::string::npos) << run.output;
 
   // --strict-names keeps the refusal: such views are reported, not renamed.
-  const ProgramResult strict =
-      RunZvdump({"convert", db.Path(), "-o", path, "--strict-names", "--verbose"});
+  const ProgramResult strict = RunZvdump(
+      WithTarget({"convert", db.Path(), "-o", path, "--strict-names", "--verbose"}, GetParam()));
   ASSERT_EQ(strict.exitCode, 0) << strict.output;
   EXPECT_EQ(strict.output.find("renamed from"), std::string::npos) << strict.output;
   for (const char* name : {"v blank ", "t|x", "W  "}) {
