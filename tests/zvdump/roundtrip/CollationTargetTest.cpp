@@ -140,7 +140,11 @@ TEST_P(CollationTargetTest, KeysRefuseWhatSqliteRefuses) {
   ASSERT_EQ(client->Run("DROP DATABASE " + database + ";\n").exitCode, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Charsets, CollationTargetTest, testing::Values("utf8mb4", "latin1"));
+// Named for the server, so that the MySQL fixture comes with them.
+INSTANTIATE_TEST_SUITE_P(Charsets, CollationTargetTest, testing::Values("utf8mb4", "latin1"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                           return std::string("MySQL_") + info.param;
+                         });
 
 }  // namespace
 }  // namespace zvtest
