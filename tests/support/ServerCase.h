@@ -4,6 +4,8 @@
 // ends in the server's name.
 #pragma once
 
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -56,7 +58,7 @@ std::ostream& operator<<(std::ostream& out, const ServerCase& server);
 // Skips a MySQL case that fails for a fault of the program's MySQL target
 // (never a MariaDB case): one line at the start of the test, removed when
 // the program catches up. `reason` says what the server refuses or gives.
-#define ZV_MYSQL_KNOWN_GAP(server, reason) \
-  if (!(server).mysql) {                   \
-  } else                                   \
+#define ZV_MYSQL_KNOWN_GAP(server, reason)             \
+  if (!(server).mysql || std::getenv("ZV_TRY_GAPS")) { \
+  } else                                               \
     GTEST_SKIP() << "a known gap of the MySQL target: " << reason

@@ -347,7 +347,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   const ConvertOptions& given = parsed.options;
   if (!LookupCharset(given.charset, given.target).known) {
     return Error("unknown character set '" + given.charset +
-                 "' for --charset; one of: " + KnownCharsets());
+                 "' for --charset; one of: " + KnownCharsets(given.target));
   }
   if (!LookupEngine(given.engine, given.target).known) {
     return Error("unknown engine '" + given.engine +

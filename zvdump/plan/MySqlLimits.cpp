@@ -108,11 +108,23 @@ void UseMySqlCollations(CharsetInfo& info) {
   if (nopad != std::string::npos) info.noCaseCollation.erase(nopad, 6);
 }
 
+// The sets MySQL 9.7 warns of as deprecated wherever a table names them.
+constexpr std::string_view kDeprecatedOnMySql[] = {"dec8",     "hp8",  "macce",
+                                                   "macroman", "ucs2", "utf8mb3"};
+
+bool OnTarget(const CharsetRow& row, Target target) {
+  if (target == Target::kMariaDb) return true;
+  for (std::string_view deprecated : kDeprecatedOnMySql) {
+    if (row.serverName == deprecated) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 CharsetInfo LookupCharset(std::string_view name, Target target) {
   for (const auto& row : kCharsets) {
-    if (EqualsNoCaseUtf8(row.name, name)) {
+    if (OnTarget(row, target) && EqualsNoCaseUtf8(row.name, name)) {
       CharsetInfo info;
       info.name = std::string(row.serverName);
       info.maxBytesPerChar = row.maxBytes;
@@ -143,9 +155,11 @@ EngineInfo LookupEngine(std::string_view name, Target target) {
   return EngineInfo{std::string(name), 1000, false, 4096, HashesLongUniqueKeys(target), false};
 }
 
-std::string KnownCharsets() {
+std::string KnownCharsets(Target target) {
   std::string names;
-  for (const auto& row : kCharsets) names += (names.empty() ? "" : ", ") + std::string(row.name);
+  for (const auto& row : kCharsets) {
+    if (OnTarget(row, target)) names += (names.empty() ? "" : ", ") + std::string(row.name);
+  }
   return names;
 }
 

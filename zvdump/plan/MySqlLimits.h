@@ -34,12 +34,13 @@ struct CharsetInfo {
   bool known = false;                // one of the server's sets
 };
 
-// The entry for `name` on `target` (case-insensitive; "utf8" is utf8mb3). An
-// unknown set is planned as four bytes per character, no collation and ASCII
-// held for sure, and reported as not known.
+// The entry for `name` on `target` (case-insensitive; "utf8" is utf8mb3). A
+// set MySQL warns of as deprecated is not known for MySQL. An unknown set is planned as four bytes
+// per character, no collation and ASCII held for sure, and reported as not known.
 CharsetInfo LookupCharset(std::string_view name, Target target);
-// The names LookupCharset knows, ", "-separated, for a message.
-std::string KnownCharsets();
+// The names LookupCharset knows for `target`, ", "-separated, for a message:
+// for MySQL not the sets it warns of as deprecated.
+std::string KnownCharsets(Target target);
 
 // The collation of `charset` that compares as SQLite's `collation` does: the
 // one place where a SQLite collation becomes a MySQL collation's name. Empty

@@ -153,7 +153,8 @@ void Editor::EditColumn(const TablePlan& table, ColumnPlan& column, int sourceCo
       const CharsetInfo own = LookupCharset(saved.charset, settings.charset.target);
       if (!own.known) {
         Error(table.name, column.name,
-              "the plan's character set '" + saved.charset + "' is none of " + KnownCharsets());
+              "the plan's character set '" + saved.charset + "' is none of " +
+                  KnownCharsets(settings.charset.target));
         return;
       }
       type.charset = own.name == settings.charset.name ? "" : own.name;
@@ -215,7 +216,8 @@ bool Editor::EditTable(TablePlan& table, const CZVTableInfo& configured, const D
   if (const std::string set = zv::Utf16ToUtf8(saved->GetCharSet()); !set.empty()) {
     settings.charset = LookupCharset(set, plan.target);
     if (!settings.charset.known) {
-      Error(table.name, "", "the plan's character set '" + set + "' is none of " + KnownCharsets());
+      Error(table.name, "",
+            "the plan's character set '" + set + "' is none of " + KnownCharsets(plan.target));
     }
   }
   if (const std::string engine = zv::Utf16ToUtf8(saved->GetTableType()); !engine.empty()) {

@@ -174,6 +174,9 @@ TEST(OptionsTest, MistakesGiveOneLineAndExitCodeTwo) {
        "MySQL 8.0.16 or later)"},
       {{"convert", "--target=MySQL", "a.db", "-o", "x", "--engine", "aria"},
        "unknown engine 'aria' for --engine"},
+      // MySQL warns of utf8mb3 as deprecated wherever a table names it.
+      {{"convert", "a.db", "-o", "x", "--charset", "utf8mb3", "--target", "mysql"},
+       "unknown character set 'utf8mb3' for --charset; one of: utf8mb4, utf16,"},
       {{"convert", "-o", "x"}, "no source database given"},
       {{"convert", "a.db", "b.db", "-o", "x"}, "several sources need --database NAME"},
       {{"convert", "a.db", "b.db", "-o", "x", "--database", "d", "--plan", "p.json"},

@@ -213,7 +213,6 @@ INSTANTIATE_TEST_SUITE_P(Servers, CharsetRoundTripTest, testing::ValuesIn(kServe
 // A column keeps the asked-for character set when every stored character is
 // in it; a set that moves ASCII letters is not assumed to hold them.
 TEST_P(CharsetRoundTripTest, ColumnsKeepTheAskedForSetWhereTheirTextsFit) {
-  ZV_MYSQL_KNOWN_GAP(GetParam(), "unique keys in a set that pads refuse 'a' beside 'a ' (1062)");
   ZV_REQUIRE_SERVER_OF(client, GetParam());
   SqliteFixture db;
   ASSERT_TRUE(db.Execute(

@@ -130,20 +130,18 @@ TEST_P(ConverterRoundTripTest, EveryValueComesBackExactly) {
 // planner picks, and the script's code page and line feed the literals;
 // never a value.
 TEST_P(ConverterRoundTripTest, EveryValueComesBackUnderOtherSettings) {
-  ZV_MYSQL_KNOWN_GAP(
-      Server(),
-      "unique keys in a set that pads refuse 'a' beside 'a ' (1062); utf8mb3 warns (1287, 3778)");
   ZV_REQUIRE_SERVER_OF(client, Server());
   SqliteFixture db;
   const std::vector<TableCheck> checks = AddValueTables(db);
   db.Close();
-  static const struct {
+  const struct {
     const char* label;
     std::vector<std::string> options;
   } kSettings[] = {
       {"latin1 tables", {"--charset", "latin1"}},
       {"cp1251 tables", {"--charset", "cp1251"}},
-      {"utf8mb3 tables", {"--charset", "utf8mb3"}},
+      // MySQL warns of utf8mb3 as deprecated, and zvdump refuses it there.
+      {"utf8mb3 tables", {"--charset", Server().mysql ? "utf16" : "utf8mb3"}},
       {"MyISAM tables", {"--engine", "MyISAM"}},
       {"no comments", {"--no-comments"}},
       {"Windows-1252 script", {"--encoding", "cp1252"}},
