@@ -2,8 +2,11 @@
 // rules a CHECK expression must keep.
 #include "zvdump/plan/CheckPlanner.h"
 
+#include <algorithm>
 #include <cctype>
 
+#include "core/ZVTypes.h"
+#include "platform/ZVString.h"
 #include "zvdump/plan/Renamer.h"
 #include "zvdump/source/SqliteSchema.h"
 #include "zvdump/sql/SqlExpression.h"
@@ -42,6 +45,19 @@ ValueType ValueTypeOf(const ColumnPlan& column) {
                                                                   : ValueType::kAny;
   }
   return ValueType::kAny;
+}
+
+bool PadsTrailingBlanks(const ColumnPlan& column, const CharsetInfo& table) {
+  if (column.type.kind != MySqlKind::kText || column.type.collation != TextCollation::kBinary) {
+    return false;
+  }
+  if (column.type.charset.empty()) return !table.noPad;
+  return !LookupCharset(column.type.charset, table.target).noPad;
+}
+
+sql::SqlDialect TranslationDialect(Target target) {
+  const CharsetInfo utf8mb4 = LookupCharset("utf8mb4", target);
+  return sql::SqlDialect{target, zv::Utf8ToUtf16(CollationName(utf8mb4, TextCollation::kBinary))};
 }
 
 namespace {
@@ -95,6 +111,26 @@ bool CallsUnsteadyFunction(const std::string& mysql, std::string& which) {
   return false;
 }
 
+// Why MySQL takes no CHECK that reads column `c` of `table` (named `name`
+// there); empty when it takes one.
+std::string BarredColumn(const TablePlan& table, size_t c, const std::string& name) {
+  if (table.columns[c].autoIncrement) {
+    return "it uses the AUTO_INCREMENT column '" + name + "', which MySQL does not take in a CHECK";
+  }
+  for (const ForeignKeyPlan& key : table.foreignKeys) {
+    // The actions that write the referencing columns.
+    const bool writes = key.onUpdate == zv::kActionCascade || key.onUpdate == zv::kActionSetNull ||
+                        key.onUpdate == zv::kActionSetDefault ||
+                        key.onDelete == zv::kActionSetNull || key.onDelete == zv::kActionSetDefault;
+    if (writes && std::find(key.columns.begin(), key.columns.end(), static_cast<int>(c)) !=
+                      key.columns.end()) {
+      return "it uses the column '" + name + "', which the foreign key '" + key.name +
+             "' changes by its referential action, and MySQL takes no such column in a CHECK";
+    }
+  }
+  return "";
+}
+
 Notice NotConverted(const TablePlan& table, const SqliteCheck& check, const std::string& why) {
   std::string shown(PrefixChars(check.expression, 60));
   if (shown.size() < check.expression.size()) shown += "...";
@@ -113,11 +149,11 @@ void PlanCheckConstraints(DatabasePlan& plan, const CheckOptions& options) {
   }
   NameRules rules;
   if (!options.page.utf8) rules.fitsScript = options.page.fits;
+  const sql::SqlDialect dialect = TranslationDialect(plan.target);
   for (auto& table : plan.tables) {
     const SqliteTable& source = *table.source;
     if (source.checks.empty()) continue;
     std::vector<sql::ExpressionColumn> columns;
-    std::vector<sql::ExpressionColumn> counters;
     for (size_t c = 0; c < table.columns.size(); ++c) {
       const ColumnPlan& column = table.columns[c];
       sql::ExpressionColumn entry;
@@ -125,23 +161,24 @@ void PlanCheckConstraints(DatabasePlan& plan, const CheckOptions& options) {
       entry.mysqlName = options.lowerCase ? LowerUtf8(column.name) : column.name;
       entry.type = ValueTypeOf(column);
       entry.ascii = column.stats.maxCodePoint <= 0x7f;
-      // An AUTO_INCREMENT column may not stand in a CHECK (MySQL 8).
-      (column.autoIncrement ? counters : columns).push_back(std::move(entry));
+      entry.padded = PadsTrailingBlanks(column, plan.charset);
+      columns.push_back(std::move(entry));
     }
-    std::vector<sql::ExpressionColumn> every = columns;
-    every.insert(every.end(), counters.begin(), counters.end());
     std::vector<CheckPlan> checks;
     for (const auto& check : source.checks) {
       const sql::ExpressionTranslation translation =
-          sql::TranslateExpression(check.expression, columns, rules.fitsScript);
+          sql::TranslateExpression(check.expression, columns, dialect, rules.fitsScript);
       if (!translation.ok) {
-        const bool counter = !counters.empty() &&
-                             sql::TranslateExpression(check.expression, every, rules.fitsScript).ok;
-        plan.notices.push_back(NotConverted(table, check,
-                                            counter ? "it uses the AUTO_INCREMENT column '" +
-                                                          counters[0].mysqlName +
-                                                          "', which MySQL does not take in a CHECK"
-                                                    : translation.reason));
+        plan.notices.push_back(NotConverted(table, check, translation.reason));
+        continue;
+      }
+      std::string barred;
+      for (size_t c : translation.used) {
+        barred = BarredColumn(table, c, columns[c].mysqlName);
+        if (!barred.empty()) break;
+      }
+      if (!barred.empty()) {
+        plan.notices.push_back(NotConverted(table, check, barred));
         continue;
       }
       std::string unsteady;

@@ -1,6 +1,8 @@
 // SQLite's CHECK constraints as MySQL CHECK constraints: each expression is
 // parsed and translated (zvdump/sql), never copied as text; one that does not
-// translate, or that MySQL would not take, is reported as not converted.
+// translate, or that MySQL would not take (it reads an AUTO_INCREMENT column,
+// a column that a foreign key's action writes, or a function whose value
+// changes from call to call), is reported as not converted.
 #pragma once
 
 #include <functional>
@@ -23,6 +25,16 @@ struct CheckOptions {
 // What a converted column holds, as the expression translation sees it: the
 // kind of its type where the stored values are all of that kind, else any.
 sql::ValueType ValueTypeOf(const ColumnPlan& column);
+
+// Whether the text column `column` (of a table in the set `table`) compares
+// byte by byte but ignores trailing blanks, as the binary collations of
+// MySQL's sets do, utf8mb4's aside: the translation reads it through a
+// collation that counts them (ExpressionColumn::padded).
+bool PadsTrailingBlanks(const ColumnPlan& column, const CharsetInfo& table);
+
+// How the translations write SQL for `target`: their texts in the binary
+// utf8mb4 collation that the target names.
+sql::SqlDialect TranslationDialect(Target target);
 
 // Fills the `checks` of every table of `plan` from its source, named
 // uniquely among the database's constraints; notices go to the plan.

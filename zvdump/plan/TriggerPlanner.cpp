@@ -47,8 +47,17 @@ std::string Quoted(const std::string& name) {
 class TriggerColumns : public sql::ExprContext {
  public:
   TriggerColumns(const TablePlan& owner, const TablePlan* target, bool hasNew, bool hasOld,
+                 const DatabasePlan& plan, const sql::SqlDialect& dialect,
                  const TriggerOptions& options)
-      : m_owner(owner), m_target(target), m_new(hasNew), m_old(hasOld), m_options(options) {}
+      : m_owner(owner),
+        m_target(target),
+        m_new(hasNew),
+        m_old(hasOld),
+        m_plan(plan),
+        m_dialect(dialect),
+        m_options(options) {}
+
+  const sql::SqlDialect& Dialect() const override { return m_dialect; }
 
   sql::TypedItem ColumnItem(const sql::Column& column, bool) override {
     const bool isNew = SameName(column.table, "NEW");
@@ -72,6 +81,9 @@ class TriggerColumns : public sql::ExprContext {
     const ColumnPlan& planned = table->columns[static_cast<size_t>(c)];
     sql::TypedItem typed;
     typed.item = sql::ExprTranslator::Raw(zv::Utf8ToUtf16(prefix + Quoted(Name(planned.name))));
+    if (PadsTrailingBlanks(planned, m_plan.charset)) {
+      typed.item = sql::ExprTranslator::Recollate(std::move(typed.item), m_dialect);
+    }
     typed.type = ValueTypeOf(planned);
     typed.ascii = planned.stats.maxCodePoint <= 0x7f;
     return typed;
@@ -90,6 +102,8 @@ class TriggerColumns : public sql::ExprContext {
   const TablePlan* m_target;
   bool m_new;
   bool m_old;
+  const DatabasePlan& m_plan;
+  const sql::SqlDialect& m_dialect;
   const TriggerOptions& m_options;
 };
 
@@ -97,8 +111,8 @@ class TriggerColumns : public sql::ExprContext {
 class TriggerReader {
  public:
   TriggerReader(const SqliteTrigger& trigger, DatabasePlan& plan, const TablePlan& owner,
-                const TriggerOptions& options)
-      : m_sql(trigger.sql), m_plan(plan), m_owner(owner), m_options(options) {}
+                const sql::SqlDialect& dialect, const TriggerOptions& options)
+      : m_sql(trigger.sql), m_plan(plan), m_owner(owner), m_dialect(dialect), m_options(options) {}
 
   // The MySQL text after "CREATE TRIGGER `name` "; throws NotTranslated.
   std::string Translate() {
@@ -221,7 +235,7 @@ class TriggerReader {
     const std::string text = m_sql.substr(begin, m_tokens[to].offset - begin);
     sql::Parsed<sql::ExprPtr> parsed = sql::ParseExpression(text);
     if (!parsed.error.empty()) throw NotTranslated{parsed.error};
-    TriggerColumns columns(m_owner, target, m_hasNew, m_hasOld, m_options);
+    TriggerColumns columns(m_owner, target, m_hasNew, m_hasOld, m_plan, m_dialect, m_options);
     sql::ExprTranslator translator(columns);
     try {
       sql::TypedItem item = translator.Translate(*parsed.value);
@@ -401,6 +415,7 @@ class TriggerReader {
   const std::string& m_sql;
   DatabasePlan& m_plan;
   const TablePlan& m_owner;
+  const sql::SqlDialect& m_dialect;
   const TriggerOptions& m_options;
   std::vector<Token> m_tokens;
   size_t m_at = 0;
@@ -415,6 +430,7 @@ void PlanTriggers(DatabasePlan& plan, const std::vector<SqliteTrigger>& triggers
   NameSpace names;  // trigger names are unique in a MySQL schema
   NameRules rules;
   if (!options.page.utf8) rules.fitsScript = options.page.fits;
+  const sql::SqlDialect dialect = TranslationDialect(plan.target);
   for (const auto& trigger : triggers) {
     TablePlan* owner = nullptr;
     for (auto& table : plan.tables) {
@@ -436,7 +452,7 @@ void PlanTriggers(DatabasePlan& plan, const std::vector<SqliteTrigger>& triggers
     }
     try {
       TriggerPlan planned;
-      const std::string body = TriggerReader(trigger, plan, *owner, options).Translate();
+      const std::string body = TriggerReader(trigger, plan, *owner, dialect, options).Translate();
       planned.name = names.Claim(MendName(trigger.name, "trigger", rules));
       planned.statement = "CREATE TRIGGER " + Quoted(planned.name) + " " + body;
       if (planned.name != trigger.name) {

@@ -13,6 +13,7 @@
 #include "core/ZVFieldInfo.h"
 #include "core/ZVTableInfo.h"
 #include "platform/ZVString.h"
+#include "zvdump/plan/CheckPlanner.h"
 #include "zvdump/plan/NameCheck.h"
 #include "zvdump/plan/Renamer.h"
 #include "zvdump/source/DeclaredType.h"
@@ -34,10 +35,10 @@ bool SameName(const std::string& a, const std::string& b) {
 }
 
 // What a planned column yields, as the translation's type model sees it.
-SourceColumn ColumnOf(const std::string& name, const ColumnPlan& column, const CZVFieldInfo& field,
-                      const CharsetInfo& tableCharset) {
+SourceColumn ColumnOf(const SqliteColumn& sqlite, const ColumnPlan& column,
+                      const CZVFieldInfo& field, const CharsetInfo& tableCharset) {
   SourceColumn out;
-  out.name = name;
+  out.name = sqlite.name;
   out.fieldRef = field.GetSrcName();
   const ColumnStats& stats = column.stats;
   const Affinity affinity = AffinityOf(column.declaredType);
@@ -89,6 +90,10 @@ SourceColumn ColumnOf(const std::string& name, const ColumnPlan& column, const C
         // converts nothing: equal values stay equal.
         out.type = ValueType::kIntegerOrText;
       }
+      out.padded = out.type != ValueType::kAny && PadsTrailingBlanks(column, tableCharset);
+      // SQLite compares the column by its declared collation, MySQL by its own.
+      out.collated = !EqualsNoCaseUtf8(sqlite.collation, "BINARY") ||
+                     column.type.collation != TextCollation::kBinary;
       break;
     }
     case MySqlKind::kBinary:
@@ -111,10 +116,15 @@ class ViewCatalog : public sql::Catalog {
  public:
   ViewCatalog(const std::vector<const SqliteView*>& views, const DatabasePlan& plan,
               CZVMySQLDumpDatabaseInfo& descriptions, const ViewPlanOptions& options)
-      : m_views(views), m_plan(plan), m_descriptions(descriptions), m_options(options) {}
+      : m_views(views),
+        m_plan(plan),
+        m_descriptions(descriptions),
+        m_options(options),
+        m_dialect(TranslationDialect(plan.target)) {}
 
   const CatalogSource& Find(const std::string& name, size_t offset) override;
   CZVDatabaseInfo* Database() override { return &m_descriptions; }
+  const sql::SqlDialect& Dialect() const override { return m_dialect; }
   bool FitsScript(const std::string& text) const override {
     return !m_options.fits || m_options.fits(text);
   }
@@ -153,6 +163,7 @@ class ViewCatalog : public sql::Catalog {
   const DatabasePlan& m_plan;
   CZVMySQLDumpDatabaseInfo& m_descriptions;
   const ViewPlanOptions& m_options;
+  const sql::SqlDialect m_dialect;
   std::vector<ViewState> m_states;
   std::map<size_t, CatalogSource> m_tables;  // by plan index
   PlannedViews m_result;
@@ -173,7 +184,7 @@ const CatalogSource& ViewCatalog::Find(const std::string& name, size_t offset) {
     source.srcName = description.GetSrcName();
     source.id = description.GetID();
     for (size_t c = 0; c < table.columns.size() && c < description.Fields.size(); ++c) {
-      source.columns.push_back(ColumnOf(table.source->columns[c].name, table.columns[c],
+      source.columns.push_back(ColumnOf(table.source->columns[c], table.columns[c],
                                         *description.Fields[c], m_plan.charset));
     }
     for (int position : table.source->primaryKey) {

@@ -52,6 +52,14 @@ ValueType CommonType(const Function& f, const Args& args) {
   return common;
 }
 
+// Refuses a function that compares texts when an argument is of a
+// column's own collation.
+void RequireBinary(const Function& f, const Args& args) {
+  for (const TypedItem& arg : args) {
+    if (arg.collated) Refuse(f, std::string("of ") + kCollatedText);
+  }
+}
+
 // An integer literal argument, or refusal.
 long long LiteralInteger(const Function& f, size_t index, const char* what) {
   long long value = 0;
@@ -96,6 +104,7 @@ TypedItem Coalesce(ExprTranslator&, const Function& f, Args& a) {
 
 TypedItem NullIf(ExprTranslator&, const Function& f, Args& a) {
   ExprTranslator::RequireComparable(a[0].type, a[1].type, f.offset);
+  ExprTranslator::RequireBinaryTexts(a[0].collated, a[1].collated, f.offset);
   const ValueType type = a[0].type;
   const bool ascii = a[0].ascii;
   return Typed(Call(u"NULLIF", a), type, ascii);
@@ -164,10 +173,18 @@ TypedItem Substr(ExprTranslator&, const Function& f, Args& a) {
     Refuse(f, "the length must not be negative");
   }
   const bool ascii = a[0].ascii;
+  if (type == ValueType::kBlob) {
+    // SQLite's substr() of an empty blob is NULL.
+    std::vector<ItemPtr> args;
+    args.push_back(std::move(a[0].item));
+    args.push_back(ExprTranslator::Raw(u"X''"));
+    a[0].item = ExprTranslator::Call(u"NULLIF", std::move(args));
+  }
   return Typed(Call(u"SUBSTRING", a), type == ValueType::kBlob ? type : ValueType::kText, ascii);
 }
 
 TypedItem Instr(ExprTranslator&, const Function& f, Args& a) {
+  RequireBinary(f, a);
   const ValueType type = CommonType(f, a);
   if (type != ValueType::kText && type != ValueType::kBlob && type != ValueType::kNull) {
     Refuse(f, "only of texts or of blobs");
@@ -215,6 +232,7 @@ TypedItem RTrim(ExprTranslator& t, const Function& f, Args& a) {
 // or greatest argument (NULL when any is NULL, in both).
 TypedItem Extreme(ExprTranslator&, const Function& f, Args& a, const char16_t* aggregate,
                   const char16_t* scalar) {
+  RequireBinary(f, a);
   const ValueType type = CommonType(f, a);
   if (type == ValueType::kDecimal && a.size() > 1) Refuse(f, "of decimals is not translated");
   if (type == ValueType::kIntegerOrText) {
@@ -326,8 +344,11 @@ TypedItem Formatted(ExprTranslator& t, const Function& f, TypedItem value,
   std::vector<ItemPtr> args;
   args.push_back(std::move(value.item));
   args.push_back(t.TextLiteral(mysql).item);
-  return Typed(ExprTranslator::Call(type == ValueType::kTime ? u"TIME_FORMAT" : u"DATE_FORMAT",
-                                    std::move(args)),
+  // Both servers give the text in the connection's collation and mark it
+  // explicit, so that no other collation may meet it.
+  ItemPtr formatted = ExprTranslator::Call(
+      type == ValueType::kTime ? u"TIME_FORMAT" : u"DATE_FORMAT", std::move(args));
+  return Typed(ExprTranslator::Recollate(std::move(formatted), t.Context().Dialect()),
                ValueType::kText);
 }
 
@@ -391,8 +412,10 @@ constexpr Rule kRules[] = {
     {"length", 1, 1, false, Length, "characters of a text, bytes of a blob"},
     {"upper", 1, 1, false, Upper, "ASCII texts fold alike"},
     {"lower", 1, 1, false, Lower, "ASCII texts fold alike"},
-    {"substr", 2, 3, false, Substr, "positions from 1 and lengths of 0 or more"},
-    {"substring", 2, 3, false, Substr, "positions from 1 and lengths of 0 or more"},
+    {"substr", 2, 3, false, Substr,
+     "positions from 1, lengths of 0 or more, NULL of an empty blob"},
+    {"substring", 2, 3, false, Substr,
+     "positions from 1, lengths of 0 or more, NULL of an empty blob"},
     {"instr", 2, 2, false, Instr, "positions of binary-collated texts or of bytes"},
     {"replace", 3, 3, false, Replace, "every occurrence, case-sensitive in both"},
     {"trim", 1, 2, false, Trim, "blanks, or one character, from both ends"},
@@ -458,18 +481,26 @@ TypedItem ExprTranslator::Function(const struct Function& f) {
     if (aggregate) --m_aggregateDepth;
     throw;
   }
+  // MySQL gives a text made of a collated argument that argument's collation.
+  bool collated = false;
+  for (const TypedItem& arg : args) collated = collated || arg.collated;
+  TypedItem result;
   if (name == "avg") {
     ++m_aggregateDepth;
     try {
-      TypedItem result = rule->handler(*this, f, args);
+      result = rule->handler(*this, f, args);
       --m_aggregateDepth;
-      return result;
     } catch (...) {
       --m_aggregateDepth;
       throw;
     }
+  } else {
+    result = rule->handler(*this, f, args);
   }
-  return rule->handler(*this, f, args);
+  result.collated =
+      collated && (result.type == ValueType::kText || result.type == ValueType::kIntegerOrText ||
+                   result.type == ValueType::kAny);
+  return result;
 }
 
 }  // namespace zvdump::sql

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <iterator>
 #include <string_view>
 
 #include "ZVCoreMySQLDump/writers/ZVSqlText.h"
@@ -17,10 +18,6 @@
 
 namespace zvdump::sql {
 namespace {
-
-// The collation that compares texts byte by byte without padding, as SQLite's
-// BINARY collation does; the planned text columns carry it too.
-constexpr char16_t kTextCollation[] = u"utf8mb4_nopad_bin";
 
 bool IsAscii(std::string_view text) {
   for (char c : text) {
@@ -85,13 +82,15 @@ bool Unify(ValueType a, ValueType b, ValueType& out) {
 }
 
 const char* ValueTypeName(ValueType type) {
-  static const char* const kNames[] = {"NULL",      "integer", "real",        "number",
-                                       "decimal",   "text",    "blob",        "date",
-                                       "date-time", "time",    "mixed values"};
+  static const char* const kNames[] = {
+      "NULL", "integer", "real",      "number", "decimal",      "text",
+      "blob", "date",    "date-time", "time",   "mixed values", "integers and texts"};
+  static_assert(std::size(kNames) == static_cast<size_t>(ValueType::kIntegerOrText) + 1);
   return kNames[static_cast<int>(type)];
 }
 
-std::u16string ExprContext::SubSelect(const Select& select, size_t, SubSelectUse, ValueType&) {
+std::u16string ExprContext::SubSelect(const Select& select, size_t, SubSelectUse, ValueType&,
+                                      bool&) {
   Refuse(select.position, "a sub-select is not translated here");
 }
 
@@ -138,10 +137,13 @@ TypedItem ExprTranslator::TextLiteral(const std::string& text) {
                                   static_cast<int>(text.size()), zv::kDataTypeBinary),
                        literal);
   }
+  return Typed(Recollate(Raw(literal), m_context.Dialect()), ValueType::kText, IsAscii(text));
+}
+
+ItemPtr ExprTranslator::Recollate(ItemPtr text, const SqlDialect& dialect) {
   auto converted = Call(u"CONVERT", {});
-  converted->Children.push_back(Infix(u"USING", Raw(literal), Keyword(u"utf8mb4"), false));
-  return Typed(Infix(u"COLLATE", std::move(converted), Keyword(kTextCollation), false),
-               ValueType::kText, IsAscii(text));
+  converted->Children.push_back(Infix(u"USING", std::move(text), Keyword(u"utf8mb4"), false));
+  return Infix(u"COLLATE", std::move(converted), Raw(dialect.textCollation), false);
 }
 
 TypedItem ExprTranslator::Translate(const Expr& expr) {
@@ -270,9 +272,16 @@ void ExprTranslator::RequireComparable(ValueType a, ValueType b, size_t offset) 
   }
 }
 
+void ExprTranslator::RequireBinaryTexts(bool aCollated, bool bCollated, size_t offset) {
+  if (aCollated || bCollated) {
+    Refuse(offset, std::string("comparing ") + kCollatedText);
+  }
+}
+
 TypedItem ExprTranslator::Compare(const std::string& op, TypedItem left, TypedItem right,
                                   size_t offset) {
   RequireComparable(left.type, right.type, offset);
+  RequireBinaryTexts(left.collated, right.collated, offset);
   const bool equality =
       op == "=" || op == "==" || op == "!=" || op == "<>" || op == "IS" || op == "IS NOT";
   if (!equality &&
@@ -376,9 +385,12 @@ TypedItem ExprTranslator::Binary(const struct Binary& binary) {
       }
     }
     const bool ascii = left.ascii && right.ascii;
+    const bool collated = left.collated || right.collated;
     // CONCAT is NULL when an argument is, as || is.
-    return Typed(Call(u"CONCAT", Items(std::move(left), std::move(right))), ValueType::kText,
-                 ascii);
+    TypedItem text =
+        Typed(Call(u"CONCAT", Items(std::move(left), std::move(right))), ValueType::kText, ascii);
+    text.collated = collated;
+    return text;
   }
   if (op == "+" || op == "-" || op == "*" || op == "/" || op == "%") {
     TypedItem left = Translate(*binary.left);
@@ -469,19 +481,22 @@ TypedItem ExprTranslator::InSelect(const struct InSelect& in) {
   if (!in.select) Refuse(in.offset, "IN with a table name is not translated");
   TypedItem x = Translate(*in.operand);
   ValueType type = ValueType::kNull;
-  const std::u16string text =
-      m_context.SubSelect(*in.select, in.offset, ExprContext::SubSelectUse::kInValues, type);
+  bool collated = false;
+  const std::u16string text = m_context.SubSelect(
+      *in.select, in.offset, ExprContext::SubSelectUse::kInValues, type, collated);
   TypedItem values = Typed(Raw(u"(" + text + u")"), type);
   // The values compare as = compares them.
   RequireComparable(x.type, type, in.offset);
+  RequireBinaryTexts(x.collated, collated, in.offset);
   return Typed(Infix(in.negated ? u"NOT IN" : u"IN", std::move(x.item), std::move(values.item)),
                ValueType::kInteger);
 }
 
 TypedItem ExprTranslator::Exists(const struct Exists& exists) {
   ValueType type = ValueType::kNull;
-  const std::u16string text =
-      m_context.SubSelect(*exists.select, exists.offset, ExprContext::SubSelectUse::kExists, type);
+  bool collated = false;
+  const std::u16string text = m_context.SubSelect(
+      *exists.select, exists.offset, ExprContext::SubSelectUse::kExists, type, collated);
   std::vector<ItemPtr> items;
   items.push_back(Raw(text));
   ItemPtr item = Call(u"EXISTS", std::move(items));
@@ -491,9 +506,12 @@ TypedItem ExprTranslator::Exists(const struct Exists& exists) {
 
 TypedItem ExprTranslator::ScalarSelect(const struct ScalarSelect& select) {
   ValueType type = ValueType::kNull;
-  const std::u16string text =
-      m_context.SubSelect(*select.select, select.offset, ExprContext::SubSelectUse::kScalar, type);
-  return Typed(Raw(u"(" + text + u")"), type, false);
+  bool collated = false;
+  const std::u16string text = m_context.SubSelect(
+      *select.select, select.offset, ExprContext::SubSelectUse::kScalar, type, collated);
+  TypedItem value = Typed(Raw(u"(" + text + u")"), type, false);
+  value.collated = collated;
+  return value;
 }
 
 TypedItem ExprTranslator::IsNull(const struct IsNull& node) {
@@ -543,13 +561,19 @@ TypedItem ExprTranslator::Like(const struct Like& like) {
 }
 
 TypedItem ExprTranslator::Collate(const struct Collate& collate) {
-  // The translated texts compare byte by byte already: BINARY changes nothing.
+  // The translated texts compare byte by byte already: BINARY changes nothing
+  // but the text of a column of another collation, which MySQL is told.
   if (AsciiUpper(collate.collation) != "BINARY") {
     Refuse(collate.offset, "COLLATE " + collate.collation +
                                " has no MySQL collation that "
                                "compares alike");
   }
-  return Translate(*collate.operand);
+  TypedItem operand = Translate(*collate.operand);
+  if (operand.collated) {
+    operand.item = Recollate(std::move(operand.item), m_context.Dialect());
+    operand.collated = false;
+  }
+  return operand;
 }
 
 TypedItem ExprTranslator::Case(const struct Case& node) {
@@ -558,6 +582,7 @@ TypedItem ExprTranslator::Case(const struct Case& node) {
   std::vector<TypedItem> conditions, results;
   ValueType type = ValueType::kNull;
   bool ascii = true;
+  bool collated = false;
   for (const auto& [when, then] : node.whens) {
     if (node.operand) {
       TypedItem x = Translate(*node.operand);
@@ -577,6 +602,7 @@ TypedItem ExprTranslator::Case(const struct Case& node) {
       Refuse(node.offset, "CASE gives values of several types; MySQL would convert them to one");
     }
     ascii = ascii && result.ascii;
+    collated = collated || result.collated;
   }
   ItemPtr item = std::move(results.back().item);
   for (size_t i = conditions.size(); i-- > 0;) {
@@ -586,7 +612,9 @@ TypedItem ExprTranslator::Case(const struct Case& node) {
     args.push_back(std::move(item));
     item = Call(u"IF", std::move(args));
   }
-  return Typed(std::move(item), type, ascii);
+  TypedItem chosen = Typed(std::move(item), type, ascii);
+  chosen.collated = collated;
+  return chosen;
 }
 
 TypedItem ExprTranslator::Cast(const struct Cast& cast) {
@@ -632,8 +660,9 @@ TypedItem ExprTranslator::Cast(const struct Cast& cast) {
       if (from == ValueType::kText) return operand;
       if (from == ValueType::kInteger || IsTemporal(from)) {
         ItemPtr text = CastAs(std::move(operand.item), u"CHAR CHARACTER SET utf8mb4");
-        return Typed(Infix(u"COLLATE", std::move(text), Keyword(kTextCollation), false),
-                     ValueType::kText);
+        return Typed(
+            Infix(u"COLLATE", std::move(text), Raw(m_context.Dialect().textCollation), false),
+            ValueType::kText);
       }
       throw refusal();
     case kBlob:

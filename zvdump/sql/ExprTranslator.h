@@ -11,6 +11,7 @@
 #include <string>
 
 #include "core/query/ZVSelectItem.h"
+#include "zvdump/sql/SqlDialect.h"
 #include "zvdump/sql/SqlTree.h"
 
 namespace zvdump::sql {
@@ -51,6 +52,10 @@ struct TypedItem {
   std::unique_ptr<SelectItem> item;
   ValueType type = ValueType::kNull;
   bool ascii = true;  // every text it yields is ASCII (for case folding)
+  // It yields the text of a column whose collation is not SQLite's BINARY
+  // (NOCASE, RTRIM): SQLite compares it by that collation, MySQL by the
+  // other side's or by its own, so it takes part in no comparison.
+  bool collated = false;
 };
 
 // Why an expression, or a view, is not translated; `offset` is where the
@@ -61,10 +66,12 @@ struct Refusal {
 };
 
 // What the translation asks of its caller: columns, sub-selects, the code
-// page of the script.
+// page of the script, the server it writes for.
 class ExprContext {
  public:
   virtual ~ExprContext() = default;
+  // How the SQL is written for the script's server.
+  virtual const SqlDialect& Dialect() const = 0;
   // The item and type of a column reference; `insideAggregate` is set within
   // the argument of an aggregate function. Throws Refusal when the name
   // resolves to nothing, to several columns, or may not be used here.
@@ -72,10 +79,11 @@ class ExprContext {
   // How a sub-select is used: EXISTS asks for rows, IN for the values of one
   // column, a scalar sub-select for one value of at most one row.
   enum class SubSelectUse { kExists, kInValues, kScalar };
-  // A sub-select as MySQL text (without parentheses) and the type of its one
-  // column (for IN and scalars); the default refuses it.
+  // A sub-select as MySQL text (without parentheses), and the type of its
+  // one column (for IN and scalars) and whether that column is collated; the
+  // default refuses it.
   virtual std::u16string SubSelect(const Select& select, size_t offset, SubSelectUse use,
-                                   ValueType& type);
+                                   ValueType& type, bool& collated);
   // Whether aggregate functions may stand here; the default says no.
   virtual bool AggregatesAllowed() const { return false; }
   // Whether both engines hand an aggregate its rows in the same order (the
@@ -92,9 +100,13 @@ class ExprTranslator {
   explicit ExprTranslator(ExprContext& context) : m_context(context) {}
   TypedItem Translate(const Expr& expr);
   ExprContext& Context() { return m_context; }
-  // A text literal as the view writes it: in utf8mb4 with the binary no-pad
-  // collation, so that it compares as SQLite compares texts.
+  // A text literal as the view writes it: in utf8mb4 with the dialect's
+  // text collation, so that it compares as SQLite compares texts.
   TypedItem TextLiteral(const std::string& text);
+  // The text `text` gives, converted into utf8mb4 in the dialect's text
+  // collation.
+  static std::unique_ptr<SelectItem> Recollate(std::unique_ptr<SelectItem> text,
+                                               const SqlDialect& dialect);
 
   // Item builders shared with the statement translation.
   static std::unique_ptr<SelectItem> Raw(std::u16string text);
@@ -108,6 +120,8 @@ class ExprTranslator {
                                            const std::string& alias);
   // Throws unless values of the two types compare alike in both engines.
   static void RequireComparable(ValueType a, ValueType b, size_t offset);
+  // Throws when a text of a column's own collation is to be compared.
+  static void RequireBinaryTexts(bool aCollated, bool bCollated, size_t offset);
   // `left` op `right` for = == != <> < <= > >= IS and IS NOT, where the types
   // compare alike. Throws Refusal.
   TypedItem Compare(const std::string& op, TypedItem left, TypedItem right, size_t offset);

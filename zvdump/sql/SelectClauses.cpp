@@ -432,7 +432,9 @@ void CoreTranslator::AddColumn(TypedItem item, const std::string& sqliteName, si
     selected = ExprTranslator::Alias(std::move(selected), written);
   }
   m_query.SelectList.push_back(std::move(selected));
-  m_columns.push_back(SourceColumn{name, zv::Utf8ToUtf16(name), item.type, item.ascii});
+  SourceColumn column{name, zv::Utf8ToUtf16(name), item.type, item.ascii};
+  column.collated = item.collated;
+  m_columns.push_back(std::move(column));
 }
 
 void CoreTranslator::ResultColumns() {

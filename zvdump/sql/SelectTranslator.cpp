@@ -63,6 +63,7 @@ void UnifyPartColumns(const Select& select, size_t index, const std::vector<std:
              "the parts give the column '" + names[c] + "' values of several types");
     }
     columns[c].ascii = columns[c].ascii && core[c].ascii;
+    columns[c].collated = columns[c].collated || core[c].collated;
     if (distinct && core[c].type == ValueType::kAny) {
       Refuse(select.cores[index].offset, "removing duplicates among mixed values");
     }
@@ -71,6 +72,7 @@ void UnifyPartColumns(const Select& select, size_t index, const std::vector<std:
     if (columns[c].type == ValueType::kAny) {
       Refuse(select.cores[index].offset, "removing duplicates among mixed values");
     }
+    ExprTranslator::RequireBinaryTexts(columns[c].collated, false, select.cores[index].offset);
   }
 }
 
@@ -199,6 +201,7 @@ TypedItem CoreContext::Reference(const Scope& where, const Entry& entry, const S
   TypedItem typed;
   typed.type = column.type;
   typed.ascii = column.ascii;
+  typed.collated = column.collated;
   if (entry.key.empty()) {
     // A column of a sub-select in FROM: the names the sub-select writes.
     std::u16string text = zv::QuoteIdentifier(zv::Utf8ToUtf16(entry.derived));
@@ -212,6 +215,7 @@ TypedItem CoreContext::Reference(const Scope& where, const Entry& entry, const S
   typed.item->FieldRef = column.fieldRef;
   typed.item->QuoteOpen = typed.item->QuoteClose = u"`";
   if (column.asDouble) typed.item = CastAs(std::move(typed.item), u"DOUBLE");
+  if (column.padded) typed.item = ExprTranslator::Recollate(std::move(typed.item), Dialect());
   // The query that holds the item reads the source (an outer one too).
   CZVQueryInfo* query = m_scope.query;
   query->Sources[entry.key] = entry.source->id;
@@ -271,7 +275,7 @@ TypedItem CoreContext::ColumnItem(const Column& column, bool insideAggregate) {
 }
 
 std::u16string CoreContext::SubSelect(const Select& select, size_t offset, SubSelectUse use,
-                                      ValueType& type) {
+                                      ValueType& type, bool& collated) {
   Built built = m_statements.Sub(select, &m_scope, false);
   const bool oneColumn = use != SubSelectUse::kExists;
   if (use == SubSelectUse::kScalar && !built.singleRow) {
@@ -284,6 +288,7 @@ std::u16string CoreContext::SubSelect(const Select& select, size_t offset, SubSe
                        " columns where one is expected");
   }
   type = oneColumn ? built.columns[0].type : ValueType::kNull;
+  collated = oneColumn && built.columns[0].collated;
   for (QueryPtr& part : built.parts) m_scope.query->SubQueries.push_back(std::move(part));
   return built.text;
 }

@@ -26,6 +26,12 @@ struct SourceColumn {
   // Read as a double: a DECIMAL column holding what SQLite holds as reals,
   // so that arithmetic on it rounds as SQLite's does.
   bool asDouble = false;
+  // A text column whose binary collation ignores trailing blanks: read
+  // through the dialect's text collation, which counts them as SQLite does.
+  bool padded = false;
+  // Its texts compare by a collation that is not SQLite's BINARY
+  // (TypedItem::collated).
+  bool collated = false;
 };
 
 // A table or view of the catalog, as its description knows it.
@@ -46,6 +52,8 @@ class Catalog {
   virtual const CatalogSource& Find(const std::string& name, size_t offset) = 0;
   // The database description that holds the sources; not owned.
   virtual CZVDatabaseInfo* Database() = 0;
+  // How the SQL is written for the script's server.
+  virtual const SqlDialect& Dialect() const = 0;
   // Whether a text survives the script's code page.
   virtual bool FitsScript(const std::string& text) const = 0;
   // Why MySQL refuses `name` as an alias ("is longer than 64 characters"),

@@ -1,6 +1,8 @@
 // One expression over the columns of one table.
 #include "zvdump/sql/SqlExpression.h"
 
+#include <algorithm>
+
 #include "platform/ZVString.h"
 #include "zvdump/sql/SqlParser.h"
 #include "zvdump/sql/SqlToken.h"
@@ -11,20 +13,26 @@ namespace {
 
 class TableColumns : public ExprContext {
  public:
-  TableColumns(const std::vector<ExpressionColumn>& columns, const ScriptFits& fits)
-      : m_columns(columns), m_fits(fits) {}
+  TableColumns(const std::vector<ExpressionColumn>& columns, const SqlDialect& dialect,
+               const ScriptFits& fits, std::vector<size_t>& used)
+      : m_columns(columns), m_dialect(dialect), m_fits(fits), m_used(used) {}
+
+  const SqlDialect& Dialect() const override { return m_dialect; }
 
   TypedItem ColumnItem(const Column& column, bool) override {
     if (!column.schema.empty() || !column.table.empty()) {
       Refuse(column.offset, "a qualified column name is not translated here");
     }
-    for (const ExpressionColumn& entry : m_columns) {
+    for (size_t c = 0; c < m_columns.size(); ++c) {
+      const ExpressionColumn& entry = m_columns[c];
       if (!SameName(entry.sqliteName, column.name)) continue;
+      if (std::find(m_used.begin(), m_used.end(), c) == m_used.end()) m_used.push_back(c);
       auto item = std::make_unique<SelectItem>();
       // Resolved here already: the item writes the converted name.
       item->FieldRef = zv::Utf8ToUtf16(entry.sqliteName);
       item->FieldText = zv::Utf8ToUtf16(entry.mysqlName);
       item->QuoteOpen = item->QuoteClose = u"`";
+      if (entry.padded) item = ExprTranslator::Recollate(std::move(item), m_dialect);
       return Typed(std::move(item), entry.type, entry.ascii);
     }
     Refuse(column.offset, "no column '" + column.name + "'" +
@@ -35,21 +43,23 @@ class TableColumns : public ExprContext {
 
  private:
   const std::vector<ExpressionColumn>& m_columns;
+  const SqlDialect& m_dialect;
   const ScriptFits& m_fits;
+  std::vector<size_t>& m_used;
 };
 
 }  // namespace
 
 ExpressionTranslation TranslateExpression(std::string_view sqlite,
                                           const std::vector<ExpressionColumn>& columns,
-                                          const ScriptFits& fitsScript) {
+                                          const SqlDialect& dialect, const ScriptFits& fitsScript) {
   ExpressionTranslation result;
   Parsed<ExprPtr> parsed = ParseExpression(sqlite);
   if (!parsed.error.empty()) {
     result.reason = parsed.error;
     return result;
   }
-  TableColumns context(columns, fitsScript);
+  TableColumns context(columns, dialect, fitsScript, result.used);
   ExprTranslator translator(context);
   try {
     TypedItem item = translator.Translate(*parsed.value);
@@ -57,6 +67,7 @@ ExpressionTranslation TranslateExpression(std::string_view sqlite,
     result.type = item.type;
     result.ok = true;
   } catch (const Refusal& refusal) {
+    result.used.clear();
     result.reason = PositionText(sqlite, refusal.offset) + ": " + refusal.reason;
   }
   return result;

@@ -74,6 +74,7 @@ class StatementTranslator {
 
   Catalog& GetCatalog() { return m_catalog; }
   bool FitsScript(const std::string& text) const { return m_catalog.FitsScript(text); }
+  const SqlDialect& Dialect() const { return m_catalog.Dialect(); }
   // Throws when MySQL would refuse `name` as an alias.
   void CheckAlias(const std::string& name, size_t offset) const;
   // The name SQLite gives a result column without an alias.
@@ -119,13 +120,14 @@ class CoreContext : public ExprContext {
   TypedItem ColumnItem(const Column& column, bool insideAggregate) override;
   // A column of a source of this scope, as "*" or a join names it.
   TypedItem EntryColumn(const Entry& entry, const SourceColumn& column, size_t offset);
-  std::u16string SubSelect(const Select& select, size_t offset, SubSelectUse use,
-                           ValueType& type) override;
+  std::u16string SubSelect(const Select& select, size_t offset, SubSelectUse use, ValueType& type,
+                           bool& collated) override;
   bool RowsInKeyOrder() const override { return keyOrdered; }
   bool AggregatesAllowed() const override {
     return clause == Clause::kSelect || clause == Clause::kHaving || clause == Clause::kOrderBy;
   }
   bool FitsScript(const std::string& text) const override { return m_statements.FitsScript(text); }
+  const SqlDialect& Dialect() const override { return m_statements.Dialect(); }
 
  private:
   TypedItem Reference(const Scope& where, const Entry& entry, const SourceColumn& column,

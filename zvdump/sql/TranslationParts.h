@@ -19,6 +19,10 @@ namespace zvdump::sql {
 
 using ItemPtr = std::unique_ptr<SelectItem>;
 
+// What a refusal says of a collated text (TypedItem::collated).
+inline constexpr char kCollatedText[] =
+    "a column's NOCASE or RTRIM text: SQLite compares by that collation, MySQL otherwise";
+
 // Refuses the construct that starts at `offset` in the statement text.
 [[noreturn]] inline void Refuse(size_t offset, std::string reason) {
   throw Refusal{offset, std::move(reason)};

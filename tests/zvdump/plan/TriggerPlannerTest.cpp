@@ -77,6 +77,27 @@ TEST_F(TriggerPlannerTest, WritesTheBodyFromItsParsedStatements) {
   }
 }
 
+// For MySQL the texts are in its binary utf8mb4 collation, and a column
+// whose binary collation ignores trailing blanks (latin1_bin) is read
+// through that collation.
+TEST_F(TriggerPlannerTest, WritesTheTargetsCollations) {
+  PlanOptions options;
+  options.target = Target::kMySql;
+  options.charset = "latin1";
+  DatabasePlan plan = m_db.Plan(options);
+  plan.notices.clear();
+  PlanTriggers(plan,
+               {{"t1", "items",
+                 "CREATE TRIGGER t1 AFTER DELETE ON items BEGIN DELETE FROM log WHERE what = 'a' "
+                 "AND item = OLD.id; END"}},
+               {});
+  ASSERT_EQ(plan.tables[0].triggers.size(), 1u) << zvtest::NoticesOf(plan, Notice::Level::kWarning);
+  EXPECT_EQ(plan.tables[0].triggers[0].statement,
+            "CREATE TRIGGER `t1` AFTER DELETE ON `items` FOR EACH ROW BEGIN DELETE FROM `Log` "
+            "WHERE ((CONVERT(`what` USING utf8mb4) COLLATE utf8mb4_0900_bin = CONVERT('a' USING "
+            "utf8mb4) COLLATE utf8mb4_0900_bin) AND (`item` = OLD.`id`)); END");
+}
+
 TEST_F(TriggerPlannerTest, RefusesWhatMySqlWouldDoOtherwiseByName) {
   static const struct {
     const char* label;

@@ -33,6 +33,7 @@ CREATE TABLE misc (id INTEGER PRIMARY KEY, v);
 CREATE TABLE files (id INTEGER PRIMARY KEY, data BLOB);
 CREATE TABLE codes (id INTEGER PRIMARY KEY, code INTEGER_OR_TEXT);
 CREATE TABLE events (id INTEGER PRIMARY KEY, at DATETIME, start TIME);
+CREATE TABLE labels (id INTEGER PRIMARY KEY, label TEXT COLLATE NOCASE, latin TEXT);
 )";
 
 struct TableColumn {
@@ -41,6 +42,8 @@ struct TableColumn {
   ValueType type;
   bool ascii = true;
   bool asDouble = false;
+  bool padded = false;
+  bool collated = false;
 };
 
 struct Table {
@@ -88,7 +91,18 @@ const std::vector<Table> kTables = {
       {"at", "at", ValueType::kDateTime},
       {"start", "start", ValueType::kTime}},
      {"id"}},
+    // A NOCASE column, and one in a set whose binary collation pads.
+    {"labels",
+     "labels",
+     {{"id", "id", ValueType::kInteger},
+      {"label", "label", ValueType::kText, true, false, false, true},
+      {"latin", "latin", ValueType::kText, true, false, true}},
+     {"id"}},
 };
+
+// The servers' dialects, as the plan names their binary collations.
+const SqlDialect kMariaDb{Target::kMariaDb, u"utf8mb4_nopad_bin"};
+const SqlDialect kMySql{Target::kMySql, u"utf8mb4_0900_bin"};
 
 // A view the cases may read, translated as the conversion translates it.
 constexpr char kBigOrders[] = "SELECT id, qty FROM orders WHERE qty > 2";
@@ -101,7 +115,7 @@ bool SameName(const std::string& a, const std::string& b) {
 // translation finds them in.
 class TranslatorFixture : public Catalog {
  public:
-  TranslatorFixture() {
+  explicit TranslatorFixture(const SqlDialect& dialect = kMariaDb) : m_dialect(dialect) {
     EXPECT_EQ(sqlite3_open(":memory:", &m_db), SQLITE_OK);
     Execute(kSchema);
     for (const Table& table : kTables) {
@@ -117,7 +131,8 @@ class TranslatorFixture : public Catalog {
             zvtest::AddMySQLField(*description, zv::Utf8ToUtf16(column.mysql));
         field->SetSrcName(zv::Utf8ToUtf16(column.name));
         source.columns.push_back(SourceColumn{column.name, field->GetSrcName(), column.type,
-                                              column.ascii, column.asDouble});
+                                              column.ascii, column.asDouble, column.padded,
+                                              column.collated});
       }
       m_sources.emplace_back(table.name, std::move(source));
     }
@@ -154,6 +169,7 @@ class TranslatorFixture : public Catalog {
     throw Refusal{offset, "reads '" + name + "', which is not converted"};
   }
   CZVDatabaseInfo* Database() override { return &m_database; }
+  const SqlDialect& Dialect() const override { return m_dialect; }
   bool FitsScript(const std::string&) const override { return true; }
   std::string NameFault(const std::string& name) const override {
     const zvdump::NameFault fault = CheckName(name);
@@ -206,6 +222,7 @@ class TranslatorFixture : public Catalog {
     m_sources.emplace_back(name, std::move(source));
   }
 
+  const SqlDialect m_dialect;
   sqlite3* m_db = nullptr;
   CZVMySQLDumpDatabaseInfo m_database;
   std::vector<std::pair<std::string, CatalogSource>> m_sources;
@@ -597,22 +614,27 @@ TEST(SelectTranslatorTest, CastsByTheAffinityOfTheTypeName) {
 TEST(SelectTranslatorTest, TranslatesDateFunctionsOverTemporalColumns) {
   static const Case kCases[] = {
       {"SELECT id, date(born) AS d, strftime('%Y/%m', born) AS ym FROM customers",
-       "SELECT `customers`.`id` AS `id`,DATE_FORMAT(`customers`.`born`,CONVERT('%Y-%m-%d' USING "
-       "utf8mb4) COLLATE utf8mb4_nopad_bin) AS `d`,DATE_FORMAT(`customers`.`born`,CONVERT('%Y/%m' "
-       "USING utf8mb4) COLLATE utf8mb4_nopad_bin) AS `ym` FROM `customers`"},
+       "SELECT `customers`.`id` AS "
+       "`id`,CONVERT(DATE_FORMAT(`customers`.`born`,CONVERT('%Y-%m-%d' USING utf8mb4) COLLATE "
+       "utf8mb4_nopad_bin) USING utf8mb4) COLLATE utf8mb4_nopad_bin AS "
+       "`d`,CONVERT(DATE_FORMAT(`customers`.`born`,CONVERT('%Y/%m' USING utf8mb4) COLLATE "
+       "utf8mb4_nopad_bin) USING utf8mb4) COLLATE utf8mb4_nopad_bin AS `ym` FROM `customers`"},
       {"SELECT id, time(at) AS t, datetime(at) AS dt, date(at) AS d FROM events",
-       "SELECT `events`.`id` AS `id`,DATE_FORMAT(`events`.`at`,CONVERT('%H:%i:%s' USING utf8mb4) "
-       "COLLATE utf8mb4_nopad_bin) AS `t`,DATE_FORMAT(`events`.`at`,CONVERT('%Y-%m-%d %H:%i:%s' "
-       "USING utf8mb4) COLLATE utf8mb4_nopad_bin) AS "
-       "`dt`,DATE_FORMAT(`events`.`at`,CONVERT('%Y-%m-%d' USING utf8mb4) COLLATE "
-       "utf8mb4_nopad_bin) AS `d` FROM `events`"},
+       "SELECT `events`.`id` AS `id`,CONVERT(DATE_FORMAT(`events`.`at`,CONVERT('%H:%i:%s' USING "
+       "utf8mb4) COLLATE utf8mb4_nopad_bin) USING utf8mb4) COLLATE utf8mb4_nopad_bin AS "
+       "`t`,CONVERT(DATE_FORMAT(`events`.`at`,CONVERT('%Y-%m-%d %H:%i:%s' USING utf8mb4) "
+       "COLLATE utf8mb4_nopad_bin) USING utf8mb4) COLLATE utf8mb4_nopad_bin AS "
+       "`dt`,CONVERT(DATE_FORMAT(`events`.`at`,CONVERT('%Y-%m-%d' USING utf8mb4) COLLATE "
+       "utf8mb4_nopad_bin) USING utf8mb4) COLLATE utf8mb4_nopad_bin AS `d` FROM `events`"},
       {"SELECT id, time(start) AS t, strftime('%H:%M', start) AS hm FROM events",
-       "SELECT `events`.`id` AS `id`,TIME_FORMAT(`events`.`start`,CONVERT('%H:%i:%s' USING "
-       "utf8mb4) COLLATE utf8mb4_nopad_bin) AS `t`,TIME_FORMAT(`events`.`start`,CONVERT('%H:%i' "
-       "USING utf8mb4) COLLATE utf8mb4_nopad_bin) AS `hm` FROM `events`"},
+       "SELECT `events`.`id` AS `id`,CONVERT(TIME_FORMAT(`events`.`start`,CONVERT('%H:%i:%s' "
+       "USING utf8mb4) COLLATE utf8mb4_nopad_bin) USING utf8mb4) COLLATE utf8mb4_nopad_bin AS "
+       "`t`,CONVERT(TIME_FORMAT(`events`.`start`,CONVERT('%H:%i' USING utf8mb4) COLLATE "
+       "utf8mb4_nopad_bin) USING utf8mb4) COLLATE utf8mb4_nopad_bin AS `hm` FROM `events`"},
       {"SELECT id, strftime('%j %%', at) AS j FROM events",
-       "SELECT `events`.`id` AS `id`,DATE_FORMAT(`events`.`at`,CONVERT('%j %%' USING utf8mb4) "
-       "COLLATE utf8mb4_nopad_bin) AS `j` FROM `events`"},
+       "SELECT `events`.`id` AS `id`,CONVERT(DATE_FORMAT(`events`.`at`,CONVERT('%j %%' USING "
+       "utf8mb4) COLLATE utf8mb4_nopad_bin) USING utf8mb4) COLLATE utf8mb4_nopad_bin AS `j` "
+       "FROM `events`"},
       {"SELECT id, date('now') AS today FROM customers",
        "refused: line 1, column 29: date(): of a literal is not translated (SQLite reads 'now' and "
        "number forms)"},
@@ -636,8 +658,9 @@ TEST(SelectTranslatorTest, TranslatesDateFunctionsOverTemporalColumns) {
       {"SELECT id, julianday(at) AS j FROM events",
        "refused: line 1, column 29: julianday(): has no MySQL function that gives the same result"},
       {"SELECT id, DATETIME(at) AS dt FROM events",
-       "SELECT `events`.`id` AS `id`,DATE_FORMAT(`events`.`at`,CONVERT('%Y-%m-%d %H:%i:%s' USING "
-       "utf8mb4) COLLATE utf8mb4_nopad_bin) AS `dt` FROM `events`"},
+       "SELECT `events`.`id` AS `id`,CONVERT(DATE_FORMAT(`events`.`at`,CONVERT('%Y-%m-%d "
+       "%H:%i:%s' USING utf8mb4) COLLATE utf8mb4_nopad_bin) USING utf8mb4) COLLATE "
+       "utf8mb4_nopad_bin AS `dt` FROM `events`"},
       {"SELECT id, CURRENT_TIMESTAMP AS now FROM events",
        "refused: line 1, column 29: CURRENT_TIME, CURRENT_DATE and CURRENT_TIMESTAMP depend on "
        "when the view is read and on the session's time zone"},
@@ -797,6 +820,92 @@ TEST(SelectTranslatorTest, TranslatesSubSelectsWhereTheyGiveOneValueOrTheSameRow
   };
   TranslatorFixture fixture;
   Check(fixture, kCases);
+}
+
+// The texts for each target: the same forms in both, every text in the
+// target's binary utf8mb4 collation; what neither server does alike is
+// refused for both.
+TEST(SelectTranslatorTest, WritesEachTargetsTextCollation) {
+  static const struct {
+    const char* select;
+    const char* mariadb;
+    const char* mysql;
+  } kCases[] = {
+      {"SELECT id FROM customers WHERE city = 'Rome'",
+       "SELECT `customers`.`id` AS `id` FROM `customers` WHERE (`customers`.`city` = "
+       "CONVERT('Rome' USING utf8mb4) COLLATE utf8mb4_nopad_bin)",
+       "SELECT `customers`.`id` AS `id` FROM `customers` WHERE (`customers`.`city` = "
+       "CONVERT('Rome' USING utf8mb4) COLLATE utf8mb4_0900_bin)"},
+      {"SELECT id, CAST(qty AS TEXT) AS t FROM orders",
+       "SELECT `orders`.`id` AS `id`,CAST(`orders`.`quantity` AS CHAR CHARACTER SET utf8mb4) "
+       "COLLATE utf8mb4_nopad_bin AS `t` FROM `orders`",
+       "SELECT `orders`.`id` AS `id`,CAST(`orders`.`quantity` AS CHAR CHARACTER SET utf8mb4) "
+       "COLLATE utf8mb4_0900_bin AS `t` FROM `orders`"},
+      {"SELECT id FROM customers WHERE strftime('%Y', born) < '1990'",
+       "SELECT `customers`.`id` AS `id` FROM `customers` WHERE "
+       "(CONVERT(DATE_FORMAT(`customers`.`born`,CONVERT('%Y' USING utf8mb4) COLLATE "
+       "utf8mb4_nopad_bin) USING utf8mb4) COLLATE utf8mb4_nopad_bin < CONVERT('1990' USING "
+       "utf8mb4) COLLATE utf8mb4_nopad_bin)",
+       "SELECT `customers`.`id` AS `id` FROM `customers` WHERE "
+       "(CONVERT(DATE_FORMAT(`customers`.`born`,CONVERT('%Y' USING utf8mb4) COLLATE "
+       "utf8mb4_0900_bin) USING utf8mb4) COLLATE utf8mb4_0900_bin < CONVERT('1990' USING utf8mb4) "
+       "COLLATE utf8mb4_0900_bin)"},
+      {"SELECT id FROM customers WHERE city LIKE 'r%'",
+       "SELECT `customers`.`id` AS `id` FROM `customers` WHERE (LOWER(`customers`.`city`) LIKE "
+       "CONVERT('r%' USING utf8mb4) COLLATE utf8mb4_nopad_bin ESCAPE CONVERT('!' USING utf8mb4) "
+       "COLLATE utf8mb4_nopad_bin)",
+       "SELECT `customers`.`id` AS `id` FROM `customers` WHERE (LOWER(`customers`.`city`) LIKE "
+       "CONVERT('r%' USING utf8mb4) COLLATE utf8mb4_0900_bin ESCAPE CONVERT('!' USING utf8mb4) "
+       "COLLATE utf8mb4_0900_bin)"},
+      {"SELECT id, substr(data, 2) AS s FROM files",
+       "SELECT `files`.`id` AS `id`,SUBSTRING(NULLIF(`files`.`data`,X''),2) AS `s` FROM `files`",
+       "SELECT `files`.`id` AS `id`,SUBSTRING(NULLIF(`files`.`data`,X''),2) AS `s` FROM `files`"},
+      {"SELECT id FROM codes WHERE code < 5",
+       "refused: line 1, column 50: comparing integers and texts with integer follows other "
+       "conversion rules in MySQL",
+       "refused: line 1, column 50: comparing integers and texts with integer follows other "
+       "conversion rules in MySQL"},
+      {"SELECT id FROM labels WHERE latin = 'x'",
+       "SELECT `labels`.`id` AS `id` FROM `labels` WHERE (CONVERT(`labels`.`latin` USING utf8mb4) "
+       "COLLATE utf8mb4_nopad_bin = CONVERT('x' USING utf8mb4) COLLATE utf8mb4_nopad_bin)",
+       "SELECT `labels`.`id` AS `id` FROM `labels` WHERE (CONVERT(`labels`.`latin` USING utf8mb4) "
+       "COLLATE utf8mb4_0900_bin = CONVERT('x' USING utf8mb4) COLLATE utf8mb4_0900_bin)"},
+      {"SELECT id, upper(label) AS u FROM labels",
+       "SELECT `labels`.`id` AS `id`,UPPER(`labels`.`label`) AS `u` FROM `labels`",
+       "SELECT `labels`.`id` AS `id`,UPPER(`labels`.`label`) AS `u` FROM `labels`"},
+      {"SELECT id FROM labels WHERE label COLLATE BINARY = 'x'",
+       "SELECT `labels`.`id` AS `id` FROM `labels` WHERE (CONVERT(`labels`.`label` USING utf8mb4) "
+       "COLLATE utf8mb4_nopad_bin = CONVERT('x' USING utf8mb4) COLLATE utf8mb4_nopad_bin)",
+       "SELECT `labels`.`id` AS `id` FROM `labels` WHERE (CONVERT(`labels`.`label` USING utf8mb4) "
+       "COLLATE utf8mb4_0900_bin = CONVERT('x' USING utf8mb4) COLLATE utf8mb4_0900_bin)"},
+      {"SELECT id FROM labels WHERE label = 'x'",
+       "refused: line 1, column 52: comparing a column's NOCASE or RTRIM text: SQLite compares by "
+       "that collation, MySQL otherwise",
+       "refused: line 1, column 52: comparing a column's NOCASE or RTRIM text: SQLite compares by "
+       "that collation, MySQL otherwise"},
+      {"SELECT id FROM labels WHERE upper(label) IN (SELECT name FROM customers)",
+       "refused: line 1, column 59: comparing a column's NOCASE or RTRIM text: SQLite compares by "
+       "that collation, MySQL otherwise",
+       "refused: line 1, column 59: comparing a column's NOCASE or RTRIM text: SQLite compares by "
+       "that collation, MySQL otherwise"},
+      {"SELECT max(label) AS m FROM labels",
+       "refused: line 1, column 25: max(): of a column's NOCASE or RTRIM text: SQLite compares by "
+       "that collation, MySQL otherwise",
+       "refused: line 1, column 25: max(): of a column's NOCASE or RTRIM text: SQLite compares by "
+       "that collation, MySQL otherwise"},
+      {"SELECT label FROM labels UNION SELECT name FROM customers",
+       "refused: line 1, column 49: comparing a column's NOCASE or RTRIM text: SQLite compares by "
+       "that collation, MySQL otherwise",
+       "refused: line 1, column 49: comparing a column's NOCASE or RTRIM text: SQLite compares by "
+       "that collation, MySQL otherwise"},
+  };
+  TranslatorFixture mariadb(kMariaDb);
+  TranslatorFixture mysql(kMySql);
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.select);
+    EXPECT_EQ(mariadb.Translate(c.select), c.mariadb);
+    EXPECT_EQ(mysql.Translate(c.select), c.mysql);
+  }
 }
 
 // Reals summed in row order give the same last digits in both engines only

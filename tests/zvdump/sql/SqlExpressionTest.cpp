@@ -16,6 +16,8 @@ const std::vector<ExpressionColumn> kColumns = {
     {"data", "data", ValueType::kBlob},
 };
 
+const SqlDialect kMariaDb{Target::kMariaDb, u"utf8mb4_nopad_bin"};
+
 constexpr char kText[] = "CONVERT('%s' USING utf8mb4) COLLATE utf8mb4_nopad_bin";
 
 std::string Text(const std::string& value) {
@@ -58,7 +60,8 @@ TEST(SqlExpressionTest, TranslatesToFormsThatGiveTheSameValue) {
       {"max(qty, 3, 4)", "GREATEST(`qty`,3,4)"},
       {"abs(qty)", "ABS(`qty`)"},
       {"born = '2024-01-31'", "(`born` = " + Text("2024-01-31") + ")"},
-      {"strftime('%Y/%m', born)", "DATE_FORMAT(`born`," + Text("%Y/%m") + ")"},
+      {"strftime('%Y/%m', born)", "CONVERT(DATE_FORMAT(`born`," + Text("%Y/%m") +
+                                      ") USING utf8mb4) COLLATE utf8mb4_nopad_bin"},
       {"trim(name, 'x')", "TRIM( BOTH " + Text("x") + " FROM `Name`)"},
       {"'it''s' || 'a\\b'", "CONCAT(" + Text("it\\'s") + "," + Text("a\\\\b") + ")"},
       {"x'00ff' = data", "(0x00ff = `data`)"},
@@ -68,7 +71,7 @@ TEST(SqlExpressionTest, TranslatesToFormsThatGiveTheSameValue) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.sqlite);
-    const ExpressionTranslation result = TranslateExpression(c.sqlite, kColumns);
+    const ExpressionTranslation result = TranslateExpression(c.sqlite, kColumns, kMariaDb);
     ASSERT_TRUE(result.ok) << result.reason;
     EXPECT_EQ(result.mysql, c.mysql);
   }
@@ -110,15 +113,33 @@ TEST(SqlExpressionTest, RefusesWhatHasNoEqualForm) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.sqlite);
-    const ExpressionTranslation result = TranslateExpression(c.sqlite, kColumns);
+    const ExpressionTranslation result = TranslateExpression(c.sqlite, kColumns, kMariaDb);
     EXPECT_FALSE(result.ok) << result.mysql;
     EXPECT_NE(result.reason.find(c.reason), std::string::npos) << result.reason;
   }
 }
 
+// A column whose binary collation ignores trailing blanks is read through
+// the dialect's collation; the columns an expression reads are listed, each
+// once, as the CHECK planner asks which.
+TEST(SqlExpressionTest, ReadsAPaddingColumnThroughTheTextCollationAndListsTheColumns) {
+  std::vector<ExpressionColumn> columns = kColumns;
+  columns.push_back({"code", "code", ValueType::kText, true, true});
+  const SqlDialect mysql{Target::kMySql, u"utf8mb4_0900_bin"};
+  const ExpressionTranslation result =
+      TranslateExpression("length(code) < qty AND code <> name AND qty > 0", columns, mysql);
+  ASSERT_TRUE(result.ok) << result.reason;
+  EXPECT_EQ(result.mysql,
+            "(((CHAR_LENGTH(CONVERT(`code` USING utf8mb4) COLLATE utf8mb4_0900_bin) < `qty`) AND "
+            "(CONVERT(`code` USING utf8mb4) COLLATE utf8mb4_0900_bin <> `Name`)) AND (`qty` > 0))");
+  EXPECT_EQ(result.used, (std::vector<size_t>{columns.size() - 1, 0, 2}));
+  EXPECT_TRUE(TranslateExpression("qty + name", columns, mysql).used.empty());
+}
+
 TEST(SqlExpressionTest, ATextTheScriptPageLacksIsWrittenAsItsBytes) {
   const auto latin = [](std::string_view text) { return text.find("\xe2\x82\xac") == text.npos; };
-  const ExpressionTranslation result = TranslateExpression("'\xe2\x82\xac'", kColumns, latin);
+  const ExpressionTranslation result =
+      TranslateExpression("'\xe2\x82\xac'", kColumns, kMariaDb, latin);
   ASSERT_TRUE(result.ok) << result.reason;
   EXPECT_EQ(result.mysql, "CONVERT(0xe282ac USING utf8mb4) COLLATE utf8mb4_nopad_bin");
 }
@@ -138,7 +159,7 @@ TEST(SqlExpressionTest, ReadsPrecedenceAsSqliteDoes) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.sqlite);
-    const ExpressionTranslation result = TranslateExpression(c.sqlite, kColumns);
+    const ExpressionTranslation result = TranslateExpression(c.sqlite, kColumns, kMariaDb);
     ASSERT_TRUE(result.ok) << result.reason;
     EXPECT_EQ(result.mysql, c.mysql);
   }
@@ -156,13 +177,13 @@ TEST(SqlExpressionTest, DeepExpressionsAreRefusedAndLongListsStayShallow) {
   std::string minus;
   for (int i = 0; i < 5000; ++i) minus += "- ";
   for (const std::string& deep : {open + "qty" + close, chain, cases + " END", minus + "qty"}) {
-    const ExpressionTranslation result = TranslateExpression(deep, kColumns);
+    const ExpressionTranslation result = TranslateExpression(deep, kColumns, kMariaDb);
     EXPECT_FALSE(result.ok);
     EXPECT_NE(result.reason.find("at most 1000"), std::string::npos) << result.reason;
   }
   std::string list = "qty IN (0";
   for (int i = 1; i < 20000; ++i) list += "," + std::to_string(i);
-  const ExpressionTranslation result = TranslateExpression(list + ")", kColumns);
+  const ExpressionTranslation result = TranslateExpression(list + ")", kColumns, kMariaDb);
   ASSERT_TRUE(result.ok) << result.reason;
   EXPECT_EQ(result.mysql.rfind("(((((", 0), 0u);
   EXPECT_NE(result.mysql.find("(`qty` = 19999)"), std::string::npos);
