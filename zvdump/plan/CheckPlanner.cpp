@@ -62,9 +62,14 @@ sql::SqlDialect TranslationDialect(Target target) {
 
 namespace {
 
-// Functions MySQL refuses in a CHECK constraint: their value changes from one
-// call to the next, or with the session.
-bool CallsUnsteadyFunction(const std::string& mysql, std::string& which) {
+// Functions MariaDB refuses in a CHECK constraint beside those: their text
+// follows the session's locale or time zone.
+constexpr const char* kSessionBoundOnMariaDb[] = {"DATE_FORMAT", "FROM_UNIXTIME", "DAYNAME",
+                                                  "MONTHNAME"};
+
+// Functions the server refuses in a CHECK constraint: their value changes
+// from one call to the next, or with the session.
+bool CallsUnsteadyFunction(const std::string& mysql, Target target, std::string& which) {
   static const char* const kUnsteady[] = {"NOW",           "CURDATE",        "CURTIME",
                                           "CURRENT_DATE",  "CURRENT_TIME",   "CURRENT_TIMESTAMP",
                                           "LOCALTIME",     "LOCALTIMESTAMP", "SYSDATE",
@@ -102,6 +107,14 @@ bool CallsUnsteadyFunction(const std::string& mysql, std::string& which) {
         if (EqualsNoCaseUtf8(word, name)) {
           which = word;
           return true;
+        }
+      }
+      if (target == Target::kMariaDb) {
+        for (const char* name : kSessionBoundOnMariaDb) {
+          if (EqualsNoCaseUtf8(word, name)) {
+            which = word;
+            return true;
+          }
         }
       }
       continue;
@@ -182,10 +195,11 @@ void PlanCheckConstraints(DatabasePlan& plan, const CheckOptions& options) {
         continue;
       }
       std::string unsteady;
-      if (CallsUnsteadyFunction(translation.mysql, unsteady)) {
-        plan.notices.push_back(NotConverted(
-            table, check,
-            unsteady + "() changes from call to call, which MySQL refuses in a CHECK"));
+      if (CallsUnsteadyFunction(translation.mysql, plan.target, unsteady)) {
+        plan.notices.push_back(
+            NotConverted(table, check,
+                         unsteady + "() changes from call to call or with the session, which " +
+                             std::string(InfoOf(plan.target).server) + " refuses in a CHECK"));
         continue;
       }
       CheckPlan planned;

@@ -111,7 +111,6 @@ INSTANTIATE_TEST_SUITE_P(Servers, BehaviourRoundTripTest, testing::ValuesIn(kSer
                          ServerCaseName);
 
 TEST_P(BehaviourRoundTripTest, TheConvertedDatabaseKeepsSqlitesPromises) {
-  ZV_MYSQL_KNOWN_GAP(GetParam(), "expressions collate utf8mb4_nopad_bin (1273)");
   ZV_REQUIRE_SERVER_OF(client, GetParam());
   ASSERT_TRUE(LoadsSilently(*client, m_script));
   const std::string script = ReadFileBytes(m_script);

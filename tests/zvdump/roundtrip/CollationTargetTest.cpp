@@ -142,8 +142,8 @@ TEST_P(CollationTargetTest, KeysRefuseWhatSqliteRefuses) {
 
 // Named for the server, so that the MySQL fixture comes with them.
 INSTANTIATE_TEST_SUITE_P(Charsets, CollationTargetTest, testing::Values("utf8mb4", "latin1"),
-                         [](const testing::TestParamInfo<const char*>& info) {
-                           return std::string("MySQL_") + info.param;
+                         [](const testing::TestParamInfo<const char*>& param) {
+                           return std::string("MySQL_") + param.param;
                          });
 
 }  // namespace

@@ -155,7 +155,6 @@ INSTANTIATE_TEST_SUITE_P(Servers, DebianDatabaseRoundTripTest, testing::ValuesIn
                          ServerCaseName);
 
 TEST_P(DebianDatabaseRoundTripTest, EveryRowOfEveryTableComesBack) {
-  ZV_MYSQL_KNOWN_GAP(GetParam(), "expressions collate utf8mb4_nopad_bin (1273)");
   ZV_REQUIRE_SERVER_OF(client, GetParam());
   static const char* const kDatabases[] = {
       "/usr/share/proj/proj.db",                   // map projections (proj-data)

@@ -13,6 +13,7 @@
 
 #include "support/MariaDbClient.h"
 #include "support/RoundTrip.h"
+#include "support/ServerCase.h"
 #include "support/SqliteFixture.h"
 
 namespace zvtest {
@@ -244,19 +245,20 @@ void JudgeViews(const MariaDbClient& client, const std::string& database,
   }
 }
 
-// In utf8mb4, and in latin1, whose order of texts is not SQLite's, with the
-// literals in the script's code page.
-TEST(TranslationTargetTest, ViewsGiveSQLitesRowsOnMySql) {
-  ZV_REQUIRE_MYSQL(client);
+class TranslationTargetTest : public testing::TestWithParam<ServerCase> {};
+
+// On MySQL in utf8mb4, and in latin1, whose order of texts is not SQLite's,
+// with the literals in the script's code page; the same views for MariaDB
+// convert and are refused alike.
+TEST_P(TranslationTargetTest, ViewsGiveSQLitesRows) {
+  ZV_REQUIRE_SERVER_OF(client, GetParam());
+  if (!GetParam().mysql) {
+    JudgeViews(*client, "zv_target_views", {}, true);
+    return;
+  }
   JudgeViews(*client, "zv_target_views", {"--target", "mysql"}, true);
   JudgeViews(*client, "zv_target_views_latin1",
              {"--target", "mysql", "--charset", "latin1", "--encoding", "cp1252"}, false);
-}
-
-// The same views for the default target convert and are refused alike.
-TEST(TranslationTargetTest, ViewsGiveSQLitesRowsOnMariaDb) {
-  ZV_REQUIRE_MARIADB(client);
-  JudgeViews(*client, "zv_target_views", {}, true);
 }
 
 // A statement run against both sides after the load, and whether SQLite
@@ -354,9 +356,9 @@ const Change kChanges[] = {
 // Converts the rules' database with `options` (--target among them) into
 // `database`, runs every change on both sides and compares what they leave.
 void JudgeRules(const MariaDbClient& client, const std::string& database,
-                const std::vector<std::string>& options) {
+                const std::vector<std::string>& options, const std::string& rules = kRules) {
   SqliteFixture db;
-  ASSERT_TRUE(db.Execute(kRules));
+  ASSERT_TRUE(db.Execute(rules));
   db.Close();
   ProgramResult run;
   std::string script;
@@ -376,10 +378,14 @@ void JudgeRules(const MariaDbClient& client, const std::string& database,
   for (const Change& change : kChanges) {
     SCOPED_TRACE(change.sql);
     std::string error;
-    EXPECT_EQ(RunOnSqlite(db.Path(), change.sql, error), change.taken) << error;
+    // SQLite is the judge; the table says what it decides over every rule.
+    const bool taken = RunOnSqlite(db.Path(), change.sql, error);
+    if (rules == kRules) {
+      EXPECT_EQ(taken, change.taken) << error;
+    }
     const MariaDbClient::Result result = client.Run(std::string(change.sql) + ";\n", database);
-    EXPECT_EQ(result.exitCode == 0, change.taken) << result.output;
-    if (change.taken) {
+    EXPECT_EQ(result.exitCode == 0, taken) << result.output;
+    if (taken) {
       EXPECT_TRUE(LoadComplaints(result.output).empty()) << result.output;
     }
   }
@@ -409,13 +415,34 @@ void JudgeRules(const MariaDbClient& client, const std::string& database,
   EXPECT_EQ(clocks.output, "1\t1\t1\t1\t1\n") << script;
 }
 
-// In utf8mb4, and in latin1, whose binary collation ignores trailing blanks:
-// its texts are then compared through one that counts them.
-TEST(TranslationTargetTest, ChecksTriggersAndDefaultsMeanTheSameOnMySql) {
-  ZV_REQUIRE_MYSQL(client);
-  JudgeRules(*client, "zv_target_rules", {"--target", "mysql"});
-  JudgeRules(*client, "zv_target_rules_latin1", {"--target", "mysql", "--charset", "latin1"});
+// In utf8mb4, and in latin1, whose binary collation ignores trailing blanks
+// on MySQL: its texts are then compared through one that counts them.
+TEST_P(TranslationTargetTest, ChecksTriggersAndDefaultsMeanTheSame) {
+  ZV_REQUIRE_SERVER_OF(client, GetParam());
+  const std::string target = GetParam().target;
+  std::string rules = kRules;
+  if (!GetParam().mysql) {
+    // MariaDB takes no DATE_FORMAT in a CHECK (its text follows the locale):
+    // that CHECK is reported, and the rest judged without it.
+    const std::string dated = " CHECK (strftime('%Y', made) >= '2000')";
+    SqliteFixture db;
+    ASSERT_TRUE(db.Execute(rules));
+    db.Close();
+    ProgramResult run;
+    std::string script;
+    ASSERT_TRUE(ConvertAndLoad(*client, db, "zv_target_rules_dated", {}, run, script));
+    EXPECT_NE(run.output.find("DATE_FORMAT() changes from call to call or with the session, "
+                              "which MariaDB 10.6 or later refuses in a CHECK"),
+              std::string::npos)
+        << run.output;
+    rules.erase(rules.find(dated), dated.size());
+  }
+  JudgeRules(*client, "zv_target_rules", {"--target", target}, rules);
+  JudgeRules(*client, "zv_target_rules_latin1", {"--target", target, "--charset", "latin1"}, rules);
 }
+
+INSTANTIATE_TEST_SUITE_P(Servers, TranslationTargetTest, testing::ValuesIn(kServers),
+                         ServerCaseName);
 
 }  // namespace
 }  // namespace zvtest

@@ -195,7 +195,6 @@ void JudgeViews(const MariaDbClient& client, const ServerCase& server, const std
 }
 
 TEST_P(ViewRoundTripTest, ConvertedViewsGiveSQLitesRowsAndTheOthersAreReported) {
-  ZV_MYSQL_KNOWN_GAP(GetParam(), "expressions collate utf8mb4_nopad_bin (1273)");
   ZV_REQUIRE_SERVER_OF(client, GetParam());
   JudgeViews(*client, GetParam(), "zv_rt_views", {}, true);
 }
@@ -203,7 +202,6 @@ TEST_P(ViewRoundTripTest, ConvertedViewsGiveSQLitesRowsAndTheOthersAreReported) 
 // Other character sets order texts by other rules, and another code page
 // writes the literals otherwise: what is converted still gives SQLite's rows.
 TEST_P(ViewRoundTripTest, UnderOtherSettingsAViewIsStillEqualOrReported) {
-  ZV_MYSQL_KNOWN_GAP(GetParam(), "expressions collate utf8mb4_nopad_bin (1273)");
   ZV_REQUIRE_SERVER_OF(client, GetParam());
   JudgeViews(*client, GetParam(), "zv_rt_views_latin1",
              {"--charset", "latin1", "--encoding", "cp1252"}, false);
