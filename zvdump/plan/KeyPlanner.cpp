@@ -386,6 +386,53 @@ void AddParentIndexes(DatabasePlan& plan, std::vector<Notice>& notes) {
   }
 }
 
+void FitForeignKeysToParentKeys(DatabasePlan& plan, std::vector<Notice>& notes) {
+  if (!InfoOf(plan.target).foreignKeysToUniqueKeys) return;
+  for (auto& table : plan.tables) {
+    for (size_t k = 0; k < table.foreignKeys.size();) {
+      ForeignKeyPlan& key = table.foreignKeys[k];
+      const TablePlan* parent = plan.FindTable(key.parentTable);
+      std::vector<int> columns;
+      if (parent) {
+        for (const auto& name : key.parentColumns) columns.push_back(parent->FindColumn(name));
+      }
+      // The unique key over exactly these columns, in any order.
+      const IndexPlan* match = nullptr;
+      static const std::vector<IndexPlan> kNone;
+      for (const auto& index : parent ? parent->indexes : kNone) {
+        if ((!index.primary && !index.unique) || index.parts.size() != columns.size()) continue;
+        const bool same = std::all_of(index.parts.begin(), index.parts.end(), [&](const auto& p) {
+          return p.subPart == 0 && std::count(columns.begin(), columns.end(), p.column) == 1;
+        });
+        if (same) {
+          match = &index;
+          break;
+        }
+      }
+      if (!match) {
+        notes.push_back(ColumnNotice(table, -1,
+                                     "the foreign key to '" + key.parentTable +
+                                         "' is dropped: its columns are no primary "
+                                         "or unique key there, which " +
+                                         std::string(InfoOf(plan.target).server) +
+                                         " needs (SQLite refuses to use such a key too)",
+                                     Notice::Level::kWarning));
+        table.foreignKeys.erase(table.foreignKeys.begin() + static_cast<std::ptrdiff_t>(k));
+        continue;
+      }
+      ForeignKeyPlan ordered = key;
+      for (size_t i = 0; i < match->parts.size(); ++i) {
+        const size_t from = static_cast<size_t>(
+            std::find(columns.begin(), columns.end(), match->parts[i].column) - columns.begin());
+        ordered.columns[i] = key.columns[from];
+        ordered.parentColumns[i] = key.parentColumns[from];
+      }
+      key = std::move(ordered);
+      ++k;
+    }
+  }
+}
+
 void FitRowSize(TablePlan& table, const DatabasePlan& plan, std::vector<Notice>& notes) {
   const CharsetInfo& cs = plan.charset;
   for (size_t round = 0; round <= table.columns.size(); ++round) {
@@ -400,7 +447,8 @@ void FitRowSize(TablePlan& table, const DatabasePlan& plan, std::vector<Notice>&
     rowBytes += (nullable + 7) / 8;
     inlineBytes += (nullable + 7) / 8;
     const bool overRow = rowBytes > kMaxRowBytes;
-    const bool overInline = plan.engine.innodbRowLimit && inlineBytes > kMaxInnodbInlineBytes;
+    const bool overInline =
+        plan.engine.innodbRowLimit && inlineBytes > InfoOf(plan.target).maxInnodbInlineBytes;
     if (!overRow && !overInline) return;
 
     int best = -1;

@@ -45,6 +45,13 @@ bool UnifyForeignKeys(DatabasePlan& plan, std::vector<Notice>& notes);
 // parent has no index that starts with them (InnoDB needs one).
 void AddParentIndexes(DatabasePlan& plan, std::vector<Notice>& notes);
 
+// On a target whose foreign keys must name a primary or unique key of the
+// parent: a key over the same columns in another order is written in the
+// parent key's order (the same pairs of columns), and a foreign key to
+// columns no such key covers exactly is dropped with a warning (SQLite
+// itself refuses to use it: "foreign key mismatch").
+void FitForeignKeysToParentKeys(DatabasePlan& plan, std::vector<Notice>& notes);
+
 // Turns the longest VARCHAR and VARBINARY columns outside unique and foreign
 // keys into LONGTEXT and LONGBLOB until the row fits; an error when it cannot.
 void FitRowSize(TablePlan& table, const DatabasePlan& plan, std::vector<Notice>& notes);

@@ -484,6 +484,7 @@ DatabasePlan PlanDatabase(const std::vector<const SqliteTable*>& tables,
     if (!changed) break;
   }
   notices.insert(notices.end(), errors.begin(), errors.end());
+  FitForeignKeysToParentKeys(plan, notices);
   AddParentIndexes(plan, notices);
   NameKeys(plan, options);
   MarkKeyRoles(plan);

@@ -28,6 +28,16 @@ struct TargetInfo {
   // Whether a TEXT or BLOB column takes a literal default (DEFAULT 'x');
   // otherwise only an expression does (DEFAULT ('x')).
   bool literalTextDefaults;
+  // Whether a foreign key must name the columns of a primary or unique key of
+  // its parent, in that key's order (MySQL's restrict_fk_on_non_standard_key,
+  // on from 8.4); otherwise any indexed columns do.
+  bool foreignKeysToUniqueKeys;
+  // What InnoDB counts in a row's page for a column of variable length at
+  // worst when the table is made: all of it up to 255 bytes and a pointer
+  // beyond (0), or at most this many bytes, however long (MySQL: 40).
+  int innodbInlinePrefixBytes;
+  // The most the counted bytes of a row may reach (and its NULL flags).
+  int maxInnodbInlineBytes;
 };
 
 // The facts of `target`.

@@ -92,6 +92,67 @@ TEST(KeyPlannerTest, TwoColumnForeignKeysShareTheRoomInsteadOfShrinkingToTheirVa
   }
 }
 
+// MySQL takes a foreign key only to a primary or unique key of its parent,
+// in that key's order: one over the same columns in another order is
+// written in the key's order, one to other columns is dropped.
+TEST(KeyPlannerTest, ForeignKeysForMySqlNameAUniqueKeyOfTheirParent) {
+  PlanBuilder db;
+  db.Table("parent");
+  db.Column("a", "INTEGER", {Int(1)});
+  db.Column("b", "INTEGER", {Int(2)});
+  db.Column("c", "INTEGER", {Int(3)});
+  db.Index("ab", true, {"a", "b"});
+  db.Table("child");
+  db.Column("x", "INTEGER", {Int(2)});
+  db.Column("y", "INTEGER", {Int(1)});
+  db.Column("z", "INTEGER", {Int(3)});
+  db.ForeignKey({"x", "y"}, "parent", {"b", "a"});
+  db.ForeignKey({"z"}, "parent", {"c"});
+  PlanOptions options;
+  options.target = Target::kMySql;
+  const DatabasePlan mysql = db.Plan(options);
+  EXPECT_FALSE(mysql.HasErrors()) << zvtest::NoticesOf(mysql, Level::kError);
+  const TablePlan& child = mysql.tables.at(1);
+  ASSERT_EQ(child.foreignKeys.size(), 1u);
+  EXPECT_EQ(child.foreignKeys[0].columns, (std::vector<int>{1, 0}));
+  EXPECT_EQ(child.foreignKeys[0].parentColumns, (std::vector<std::string>{"a", "b"}));
+  EXPECT_NE(zvtest::NoticesOf(mysql, Level::kWarning)
+                .find("the foreign key to 'parent' is dropped: its columns are no primary or "
+                      "unique key there"),
+            std::string::npos);
+  // MariaDB keeps both as SQLite declared them.
+  const DatabasePlan maria = db.Plan();
+  ASSERT_EQ(maria.tables.at(1).foreignKeys.size(), 2u);
+  EXPECT_EQ(maria.tables.at(1).foreignKeys[0].parentColumns, (std::vector<std::string>{"b", "a"}));
+}
+
+// MySQL's InnoDB counts 40 bytes and a length byte of every column of
+// variable length: no type fits more than 196 of them in a row.
+TEST(KeyPlannerTest, MySqlCountsEveryVariableColumnAtItsPrefix) {
+  const CharsetInfo mysql = LookupCharset("utf8mb4", Target::kMySql);
+  const CharsetInfo maria = LookupCharset("utf8mb4", Target::kMariaDb);
+  MySqlType varchar;
+  varchar.kind = MySqlKind::kText;
+  varchar.keyword = "VARCHAR";
+  varchar.length = 64;
+  EXPECT_EQ(InlineBytes(varchar, mysql), 41);
+  EXPECT_EQ(InlineBytes(varchar, maria), 21);  // off the page beyond 255 bytes
+  varchar.length = 5;
+  EXPECT_EQ(InlineBytes(varchar, mysql), 21);
+  EXPECT_EQ(InlineBytes(varchar, maria), 21);
+
+  PlanBuilder db;
+  db.Table("wide");
+  for (int i = 0; i < 200; ++i) db.Column("c" + std::to_string(i), "TEXT", {Text("v")});
+  PlanOptions options;
+  options.target = Target::kMySql;
+  EXPECT_NE(zvtest::NoticesOf(db.Plan(options), Level::kError)
+                .find("more than MySQL allows in "
+                      "InnoDB"),
+            std::string::npos);
+  EXPECT_FALSE(db.Plan().HasErrors());
+}
+
 TEST(KeyPlannerTest, ManyTextKeysGiveBackTheirRoomSoTheRowFits) {
   PlanBuilder db;
   db.Table("t");

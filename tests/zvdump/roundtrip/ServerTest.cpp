@@ -164,6 +164,9 @@ struct PlanCase {
   std::function<void(PlanBuilder&)> build;
   std::string engine = "InnoDB";
   std::string charset = "utf8mb4";
+  // MySQL's InnoDB counts 40 bytes and more of every column of variable
+  // length: a table of many such columns is refused by the plan instead.
+  bool fitsMySqlInnodb = true;
 };
 
 std::string Chars(int count, char c = 'x') {
@@ -171,9 +174,6 @@ std::string Chars(int count, char c = 'x') {
 }
 
 TEST_P(SchemaPlannerServerTest, PlannedTablesLoadWithoutAWord) {
-  ZV_MYSQL_KNOWN_GAP(GetParam(),
-                     "unique TEXT keys longer than a key (1170); foreign keys to a column without "
-                     "a unique key (6125); InnoDB's row size (1118)");
   ZV_REQUIRE_SERVER_OF(client, GetParam());
   const PlanCase kCases[] = {
       {"plain index on TEXT",
@@ -233,6 +233,12 @@ TEST_P(SchemaPlannerServerTest, PlannedTablesLoadWithoutAWord) {
          b.Table("t");
          for (int i = 0; i < 254; ++i)
            b.Column("c" + std::to_string(i), "VARCHAR(64)", {Text("v")});
+       },
+       "InnoDB", "utf8mb4", false},
+      {"MySQL's InnoDB row limit",
+       [](PlanBuilder& b) {
+         b.Table("t");
+         for (int i = 0; i < 190; ++i) b.Column("c" + std::to_string(i), "TEXT", {Text("v")});
        }},
       {"defaults",
        [](PlanBuilder& b) {
@@ -285,6 +291,13 @@ TEST_P(SchemaPlannerServerTest, PlannedTablesLoadWithoutAWord) {
     options.engine = testCase.engine;
     options.charset = testCase.charset;
     const DatabasePlan plan = builder.Plan(options);
+    if (GetParam().mysql && !testCase.fitsMySqlInnodb) {
+      EXPECT_NE(zvtest::NoticesOf(plan, Notice::Level::kError)
+                    .find("more than MySQL allows in "
+                          "InnoDB"),
+                std::string::npos);
+      continue;
+    }
     ASSERT_FALSE(plan.HasErrors()) << zvtest::NoticesOf(plan, Notice::Level::kError);
     const std::string script = ScriptOf(builder, plan, "zv_plans");
     ExpectSilentLoad(client->Run(script), script);
