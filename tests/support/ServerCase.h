@@ -4,8 +4,6 @@
 // ends in the server's name.
 #pragma once
 
-#include <cstdlib>
-
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -54,11 +52,3 @@ std::ostream& operator<<(std::ostream& out, const ServerCase& server);
 // one, a failure in CI.
 #define ZV_REQUIRE_SERVER_OF(client, server) \
   ZV_REQUIRE_SERVER(client, (server).stateVariable, (server).name, (server).startScript)
-
-// Skips a MySQL case that fails for a fault of the program's MySQL target
-// (never a MariaDB case): one line at the start of the test, removed when
-// the program catches up. `reason` says what the server refuses or gives.
-#define ZV_MYSQL_KNOWN_GAP(server, reason)             \
-  if (!(server).mysql || std::getenv("ZV_TRY_GAPS")) { \
-  } else                                               \
-    GTEST_SKIP() << "a known gap of the MySQL target: " << reason
