@@ -217,8 +217,8 @@ TargetColumns ReadTargetColumns(const MariaDbClient& client, const std::string& 
   const std::string output =
       Query(client,
             "SELECT HEX(COLUMN_NAME), DATA_TYPE FROM information_schema.COLUMNS WHERE "
-            "BINARY TABLE_SCHEMA = " +
-                HexLiteral(database) + " AND BINARY TABLE_NAME = " + HexLiteral(table) +
+            "CAST(TABLE_SCHEMA AS BINARY) = " +
+                HexLiteral(database) + " AND CAST(TABLE_NAME AS BINARY) = " + HexLiteral(table) +
                 " ORDER BY ORDINAL_POSITION;",
             error);
   TargetColumns columns;

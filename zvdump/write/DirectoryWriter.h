@@ -7,6 +7,9 @@
 // and on any number of connections; views load after every table.
 #pragma once
 
+#include <cstdint>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "ZVCoreMySQLDump/mysql/ZVMySQLDumpDatabaseInfo.h"
@@ -31,6 +34,18 @@ struct DirectoryInput {
   CZVMySQLDumpDatabaseInfo& descriptions;   // the plan's tables, in plan order
   const std::vector<CZVQueryInfo*>& views;  // in the order they read each other
 };
+
+// One chunk of a table's rows: a rowid range (none: the whole table), the
+// `number`th of its table.
+struct DumpChunk {
+  size_t table = 0;  // a position in the plan's tables
+  int64_t number = 0;
+  std::optional<std::pair<int64_t, int64_t>> rowids;
+};
+
+// The chunks of every table with rows, in plan order, of at most --chunk-rows
+// rows and about --chunk-bytes bytes; none with --no-data.
+std::vector<DumpChunk> PlanDumpChunks(const DirectoryInput& input);
 
 // Writes the dump into `directory` (not committed here). The chunks of all
 // tables are written on several threads, each reading on its own connection
