@@ -428,10 +428,10 @@ ParsedCommandLine FinishLoad(ParsedCommandLine parsed, const std::vector<std::st
   options.source = positional[1];
   options.sources = {options.source};
   if (options.database.empty()) return Error("load needs --database NAME, the database to fill");
-  static const struct {
+  const struct {
     bool given;
     const char* why;
-  } kRefused[] = {
+  } refused[] = {
       {!options.output.empty(), "load writes no script (-o)"},
       {!options.directory.empty(), "load writes no dump directory (--dir)"},
       {options.append, "load makes its database afresh (--append)"},
@@ -439,7 +439,7 @@ ParsedCommandLine FinishLoad(ParsedCommandLine parsed, const std::vector<std::st
       {options.compression != Compression::kByName, "load writes no script to compress"},
       {options.noCreate, "load makes its tables (--no-create)"},
   };
-  for (const auto& row : kRefused) {
+  for (const auto& row : refused) {
     if (row.given) return Error(row.why);
   }
   options.compression = Compression::kNone;

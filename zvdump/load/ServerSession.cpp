@@ -60,17 +60,21 @@ const char* OrNull(const std::string& text) {
 }
 
 void SetTls(MYSQL* mysql, const LoadOptions& options) {
-  if (!options.tlsCa.empty()) mysql_optionsv(mysql, MYSQL_OPT_SSL_CA, options.tlsCa.c_str());
-  if (!options.tlsCaPath.empty()) {
-    mysql_optionsv(mysql, MYSQL_OPT_SSL_CAPATH, options.tlsCaPath.c_str());
-  }
-  if (!options.tlsCert.empty()) mysql_optionsv(mysql, MYSQL_OPT_SSL_CERT, options.tlsCert.c_str());
-  if (!options.tlsKey.empty()) mysql_optionsv(mysql, MYSQL_OPT_SSL_KEY, options.tlsKey.c_str());
   my_bool yes = 1;
   switch (options.tlsMode) {
     case TlsMode::kDefault:
     case TlsMode::kDisabled:
-      break;
+      // Files without a mode ask for TLS where the server offers it, as the
+      // client library reads them.
+      if (!options.tlsCa.empty()) mysql_optionsv(mysql, MYSQL_OPT_SSL_CA, options.tlsCa.c_str());
+      if (!options.tlsCaPath.empty()) {
+        mysql_optionsv(mysql, MYSQL_OPT_SSL_CAPATH, options.tlsCaPath.c_str());
+      }
+      if (!options.tlsCert.empty()) {
+        mysql_optionsv(mysql, MYSQL_OPT_SSL_CERT, options.tlsCert.c_str());
+      }
+      if (!options.tlsKey.empty()) mysql_optionsv(mysql, MYSQL_OPT_SSL_KEY, options.tlsKey.c_str());
+      return;
     case TlsMode::kVerifyIdentity:
       mysql_optionsv(mysql, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &yes);
       [[fallthrough]];
@@ -79,7 +83,9 @@ void SetTls(MYSQL* mysql, const LoadOptions& options) {
       mysql_optionsv(mysql, MYSQL_OPT_SSL_ENFORCE, &yes);
       [[fallthrough]];
     case TlsMode::kPreferred:
-      mysql_ssl_set(mysql, nullptr, nullptr, nullptr, nullptr, nullptr);
+      // Sets all five at once: what is not given is none.
+      mysql_ssl_set(mysql, OrNull(options.tlsKey), OrNull(options.tlsCert), OrNull(options.tlsCa),
+                    OrNull(options.tlsCaPath), nullptr);
       break;
   }
 }

@@ -231,11 +231,11 @@ int64_t RowInMessage(const std::string& text) {
   static constexpr std::string_view kAtRow = " at row ";
   const size_t at = text.rfind(kAtRow);
   if (at == std::string::npos) return 0;
+  // The number ends the message, as the server writes it.
   int64_t row = 0;
-  for (size_t i = at + kAtRow.size(); i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-    row = row * 10 + (text[i] - '0');
-  }
-  return row;
+  size_t i = at + kAtRow.size();
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) row = row * 10 + (text[i] - '0');
+  return i == text.size() ? row : 0;
 }
 
 }  // namespace zvdump

@@ -109,8 +109,8 @@ class StatementSender {
 // groups after its column list, quoted text skipped.
 int64_t InsertRows(std::string_view statement);
 
-// The row "at row N" of a server's message names within its statement, or
-// 0 when it names none.
+// The row that a server's message ending in "at row N" names within its
+// statement, or 0 when it names none.
 int64_t RowInMessage(const std::string& text);
 
 }  // namespace zvdump

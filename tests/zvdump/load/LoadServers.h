@@ -11,7 +11,7 @@
 namespace zvtest {
 
 struct LoadServer {
-  const char* label;          // in test names
+  const char* label;          // in test names: CTest gives those that hold "MySQL" its server
   const char* suffix;         // in database names, so that the servers' tests never meet
   const char* stateVariable;  // of its fixture (MariaDbClient::FromFixture)
   const char* target;         // --target of its scripts
@@ -21,8 +21,8 @@ struct LoadServer {
 };
 
 inline constexpr LoadServer kLoadServers[] = {
-    {"MariaDb", "m", "ZV_MARIADB_STATE", "mariadb", ""},
-    {"MySql", "y", "ZV_MYSQL_STATE", "mysql", "SET SESSION information_schema_stats_expiry=0;"},
+    {"MariaDB", "m", "ZV_MARIADB_STATE", "mariadb", ""},
+    {"MySQL", "y", "ZV_MYSQL_STATE", "mysql", "SET SESSION information_schema_stats_expiry=0;"},
 };
 
 // `zvdump load SOURCE --database DATABASE` into the server `client` reaches,
