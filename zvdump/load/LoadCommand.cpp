@@ -89,6 +89,11 @@ ConversionResult LoadDatabase(const ConvertOptions& given, LoadOptions load, Pro
   // only this one takes them, and none breaks off a statement.
   InterruptsHeld held;
   try {
+    // The client library passes over a file it cannot read.
+    if (!load.defaultsFile.empty() && !std::ifstream(load.defaultsFile)) {
+      throw ConversionError("cannot read the option file '" + load.defaultsFile +
+                            "': " + std::strerror(errno));
+    }
     if (!load.passwordFile.empty()) {
       load.password = ReadPasswordFile(load.passwordFile);
       load.passwordGiven = true;
@@ -115,7 +120,7 @@ ConversionResult LoadDatabase(const ConvertOptions& given, LoadOptions load, Pro
       options.target = found.target;
       if (!options.quiet) progress.Note(found.description);
       if (!LookupEngine(options.engine, options.target).known) {
-        throw LoadError("the engine '" + options.engine + "' is not one of " +
+        throw LoadError("the engine '" + options.engine + "' is not one of the engines of " +
                         std::string(InfoOf(options.target).server) + ": " +
                         KnownEngines(options.target));
       }

@@ -55,6 +55,11 @@ TEST(LoadConnectTest, OptionFilesGiveTheConnection) {
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(Query(*client, std::string("SELECT v FROM ") + row.database + ".t;"), "a\n");
   }
+  const ProgramResult missing = RunZvdump({"load", db.Path(), "--database", "zv_ld_files_m",
+                                           "--defaults-file", db.Dir().File("none.cnf")});
+  EXPECT_EQ(missing.exitCode, 1);
+  EXPECT_EQ(missing.output, "zvdump: cannot read the option file '" + db.Dir().File("none.cnf") +
+                                "': No such file or directory\n");
   // Without the file, the user is not that of the file: the socket it
   // named is not read either, so nothing is reached.
   const ProgramResult none =

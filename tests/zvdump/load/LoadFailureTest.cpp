@@ -7,6 +7,8 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <nlohmann/json.hpp>
+
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -134,12 +136,21 @@ TEST_P(LoadFailureTest, AWrongPasswordIsOneLineAndMakesNothing) {
   EXPECT_FALSE(DatabaseExists(*client, name));
 
   ASSERT_TRUE(WriteFileBytes(file, "Right-pw1\n"));
+  const std::string report = db.Dir().File("report.json");
   std::vector<std::string> right = arguments;
-  right.insert(right.end(), {"--password-file", file});
+  right.insert(right.end(), {"--password-file", file, "--report", report});
   const ProgramResult fromFile = RunZvdump(right);
   EXPECT_EQ(fromFile.exitCode, 0) << fromFile.output;
   EXPECT_EQ(fromFile.output.find("Right-pw1"), std::string::npos) << fromFile.output;
   EXPECT_EQ(TablesOf(*client, name), "big\nboth_\nfirst\nsecond\n");
+  // The summary of convert, as JSON.
+  const std::string json = ReadFileBytes(report);
+  EXPECT_EQ(json.find("Right-pw1"), std::string::npos);
+  const nlohmann::json summary = nlohmann::json::parse(json, nullptr, false);
+  EXPECT_EQ(summary.value("ok", false), true) << json;
+  EXPECT_EQ(summary.value("tables", 0), 3) << json;
+  EXPECT_EQ(summary.value("views", 0), 1) << json;
+  EXPECT_EQ(summary.value("rows", 0), 14) << json;
 
   arguments.push_back("--replace");
   const std::string output = db.Dir().File("output.txt");
