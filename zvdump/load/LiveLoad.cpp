@@ -118,8 +118,8 @@ unsigned DefaultLoadThreads() {
   return std::min(UsableCores(), kMostDefaultThreads);
 }
 
-// A session or script a stop must cancel, for its lifetime. Enlisting after a
-// stop throws.
+// A session or script a stop must cancel, for its lifetime; one enlisted
+// after a stop is cancelled at once.
 class LiveLoad::Enlisted {
  public:
   Enlisted(LiveLoad& load, ServerSession& session) : m_load(load), m_session(&session) {

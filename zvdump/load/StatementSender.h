@@ -5,10 +5,10 @@
 //
 // How a statement is told whole: the connection ends every statement with
 // its line feed, and the writer's connection is given StatementEnd (a NUL
-// byte) for one. No statement holds a NUL of its own (a literal writes the
-// character escaped, and names cannot hold it), and no statement of the
-// library or the host ends without ";", so ";" and NUL end a statement
-// wherever they meet. The one writer that uses the line feed inside a
+// byte) for one. No statement holds a NUL of its own (bytes, and a text that
+// holds one, are written in hexadecimal, and names cannot hold it), and no
+// statement of the library or the host ends without ";", so ";" and NUL end a
+// statement wherever they meet. The one writer that uses the line feed inside a
 // statement, CREATE TABLE between its members, never puts a ";" before it:
 // there the NUL is a line break, and becomes one. Comments are not written
 // (the connection has them off), and an empty line is no statement.

@@ -111,6 +111,42 @@ INSTANTIATE_TEST_SUITE_P(ServersAndConnections, LoadRoundTripTest,
                                   std::to_string(std::get<1>(param.param));
                          });
 
+// Converts `db` into a script for the server with `options` and loads it
+// with the stock client, loads `db` with the same options, and compares:
+// every cell of `checks` in the loaded database, and the two databases'
+// shapes.
+void ExpectLoadLikeScript(const MariaDbClient& client, const LoadServer& server,
+                          const SqliteFixture& db, const std::vector<TableCheck>& checks,
+                          const std::vector<std::string>& options, const std::string& scripted,
+                          const std::string& loaded, int threads) {
+  ASSERT_EQ(client.Run("DROP DATABASE IF EXISTS " + loaded + ";").exitCode, 0);
+  const std::string script = db.Dir().File("out.sql");
+  std::vector<std::string> convert = {"convert",  db.Path(),    "-o",     script,
+                                      "--quiet",  "--database", scripted, "--drop-database",
+                                      "--target", server.target};
+  convert.insert(convert.end(), options.begin(), options.end());
+  const ProgramResult converted = RunZvdump(convert);
+  ASSERT_EQ(converted.exitCode, 0) << converted.output;
+  ASSERT_TRUE(LoadsSilently(client, script));
+
+  // Chunks of 700 rows: a big table's rows come in a dozen pieces, side by
+  // side on eight connections.
+  std::vector<std::string> extra = {"--threads", std::to_string(threads), "--chunk-rows", "700"};
+  extra.insert(extra.end(), options.begin(), options.end());
+  const ProgramResult load = RunZvdump(LoadArguments(client, db.Path(), loaded, extra));
+  ASSERT_EQ(load.exitCode, 0) << load.output;
+  EXPECT_NE(load.output.find("Converted "), std::string::npos) << load.output;
+
+  const std::string text = ReadFileBytes(script);
+  for (const TableCheck& check : checks) {
+    SCOPED_TRACE(check.source);
+    const std::vector<std::string> differences =
+        CompareTable(client, db.Path(), loaded, check, text);
+    EXPECT_TRUE(differences.empty()) << JoinLines(differences);
+  }
+  EXPECT_EQ(ShapeOf(client, server, loaded), ShapeOf(client, server, scripted));
+}
+
 TEST_P(LoadRoundTripTest, LoadsTheDatabaseTheScriptMakes) {
   ZV_REQUIRE_LOAD_SERVER(client, Server());
   SqliteFixture db;
@@ -122,35 +158,31 @@ TEST_P(LoadRoundTripTest, LoadsTheDatabaseTheScriptMakes) {
   db.Close();
   const std::string scripted = Db("zv_ld_script");
   const std::string loaded = Db("zv_ld_load");
-  ASSERT_EQ(client->Run("DROP DATABASE IF EXISTS " + loaded + ";").exitCode, 0);
-
-  const std::string script = db.Dir().File("out.sql");
-  const ProgramResult converted =
-      RunZvdump({"convert", db.Path(), "-o", script, "--quiet", "--database", scripted,
-                 "--drop-database", "--target", Server().target});
-  ASSERT_EQ(converted.exitCode, 0) << converted.output;
-  ASSERT_TRUE(LoadsSilently(*client, script));
-
-  // Chunks of 700 rows: the big table's rows come in a dozen pieces, side by
-  // side on eight connections.
-  const ProgramResult load = RunZvdump(LoadArguments(
-      *client, db.Path(), loaded, {"--threads", std::to_string(Threads()), "--chunk-rows", "700"}));
-  ASSERT_EQ(load.exitCode, 0) << load.output;
-  EXPECT_NE(load.output.find("Converted "), std::string::npos) << load.output;
-
-  const std::string text = ReadFileBytes(script);
-  for (const TableCheck& check : checks) {
-    SCOPED_TRACE(check.source);
-    const std::vector<std::string> differences =
-        CompareTable(*client, db.Path(), loaded, check, text);
-    EXPECT_TRUE(differences.empty()) << JoinLines(differences);
-  }
-  EXPECT_EQ(ShapeOf(*client, Server(), loaded), ShapeOf(*client, Server(), scripted));
+  ExpectLoadLikeScript(*client, Server(), db, checks, {}, scripted, loaded, Threads());
   // The views give the rows the script's views give.
   const std::string view = "SELECT * FROM big_positive ORDER BY id;";
-  EXPECT_EQ(client->Run(view, loaded).output, client->Run(view, scripted).output);
   EXPECT_EQ(client->Run(view, loaded).output, "3\n");
+  EXPECT_EQ(client->Run(view, scripted).output, "3\n");
+  client->Run("DROP DATABASE " + scripted + "; DROP DATABASE " + loaded + ";");
+}
 
+// The options that change the statements change the load's alike: the code
+// page of the session, a row a statement, names in lower case and without
+// backquotes, another engine.
+TEST_P(LoadRoundTripTest, TheScriptsOptionsShapeTheLoadAlike) {
+  ZV_REQUIRE_LOAD_SERVER(client, Server());
+  SqliteFixture db;
+  std::vector<TableCheck> checks;
+  for (auto add : {AddLatin1Tables, AddPlainTables, AddMixedCaseTables}) {
+    for (TableCheck& check : add(db)) checks.push_back(std::move(check));
+  }
+  db.Close();
+  const std::string scripted = Db("zv_ld_script_o");
+  const std::string loaded = Db("zv_ld_load_o");
+  ExpectLoadLikeScript(*client, Server(), db, checks,
+                       {"--encoding", "cp1252", "--skip-extended-insert", "--lower-case",
+                        "--no-quote-names", "--engine", "MyISAM"},
+                       scripted, loaded, Threads());
   client->Run("DROP DATABASE " + scripted + "; DROP DATABASE " + loaded + ";");
 }
 
