@@ -68,7 +68,7 @@ void ServerScript::Failed(CZVMySQLDumpException& error, const std::string& what)
   if (const std::optional<SendFailure> failure = m_sender.Failure()) {
     throw LoadError(DescribeFailure(*failure, 0));
   }
-  throw LoadError(what + ": cannot hand the statement on: " + DriverMessage(error));
+  throw LoadError(what + ": " + DriverMessage(error));
 }
 
 std::string DescribeFailure(const SendFailure& failure, int64_t rowsBeforeChunk) {

@@ -51,9 +51,9 @@ class ServerScript {
 
   // The failure the server gave, if the sender stopped on one.
   std::optional<SendFailure> SenderFailure() const { return m_sender.Failure(); }
-  // Turns a write failure of the driver (which a stopped sender causes) into
-  // the server's failure when there is one; `what` names the place
-  // otherwise. Never returns.
+  // Turns a failure of the driver into the server's when the sender stopped
+  // on one (the driver's write then fails only because of it); otherwise
+  // tells the driver's, after `what`, the place. Never returns.
   [[noreturn]] void Failed(CZVMySQLDumpException& error, const std::string& what);
 
  private:
