@@ -30,8 +30,6 @@ namespace zvdump {
 namespace {
 
 constexpr unsigned kMostDefaultThreads = 8;
-// A worker's page cache in KiB: it reads each page once.
-constexpr int kWorkerCacheKiB = 256;
 // With unique and foreign-key checks both off, MariaDB fills an empty table
 // in bulk under a lock of the whole table, and chunks of one table loaded
 // side by side then deadlock: for such a table the unique checks are on
@@ -296,19 +294,7 @@ void LiveLoad::LoadRows(const DirectoryInput& input, RunTotals& totals) {
   SqliteSource& source = input.source;
   const unsigned connections = m_connect.threads > 0 ? m_connect.threads : DefaultLoadThreads();
   unsigned workers = static_cast<unsigned>(std::min<size_t>(connections, chunks.size()));
-  // Siblings read what the source reads only under its read transaction,
-  // which a WAL file does not give them: such a file is read on the source.
-  std::vector<std::unique_ptr<SqliteSource>> siblings;
-  if (workers > 1 && source.SiblingsReadThisState()) {
-    try {
-      for (unsigned w = 0; w < workers; ++w) {
-        siblings.push_back(source.OpenSibling());
-        siblings.back()->LimitCache(kWorkerCacheKiB);
-      }
-    } catch (const SqliteError&) {
-      siblings.clear();
-    }
-  }
+  const std::vector<std::unique_ptr<SqliteSource>> siblings = OpenChunkReaders(source, workers);
   if (siblings.empty()) workers = 1;
 
   std::atomic<size_t> next{0};

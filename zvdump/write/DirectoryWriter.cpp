@@ -366,19 +366,7 @@ void DirectoryWriting::WriteChunks(const std::vector<Chunk>& chunks) {
   SqliteSource& source = m_input.source;
   const unsigned cores = UsableCores();
   unsigned workers = static_cast<unsigned>(std::min<size_t>({cores, kMostWorkers, chunks.size()}));
-  // Siblings read what the source reads only under its read transaction,
-  // which a WAL file does not give them: such a file is read on the source.
-  std::vector<std::unique_ptr<SqliteSource>> siblings;
-  if (workers > 1 && source.SiblingsReadThisState()) {
-    try {
-      for (unsigned w = 0; w < workers; ++w) {
-        siblings.push_back(source.OpenSibling());
-        siblings.back()->LimitCache(kWorkerCacheKiB);
-      }
-    } catch (const SqliteError&) {
-      siblings.clear();
-    }
-  }
+  const std::vector<std::unique_ptr<SqliteSource>> siblings = OpenChunkReaders(source, workers);
   if (siblings.empty()) workers = 1;
 
   int64_t totalRows = 0;
@@ -444,6 +432,23 @@ std::string DumpDatabaseName(const ConvertOptions& options) {
   const size_t dot = name.find_last_of('.');
   if (dot != std::string::npos && dot > 0) name = name.substr(0, dot);
   return CheckName(name) == NameFault::kNone ? name : std::string();
+}
+
+std::vector<std::unique_ptr<SqliteSource>> OpenChunkReaders(SqliteSource& source,
+                                                            unsigned workers) {
+  // Siblings read what the source reads only under its read transaction,
+  // which a WAL file does not give them: such a file is read on the source.
+  std::vector<std::unique_ptr<SqliteSource>> siblings;
+  if (workers < 2 || !source.SiblingsReadThisState()) return siblings;
+  try {
+    for (unsigned w = 0; w < workers; ++w) {
+      siblings.push_back(source.OpenSibling());
+      siblings.back()->LimitCache(kWorkerCacheKiB);
+    }
+  } catch (const SqliteError&) {
+    siblings.clear();
+  }
+  return siblings;
 }
 
 std::vector<DumpChunk> PlanDumpChunks(const DirectoryInput& input) {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -46,6 +47,12 @@ struct DumpChunk {
 // The chunks of every table with rows, in plan order, of at most --chunk-rows
 // rows and about --chunk-bytes bytes; none with --no-data.
 std::vector<DumpChunk> PlanDumpChunks(const DirectoryInput& input);
+
+// The connections that read chunks on `workers` threads at once: a sibling of
+// `source` for each, or none when siblings would not read its state (a WAL
+// file a writer has committed to since the run began) or cannot be opened,
+// and the chunks are then read on `source`, on one thread.
+std::vector<std::unique_ptr<SqliteSource>> OpenChunkReaders(SqliteSource& source, unsigned workers);
 
 // Writes the dump into `directory` (not committed here). The chunks of all
 // tables are written on several threads, each reading on its own connection
