@@ -1,7 +1,10 @@
 // Command-line parsing and the help text.
 #include "zvdump/app/OptionParser.h"
 
+#include <strings.h>
+
 #include <algorithm>
+#include <cstring>
 #include <string_view>
 
 #include "zvdump/plan/MySqlLimits.h"
@@ -279,10 +282,188 @@ const OptionDef* FindShort(char name) {
   return nullptr;
 }
 
+// The options of `zvdump load` alone: how to reach the server, and how to
+// load. A value may be optional (--password alone asks for it).
+enum class LoadValue { kNone, kRequired, kOptional };
+using ApplyLoad = std::string (*)(LoadOptions&, const std::string&, bool given);
+
+struct LoadOptionDef {
+  std::string_view name;
+  char shortName;
+  LoadValue value;
+  ApplyLoad apply;
+};
+
+const LoadOptionDef kLoadOptions[] = {
+    {"host", 0, LoadValue::kRequired,
+     [](LoadOptions& o, const std::string& v, bool) {
+       o.host = v;
+       return std::string();
+     }},
+    {"port", 'P', LoadValue::kRequired,
+     [](LoadOptions& o, const std::string& v, bool) {
+       size_t port = 0;
+       if (!ReadCount(v, false, 1, 65535, port)) return "'" + v + "' is no port for --port";
+       o.port = static_cast<unsigned>(port);
+       return std::string();
+     }},
+    {"socket", 'S', LoadValue::kRequired,
+     [](LoadOptions& o, const std::string& v, bool) {
+       o.socket = v;
+       return std::string();
+     }},
+    {"user", 'u', LoadValue::kRequired,
+     [](LoadOptions& o, const std::string& v, bool) {
+       o.user = v;
+       return std::string();
+     }},
+    {"password", 'p', LoadValue::kOptional,
+     [](LoadOptions& o, const std::string& v, bool given) {
+       o.promptPassword = !given;
+       o.passwordGiven = given;
+       o.password = v;
+       return std::string();
+     }},
+    {"password-file", 0, LoadValue::kRequired,
+     [](LoadOptions& o, const std::string& v, bool) {
+       if (v.empty()) return std::string("--password-file needs a file name");
+       o.passwordFile = v;
+       return std::string();
+     }},
+    {"defaults-file", 0, LoadValue::kRequired,
+     [](LoadOptions& o, const std::string& v, bool) {
+       if (v.empty()) return std::string("--defaults-file needs a file name");
+       o.defaultsFile = v;
+       return std::string();
+     }},
+    {"no-defaults", 0, LoadValue::kNone,
+     [](LoadOptions& o, const std::string&, bool) {
+       o.noDefaults = true;
+       return std::string();
+     }},
+    {"ssl-mode", 0, LoadValue::kRequired,
+     [](LoadOptions& o, const std::string& v, bool) {
+       static const struct {
+         const char* name;
+         TlsMode mode;
+       } kModes[] = {{"DISABLED", TlsMode::kDisabled},
+                     {"PREFERRED", TlsMode::kPreferred},
+                     {"REQUIRED", TlsMode::kRequired},
+                     {"VERIFY_CA", TlsMode::kVerifyCa},
+                     {"VERIFY_IDENTITY", TlsMode::kVerifyIdentity}};
+       for (const auto& row : kModes) {
+         if (strcasecmp(row.name, v.c_str()) != 0) continue;
+         o.tlsMode = row.mode;
+         return std::string();
+       }
+       return "'" + v +
+              "' is no mode for --ssl-mode (DISABLED, PREFERRED, REQUIRED, VERIFY_CA or "
+              "VERIFY_IDENTITY)";
+     }},
+    {"ssl-ca", 0, LoadValue::kRequired,
+     [](LoadOptions& o, const std::string& v, bool) {
+       o.tlsCa = v;
+       return std::string();
+     }},
+    {"ssl-capath", 0, LoadValue::kRequired,
+     [](LoadOptions& o, const std::string& v, bool) {
+       o.tlsCaPath = v;
+       return std::string();
+     }},
+    {"ssl-cert", 0, LoadValue::kRequired,
+     [](LoadOptions& o, const std::string& v, bool) {
+       o.tlsCert = v;
+       return std::string();
+     }},
+    {"ssl-key", 0, LoadValue::kRequired,
+     [](LoadOptions& o, const std::string& v, bool) {
+       o.tlsKey = v;
+       return std::string();
+     }},
+    {"threads", 0, LoadValue::kRequired,
+     [](LoadOptions& o, const std::string& v, bool) {
+       size_t threads = 0;
+       if (!ReadCount(v, false, 1, 256, threads)) {
+         return "'" + v + "' is no count of connections for --threads (1 to 256)";
+       }
+       o.threads = static_cast<unsigned>(threads);
+       return std::string();
+     }},
+    {"replace", 0, LoadValue::kNone,
+     [](LoadOptions& o, const std::string&, bool) {
+       o.replace = true;
+       return std::string();
+     }},
+};
+
+const LoadOptionDef* FindLoadLong(std::string_view name) {
+  for (const auto& option : kLoadOptions) {
+    if (option.name == name) return &option;
+  }
+  return nullptr;
+}
+
+const LoadOptionDef* FindLoadShort(char name) {
+  for (const auto& option : kLoadOptions) {
+    if (option.shortName != 0 && option.shortName == name) return &option;
+  }
+  return nullptr;
+}
+
 ParsedCommandLine Error(std::string text) {
   ParsedCommandLine parsed;
   parsed.action = ParsedCommandLine::Action::kError;
   parsed.error = std::move(text) + " (see zvdump --help)";
+  return parsed;
+}
+
+// The rest of `zvdump load SOURCE --database NAME`, once its options are read.
+ParsedCommandLine FinishLoad(ParsedCommandLine parsed, const std::vector<std::string>& positional,
+                             const std::vector<std::string>& arguments) {
+  ConvertOptions& options = parsed.options;
+  if (positional.size() < 2) return Error("no source database given");
+  if (positional.size() > 2) {
+    return Error("unexpected argument '" + positional[2] + "' (load takes one source)");
+  }
+  options.source = positional[1];
+  options.sources = {options.source};
+  if (options.database.empty()) return Error("load needs --database NAME, the database to fill");
+  const struct {
+    bool given;
+    const char* why;
+  } refused[] = {
+      {!options.output.empty(), "load writes no script (-o)"},
+      {!options.directory.empty(), "load writes no dump directory (--dir)"},
+      {options.append, "load makes its database afresh (--append)"},
+      {options.dropDatabase, "load drops an existing database only with --replace"},
+      {options.compression != Compression::kByName, "load writes no script to compress"},
+      {options.noCreate, "load makes its tables (--no-create)"},
+  };
+  for (const auto& row : refused) {
+    if (row.given) return Error(row.why);
+  }
+  options.compression = Compression::kNone;
+  const LoadOptions& load = parsed.load;
+  if ((load.tlsMode == TlsMode::kVerifyCa || load.tlsMode == TlsMode::kVerifyIdentity) &&
+      load.tlsCa.empty() && load.tlsCaPath.empty()) {
+    return Error("--ssl-mode VERIFY_CA and VERIFY_IDENTITY need --ssl-ca or --ssl-capath");
+  }
+  if (load.tlsMode == TlsMode::kDisabled &&
+      !(load.tlsCa.empty() && load.tlsCaPath.empty() && load.tlsCert.empty())) {
+    return Error("--ssl-mode DISABLED takes no certificates");
+  }
+  if (load.passwordGiven + load.promptPassword + !load.passwordFile.empty() > 1) {
+    return Error("--password and --password-file exclude each other");
+  }
+  if (load.noDefaults && !load.defaultsFile.empty()) {
+    return Error("--no-defaults and --defaults-file exclude each other");
+  }
+  // Without --target, the server's version chooses it.
+  for (const std::string& argument : arguments) {
+    if (argument == "--") break;
+    if (argument == "--target" || argument.starts_with("--target=")) parsed.load.targetGiven = true;
+  }
+  parsed.action = ParsedCommandLine::Action::kLoad;
   return parsed;
 }
 
@@ -292,6 +473,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   ParsedCommandLine parsed;
   std::vector<std::string> positional;
   bool optionsEnded = false;
+  std::string loadOnly;  // the first option of load's own
   for (size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
     if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
@@ -303,7 +485,9 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
       continue;
     }
     if (argument == "--help" || argument == "-h") {
-      parsed.action = ParsedCommandLine::Action::kHelp;
+      const bool load = !positional.empty() && positional[0] == "load";
+      parsed.action =
+          load ? ParsedCommandLine::Action::kLoadHelp : ParsedCommandLine::Action::kHelp;
       return parsed;
     }
     if (argument == "--version") {
@@ -332,7 +516,22 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
         hasValue = true;
       }
     }
-    if (!option) return Error("unknown option '" + shown + "'");
+    if (!option) {
+      const LoadOptionDef* load =
+          argument[1] == '-' ? FindLoadLong(shown.substr(2)) : FindLoadShort(argument[1]);
+      if (!load) return Error("unknown option '" + shown + "'");
+      if (load->value == LoadValue::kRequired && !hasValue) {
+        if (i + 1 >= arguments.size()) return Error("option '" + shown + "' needs a value");
+        value = arguments[++i];
+        hasValue = true;
+      } else if (load->value == LoadValue::kNone && hasValue) {
+        return Error("option '" + shown + "' takes no value");
+      }
+      const std::string error = load->apply(parsed.load, value, hasValue);
+      if (!error.empty()) return Error(error);
+      if (loadOnly.empty()) loadOnly = shown;
+      continue;
+    }
     if (option->takesValue && !hasValue) {
       if (i + 1 >= arguments.size()) return Error("option '" + shown + "' needs a value");
       value = arguments[++i];
@@ -355,6 +554,8 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
                  std::string(InfoOf(given.target).server) + ")");
   }
   if (positional.empty()) return Error("no command given");
+  if (positional[0] == "load") return FinishLoad(std::move(parsed), positional, arguments);
+  if (!loadOnly.empty()) return Error("option '" + loadOnly + "' is for zvdump load");
   ConvertOptions& options = parsed.options;
   options.savePlan = positional[0] == "plan";
   if (positional[0] != "convert" && !options.savePlan) {
@@ -463,6 +664,64 @@ Options:
 
 Exit codes: 0 done, 1 the conversion failed, 2 wrong command line.
 )";
+}
+
+std::string LoadHelpText() {
+  return R"(Usage: zvdump load SOURCE.db --database NAME [options]
+
+Converts a SQLite database straight into a MariaDB or MySQL server: the
+same statements as the script of `zvdump convert` for that server, without
+the script. The database must be new or empty (--replace drops it first).
+The tables are made on one connection, their rows loaded on several at once
+in chunks of rowid ranges, then the views, triggers and AUTO_INCREMENT
+counters. A failure (a statement refused, a connection lost, Ctrl-C) stops
+every connection and drops what the run made. The server's version chooses
+--target; the options of convert that shape the tables and rows apply
+(--tables, --exclude, --plan, --charset, --engine, --target, --no-data,
+--no-views, --lower-case, --strict-names, --encoding, --statement-bytes,
+--rows-per-statement, --skip-extended-insert, --chunk-rows, --chunk-bytes,
+--report, --verbose, --quiet).
+
+Connection (unset: the option files' [client] and [zvdump] groups, then
+the client library's defaults):
+      --host NAME        the server's host (TCP)
+  -P, --port N           its port
+  -S, --socket PATH      its unix socket instead
+  -u, --user NAME        the user to log in as
+  -p, --password[=PASS]  the password; without a value it is asked for on
+                         the terminal (else MYSQL_PWD or the option files)
+      --password-file F  the password on the first line of F
+      --defaults-file F  read the options of F alone
+      --no-defaults      read no option files
+      --ssl-mode MODE    DISABLED, PREFERRED, REQUIRED, VERIFY_CA or
+                         VERIFY_IDENTITY (the last two need --ssl-ca)
+      --ssl-ca FILE      the certificate authority to check the server by
+      --ssl-capath DIR   a folder of them
+      --ssl-cert FILE    a client certificate, with --ssl-key FILE
+
+Load:
+      --database NAME    the database to make and fill (needed)
+      --replace          drop the database first when it exists
+      --threads N        connections loading rows at once (default: the
+                         usable processors, at most 8)
+
+Exit codes: 0 done, 1 the load failed (nothing of it is left), 2 wrong
+command line, 130 or 143 interrupted (nothing of it is left).
+)";
+}
+
+void HidePasswordArguments(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    char* argument = argv[i];
+    if (std::strcmp(argument, "--") == 0) return;
+    char* value = nullptr;
+    if (std::strncmp(argument, "--password=", 11) == 0) {
+      value = argument + 11;
+    } else if (argument[0] == '-' && argument[1] == 'p' && argument[2] != '\0') {
+      value = argument + 2;
+    }
+    if (value) std::memset(value, 'x', std::strlen(value));
+  }
 }
 
 }  // namespace zvdump

@@ -11,6 +11,7 @@
 #include "zvdump/app/MultiConvert.h"
 #include "zvdump/app/OptionParser.h"
 #include "zvdump/app/Summary.h"
+#include "zvdump/load/LoadCommand.h"
 #include "zvdump/run/Progress.h"
 #include "zvdump/text/Utf8Text.h"
 #include "zvdump/write/Converter.h"
@@ -43,14 +44,18 @@ bool WriteReport(const std::string& path, const ConversionResult& result, std::F
   return written;
 }
 
-int RunConversion(const ConvertOptions& options, std::FILE* out, std::FILE* err) {
+// `load`, when given, loads into a server instead of writing the output.
+int RunConversion(const ConvertOptions& options, std::FILE* out, std::FILE* err,
+                  const LoadOptions* load = nullptr) {
   Progress progress(err, !options.quiet && IsTerminal(err));
-  const ConversionResult result = ConvertAll(options, progress);
+  int signal = 0;
+  const ConversionResult result =
+      load ? LoadDatabase(options, *load, progress, signal) : ConvertAll(options, progress);
   const bool reported = options.report.empty() || WriteReport(options.report, result, err);
   if (!result.ok) {
     for (const Notice& notice : result.errors) PrintError(err, NoticeLine(notice));
     PrintError(err, result.error);
-    return 1;
+    return signal != 0 ? 128 + signal : 1;
   }
   // With the script on the standard output, the summary goes beside the errors.
   std::FILE* summary = options.output == "-" ? err : out;
@@ -90,13 +95,18 @@ int RunProgram(const std::vector<std::string>& arguments, std::FILE* out, std::F
                    zv::Utf16ToUtf8(ZVMySQLDumpGetVer()).c_str());
       ZVMySQLDumpDestroy();
       return 0;
+    case ParsedCommandLine::Action::kLoadHelp:
+      std::fputs(LoadHelpText().c_str(), out);
+      return 0;
     case ParsedCommandLine::Action::kConvert:
+    case ParsedCommandLine::Action::kLoad:
       break;
   }
   InitDriverLibrary();
   int code = 1;
   try {
-    code = RunConversion(parsed.options, out, err);
+    const bool load = parsed.action == ParsedCommandLine::Action::kLoad;
+    code = RunConversion(parsed.options, out, err, load ? &parsed.load : nullptr);
   } catch (const std::bad_alloc&) {
     PrintError(err, "out of memory");
   }

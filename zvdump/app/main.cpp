@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "zvdump/app/OptionParser.h"
 #include "zvdump/app/Program.h"
 #include "zvdump/output/Interrupts.h"
 #include "zvdump/write/Converter.h"
@@ -12,5 +13,7 @@ int main(int argc, char** argv) {
   // The process ends after its conversions, and takes their memory with it.
   zvdump::LeaveConversionsToExit();
   const std::vector<std::string> arguments(argv + 1, argv + argc);
+  // Copied above; from here on no process listing shows a password.
+  zvdump::HidePasswordArguments(argc, argv);
   return zvdump::RunProgram(arguments, stdout, stderr);
 }

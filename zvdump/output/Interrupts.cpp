@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/syscall.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -110,6 +111,13 @@ InterruptsHeld::InterruptsHeld() {
 
 InterruptsHeld::~InterruptsHeld() {
   pthread_sigmask(SIG_SETMASK, &m_before, nullptr);
+}
+
+int WaitForInterrupt(int milliseconds) {
+  const sigset_t set = InterruptSet();
+  timespec wait = {milliseconds / 1000, static_cast<long>(milliseconds % 1000) * 1000000};
+  const int signal = sigtimedwait(&set, nullptr, &wait);
+  return signal > 0 ? signal : 0;
 }
 
 }  // namespace zvdump

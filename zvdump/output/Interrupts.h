@@ -30,6 +30,10 @@ void Disarm();
 // a step and the arming or disarming that goes with it (creating the partial
 // file, renaming it) happen together; a signal held back is handled at the
 // end.
+//
+// A run that must undo its work itself (a load into a server, which no
+// handler can reach) holds the signals back in every thread it starts and
+// takes them with WaitForInterrupt instead.
 class InterruptsHeld {
  public:
   InterruptsHeld();
@@ -40,5 +44,10 @@ class InterruptsHeld {
  private:
   sigset_t m_before;  // the mask to restore
 };
+
+// With the three signals held back (InterruptsHeld, in every thread of the
+// process), takes one that came, waiting up to `milliseconds` for it: its
+// number, or 0 when none came.
+int WaitForInterrupt(int milliseconds);
 
 }  // namespace zvdump

@@ -86,11 +86,13 @@ ScriptPage PageOf(ScriptEncoding encoding) {
 
 class Conversion {
  public:
-  Conversion(const ConvertOptions& options, Progress& progress, OutputTarget* shared)
+  Conversion(const ConvertOptions& options, Progress& progress, OutputTarget* shared,
+             const PreparedWriter* writer = nullptr)
       : m_options(options),
         m_progress(progress),
         m_page(PageOf(options.encoding)),
-        m_shared(shared) {}
+        m_shared(shared),
+        m_writer(writer) {}
 
   ConversionResult Run();
   // Ends the source's read transaction and closes it.
@@ -109,6 +111,10 @@ class Conversion {
   void WriteScript(const std::string& path);
   // The dump directory instead of the script (DirectoryWriter.h).
   void WriteDirectory();
+  // The prepared conversion handed to the caller's writer instead.
+  void WriteThrough();
+  // The plan's tables, as written, for the result.
+  void RecordTables();
   // Starts the script at `path` (or continues it) with the header.
   void OpenScript(CZVMySQLDumpDatabaseConnection& connection, CZVMySQLDumpCommand& command,
                   const std::string& path);
@@ -131,6 +137,7 @@ class Conversion {
   std::unique_ptr<OutputTarget> m_target;
   std::unique_ptr<CompressingPipe> m_compressor;  // writes into the target; gone before it
   OutputTarget* m_shared;                         // not owned: the target of all parts, or null
+  const PreparedWriter* m_writer;                 // not owned: writes instead of a script, or null
   std::unique_ptr<DumpDirectory> m_directory;
   std::unique_ptr<SqliteSource> m_source;
   DatabasePlan m_plan;
@@ -148,14 +155,16 @@ ConversionResult Conversion::Run() {
   try {
     // Before the source: see OutputTarget.h. The parts of a script of several
     // sources share one.
-    if (!m_options.directory.empty()) {
+    if (m_writer) {
+      if (Prepare()) WriteThrough();
+    } else if (!m_options.directory.empty()) {
       m_directory = std::make_unique<DumpDirectory>(m_options.directory, m_options.source);
       if (Prepare()) WriteDirectory();
     } else if (!m_shared) {
       m_target =
           std::make_unique<OutputTarget>(m_options.output, m_options.source, m_options.append);
     }
-    if (!m_directory && Prepare() && !SavePlan()) {
+    if (!m_writer && !m_directory && Prepare() && !SavePlan()) {
       const int64_t before = Target().BytesWritten();
       WriteScript(m_options.output);
       if (!m_shared) m_target->Commit();
@@ -413,13 +422,24 @@ void Conversion::WriteDirectory() {
   }
   const DirectoryInput input{m_options, m_page, *m_source, m_plan, *m_descriptions, m_views};
   WriteDumpDirectory(input, *m_directory, m_progress, m_result.totals, m_result.notices);
+  RecordTables();
+  m_directory->Commit();
+  m_result.totals.bytes = m_directory->BytesWritten();
+  m_result.ok = true;
+}
+
+void Conversion::WriteThrough() {
+  const DirectoryInput input{m_options, m_page, *m_source, m_plan, *m_descriptions, m_views};
+  (*m_writer)(input, m_result.totals, m_result.notices);
+  RecordTables();
+  m_result.ok = true;
+}
+
+void Conversion::RecordTables() {
   for (const TablePlan& plan : m_plan.tables) {
     m_result.tables.push_back(
         TableSummary{plan.name, plan.source->name, m_options.noData ? 0 : plan.rows});
   }
-  m_directory->Commit();
-  m_result.totals.bytes = m_directory->BytesWritten();
-  m_result.ok = true;
 }
 
 void Conversion::WriteDatabaseStatements(CZVMySQLDumpDatabaseConnection& connection) {
@@ -516,6 +536,11 @@ ConversionResult Convert(const ConvertOptions& options, Progress& progress) {
   ConversionResult result = left->back()->Run();
   left->back()->CloseSource();
   return result;
+}
+
+ConversionResult ConvertThrough(const ConvertOptions& options, Progress& progress,
+                                const PreparedWriter& write) {
+  return Conversion(options, progress, nullptr, &write).Run();
 }
 
 ConversionResult ConvertPart(const ConvertOptions& options, OutputTarget& target,

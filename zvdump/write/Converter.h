@@ -19,6 +19,7 @@
 // -------------------------------------------------------------------------
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,18 @@ ConversionResult Convert(const ConvertOptions& options, Progress& progress);
 // table) is left to the end of the process instead of being taken apart
 // piece by piece; the source is still closed and the output finished.
 void LeaveConversionsToExit();
+
+struct DirectoryInput;
+// Writes a prepared conversion somewhere of the caller's choosing (a live load
+// into a server): adds to the totals and notices, throws ConversionError (or
+// the driver's exception) when it fails.
+using PreparedWriter =
+    std::function<void(const DirectoryInput& prepared, RunTotals& totals, std::vector<Notice>&)>;
+// Prepares the conversion as Convert does (source, plan, saved plan,
+// descriptions, views) and hands it to `write` instead of writing a script
+// or a directory. The result is as Convert's, with the tables of the plan.
+ConversionResult ConvertThrough(const ConvertOptions& options, Progress& progress,
+                                const PreparedWriter& write);
 
 class OutputTarget;
 // The same as one part of a script that `target` receives: the part is

@@ -145,12 +145,20 @@ class DumpFile {
   CZVMySQLDumpCommand m_command;
 };
 
-// One data file: a rowid range of a table (none: the whole table).
-struct Chunk {
-  size_t table = 0;
-  int64_t number = 0;
-  std::optional<std::pair<int64_t, int64_t>> rowids;
-};
+// One data file.
+using Chunk = DumpChunk;
+
+size_t ChunkRows(const ConvertOptions& options, const TablePlan& table) {
+  size_t rows = options.chunkRows;
+  if (options.chunkBytes > 0) {
+    // Counted by the table's longest row, so that a chunk stays within the
+    // bytes asked for.
+    const auto longest = static_cast<size_t>(std::max<int64_t>(table.maxStatementBytes, 1));
+    const size_t byBytes = std::max<size_t>(options.chunkBytes / longest, 1);
+    rows = rows == 0 ? byBytes : std::min(rows, byBytes);
+  }
+  return rows == 0 ? kDefaultChunkRows : rows;
+}
 
 class DirectoryWriting {
  public:
@@ -171,8 +179,6 @@ class DirectoryWriting {
   void WriteSchemaCreate();
   void WriteTableSchema(size_t t);
   void WriteView(const CZVQueryInfo& view, size_t index);
-  std::vector<Chunk> PlanChunks();
-  size_t ChunkRows(const TablePlan& table) const;
   void WriteChunks(const std::vector<Chunk>& chunks);
   void WriteChunk(SqliteSource& connection, const Chunk& chunk);
   void WriteMetadata(std::time_t started);
@@ -228,7 +234,7 @@ void DirectoryWriting::Run() {
     for (size_t t = 0; t < tables; ++t) WriteTableSchema(t);
     for (size_t v = 0; v < m_input.views.size(); ++v) WriteView(*m_input.views[v], tables + v);
   }
-  WriteChunks(PlanChunks());
+  WriteChunks(PlanDumpChunks(m_input));
   m_totals.tables += static_cast<int>(tables);
   WriteMetadata(started);
 }
@@ -317,40 +323,6 @@ void DirectoryWriting::WriteView(const CZVQueryInfo& view, size_t index) {
   file.Finish();
 }
 
-size_t DirectoryWriting::ChunkRows(const TablePlan& table) const {
-  size_t rows = m_options.chunkRows;
-  if (m_options.chunkBytes > 0) {
-    // Counted by the table's longest row, so that a chunk stays within the
-    // bytes asked for.
-    const auto longest = static_cast<size_t>(std::max<int64_t>(table.maxStatementBytes, 1));
-    const size_t byBytes = std::max<size_t>(m_options.chunkBytes / longest, 1);
-    rows = rows == 0 ? byBytes : std::min(rows, byBytes);
-  }
-  return rows == 0 ? kDefaultChunkRows : rows;
-}
-
-std::vector<Chunk> DirectoryWriting::PlanChunks() {
-  std::vector<Chunk> chunks;
-  if (m_options.noData) return chunks;
-  for (size_t t = 0; t < m_input.plan.tables.size(); ++t) {
-    const TablePlan& table = m_input.plan.tables[t];
-    if (table.rows <= 0) continue;
-    const auto bounds = m_input.source.RowidBounds(*table.source);
-    if (!bounds) {
-      chunks.push_back(Chunk{t, 0, std::nullopt});
-      continue;
-    }
-    const auto rows = static_cast<uint64_t>(table.rows);
-    const uint64_t perChunk = ChunkRows(table);
-    auto ranges = SplitRowids(m_input.source, *table.source, (rows + perChunk - 1) / perChunk, 1);
-    if (ranges.empty()) ranges.push_back(*bounds);
-    for (size_t r = 0; r < ranges.size(); ++r) {
-      chunks.push_back(Chunk{t, static_cast<int64_t>(r), ranges[r]});
-    }
-  }
-  return chunks;
-}
-
 void DirectoryWriting::WriteChunk(SqliteSource& connection, const Chunk& chunk) {
   const TablePlan& plan = m_input.plan.tables[chunk.table];
   CZVMySQLDumpTableInfo& table = TableAt(chunk.table);
@@ -394,19 +366,7 @@ void DirectoryWriting::WriteChunks(const std::vector<Chunk>& chunks) {
   SqliteSource& source = m_input.source;
   const unsigned cores = UsableCores();
   unsigned workers = static_cast<unsigned>(std::min<size_t>({cores, kMostWorkers, chunks.size()}));
-  // Siblings read what the source reads only under its read transaction,
-  // which a WAL file does not give them: such a file is read on the source.
-  std::vector<std::unique_ptr<SqliteSource>> siblings;
-  if (workers > 1 && source.SiblingsReadThisState()) {
-    try {
-      for (unsigned w = 0; w < workers; ++w) {
-        siblings.push_back(source.OpenSibling());
-        siblings.back()->LimitCache(kWorkerCacheKiB);
-      }
-    } catch (const SqliteError&) {
-      siblings.clear();
-    }
-  }
+  const std::vector<std::unique_ptr<SqliteSource>> siblings = OpenChunkReaders(source, workers);
   if (siblings.empty()) workers = 1;
 
   int64_t totalRows = 0;
@@ -472,6 +432,45 @@ std::string DumpDatabaseName(const ConvertOptions& options) {
   const size_t dot = name.find_last_of('.');
   if (dot != std::string::npos && dot > 0) name = name.substr(0, dot);
   return CheckName(name) == NameFault::kNone ? name : std::string();
+}
+
+std::vector<std::unique_ptr<SqliteSource>> OpenChunkReaders(SqliteSource& source,
+                                                            unsigned workers) {
+  // Siblings read what the source reads only under its read transaction,
+  // which a WAL file does not give them: such a file is read on the source.
+  std::vector<std::unique_ptr<SqliteSource>> siblings;
+  if (workers < 2 || !source.SiblingsReadThisState()) return siblings;
+  try {
+    for (unsigned w = 0; w < workers; ++w) {
+      siblings.push_back(source.OpenSibling());
+      siblings.back()->LimitCache(kWorkerCacheKiB);
+    }
+  } catch (const SqliteError&) {
+    siblings.clear();
+  }
+  return siblings;
+}
+
+std::vector<DumpChunk> PlanDumpChunks(const DirectoryInput& input) {
+  std::vector<DumpChunk> chunks;
+  if (input.options.noData) return chunks;
+  for (size_t t = 0; t < input.plan.tables.size(); ++t) {
+    const TablePlan& table = input.plan.tables[t];
+    if (table.rows <= 0) continue;
+    const auto bounds = input.source.RowidBounds(*table.source);
+    if (!bounds) {
+      chunks.push_back(DumpChunk{t, 0, std::nullopt});
+      continue;
+    }
+    const auto rows = static_cast<uint64_t>(table.rows);
+    const uint64_t perChunk = ChunkRows(input.options, table);
+    auto ranges = SplitRowids(input.source, *table.source, (rows + perChunk - 1) / perChunk, 1);
+    if (ranges.empty()) ranges.push_back(*bounds);
+    for (size_t r = 0; r < ranges.size(); ++r) {
+      chunks.push_back(DumpChunk{t, static_cast<int64_t>(r), ranges[r]});
+    }
+  }
+  return chunks;
 }
 
 void WriteDumpDirectory(const DirectoryInput& input, DumpDirectory& directory, Progress& progress,

@@ -7,6 +7,10 @@
 // and on any number of connections; views load after every table.
 #pragma once
 
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "ZVCoreMySQLDump/mysql/ZVMySQLDumpDatabaseInfo.h"
@@ -31,6 +35,24 @@ struct DirectoryInput {
   CZVMySQLDumpDatabaseInfo& descriptions;   // the plan's tables, in plan order
   const std::vector<CZVQueryInfo*>& views;  // in the order they read each other
 };
+
+// One chunk of a table's rows: a rowid range (none: the whole table), the
+// `number`th of its table.
+struct DumpChunk {
+  size_t table = 0;  // a position in the plan's tables
+  int64_t number = 0;
+  std::optional<std::pair<int64_t, int64_t>> rowids;
+};
+
+// The chunks of every table with rows, in plan order, of at most --chunk-rows
+// rows and about --chunk-bytes bytes; none with --no-data.
+std::vector<DumpChunk> PlanDumpChunks(const DirectoryInput& input);
+
+// The connections that read chunks on `workers` threads at once: a sibling of
+// `source` for each, or none when siblings would not read its state (a WAL
+// file a writer has committed to since the run began) or cannot be opened,
+// and the chunks are then read on `source`, on one thread.
+std::vector<std::unique_ptr<SqliteSource>> OpenChunkReaders(SqliteSource& source, unsigned workers);
 
 // Writes the dump into `directory` (not committed here). The chunks of all
 // tables are written on several threads, each reading on its own connection
