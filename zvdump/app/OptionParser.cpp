@@ -611,6 +611,7 @@ std::string HelpText() {
   return R"(Usage: zvdump convert SOURCE.db... -o OUT.sql [options]
        zvdump convert SOURCE.db --dir OUT [options]
        zvdump plan SOURCE.db -o PLAN.json [options]
+       zvdump load SOURCE.db --database NAME [options]   (zvdump load --help)
        zvdump --help | --version
 
 Converts a SQLite database into a MySQL script that loads back every value
