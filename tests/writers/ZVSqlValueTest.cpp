@@ -29,10 +29,11 @@ void* operator new(std::size_t size) {
   if (void* p = std::malloc(size != 0 ? size : 1)) return p;
   throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept {
+// Out of line, so the compiler never pairs an inlined free with a new.
+[[gnu::noinline]] void operator delete(void* p) noexcept {
   std::free(p);
 }
-void operator delete(void* p, std::size_t) noexcept {
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept {
   std::free(p);
 }
 
@@ -81,7 +82,8 @@ TEST(ZVSqlValueTest, LiteralsTakeTheFormOfTheirType) {
        u"'1); DROP TABLE t; --'"},
       {"empty number", CZVVariant(u"", 3), u"''"},
       {"boolean", CZVVariant("1", 7, 4), u"1"},
-      {"boolean word", CZVVariant(u"true", 4), u"'true'"},
+      {"boolean keyword", CZVVariant(u"true", 4), u"true"},
+      {"boolean word", CZVVariant(u"yes", 4), u"'yes'"},
       {"valid date", CZVVariant(CZVDateTime(2024, 2, 29, 8, 5, 0), 5), u"'2024-02-29 08:05:00'"},
       {"invalid date", CZVVariant(CZVDateTime::Invalid(), 5), u"'Invalid DateTime'"},
       {"no type", CZVVariant(u"it's", -1), u"'it\\'s'"},
@@ -354,6 +356,41 @@ TEST(ZVSqlValueTest, PlainFormOnlyForNumericLiterals) {
     std::u16string literal;
     zv::AppendSQLValue(CZVVariant(row.text.c_str(), 3), literal);
     EXPECT_EQ(literal, row.numeric ? row.text : u"'" + row.text + u"'");
+  }
+}
+
+// TRUE, FALSE and NULL are read bare by the server as numbers and booleans;
+// other words stay quoted. Both paths agree.
+TEST(ZVSqlValueTest, ValueKeywordsStayPlain) {
+  static const struct {
+    const char16_t* text;
+    bool plain;
+  } kRows[] = {
+      {u"TRUE", true},   {u"FALSE", true},  {u"NULL", true},   {u"true", true},
+      {u"False", true},  {u"null", true},   {u"TRUEX", false}, {u"TRU", false},
+      {u" TRUE", false}, {u"TRUE ", false}, {u"yes", false},   {u"NULLS", false},
+  };
+  for (const DataTypes type : {zv::kDataTypeNumber, zv::kDataTypeBoolean}) {
+    for (const auto& row : kRows) {
+      SCOPED_TRACE(Narrow(row.text));
+      const std::u16string expected =
+          row.plain ? std::u16string(row.text) : u"'" + std::u16string(row.text) + u"'";
+      const CZVVariant value(row.text, type);
+      std::u16string literal;
+      zv::AppendSQLValue(value, literal);
+      EXPECT_EQ(literal, expected);
+      EXPECT_EQ(zv::BuildDefaultString(value), expected);
+      const std::string utf8 = zv::Utf16ToUtf8(row.text);
+      for (const zv::AnsiCodePage page :
+           {zv::AnsiCodePage::kUtf8, zv::AnsiCodePage::kWindows1252}) {
+        std::string bytes;
+        zv::AppendEncodedSQLValue(CZVVariant(utf8.c_str(), zv::kCharsetUtf8, type), bytes, page);
+        EXPECT_EQ(bytes, zv::Utf16ToUtf8(expected));
+        std::string parts;
+        zv::AppendEncodedSQLValue(type, utf8.data(), utf8.size(), parts, page);
+        EXPECT_EQ(parts, zv::Utf16ToUtf8(expected));
+      }
+    }
   }
 }
 
