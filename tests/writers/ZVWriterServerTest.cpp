@@ -293,4 +293,22 @@ TEST_F(ZVWriterServerTest, TrueFalseAndNullLoadIntoBooleanAndNumberColumns) {
   }
 }
 
+// Modifiers and extras keep their quoted texts as the host gave them: the
+// server's comments read back with their case and escapes.
+TEST_F(ZVWriterServerTest, ColumnCommentsKeepTheirCase) {
+  CZVMySQLDumpDatabaseConnection connection;
+  CZVMySQLDumpTableSet tableSet;
+  Open(connection, tableSet, u"zv_comments", 1, 0);
+  CZVMySQLDumpTableInfo* table = zvtest::AddMySQLTable(m_plan, u"c");
+  zvtest::AddMySQLField(*table, u"id", u"int unsigned comment 'Key of Rows'");
+  zvtest::AddMySQLField(*table, u"note", u"varchar(5) comment 'it''s \\'Mine\\''");
+  zvtest::AddMySQLField(*table, u"n")->SetSQLTypeExtra(u"comment 'Counted'");
+  tableSet.AddTableEx(table, 1);
+  connection.Close();
+  EXPECT_EQ(
+      Run(Script() + "SELECT COLUMN_COMMENT FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = "
+                     "'zv_comments' ORDER BY ORDINAL_POSITION;\n"),
+      "Key of Rows\nit's 'Mine'\nCounted\n");
+}
+
 }  // namespace
