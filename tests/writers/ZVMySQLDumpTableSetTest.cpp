@@ -516,9 +516,9 @@ TEST_F(CZVMySQLDumpTableSetTest, ADefaultOfTheColumnsOwnIsTheOnlyOne) {
             "CREATE TABLE `t` (\n"
             "  `due` DATE NULL  DEFAULT '2020-01-01',\n"
             "  `stamp` DATETIME NULL  DEFAULT CURRENT_TIMESTAMP,\n"
-            "  `raw` VARBINARY(4) DEFAULT 'AB' NULL,\n"
-            "  `noted` INT(11) NULL DEFAULT 0 COMMENT 'THE DEFAULT',\n"
-            "  `plain` INT(11) NULL DEFAULT 0 COMMENT 'X\\' DEFAULTS'\n"
+            "  `raw` VARBINARY(4) DEFAULT 'ab' NULL,\n"
+            "  `noted` INT(11) NULL DEFAULT 0 COMMENT 'the default',\n"
+            "  `plain` INT(11) NULL DEFAULT 0 COMMENT 'x\\' defaults'\n"
             ");\n");
 }
 

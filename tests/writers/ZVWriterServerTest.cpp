@@ -261,7 +261,7 @@ TEST_F(ZVWriterServerTest, TrueFalseAndNullLoadIntoBooleanAndNumberColumns) {
   } kRows[] = {{u"TRUE", "1"}, {u"false", "0"}, {u"NULL", "NULL"}, {u"True", "1"}};
   CZVMySQLDumpDatabaseConnection connection;
   CZVMySQLDumpTableSet tableSet;
-  Open(connection, tableSet, u"zv_keywords", 1, 0);
+  Open(connection, tableSet, u"zv_value_words", 1, 0);
   CZVMySQLDumpTableInfo* table = zvtest::AddMySQLTable(m_plan, u"k");
   zvtest::AddMySQLField(*table, u"id");
   zvtest::AddMySQLField(*table, u"flag", u"bool");
@@ -285,7 +285,7 @@ TEST_F(ZVWriterServerTest, TrueFalseAndNullLoadIntoBooleanAndNumberColumns) {
   connection.Close();
 
   const std::vector<std::string> lines =
-      Lines(Run(Script() + "SELECT flag, amount FROM zv_keywords.k ORDER BY id;\n"));
+      Lines(Run(Script() + "SELECT flag, amount FROM zv_value_words.k ORDER BY id;\n"));
   ASSERT_EQ(lines.size(), std::size(kRows));
   for (std::size_t i = 0; i < std::size(kRows); ++i) {
     SCOPED_TRACE(zv::Utf16ToUtf8(kRows[i].text));
@@ -298,7 +298,7 @@ TEST_F(ZVWriterServerTest, TrueFalseAndNullLoadIntoBooleanAndNumberColumns) {
 TEST_F(ZVWriterServerTest, ColumnCommentsKeepTheirCase) {
   CZVMySQLDumpDatabaseConnection connection;
   CZVMySQLDumpTableSet tableSet;
-  Open(connection, tableSet, u"zv_comments", 1, 0);
+  Open(connection, tableSet, u"zv_column_comments", 1, 0);
   CZVMySQLDumpTableInfo* table = zvtest::AddMySQLTable(m_plan, u"c");
   zvtest::AddMySQLField(*table, u"id", u"int unsigned comment 'Key of Rows'");
   zvtest::AddMySQLField(*table, u"note", u"varchar(5) comment 'it''s \\'Mine\\''");
@@ -307,7 +307,7 @@ TEST_F(ZVWriterServerTest, ColumnCommentsKeepTheirCase) {
   connection.Close();
   EXPECT_EQ(
       Run(Script() + "SELECT COLUMN_COMMENT FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = "
-                     "'zv_comments' ORDER BY ORDINAL_POSITION;\n"),
+                     "'zv_column_comments' ORDER BY ORDINAL_POSITION;\n"),
       "Key of Rows\nit's 'Mine'\nCounted\n");
 }
 
