@@ -286,6 +286,49 @@ TEST(ZVSqlValueTest, EncodedLiteralsAreTheBytesOfTheWideLiterals) {
   zv::SetAnsiCodePage(saved);
 }
 
+// The ends of each UTF-8 length class, alone and between ASCII, by every
+// form of the bytes path: the same bytes as the wide literal gives.
+TEST(ZVSqlValueTest, EncodedLiteralsAtTheEndsOfEachSequenceLength) {
+  static const struct {
+    const char* label;
+    const char* utf8;
+  } kRows[] = {
+      {"U+007F", "\x7f"},
+      {"U+0080", "\xc2\x80"},
+      {"U+07FF", "\xdf\xbf"},
+      {"U+0800", "\xe0\xa0\x80"},
+      {"U+D7FF", "\xed\x9f\xbf"},
+      {"U+E000", "\xee\x80\x80"},
+      {"U+FFFD", "\xef\xbf\xbd"},
+      {"U+FFFF", "\xef\xbf\xbf"},
+      {"U+10000", "\xf0\x90\x80\x80"},
+      {"U+10FFFF", "\xf4\x8f\xbf\xbf"},
+  };
+  for (const auto& row : kRows) {
+    for (const bool among : {false, true}) {
+      SCOPED_TRACE(std::string(row.label) + (among ? " among ASCII" : ""));
+      const std::string text = among ? "a" + std::string(row.utf8) + "'b" : row.utf8;
+      // The apostrophe is the one character escaped.
+      const std::string quoted = among ? "a" + std::string(row.utf8) + "\\'b" : row.utf8;
+      const CZVVariant value(text.c_str(), zv::kCharsetUtf8, zv::kDataTypeText);
+      std::u16string wide;
+      zv::AppendSQLValue(value, wide);
+      std::string expected;
+      zv::AppendAnsiText(expected, wide, zv::AnsiCodePage::kUtf8);
+      EXPECT_EQ(expected, "'" + quoted + "'");
+      std::string byValue;
+      zv::AppendEncodedSQLValue(value, byValue, zv::AnsiCodePage::kUtf8);
+      EXPECT_EQ(byValue, expected);
+      for (const zv::TextBytes kind : {zv::TextBytes::kUnchecked, zv::TextBytes::kWellFormed}) {
+        std::string byParts;
+        zv::AppendEncodedSQLValue(zv::kDataTypeText, text.data(), text.size(), byParts,
+                                  zv::AnsiCodePage::kUtf8, zv::NonFiniteNumbers::kRefuse, kind);
+        EXPECT_EQ(byParts, expected);
+      }
+    }
+  }
+}
+
 // Well-formed text handed over as such is copied without decoding and still
 // gives the bytes of its wide literal.
 TEST(ZVSqlValueTest, WellFormedTextGivesTheSameLiteral) {
@@ -409,6 +452,9 @@ TEST(ZVSqlValueTest, NumbersTooLongOrNotFiniteReadBackTheSame) {
       {u"0." + std::u16string(80, u'0') + u"1", u"1e-81"},
       {u"0.1" + std::u16string(70, u'0'), u"1e-01"},
       {digits65, digits65.c_str()},
+      {digits65 + u"0", u"1e+65"},
+      {u"-" + digits65 + u"0", u"-1e+65"},
+      {u"1" + std::u16string(32, u'0') + u"." + std::u16string(33, u'0'), u"1e+32"},
       {u"12.500000", u"12.500000"},
       {u"1e300", u"1e300"},
       {u"1e400", nullptr},
