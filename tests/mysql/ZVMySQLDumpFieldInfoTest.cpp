@@ -511,6 +511,12 @@ TEST(CZVMySQLDumpFieldInfoTest, TypesAndDefaultsMySQLRefusesAreReported) {
       {u"float(10,31)", nullptr, 8},
       {u"time(7)", nullptr, 8},
       {u"enum()", nullptr, 8},
+      // A value list whose last text the backslash leaves open, and its closed forms.
+      {u"enum('a\\')", nullptr, 8},
+      {u"set('a','b\\')", nullptr, 8},
+      {u"enum('a\\\\')", nullptr, 0},
+      {u"enum('a\\'')", nullptr, 0},
+      {u"enum('it''s')", nullptr, 0},
       {u"int", u"12abc", 9},
       {u"int", u"12", 0},
       {u"tinyint unsigned", u"256", 9},
