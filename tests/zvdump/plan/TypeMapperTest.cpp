@@ -293,6 +293,26 @@ TEST(TypeMapperTest, SizesOfTypesInKeysAndRows) {
   varchar.length = 64;  // 256 bytes: two length bytes, may leave the page
   EXPECT_EQ(RowBytes(varchar, utf8mb4), 258);
   EXPECT_EQ(InlineBytes(varchar, utf8mb4), kInnodbOffPageBytes);
+  // The length bytes follow the column's longest value in bytes, whatever the
+  // characters: 255 bytes take one, 256 two.
+  static const struct {
+    const char* keyword;
+    int length;
+    const char* charset;
+    int64_t rowBytes;
+  } kLengths[] = {
+      {"VARCHAR", 255, "latin1", 256},   {"VARCHAR", 256, "latin1", 258},
+      {"VARBINARY", 255, "latin1", 256}, {"VARBINARY", 256, "latin1", 258},
+      {"VARCHAR", 1, "utf8mb4", 5},      {"VARCHAR", 16383, "utf8mb4", 65534},
+  };
+  for (const auto& row : kLengths) {
+    SCOPED_TRACE(std::string(row.keyword) + "(" + std::to_string(row.length) + ") " + row.charset);
+    MySqlType type;
+    type.kind = std::string_view(row.keyword) == "VARCHAR" ? MySqlKind::kText : MySqlKind::kBinary;
+    type.keyword = row.keyword;
+    type.length = row.length;
+    EXPECT_EQ(RowBytes(type, LookupCharset(row.charset, Target::kMariaDb)), row.rowBytes);
+  }
   EXPECT_EQ(KeyBytes(Map("DECIMAL(18,9)", {}).type, utf8mb4), 8);
   EXPECT_EQ(KeyBytes(Map("BIGINT", {}).type, utf8mb4), 8);
 }
