@@ -188,8 +188,13 @@ ZVTypeErrors CZVTableInfo::GetCorrectSource(int allFields) const {
   for (const auto& index : Indexes) {
     if (index && (result = index->GetCorrect())) return result;
   }
+  // Keys that refer to each other are a valid schema: the circle is the
+  // key's own answer (its constraint waits for the other table), no fault of
+  // the table as a source.
   for (const auto& key : ForeignKeys) {
-    if (key && (result = key->GetCorrect())) return result;
+    if (!key) continue;
+    result = key->GetCorrect();
+    if (result && result != zv::kErrorCircular) return result;
   }
   return zv::kCorrect;
 }

@@ -3,6 +3,7 @@
 
 #include <charconv>
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <new>
 #include <string>
@@ -61,6 +62,21 @@ bool Provide(std::unique_ptr<std::uint8_t[]>& buffer, std::size_t& capacity, std
 
 // Longest "%f" text of a double: 309 digits, point, six digits, sign.
 constexpr std::size_t kNumberTextSize = 320;
+
+// The "%f" text of `value` (without the locale) when it reads back as the
+// same `Number`; else the shortest text that does, so no digit is lost.
+// Returns the end of the text.
+template <typename Number>
+char* WriteNumberText(Number value, char* text) {
+  char* end = text + kNumberTextSize;
+  char* fixed =
+      std::to_chars(text, end, static_cast<double>(value), std::chars_format::fixed, 6).ptr;
+  if (!std::isfinite(value)) return fixed;
+  Number back{};
+  std::from_chars(text, fixed, back);
+  if (back == value) return fixed;
+  return std::to_chars(text, end, value).ptr;
+}
 
 }  // namespace
 
@@ -221,14 +237,13 @@ int CZVVariant::SetLong(long value, DataTypes type) {
 }
 
 int CZVVariant::SetFloat(float value, DataTypes type) {
-  return SetDouble(static_cast<double>(value), type);
+  char text[kNumberTextSize];
+  return StoreAscii(text, static_cast<std::size_t>(WriteNumberText(value, text) - text), type);
 }
 
 int CZVVariant::SetDouble(double value, DataTypes type) {
-  // Fixed notation with six digits is the "%f" text, without the locale.
   char text[kNumberTextSize];
-  const auto result = std::to_chars(text, text + sizeof(text), value, std::chars_format::fixed, 6);
-  return StoreAscii(text, static_cast<std::size_t>(result.ptr - text), type);
+  return StoreAscii(text, static_cast<std::size_t>(WriteNumberText(value, text) - text), type);
 }
 
 int CZVVariant::SetDateTime(const CZVDateTime& value, DataTypes type) {

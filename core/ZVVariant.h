@@ -49,7 +49,9 @@ class ZV_EXPORT CZVVariant {
   // A copy of zero-terminated UTF-16 text in charset 1000; null gives NULL.
   int SetWideString(const char16_t* text, DataTypes type);
   // Numbers become their decimal text in charset 7: "%d", "%hd", "%d", "%ld",
-  // and "%f" (six digits after a point, whatever the locale) for both floats.
+  // and "%f" (six digits after a point, whatever the locale) for both floats
+  // when that text reads back as the same number (a float as a float), else
+  // the shortest text that does.
   int SetChar(signed char value, DataTypes type);
   int SetShort(short value, DataTypes type);
   int SetInt(int value, DataTypes type);

@@ -57,7 +57,7 @@ CZVMySQLDumpFieldInfo::CZVMySQLDumpFieldInfo(std::u16string name, std::u16string
                                              int nullable)
     : SQLLength(0), SQLScale(0), NULLable(nullable), SQLScaleGiven(false) {
   SetName(std::move(name));
-  SQLTypeExtra = zv::ToUpper(extra);
+  SQLTypeExtra = zv::UpperOutsideQuotes(extra);
   ParseTypeString(std::move(typeString));
   SetDefault(std::move(defaultText));
   SetSrcName(GetName());
@@ -277,7 +277,7 @@ void CZVMySQLDumpFieldInfo::SetSQLTypeValues(std::u16string values) {
 }
 
 void CZVMySQLDumpFieldInfo::SetSQLTypeExtra(std::u16string extra) {
-  SQLTypeExtra = zv::ToUpper(extra);
+  SQLTypeExtra = zv::UpperOutsideQuotes(extra);
 }
 
 bool CZVMySQLDumpFieldInfo::WritesScale() const {
@@ -311,7 +311,7 @@ void CZVMySQLDumpFieldInfo::ParseTypeString(std::u16string typeString) {
 
   const zv::TypeTextParts parts = zv::SplitTypeText(typeString);
   SQLType = CorrectSQLSynonymous(zv::ToUpper(parts.keyword));
-  SQLTypeModifiers = zv::ToUpper(parts.modifiers);
+  SQLTypeModifiers = zv::UpperOutsideQuotes(parts.modifiers);
   const KeywordProperties* entry = FindKeyword(SQLType);
   if (!parts.hasParentheses) {
     // A bare CHAR or BINARY is one character long.

@@ -4,6 +4,8 @@
 #include <locale.h>
 #include <stdlib.h>
 
+#include "platform/ZVString.h"
+
 namespace zv {
 namespace {
 
@@ -65,6 +67,24 @@ size_t SkipQuoted(std::u16string_view text, size_t i, std::u16string* value,
 }
 
 }  // namespace
+
+std::u16string UpperOutsideQuotes(std::u16string_view text) {
+  std::u16string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    if (IsQuote(text[i])) {
+      const size_t end = SkipQuoted(text, i, nullptr);
+      out.append(text.substr(i, end - i));
+      i = end;
+      continue;
+    }
+    size_t end = i;
+    while (end < text.size() && !IsQuote(text[end])) ++end;
+    out += ToUpper(text.substr(i, end - i));
+    i = end;
+  }
+  return out;
+}
 
 TypeTextParts SplitTypeText(std::u16string_view text) {
   TypeTextParts parts;

@@ -23,6 +23,11 @@ struct TypeTextParts {
 // the next character and a doubled quote stands for one, as in MySQL.
 TypeTextParts SplitTypeText(std::u16string_view text);
 
+// The text upper-cased but for its quoted texts (as SplitTypeText finds
+// them), which keep every character: keywords are normalised, a COMMENT
+// 'Abc' is not.
+std::u16string UpperOutsideQuotes(std::u16string_view text);
+
 // The values of an ENUM or SET list such as 'a','it''s',"b\\c" with their
 // escapes resolved; none when the text is not a non-empty list of quoted texts.
 std::optional<std::vector<std::u16string>> ReadValueList(std::u16string_view text);

@@ -13,13 +13,14 @@ class CZVIndexInfo;
 namespace zv {
 
 // The index's BuildQuery. Throws CZVMySQLDumpException(20) when the index
-// has no columns or its clause comes out empty (no owning table, or a column
-// its table lacks).
+// has no columns, names a column the host left out (GetCorrect 4), or its
+// clause comes out empty (no owning table, or a column its table lacks).
 ZV_EXPORT std::u16string IndexClause(const CZVMySQLDumpIndexInfo& index);
 
 // The foreign key's MySQLBuildQuery. Throws CZVMySQLDumpException(20) when
-// the key has no column pairs or its clause comes out empty (no owning table
-// or database, no referenced table, or a column either table lacks).
+// the key has no column pairs, an action outside 0 to 4 (no clause word), or
+// its clause comes out empty (no owning table or database, no referenced
+// table, or a column either table lacks).
 ZV_EXPORT std::u16string ForeignKeyClause(const CZVMySQLDumpForeignKeyInfo& foreignKey);
 
 // The drop clause of the index, after "ALTER TABLE name": " DROP PRIMARY KEY"

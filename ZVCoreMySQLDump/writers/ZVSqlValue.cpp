@@ -77,6 +77,12 @@ bool IsNonFiniteText(std::u16string_view text) {
          (lower.starts_with(u"nan(") && lower.ends_with(u")"));
 }
 
+// TRUE, FALSE and NULL in any case: the server reads them bare as 1, 0 and
+// NULL, and refuses them quoted in a strict numeric or boolean column.
+bool IsValueKeyword(std::u16string_view text) {
+  return EqualsNoCase(text, u"TRUE") || EqualsNoCase(text, u"FALSE") || EqualsNoCase(text, u"NULL");
+}
+
 // A non-finite number: NULL when the caller allows it, else refused; the
 // statement is cut back to `start` first.
 void AppendNonFinite(std::u16string& out, std::size_t start, NonFiniteNumbers nonFinite) {
@@ -89,12 +95,14 @@ void AppendNonFinite(std::u16string& out, std::size_t start, NonFiniteNumbers no
 // it is when the server reads it back as written; as the shortest exponent
 // form of its double when it has more digits than a decimal literal may
 // (MySQL reads a literal with an exponent as that double); through the
-// non-finite rule when it is infinite, NaN or beyond a double's range.
-// False (and `out` cut back) when the text is no number: it is quoted.
+// non-finite rule when it is infinite, NaN or beyond a double's range; as
+// it is when it is TRUE, FALSE or NULL. False (and `out` cut back) when the
+// text is no number: it is quoted.
 bool AppendPlainNumber(std::u16string& out, std::size_t start, NonFiniteNumbers nonFinite) {
   const std::u16string_view text = std::u16string_view(out).substr(start);
   const NumericShape shape = ShapeOf(text);
   if (!shape.literal) {
+    if (IsValueKeyword(text)) return true;
     if (!IsNonFiniteText(text)) {
       out.resize(start);
       return false;

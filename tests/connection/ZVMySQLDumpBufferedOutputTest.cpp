@@ -130,6 +130,24 @@ TEST_F(CZVMySQLDumpBufferedOutputTest, AFailedBufferedWriteIsReportedUntilTheNex
   EXPECT_EQ(Script(), "G;\n");
 }
 
+// A buffer smaller than every statement writes each at once, and is still a
+// buffered connection: after a failed write no statement follows.
+TEST_F(CZVMySQLDumpBufferedOutputTest, AFailedWriteThroughATinyBufferRefusesWhatFollows) {
+  CZVMySQLDumpDatabaseConnection connection;
+  Open(connection, 1);
+  {
+    const zvtest::FileSizeLimit limit(20);
+    connection.WriteQuery(u"AAAAAAAA;");
+    EXPECT_EQ(Script(), "AAAAAAAA;\n");
+    EXPECT_DUMP_FILE_ERROR(connection.WriteQuery(u"BBBBBBBBBBBB;"), kDiskFull);
+  }
+  // The file could take more now; the connection still takes nothing.
+  EXPECT_DUMP_FILE_ERROR(connection.WriteQuery(u"C;"), kDiskFull);
+  EXPECT_DUMP_FILE_ERROR(connection.WriteEncodedQuery("D;"), kDiskFull);
+  EXPECT_DUMP_FILE_ERROR(connection.Close(), kDiskFull);
+  EXPECT_EQ(Script(), "AAAAAAAA;\n");
+}
+
 TEST_F(CZVMySQLDumpBufferedOutputTest, AFailedLargeStatementIsCutOffWhole) {
   CZVMySQLDumpDatabaseConnection connection;
   Open(connection, 8);

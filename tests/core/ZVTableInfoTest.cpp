@@ -173,9 +173,14 @@ TEST(CZVTableInfoTest, ChecksItselfThenEveryMemberAsQuerySource) {
        0, 4},
       {"a foreign key's result",
        [](CTestTableInfo& t) {
+         static_cast<zvtest::CTestForeignKeyInfo&>(*t.ForeignKeys[0]).Correct = 5;
+       },
+       0, 5},
+      {"a foreign key on a circle",
+       [](CTestTableInfo& t) {
          static_cast<zvtest::CTestForeignKeyInfo&>(*t.ForeignKeys[0]).Correct = 6;
        },
-       0, 6},
+       1, 0},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.label);

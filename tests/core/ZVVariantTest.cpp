@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -110,15 +111,55 @@ TEST(CZVVariantTest, ConstructorsStoreLikeTheirSetters) {
   EXPECT_EQ(Text(CZVVariant(CZVDateTime(2001, 1, 2, 3, 4, 5), 5)), "2001-01-02 03:04:05");
 }
 
-TEST(CZVVariantTest, FloatingPointTextIsThePercentFText) {
-  static const double kNumbers[] = {0.0,     -0.0,        2.5,  0.0078125, 1.0 / 3, -2.0 / 3,
-                                    1e-7,    5e-7,        1e20, 123456.5,  1e300,   -1.7e308,
-                                    0.15625, 999999.5e-6, 4.35, 1e15 + 0.3};
+TEST(CZVVariantTest, FloatingPointTextIsThePercentFTextWhenItReadsBackExactly) {
+  static const double kNumbers[] = {0.0,   -0.0,     2.5,     1e20, 123456.5,
+                                    1e300, -1.7e308, 0.15625, 4.35, 1e15 + 0.3};
   for (double x : kNumbers) {
     char expected[400];
     std::snprintf(expected, sizeof(expected), "%f", x);
     SCOPED_TRACE(expected);
     EXPECT_EQ(Text(CZVVariant(x, 3)), expected);
+  }
+}
+
+TEST(CZVVariantTest, FloatingPointTextKeepsEveryDigit) {
+  static const struct {
+    double number;
+    const char* text;
+  } kDoubles[] = {
+      {1e-300, "1e-300"},
+      {5e-7, "5e-07"},
+      {0.1234567, "0.1234567"},
+      {123456789.123456789, "123456789.12345679"},
+      {1.0 / 3, "0.3333333333333333"},
+      {999999.5e-6, "0.9999995"},
+      {0.0078125, "0.0078125"},
+  };
+  for (const auto& row : kDoubles) {
+    SCOPED_TRACE(row.text);
+    const std::string text = Text(CZVVariant(row.number, 3));
+    EXPECT_EQ(text, row.text);
+    EXPECT_EQ(std::strtod(text.c_str(), nullptr), row.number);
+  }
+  // A float reads back as a float: its own shortest digits, not its double's.
+  static const struct {
+    float number;
+    const char* text;
+  } kFloats[] = {
+      {0.1f, "0.100000"},
+      {2.5f, "2.500000"},
+      {0.1234567f, "0.1234567"},
+      {1e-10f, "1e-10"},
+      {16777216.0f, "16777216.000000"},
+      {3.4028235e38f, "340282346638528859811704183484516925440.000000"},
+  };
+  for (const auto& row : kFloats) {
+    SCOPED_TRACE(row.text);
+    CZVVariant value;
+    ASSERT_EQ(value.SetFloat(row.number, 3), 1);
+    const std::string text = Text(value);
+    EXPECT_EQ(text, row.text);
+    EXPECT_EQ(std::strtof(text.c_str(), nullptr), row.number);
   }
 }
 

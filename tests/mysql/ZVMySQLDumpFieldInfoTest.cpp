@@ -76,6 +76,14 @@ const TypeCase kTypeCases[] = {
     {u"enum('it''s a', \"x) y\") binary", u"ENUM", 0, 0, u"BINARY", u"'it''s a', \"x) y\"",
      u"ENUM('it''s a', \"x) y\") BINARY"},
     {u"set('a b', 'c')", u"SET", 0, 0, u"", u"'a b', 'c'", u"SET('a b', 'c')"},
+    // Quoted texts among the modifiers keep their case, escapes and blanks.
+    {u"int comment 'Abc'", u"INT", 0, 0, u"COMMENT 'Abc'", u"", u"INT COMMENT 'Abc'"},
+    {u"varchar(5) collate utf8mb4_bin comment 'it''s \\'Mine\\' x' not null", u"VARCHAR", 5, 0,
+     u"COLLATE UTF8MB4_BIN COMMENT 'it''s \\'Mine\\' x' NOT NULL", u"",
+     u"VARCHAR(5) COLLATE UTF8MB4_BIN COMMENT 'it''s \\'Mine\\' x' NOT NULL"},
+    {u"int unsigned comment \"Tab \\\"q\\\"\" zerofill", u"INT", 0, 0,
+     u"UNSIGNED COMMENT \"Tab \\\"q\\\"\" ZEROFILL", u"",
+     u"INT UNSIGNED COMMENT \"Tab \\\"q\\\"\" ZEROFILL"},
     // A length beyond the int range reads as its limit, never as what is left
     // of it after a wrap.
     {u"varchar(4294967297)", u"VARCHAR", 2147483647, 0, u"", u"", u"VARCHAR(2147483647)"},
@@ -105,6 +113,7 @@ const TypeCase kMalformedCases[] = {
     {u"int() ", u"INT", 0, 0, u"", u"", u"INT"},
     {u"))(", u"))", 0, 0, u"", u"", u"))"},
     {u"a'(", u"A'(", 0, 0, u"", u"", u"A'("},
+    {u"int comment 'open end", u"INT", 0, 0, u"COMMENT 'open end", u"", u"INT COMMENT 'open end"},
     {u" (5)", u"(5)", 0, 0, u"", u"", u"(5)"},
 };
 
@@ -151,6 +160,9 @@ TEST(CZVMySQLDumpFieldInfoTest, ParseReplacesThePartsButKeepsTheExtraText) {
   field.ParseTypeString(u"int(11)");
   EXPECT_EQ(Utf16ToUtf8(field.GetSQLTypeModifiers()), "");
   EXPECT_EQ(Utf16ToUtf8(field.GetSQLTypeExtra()), "AUTO_INCREMENT");
+  field.SetSQLTypeExtra(u"auto_increment comment 'Key of Rows'");
+  EXPECT_EQ(Utf16ToUtf8(field.GetSQLTypeExtra()), "AUTO_INCREMENT COMMENT 'Key of Rows'");
+  field.SetSQLTypeExtra(u"auto_increment");
   EXPECT_EQ(Utf16ToUtf8(field.GetSrcName()), "id");
   EXPECT_EQ(Utf16ToUtf8(field.GetSrcTypeString()), "INT(11) AUTO_INCREMENT, NULL");
 
@@ -499,6 +511,12 @@ TEST(CZVMySQLDumpFieldInfoTest, TypesAndDefaultsMySQLRefusesAreReported) {
       {u"float(10,31)", nullptr, 8},
       {u"time(7)", nullptr, 8},
       {u"enum()", nullptr, 8},
+      // A value list whose last text the backslash leaves open, and its closed forms.
+      {u"enum('a\\')", nullptr, 8},
+      {u"set('a','b\\')", nullptr, 8},
+      {u"enum('a\\\\')", nullptr, 0},
+      {u"enum('a\\'')", nullptr, 0},
+      {u"enum('it''s')", nullptr, 0},
       {u"int", u"12abc", 9},
       {u"int", u"12", 0},
       {u"tinyint unsigned", u"256", 9},

@@ -5,6 +5,8 @@
 
 #include <memory>
 
+#include "ZVCoreMySQLDump/mysql/ZVMySQLDumpQueryInfo.h"
+#include "core/query/ZVSelectItem.h"
 #include "mysql/ZVMySQLBuilders.h"
 #include "platform/ZVString.h"
 
@@ -125,6 +127,34 @@ TEST_F(CZVMySQLDumpForeignKeyInfoTest, AKeyOnACircleOfSelectedKeysIsInvalid) {
   EXPECT_EQ(key->GetCorrect(), 0);
   // A key to its own table is no circle.
   EXPECT_EQ(AddMySQLForeignKey(*s, u"s_s", *s, {{b, a}})->GetCorrect(), 0);
+}
+
+// Two tables that refer to each other are a valid schema: the circle is the
+// keys' own answer, and a view reading either table is not refused for it.
+TEST_F(CZVMySQLDumpForeignKeyInfoTest, ACircleOfKeysLeavesItsTablesValidSources) {
+  CZVMySQLDumpForeignKeyInfo* key = AddMySQLForeignKey(*s, u"s_t", *t, {{a, x}});
+  CZVMySQLDumpForeignKeyInfo* back = AddMySQLForeignKey(*t, u"t_s", *s, {{y, b}});
+  ASSERT_EQ(key->GetCorrect(), 6);
+  ASSERT_EQ(back->GetCorrect(), 6);
+  for (int allFields : {0, 1}) {
+    SCOPED_TRACE(allFields);
+    EXPECT_EQ(s->GetCorrectSource(allFields), 0);
+    EXPECT_EQ(t->GetCorrectSource(allFields), 0);
+  }
+  auto* view = new CZVMySQLDumpQueryInfo;
+  view->SetName(u"v");
+  view->SetSrcName(u"v");
+  view->SetDatabaseInfo(&database);
+  database.Querys.emplace_back(view);
+  view->Sources[s->GetSrcName()] = s->GetID();
+  view->UsedFields[u"1"] = std::make_unique<CFieldObject>(u"s", u"a");
+  EXPECT_EQ(view->GetCorrect(), 0);
+  // What else makes a source invalid still does.
+  database.SetGarbageSymbols(u"_");
+  EXPECT_EQ(view->GetCorrect(), 3);
+  database.SetGarbageSymbols(u"");
+  x->SetSelected(0);
+  EXPECT_EQ(view->GetCorrect(), 5);
 }
 
 TEST_F(CZVMySQLDumpForeignKeyInfoTest, CopiesKeepActionsAndNeverCompareEqual) {

@@ -31,6 +31,9 @@ TEST_F(CZVMySQLDumpIndexInfoTest, BuildsTheKeyClauseOfEachKind) {
             "FULLTEXT KEY `ft` (`name` ASC)");
   EXPECT_EQ(Utf16ToUtf8(AddMySQLIndex(*table, u"ix", {{name, 1, 5}, {id, 0}})->BuildQuery()),
             "KEY `ix` (`name`(5) ASC,`id` DESC)");
+  // The shortest prefix is one character.
+  EXPECT_EQ(Utf16ToUtf8(AddMySQLIndex(*table, u"one", {{code, 1, 1}})->BuildQuery()),
+            "KEY `one` (`code`(1) ASC)");
 }
 
 TEST_F(CZVMySQLDumpIndexInfoTest, TheFirstFlagSetChoosesThePattern) {

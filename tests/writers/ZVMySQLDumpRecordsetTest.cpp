@@ -341,6 +341,56 @@ TEST_F(CZVMySQLDumpRecordsetTest, GatheredRowsEndWhereTheNamesChange) {
                            row + ";\n");
 }
 
+// Under each limit, every statement holds as many rows as fit and no more:
+// none is longer than the limit (its ";" counted), none could take the next.
+TEST_F(CZVMySQLDumpRecordsetTest, ExtendedInsertsStayWithinTheirLimit) {
+  const std::string opening = "INSERT INTO `t` (`a`) VALUES ";
+  for (std::size_t limit = 40; limit <= 90; ++limit) {
+    SCOPED_TRACE(limit);
+    Open(1, 0);
+    CZVMySQLDumpTableInfo* table = AddMySQLTable(m_plan, u"t");
+    AddMySQLField(*table, u"a");
+    m_tableSet.AddTableEx(table, 1);
+    m_table.Create(&m_tableSet, u"t");
+    Written();
+    m_rows.Create(&m_table, 0);
+    m_rows.SetExtendedInsert(limit);
+    std::string rows;
+    for (int i = 0; i < 40; ++i) {
+      const int number = (i * 7919) % (i % 3 == 0 ? 10 : 100000);
+      m_rows.AddNew();
+      CZVVariant cell(number, zv::kDataTypeNumber);
+      m_rows.SetFieldValue(0, &cell);
+      ASSERT_EQ(m_rows.Update(1), 1);
+      rows += (rows.empty() ? "(" : ",(") + std::to_string(number) + ")";
+    }
+    m_rows.Flush();
+    const std::string script = Written();
+    std::vector<std::string> statements;
+    for (std::size_t at = 0; at < script.size();) {
+      const std::size_t end = script.find('\n', at);
+      ASSERT_NE(end, std::string::npos);
+      statements.push_back(script.substr(at, end - at));
+      at = end + 1;
+    }
+    std::string joined;
+    for (std::size_t k = 0; k < statements.size(); ++k) {
+      const std::string& statement = statements[k];
+      ASSERT_TRUE(statement.starts_with(opening) && statement.ends_with(";")) << statement;
+      EXPECT_LE(statement.size(), limit) << statement;
+      const std::string values =
+          statement.substr(opening.size(), statement.size() - opening.size() - 1);
+      if (k + 1 < statements.size()) {
+        const std::string next = statements[k + 1].substr(opening.size());
+        const std::string nextRow = next.substr(0, next.find_first_of(",;"));
+        EXPECT_GT(statement.size() + 1 + nextRow.size(), limit) << statement << " " << nextRow;
+      }
+      joined += (joined.empty() ? "" : ",") + values;
+    }
+    EXPECT_EQ(joined, rows);
+  }
+}
+
 TEST_F(CZVMySQLDumpRecordsetTest, RowsMadeElsewhereAreWrittenAsUpdateWritesThem) {
   const unsigned char bytes[] = {0x00, 0xff};
   const CZVVariant cells[][4] = {

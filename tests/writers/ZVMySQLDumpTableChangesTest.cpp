@@ -210,6 +210,21 @@ TEST_F(CZVMySQLDumpTableTest, BrokenKeysAreRefusedAndWriteNothing) {
         key->FieldList.clear();
         m_table.AddForeignKeyEx(key.get(), 0);
       },
+      // Actions without a clause word, on delete and on update.
+      [&] {
+        auto key = MakeForeignKey(u"fk_odd", u"parent_id", static_cast<ForeignActions>(7));
+        m_table.AddForeignKeyEx(key.get(), 0);
+      },
+      [&] {
+        auto key = MakeForeignKey(u"fk_odd", u"parent_id", zv::kActionCascade);
+        key->SetActionUpdate(static_cast<ForeignActions>(-1));
+        m_table.AddForeignKeyEx(key.get(), 0);
+      },
+      [&] {
+        auto key = MakeForeignKey(u"fk_odd", u"parent_id", zv::kActionCascade);
+        key->SetActionUpdate(static_cast<ForeignActions>(5));
+        m_table.AddForeignKeyEx(key.get(), 0);
+      },
       // A rewrite into an index over a column the table lacks.
       [&] {
         auto index = MakeIndex(u"ix_lost", u"code");

@@ -288,6 +288,13 @@ TEST_F(CZVMySQLDumpTableSetTest, RefusesTablesItCannotWrite) {
   index->FieldList.clear();
   EXPECT_DUMP_ERROR(m_tableSet.AddTableEx(broken, 0), 20);
   index->SetSelected(0);
+  // An index over a column the host left out: its GetCorrect says 4.
+  zvtest::AddMySQLField(*broken, u"b")->SetSelected(0);
+  CZVMySQLDumpIndexInfo* leftOut =
+      zvtest::AddMySQLIndex(*broken, u"ix_b", {{broken->Fields[1].get()}});
+  ASSERT_EQ(leftOut->GetCorrect(), 4);
+  EXPECT_DUMP_ERROR(m_tableSet.AddTableEx(broken, 0), 20);
+  leftOut->SetSelected(0);
   CZVMySQLDumpForeignKeyInfo* key = zvtest::AddMySQLForeignKey(
       *broken, u"fk", *mixed, {{broken->Fields[0].get(), mixed->Fields[0].get()}});
   key->SetForeignTableID(u"{nowhere}");
@@ -509,9 +516,9 @@ TEST_F(CZVMySQLDumpTableSetTest, ADefaultOfTheColumnsOwnIsTheOnlyOne) {
             "CREATE TABLE `t` (\n"
             "  `due` DATE NULL  DEFAULT '2020-01-01',\n"
             "  `stamp` DATETIME NULL  DEFAULT CURRENT_TIMESTAMP,\n"
-            "  `raw` VARBINARY(4) DEFAULT 'AB' NULL,\n"
-            "  `noted` INT(11) NULL DEFAULT 0 COMMENT 'THE DEFAULT',\n"
-            "  `plain` INT(11) NULL DEFAULT 0 COMMENT 'X\\' DEFAULTS'\n"
+            "  `raw` VARBINARY(4) DEFAULT 'ab' NULL,\n"
+            "  `noted` INT(11) NULL DEFAULT 0 COMMENT 'the default',\n"
+            "  `plain` INT(11) NULL DEFAULT 0 COMMENT 'x\\' defaults'\n"
             ");\n");
 }
 

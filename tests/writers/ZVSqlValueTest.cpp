@@ -29,10 +29,11 @@ void* operator new(std::size_t size) {
   if (void* p = std::malloc(size != 0 ? size : 1)) return p;
   throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept {
+// Out of line, so the compiler never pairs an inlined free with a new.
+[[gnu::noinline]] void operator delete(void* p) noexcept {
   std::free(p);
 }
-void operator delete(void* p, std::size_t) noexcept {
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept {
   std::free(p);
 }
 
@@ -81,7 +82,8 @@ TEST(ZVSqlValueTest, LiteralsTakeTheFormOfTheirType) {
        u"'1); DROP TABLE t; --'"},
       {"empty number", CZVVariant(u"", 3), u"''"},
       {"boolean", CZVVariant("1", 7, 4), u"1"},
-      {"boolean word", CZVVariant(u"true", 4), u"'true'"},
+      {"boolean keyword", CZVVariant(u"true", 4), u"true"},
+      {"boolean word", CZVVariant(u"yes", 4), u"'yes'"},
       {"valid date", CZVVariant(CZVDateTime(2024, 2, 29, 8, 5, 0), 5), u"'2024-02-29 08:05:00'"},
       {"invalid date", CZVVariant(CZVDateTime::Invalid(), 5), u"'Invalid DateTime'"},
       {"no type", CZVVariant(u"it's", -1), u"'it\\'s'"},
@@ -284,6 +286,49 @@ TEST(ZVSqlValueTest, EncodedLiteralsAreTheBytesOfTheWideLiterals) {
   zv::SetAnsiCodePage(saved);
 }
 
+// The ends of each UTF-8 length class, alone and between ASCII, by every
+// form of the bytes path: the same bytes as the wide literal gives.
+TEST(ZVSqlValueTest, EncodedLiteralsAtTheEndsOfEachSequenceLength) {
+  static const struct {
+    const char* label;
+    const char* utf8;
+  } kRows[] = {
+      {"U+007F", "\x7f"},
+      {"U+0080", "\xc2\x80"},
+      {"U+07FF", "\xdf\xbf"},
+      {"U+0800", "\xe0\xa0\x80"},
+      {"U+D7FF", "\xed\x9f\xbf"},
+      {"U+E000", "\xee\x80\x80"},
+      {"U+FFFD", "\xef\xbf\xbd"},
+      {"U+FFFF", "\xef\xbf\xbf"},
+      {"U+10000", "\xf0\x90\x80\x80"},
+      {"U+10FFFF", "\xf4\x8f\xbf\xbf"},
+  };
+  for (const auto& row : kRows) {
+    for (const bool among : {false, true}) {
+      SCOPED_TRACE(std::string(row.label) + (among ? " among ASCII" : ""));
+      const std::string text = among ? "a" + std::string(row.utf8) + "'b" : row.utf8;
+      // The apostrophe is the one character escaped.
+      const std::string quoted = among ? "a" + std::string(row.utf8) + "\\'b" : row.utf8;
+      const CZVVariant value(text.c_str(), zv::kCharsetUtf8, zv::kDataTypeText);
+      std::u16string wide;
+      zv::AppendSQLValue(value, wide);
+      std::string expected;
+      zv::AppendAnsiText(expected, wide, zv::AnsiCodePage::kUtf8);
+      EXPECT_EQ(expected, "'" + quoted + "'");
+      std::string byValue;
+      zv::AppendEncodedSQLValue(value, byValue, zv::AnsiCodePage::kUtf8);
+      EXPECT_EQ(byValue, expected);
+      for (const zv::TextBytes kind : {zv::TextBytes::kUnchecked, zv::TextBytes::kWellFormed}) {
+        std::string byParts;
+        zv::AppendEncodedSQLValue(zv::kDataTypeText, text.data(), text.size(), byParts,
+                                  zv::AnsiCodePage::kUtf8, zv::NonFiniteNumbers::kRefuse, kind);
+        EXPECT_EQ(byParts, expected);
+      }
+    }
+  }
+}
+
 // Well-formed text handed over as such is copied without decoding and still
 // gives the bytes of its wide literal.
 TEST(ZVSqlValueTest, WellFormedTextGivesTheSameLiteral) {
@@ -357,6 +402,41 @@ TEST(ZVSqlValueTest, PlainFormOnlyForNumericLiterals) {
   }
 }
 
+// TRUE, FALSE and NULL are read bare by the server as numbers and booleans;
+// other words stay quoted. Both paths agree.
+TEST(ZVSqlValueTest, ValueKeywordsStayPlain) {
+  static const struct {
+    const char16_t* text;
+    bool plain;
+  } kRows[] = {
+      {u"TRUE", true},   {u"FALSE", true},  {u"NULL", true},   {u"true", true},
+      {u"False", true},  {u"null", true},   {u"TRUEX", false}, {u"TRU", false},
+      {u" TRUE", false}, {u"TRUE ", false}, {u"yes", false},   {u"NULLS", false},
+  };
+  for (const DataTypes type : {zv::kDataTypeNumber, zv::kDataTypeBoolean}) {
+    for (const auto& row : kRows) {
+      SCOPED_TRACE(Narrow(row.text));
+      const std::u16string expected =
+          row.plain ? std::u16string(row.text) : u"'" + std::u16string(row.text) + u"'";
+      const CZVVariant value(row.text, type);
+      std::u16string literal;
+      zv::AppendSQLValue(value, literal);
+      EXPECT_EQ(literal, expected);
+      EXPECT_EQ(zv::BuildDefaultString(value), expected);
+      const std::string utf8 = zv::Utf16ToUtf8(row.text);
+      for (const zv::AnsiCodePage page :
+           {zv::AnsiCodePage::kUtf8, zv::AnsiCodePage::kWindows1252}) {
+        std::string bytes;
+        zv::AppendEncodedSQLValue(CZVVariant(utf8.c_str(), zv::kCharsetUtf8, type), bytes, page);
+        EXPECT_EQ(bytes, zv::Utf16ToUtf8(expected));
+        std::string parts;
+        zv::AppendEncodedSQLValue(type, utf8.data(), utf8.size(), parts, page);
+        EXPECT_EQ(parts, zv::Utf16ToUtf8(expected));
+      }
+    }
+  }
+}
+
 // Numbers the server would not read back as written: more digits than a
 // decimal literal may have (read as a DECIMAL that overflows or loses its
 // fraction) take the double's shortest exponent form; infinities, NaN and
@@ -372,6 +452,9 @@ TEST(ZVSqlValueTest, NumbersTooLongOrNotFiniteReadBackTheSame) {
       {u"0." + std::u16string(80, u'0') + u"1", u"1e-81"},
       {u"0.1" + std::u16string(70, u'0'), u"1e-01"},
       {digits65, digits65.c_str()},
+      {digits65 + u"0", u"1e+65"},
+      {u"-" + digits65 + u"0", u"-1e+65"},
+      {u"1" + std::u16string(32, u'0') + u"." + std::u16string(33, u'0'), u"1e+32"},
       {u"12.500000", u"12.500000"},
       {u"1e300", u"1e300"},
       {u"1e400", nullptr},

@@ -203,7 +203,9 @@ TEST_F(ZVWriterServerTest, CommentsEndTheirLineWhateverTheLineFeed) {
 // double; infinities and NaN come back NULL in a nullable column and are
 // refused, writing nothing, in a NOT NULL one.
 TEST_F(ZVWriterServerTest, NumbersComeBackAsTheSameDouble) {
-  const double kValues[] = {1e300, -1.2345678901234567e250, 1.7976931348623157e308, 3e70, 123.5};
+  const double kValues[] = {
+      1e300,     -1.2345678901234567e250, 1.7976931348623157e308, 3e70, 123.5, 1e-300, 5e-7,
+      0.1234567, 123456789.123456789};
   CZVMySQLDumpDatabaseConnection connection;
   CZVMySQLDumpTableSet tableSet;
   Open(connection, tableSet, u"zv_numbers", 1, 0);
@@ -248,6 +250,65 @@ TEST_F(ZVWriterServerTest, NumbersComeBackAsTheSameDouble) {
   }
   EXPECT_EQ(lines[std::size(kValues)], "NULL\t1");
   EXPECT_EQ(lines[std::size(kValues) + 1], "NULL\t2");
+}
+
+// Boolean and number cells whose text is TRUE, FALSE or NULL load bare into
+// a strict session; quoted, the server refuses them (error 1366).
+TEST_F(ZVWriterServerTest, TrueFalseAndNullLoadIntoBooleanAndNumberColumns) {
+  static const struct {
+    const char16_t* text;
+    const char* read;
+  } kRows[] = {{u"TRUE", "1"}, {u"false", "0"}, {u"NULL", "NULL"}, {u"True", "1"}};
+  CZVMySQLDumpDatabaseConnection connection;
+  CZVMySQLDumpTableSet tableSet;
+  Open(connection, tableSet, u"zv_value_words", 1, 0);
+  CZVMySQLDumpTableInfo* table = zvtest::AddMySQLTable(m_plan, u"k");
+  zvtest::AddMySQLField(*table, u"id");
+  zvtest::AddMySQLField(*table, u"flag", u"bool");
+  zvtest::AddMySQLField(*table, u"amount", u"decimal");
+  tableSet.AddTableEx(table, 1);
+  CZVMySQLDumpTable writer;
+  writer.Create(&tableSet, u"k");
+  CZVMySQLDumpRecordset rows;
+  rows.Create(&writer, 0);
+  int id = 0;
+  for (const auto& row : kRows) {
+    rows.AddNew();
+    CZVVariant key(id++, zv::kDataTypeNumber);
+    CZVVariant flag(row.text, zv::kDataTypeBoolean);
+    CZVVariant amount(row.text, zv::kDataTypeNumber);
+    rows.SetFieldValue(0, &key);
+    rows.SetFieldValue(1, &flag);
+    rows.SetFieldValue(2, &amount);
+    rows.Update(1);
+  }
+  connection.Close();
+
+  const std::vector<std::string> lines =
+      Lines(Run(Script() + "SELECT flag, amount FROM zv_value_words.k ORDER BY id;\n"));
+  ASSERT_EQ(lines.size(), std::size(kRows));
+  for (std::size_t i = 0; i < std::size(kRows); ++i) {
+    SCOPED_TRACE(zv::Utf16ToUtf8(kRows[i].text));
+    EXPECT_EQ(lines[i], std::string(kRows[i].read) + "\t" + kRows[i].read);
+  }
+}
+
+// Modifiers and extras keep their quoted texts as the host gave them: the
+// server's comments read back with their case and escapes.
+TEST_F(ZVWriterServerTest, ColumnCommentsKeepTheirCase) {
+  CZVMySQLDumpDatabaseConnection connection;
+  CZVMySQLDumpTableSet tableSet;
+  Open(connection, tableSet, u"zv_column_comments", 1, 0);
+  CZVMySQLDumpTableInfo* table = zvtest::AddMySQLTable(m_plan, u"c");
+  zvtest::AddMySQLField(*table, u"id", u"int unsigned comment 'Key of Rows'");
+  zvtest::AddMySQLField(*table, u"note", u"varchar(5) comment 'it''s \\'Mine\\''");
+  zvtest::AddMySQLField(*table, u"n")->SetSQLTypeExtra(u"comment 'Counted'");
+  tableSet.AddTableEx(table, 1);
+  connection.Close();
+  EXPECT_EQ(
+      Run(Script() + "SELECT COLUMN_COMMENT FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = "
+                     "'zv_column_comments' ORDER BY ORDINAL_POSITION;\n"),
+      "Key of Rows\nit's 'Mine'\nCounted\n");
 }
 
 }  // namespace

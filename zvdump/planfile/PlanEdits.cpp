@@ -10,6 +10,7 @@
 #include "ZVCoreMySQLDump/mysql/ZVMySQLDumpIndexInfo.h"
 #include "ZVCoreMySQLDump/mysql/ZVMySQLDumpTableInfo.h"
 #include "platform/ZVString.h"
+#include "zvdump/plan/KeyPlanner.h"
 #include "zvdump/plan/SchemaPlanner.h"
 #include "zvdump/planfile/PlanTypes.h"
 #include "zvdump/planfile/PlanValidation.h"
@@ -95,6 +96,7 @@ class Editor {
                   const SavedColumn& saved, const EditedTable& settings, bool charsetChanged);
   // Drops the columns `keep` does not keep from `table` and its keys; the
   // filtered source table goes to `sources`.
+  void ReplanPlainIndexes(TablePlan& table, const DatabasePlan& plan, const EditedTable& settings);
   void DropColumns(TablePlan& table, const std::vector<bool>& keep,
                    std::deque<SqliteTable>& sources);
   void Error(const std::string& table, const std::string& column, std::string text) {
@@ -347,6 +349,22 @@ void Editor::DropColumns(TablePlan& table, const std::vector<bool>& keep,
   table.source = &sources.back();
 }
 
+// The prefixes of plain indexes were planned for the script's engine and
+// character set: a table the plan moves to others takes them again under its
+// own, as the planner would have given them.
+void Editor::ReplanPlainIndexes(TablePlan& table, const DatabasePlan& plan,
+                                const EditedTable& settings) {
+  if (!settings.engine.known || !settings.charset.known) return;
+  if (settings.engine.name == plan.engine.name && settings.charset.name == plan.charset.name) {
+    return;
+  }
+  DatabasePlan own;
+  own.target = plan.target;
+  own.charset = settings.charset;
+  own.engine = settings.engine;
+  FitPlainIndexes(table, own, m_notices);
+}
+
 std::vector<Notice> Editor::Run(DatabasePlan& plan, std::deque<SqliteTable>& sources,
                                 std::vector<EditedTable>& edited) {
   ReportGone();
@@ -407,7 +425,10 @@ std::vector<Notice> Editor::Run(DatabasePlan& plan, std::deque<SqliteTable>& sou
     }
   }
   plan.tables = std::move(tables);
-  for (size_t t = 0; t < plan.tables.size(); ++t) settings[t].table = &plan.tables[t];
+  for (size_t t = 0; t < plan.tables.size(); ++t) {
+    settings[t].table = &plan.tables[t];
+    ReplanPlainIndexes(plan.tables[t], plan, settings[t]);
+  }
   edited = std::move(settings);
   for (Notice& notice : ValidateEditedPlan(edited, m_context.fitsScript)) {
     m_notices.push_back(std::move(notice));

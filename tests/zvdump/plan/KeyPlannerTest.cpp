@@ -286,6 +286,8 @@ TEST(KeyPlannerTest, ForeignKeyEndsGetOneType) {
       {"texts to INTEGER", "INTEGER", {Int(1)}, "TEXT", {Text("one"), Text("1")}, "VARCHAR(768)"},
       {"VARCHAR to VARCHAR", "VARCHAR(10)", {Text("a")}, "VARCHAR(20)", {Text("a")}, nullptr},
       {"DECIMALs", "DECIMAL(10,2)", {}, "DECIMAL(8,4)", {}, "DECIMAL(12,4)"},
+      {"DECIMALs of one precision", "DECIMAL(10,2)", {}, "DECIMAL(10,3)", {}, "DECIMAL(11,3)"},
+      {"DECIMALs of one scale", "DECIMAL(10,2)", {}, "DECIMAL(12,2)", {}, "DECIMAL(12,2)"},
   };
   for (const auto& row : kRows) {
     SCOPED_TRACE(row.label);

@@ -159,6 +159,39 @@ TEST(TypeMapperTest, UnsignedAndCollationGoAfterTheType) {
   EXPECT_EQ(Map("REAL", {}).type.Modifiers(utf8mb4), "");
 }
 
+// Each integer type's range, signed and unsigned, at both ends and one past.
+TEST(TypeMapperTest, IntegerRangesOfEveryType) {
+  static const struct {
+    const char* declared;
+    int64_t min;
+    int64_t max;
+  } kRows[] = {
+      {"TINYINT", -128, 127},
+      {"TINYINT UNSIGNED", 0, 255},
+      {"SMALLINT", -32768, 32767},
+      {"SMALLINT UNSIGNED", 0, 65535},
+      {"MEDIUMINT", -8388608, 8388607},
+      {"MEDIUMINT UNSIGNED", 0, 16777215},
+      {"INT", -2147483648LL, 2147483647},
+      {"INT UNSIGNED", 0, 4294967295LL},
+      {"BIGINT", kMin64, kMax64},
+      {"BIGINT UNSIGNED", 0, kMax64},
+  };
+  for (const auto& row : kRows) {
+    SCOPED_TRACE(row.declared);
+    const MySqlType type = Map(row.declared, {Int(row.min), Int(row.max)}).type;
+    ASSERT_EQ(type.TypeText() + (type.isUnsigned ? " UNSIGNED" : ""), row.declared);
+    EXPECT_TRUE(IntegerFits(type, row.min));
+    EXPECT_TRUE(IntegerFits(type, row.max));
+    if (row.min != kMin64) {
+      EXPECT_FALSE(IntegerFits(type, row.min - 1));
+    }
+    if (row.max != kMax64) {
+      EXPECT_FALSE(IntegerFits(type, row.max + 1));
+    }
+  }
+}
+
 TEST(TypeMapperTest, TextTheTableSetCannotHoldGetsItsOwnSet) {
   const CharsetInfo latin1 = LookupCharset("latin1", Target::kMariaDb);
   const ColumnMapping emoji = Map("TEXT", {Text("\xf0\x9f\x98\x80")}, "latin1");
@@ -260,6 +293,26 @@ TEST(TypeMapperTest, SizesOfTypesInKeysAndRows) {
   varchar.length = 64;  // 256 bytes: two length bytes, may leave the page
   EXPECT_EQ(RowBytes(varchar, utf8mb4), 258);
   EXPECT_EQ(InlineBytes(varchar, utf8mb4), kInnodbOffPageBytes);
+  // The length bytes follow the column's longest value in bytes, whatever the
+  // characters: 255 bytes take one, 256 two.
+  static const struct {
+    const char* keyword;
+    int length;
+    const char* charset;
+    int64_t rowBytes;
+  } kLengths[] = {
+      {"VARCHAR", 255, "latin1", 256},   {"VARCHAR", 256, "latin1", 258},
+      {"VARBINARY", 255, "latin1", 256}, {"VARBINARY", 256, "latin1", 258},
+      {"VARCHAR", 1, "utf8mb4", 5},      {"VARCHAR", 16383, "utf8mb4", 65534},
+  };
+  for (const auto& row : kLengths) {
+    SCOPED_TRACE(std::string(row.keyword) + "(" + std::to_string(row.length) + ") " + row.charset);
+    MySqlType type;
+    type.kind = std::string_view(row.keyword) == "VARCHAR" ? MySqlKind::kText : MySqlKind::kBinary;
+    type.keyword = row.keyword;
+    type.length = row.length;
+    EXPECT_EQ(RowBytes(type, LookupCharset(row.charset, Target::kMariaDb)), row.rowBytes);
+  }
   EXPECT_EQ(KeyBytes(Map("DECIMAL(18,9)", {}).type, utf8mb4), 8);
   EXPECT_EQ(KeyBytes(Map("BIGINT", {}).type, utf8mb4), 8);
 }

@@ -264,6 +264,38 @@ TEST_F(PlanFileTest, APlanThatNoLongerFitsIsRefusedBeforeAnythingIsWritten) {
   }
 }
 
+// Prefixes of plain indexes fit the engine and character set of the table
+// that the plan gives, as they would had the whole script been made for them.
+TEST_F(PlanFileTest, IndexPrefixesArePlannedForThePlansEngineAndCharacterSet) {
+  static const struct {
+    const char* engine;
+    const char* charset;
+    const char* key;
+  } kCases[] = {
+      {"Aria", "utf8mb4", "KEY `child_memo` (`memo`(500) ASC)"},
+      {"InnoDB", "latin1", "KEY `child_memo` (`memo`(3072) ASC)"},
+      {"Aria", "latin1", "KEY `child_memo` (`memo`(2000) ASC)"},
+      {"MyISAM", "utf8mb4", "KEY `child_memo` (`memo`(250) ASC)"},
+  };
+  for (const auto& row : kCases) {
+    SCOPED_TRACE(std::string(row.engine) + " " + row.charset);
+    ASSERT_TRUE(m_db.Execute("DROP TABLE child; DROP TABLE parent;"));
+    SetUp();
+    Edit([&](Json& d) {
+      Json& settings = Member(d, "Tables", "child")["sections"]["MySQLDump"]["values"];
+      settings["TableType"] = row.engine;
+      settings["CharSet"] = row.charset;
+    });
+    const std::string out = File("out.sql");
+    const Ran ran =
+        Zvdump({"convert", m_db.Path(), "--plan", m_plan, "-o", out, "--database", "shop"});
+    ASSERT_EQ(ran.code, 0) << ran.err;
+    const std::string script = ReadFile(out);
+    EXPECT_NE(script.find(row.key), std::string::npos) << script;
+    EXPECT_NE(script.find(std::string("ENGINE=") + row.engine), std::string::npos);
+  }
+}
+
 TEST_F(PlanFileTest, WhatTheSourceAddsIsLeftOutWithAWarning) {
   ASSERT_TRUE(
       m_db.Execute("ALTER TABLE child ADD COLUMN extra TEXT;"
