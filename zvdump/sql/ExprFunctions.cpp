@@ -38,8 +38,10 @@ bool AllAscii(const Args& args) {
 // or one other type throughout.
 ValueType CommonType(const Function& f, const Args& args) {
   ValueType common = ValueType::kNull;
+  NumberMix mix;
   for (const TypedItem& arg : args) {
     if (arg.type == ValueType::kNull) continue;
+    if (IsNumber(arg.type)) mix.Add(arg.type, arg.exactInDouble, f.offset);
     if (common == ValueType::kNull) {
       common = arg.type;
     } else if (IsNumber(common) && IsNumber(arg.type)) {
@@ -348,8 +350,10 @@ TypedItem Formatted(ExprTranslator& t, const Function& f, TypedItem value,
   // explicit, so that no other collation may meet it.
   ItemPtr formatted = ExprTranslator::Call(
       type == ValueType::kTime ? u"TIME_FORMAT" : u"DATE_FORMAT", std::move(args));
-  return Typed(ExprTranslator::Recollate(std::move(formatted), t.Context().Dialect()),
-               ValueType::kText);
+  TypedItem text = Typed(ExprTranslator::Recollate(std::move(formatted), t.Context().Dialect()),
+                         ValueType::kText);
+  text.explicitCollation = true;
+  return text;
 }
 
 void NoModifiers(const Function& f, size_t from) {
@@ -481,6 +485,9 @@ TypedItem ExprTranslator::Function(const struct Function& f) {
     if (aggregate) --m_aggregateDepth;
     throw;
   }
+  std::vector<TypedItem*> joined;
+  for (TypedItem& arg : args) joined.push_back(&arg);
+  JoinCollations(joined, f.offset);
   // MySQL gives a text made of a collated argument that argument's collation.
   bool collated = false;
   for (const TypedItem& arg : args) collated = collated || arg.collated;

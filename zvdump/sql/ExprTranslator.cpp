@@ -19,6 +19,11 @@
 namespace zvdump::sql {
 namespace {
 
+bool ExactInDouble(long long value) {
+  constexpr long long kLimit = 1LL << 53;
+  return value >= -kLimit && value <= kLimit;
+}
+
 bool IsAscii(std::string_view text) {
   for (char c : text) {
     if (static_cast<unsigned char>(c) >= 0x80) return false;
@@ -137,7 +142,10 @@ TypedItem ExprTranslator::TextLiteral(const std::string& text) {
                                   static_cast<int>(text.size()), zv::kDataTypeBinary),
                        literal);
   }
-  return Typed(Recollate(Raw(literal), m_context.Dialect()), ValueType::kText, IsAscii(text));
+  TypedItem typed =
+      Typed(Recollate(Raw(literal), m_context.Dialect()), ValueType::kText, IsAscii(text));
+  typed.explicitCollation = true;
+  return typed;
 }
 
 ItemPtr ExprTranslator::Recollate(ItemPtr text, const SqlDialect& dialect) {
@@ -195,7 +203,9 @@ TypedItem ExprTranslator::Literal(const struct Literal& literal) {
         return Typed(Keyword(literal.text == "TRUE" ? u"1" : u"0"), ValueType::kInteger);
       }
       if (IntegerLiteral(literal, value)) {
-        return Typed(Raw(zv::Utf8ToUtf16(std::to_string(value))), ValueType::kInteger);
+        TypedItem integer = Typed(Raw(zv::Utf8ToUtf16(std::to_string(value))), ValueType::kInteger);
+        integer.exactInDouble = ExactInDouble(value);
+        return integer;
       }
       // Beyond 64 bits SQLite reads the digits as a real.
       return Typed(Raw(DoubleText(std::strtod(literal.text.c_str(), nullptr))), ValueType::kReal);
@@ -235,7 +245,9 @@ TypedItem ExprTranslator::Unary(const struct Unary& unary) {
   }
   long long value = 0;
   if (unary.op == "-" && IntegerLiteral(unary, value)) {
-    return Typed(Raw(zv::Utf8ToUtf16(std::to_string(value))), ValueType::kInteger);
+    TypedItem integer = Typed(Raw(zv::Utf8ToUtf16(std::to_string(value))), ValueType::kInteger);
+    integer.exactInDouble = ExactInDouble(value);
+    return integer;
   }
   TypedItem operand = Translate(*unary.operand);
   if (operand.type == ValueType::kNull) return operand;
@@ -275,6 +287,52 @@ void ExprTranslator::RequireComparable(ValueType a, ValueType b, size_t offset) 
 void ExprTranslator::RequireBinaryTexts(bool aCollated, bool bCollated, size_t offset) {
   if (aCollated || bCollated) {
     Refuse(offset, std::string("comparing ") + kCollatedText);
+  }
+}
+
+namespace {
+
+// Whether `expr` is a number literal other than zero.
+bool NonzeroLiteral(const Expr& expr) {
+  long long value = 0;
+  if (IntegerLiteral(expr, value)) return value != 0;
+  const Expr* inner = &expr;
+  if (inner->kind == NodeKind::kUnary) {
+    const auto& unary = static_cast<const struct Unary&>(*inner);
+    if ((unary.op != "-" && unary.op != "+") || !unary.operand) return false;
+    inner = unary.operand.get();
+  }
+  if (inner->kind != NodeKind::kLiteral) return false;
+  const auto& literal = static_cast<const struct Literal&>(*inner);
+  return literal.type == Literal::Type::kReal && std::strtod(literal.text.c_str(), nullptr) != 0.0;
+}
+
+}  // namespace
+
+void NumberMix::Add(ValueType type, bool exactInDouble, size_t offset) {
+  real = real || type == ValueType::kReal;
+  inexactInteger = inexactInteger || (type == ValueType::kInteger && !exactInDouble);
+  if (real && inexactInteger) {
+    Refuse(offset,
+           "integers beside reals in one value: MySQL makes doubles of them all, which lose "
+           "integers beyond 2^53; CAST the integers AS REAL, or the reals AS INTEGER");
+  }
+}
+
+void ExprTranslator::JoinCollations(const std::vector<TypedItem*>& items, size_t offset) {
+  bool collated = false;
+  for (const TypedItem* item : items) collated = collated || item->collated;
+  if (!collated) return;
+  for (TypedItem* item : items) {
+    if (item->collated || item->explicitCollation) continue;
+    if (item->type == ValueType::kText) {
+      item->item = Recollate(std::move(item->item), m_context.Dialect());
+      item->explicitCollation = true;
+    } else if (item->type == ValueType::kAny || item->type == ValueType::kIntegerOrText) {
+      Refuse(offset, std::string(ValueTypeName(item->type)) +
+                         " joined with a column's NOCASE or RTRIM text: MySQL refuses to mix "
+                         "their collations; COLLATE BINARY on that text joins them");
+    }
   }
 }
 
@@ -384,6 +442,7 @@ TypedItem ExprTranslator::Binary(const struct Binary& binary) {
                std::string("|| of ") + ValueTypeName(t) + " gives another text in MySQL");
       }
     }
+    JoinCollations({&left, &right}, binary.offset);
     const bool ascii = left.ascii && right.ascii;
     const bool collated = left.collated || right.collated;
     // CONCAT is NULL when an argument is, as || is.
@@ -411,8 +470,14 @@ TypedItem ExprTranslator::Binary(const struct Binary& binary) {
                "integers as integers");
       }
       if (op == "%" && !integers) Refuse(binary.offset, "% of reals is not translated");
-      // Integer division truncates toward zero in both; x / 0 is NULL in both.
+      // Integer division truncates toward zero in both. x / 0 is NULL in
+      // both, but MySQL warns of it, and the strict mode of a trigger makes
+      // the warning an error: a divisor that may be zero is NULL instead.
       const char16_t* mysqlOp = op == "%" ? u"%" : integers ? u"DIV" : u"/";
+      if (!NonzeroLiteral(*binary.right)) {
+        right.item =
+            Call(u"NULLIF", Items(std::move(right), Typed(Raw(u"0"), ValueType::kInteger)));
+      }
       return Typed(Infix(mysqlOp, std::move(left.item), std::move(right.item)),
                    integers ? ValueType::kInteger : ValueType::kReal);
     }
@@ -597,7 +662,12 @@ TypedItem ExprTranslator::Case(const struct Case& node) {
   TypedItem otherwise =
       node.otherwise ? Translate(*node.otherwise) : Typed(Keyword(u"NULL"), ValueType::kNull);
   results.push_back(std::move(otherwise));
+  std::vector<TypedItem*> joined;
+  for (TypedItem& result : results) joined.push_back(&result);
+  JoinCollations(joined, node.offset);
+  NumberMix mix;
   for (const TypedItem& result : results) {
+    if (IsNumber(result.type)) mix.Add(result.type, result.exactInDouble, node.offset);
     if (!Unify(type, result.type, type)) {
       Refuse(node.offset, "CASE gives values of several types; MySQL would convert them to one");
     }

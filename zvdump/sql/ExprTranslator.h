@@ -56,6 +56,21 @@ struct TypedItem {
   // (NOCASE, RTRIM): SQLite compares it by that collation, MySQL by the
   // other side's or by its own, so it takes part in no comparison.
   bool collated = false;
+  // It carries its collation explicitly (COLLATE), which wins over a
+  // column's when the two are joined into one text.
+  bool explicitCollation = false;
+  // An integer that a double holds exactly (a literal within 2^53).
+  bool exactInDouble = false;
+};
+
+// Integers and reals as one value (the results of CASE, the arguments of
+// coalesce() or max(), the parts of a UNION): MySQL makes doubles of them
+// all, SQLite keeps each integer. Add() refuses the mix unless each integer
+// is one that a double holds exactly.
+struct NumberMix {
+  bool real = false;
+  bool inexactInteger = false;
+  void Add(ValueType type, bool exactInDouble, size_t offset);
 };
 
 // Why an expression, or a view, is not translated; `offset` is where the
@@ -122,6 +137,12 @@ class ExprTranslator {
   static void RequireComparable(ValueType a, ValueType b, size_t offset);
   // Throws when a text of a column's own collation is to be compared.
   static void RequireBinaryTexts(bool aCollated, bool bCollated, size_t offset);
+  // Values joined into one (CONCAT, the arguments of a function, the results
+  // of CASE): beside a collated text, MySQL refuses a text of another
+  // column's collation ("Illegal mix of collations"). Such texts take the
+  // dialect's text collation explicitly, which wins and keeps their bytes;
+  // mixed values, which cannot, are refused.
+  void JoinCollations(const std::vector<TypedItem*>& items, size_t offset);
   // `left` op `right` for = == != <> < <= > >= IS and IS NOT, where the types
   // compare alike. Throws Refusal.
   TypedItem Compare(const std::string& op, TypedItem left, TypedItem right, size_t offset);

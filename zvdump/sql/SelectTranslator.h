@@ -32,6 +32,8 @@ struct SourceColumn {
   // Its texts compare by a collation that is not SQLite's BINARY
   // (TypedItem::collated).
   bool collated = false;
+  bool explicitCollation = false;  // TypedItem::explicitCollation
+  bool exactInDouble = false;      // TypedItem::exactInDouble
 };
 
 // A table or view of the catalog, as its description knows it.

@@ -56,6 +56,8 @@ const char* const kComparisons[] = {"=", "!=", "<", "<=", ">", ">=", "IS", "IS N
 const char* const kUnaryFunctions[] = {"abs",   "length", "upper", "lower", "trim",
                                        "ltrim", "rtrim",  "hex",   "round", "likely"};
 const char* const kListFunctions[] = {"coalesce", "min", "max", "ifnull", "nullif", "instr"};
+const char* const kTextFunctions[] = {"upper", "lower", "trim", "ltrim", "rtrim"};
+const char* const kNumberFunctions[] = {"abs", "round", "likely", "length"};
 const char* const kCasts[] = {"INTEGER", "REAL", "TEXT", "NUMERIC", "BLOB"};
 
 template <size_t N>
@@ -135,52 +137,86 @@ std::string ViewGenerator::Column(const GeneratedTable& table) {
   return table.columns[Below(table.columns.size())].name;
 }
 
+std::string ViewGenerator::Leaf(const GeneratedTable& table, Type type) {
+  if (type == Type::kAny) return OneIn(3) ? Literal() : Column(table);
+  std::vector<std::string> columns;
+  for (const GeneratedColumn& column : table.columns) {
+    const bool number = column.kind == GeneratedColumn::Kind::kInteger ||
+                        column.kind == GeneratedColumn::Kind::kReal;
+    if ((type == Type::kNumber) == number &&
+        (number || column.kind == GeneratedColumn::Kind::kText)) {
+      columns.push_back(column.name);
+    }
+  }
+  if (type == Type::kNumber) columns.push_back("id");
+  if (!columns.empty() && !OneIn(3)) return columns[Below(columns.size())];
+  if (type == Type::kText) return Pick(kTexts, Below(100));
+  return OneIn(2) ? Pick(kIntegers, Below(100)) : Pick(kReals, Below(100));
+}
+
 std::string ViewGenerator::Expression(const GeneratedTable& table, int depth) {
-  if (depth <= 0 || OneIn(3)) return OneIn(3) ? Literal() : Column(table);
-  const auto sub = [&] { return Expression(table, depth - 1); };
-  switch (Below(9)) {
+  const Type types[] = {Type::kNumber, Type::kText, Type::kAny};
+  return Typed(table, depth, types[Below(std::size(types))]);
+}
+
+std::string ViewGenerator::Typed(const GeneratedTable& table, int depth, Type type) {
+  if (depth <= 0 || OneIn(3)) return Leaf(table, type);
+  const auto sub = [&] { return Typed(table, depth - 1, type); };
+  switch (Below(type == Type::kAny ? 7 : 6)) {
     case 0:
-    case 1:
+      if (type == Type::kText) return "(" + sub() + " || " + sub() + ")";
+      if (type == Type::kNumber) {
+        return "(" + sub() + " " + Pick(kArithmetic, Below(5)) + " " + sub() + ")";
+      }
       return "(" + sub() + " " + Pick(kArithmetic, Below(100)) + " " + sub() + ")";
-    case 2:
+    case 1:
+      if (type == Type::kText)
+        return std::string(Pick(kTextFunctions, Below(100))) + "(" + sub() + ")";
+      if (type == Type::kNumber) {
+        return std::string(Pick(kNumberFunctions, Below(100))) + "(" + sub() + ")";
+      }
       return std::string(Pick(kUnaryFunctions, Below(100))) + "(" + sub() + ")";
-    case 3: {
+    case 2: {
       const char* function = Pick(kListFunctions, Below(100));
       std::string call = std::string(function) + "(" + sub() + ", " + sub();
       const std::string name = function;
       if ((name == "coalesce" || name == "min" || name == "max") && OneIn(2)) call += ", " + sub();
       return call + ")";
     }
-    case 4:
+    case 3:
       return "CASE WHEN " + Condition(table, depth - 1) + " THEN " + sub() + " ELSE " + sub() +
              " END";
-    case 5:
+    case 4:
       return "iif(" + Condition(table, depth - 1) + ", " + sub() + ", " + sub() + ")";
-    case 6:
+    case 5:
+      if (type == Type::kText) {
+        return OneIn(2) ? "substr(" + sub() + ", " + std::to_string(1 + Below(3)) + ", " +
+                              std::to_string(Below(4)) + ")"
+                        : "replace(" + sub() + ", " + sub() + ", " + sub() + ")";
+      }
+      if (type == Type::kNumber) return "(-" + sub() + ")";
       return "CAST(" + sub() + " AS " + Pick(kCasts, Below(100)) + ")";
-    case 7:
-      return OneIn(2) ? "substr(" + sub() + ", " + std::to_string(Below(4)) + ", " +
-                            std::to_string(Below(4)) + ")"
-                      : "replace(" + sub() + ", " + sub() + ", " + sub() + ")";
     default:
       return "(-" + sub() + ")";
   }
 }
 
 std::string ViewGenerator::Condition(const GeneratedTable& table, int depth) {
-  const auto sub = [&] { return Expression(table, depth - 1); };
+  const Type type = OneIn(2) ? Type::kNumber : (OneIn(4) ? Type::kAny : Type::kText);
+  const auto sub = [&] { return Typed(table, depth - 1, type); };
+  const auto literal = [&] { return type == Type::kAny ? Literal() : Leaf(table, type); };
   switch (Below(6)) {
     case 0:
       return "(" + Condition(table, depth - 1) + (OneIn(2) ? " AND " : " OR ") +
              Condition(table, depth - 1) + ")";
     case 1:
-      return "(" + sub() + " BETWEEN " + Literal() + " AND " + Literal() + ")";
+      return "(" + sub() + " BETWEEN " + literal() + " AND " + literal() + ")";
     case 2:
-      return "(" + sub() + " IN (" + Literal() + ", " + Literal() + "))";
+      return "(" + sub() + " IN (" + literal() + ", " + literal() + "))";
     case 3:
-      return "(" + sub() + " LIKE " + Pick(kTexts, Below(100)) + ")";
+      return "(" + Typed(table, depth - 1, Type::kText) + " LIKE " + Pick(kTexts, Below(100)) + ")";
     case 4:
-      return "(NOT " + sub() + ")";
+      return "(NOT " + Typed(table, depth - 1, Type::kNumber) + ")";
     default:
       return "(" + sub() + " " + Pick(kComparisons, Below(100)) + " " + sub() + ")";
   }
@@ -204,7 +240,7 @@ GeneratedView ViewGenerator::View(const GeneratedDatabase& database, const std::
       const std::string column = Column(table);
       const char* aggregate = Pick(kListFunctions, 1 + Below(2));  // min or max
       select = "SELECT id % 3 AS id, count(*) AS n, " + std::string(aggregate) + "(" + column +
-               ") AS a, count(" + column + ") AS k FROM " + table.name + where + " GROUP BY 1";
+               ") AS a, count(" + column + ") AS k FROM " + table.name + where + " GROUP BY id % 3";
       break;
     }
     case 1:

@@ -47,6 +47,10 @@ class ViewGenerator {
   bool OneIn(size_t n) { return Below(n) == 0; }
   std::string Value(GeneratedColumn::Kind kind);
   std::string Literal();
+  // Expressions of numbers, of texts, or of anything.
+  enum class Type { kNumber, kText, kAny };
+  std::string Leaf(const GeneratedTable& table, Type type);
+  std::string Typed(const GeneratedTable& table, int depth, Type type);
   std::string Expression(const GeneratedTable& table, int depth);
   std::string Condition(const GeneratedTable& table, int depth);
   std::string Column(const GeneratedTable& table);

@@ -114,8 +114,13 @@ const ViewCase kViews[] = {
      " nullif(city, 'Rome') AS h FROM people",
      true},
     {"v_minmax",
-     "SELECT id, max(qty, 1) AS a, min(qty, 1, 2) AS b, max(tag, 'b') AS c, min(score, qty) AS d"
+     "SELECT id, max(qty, 1) AS a, min(qty, 1, 2) AS b, max(tag, 'b') AS c, min(score, 0) AS d"
      " FROM people",
+     true},
+    {"v_divisors", "SELECT id, 100 / qty AS a, qty % qty AS b, score / qty AS c FROM people", true},
+    {"v_collations_joined",
+     "SELECT l.id, l.nocase || p.name AS a, coalesce(l.rtrim, p.city) AS b,"
+     " CASE WHEN l.id > 1 THEN p.tag ELSE l.nocase END AS c FROM labels l JOIN people p USING (id)",
      true},
     {"v_dates",
      "SELECT id, date(born) AS a, time(seen) AS b, datetime(seen) AS c, date(seen) AS d,"
@@ -193,6 +198,9 @@ const ViewCase kViews[] = {
     {"r_round_real", "SELECT id, round(score, 1) AS r FROM people", false},
     {"r_glob", "SELECT id FROM people WHERE tag GLOB 'A*'", false},
     {"r_over_refused", "SELECT id FROM r_like", false},
+    {"r_integer_real", "SELECT id, min(score, qty) AS d FROM people", false},
+    {"r_union_collations",
+     "SELECT id, nocase AS t FROM labels UNION ALL SELECT id + 10, tag FROM people", false},
 };
 
 // Converts the closed database `db` into `database` with `options` and

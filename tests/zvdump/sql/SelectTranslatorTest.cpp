@@ -474,9 +474,13 @@ TEST(SelectTranslatorTest, TranslatesCompoundsThroughADerivedTable) {
       {"SELECT id, v FROM misc UNION SELECT id, qty FROM orders",
        "refused: line 1, column 47: the parts give the column 'v' values of several types"},
       {"SELECT id, price FROM orders UNION SELECT id, qty FROM orders",
+       "refused: line 1, column 53: integers beside reals in one value: MySQL makes doubles of "
+       "them all, which lose integers beyond 2^53; CAST the integers AS REAL, or the reals AS "
+       "INTEGER"},
+      {"SELECT id, price FROM orders UNION ALL SELECT id, 7 FROM orders",
        "SELECT `zv_compound`.`id` AS `id`,`zv_compound`.`price` AS `price` FROM (SELECT "
-       "`orders`.`id` AS `id`,`orders`.`price` AS `price` FROM `orders` UNION SELECT `orders`.`id` "
-       "AS `id`,`orders`.`quantity` AS `price` FROM `orders`) AS `zv_compound`"},
+       "`orders`.`id` AS `id`,`orders`.`price` AS `price` FROM `orders` UNION ALL SELECT "
+       "`orders`.`id` AS `id`,7 AS `price` FROM `orders`) AS `zv_compound`"},
       {"SELECT id FROM customers WHERE id IN (SELECT customer_id FROM orders UNION SELECT id FROM "
        "files)",
        "SELECT `customers`.`id` AS `id` FROM `customers` WHERE (`customers`.`id` IN (SELECT "
@@ -568,9 +572,30 @@ TEST(SelectTranslatorTest, TranslatesCaseAsNestedIfs) {
       {"SELECT id, CASE customer_id WHEN 1 THEN 'first' END AS who FROM orders",
        "SELECT `orders`.`id` AS `id`,IF((`orders`.`customer_id` = 1),CONVERT('first' USING "
        "utf8mb4) COLLATE utf8mb4_nopad_bin,NULL) AS `who` FROM `orders`"},
+      // MySQL makes doubles of integers beside reals: exact for small
+      // literals only.
       {"SELECT id, CASE WHEN qty > 1 THEN qty ELSE price END AS n FROM orders",
-       "SELECT `orders`.`id` AS `id`,IF((`orders`.`quantity` > "
-       "1),`orders`.`quantity`,`orders`.`price`) AS `n` FROM `orders`"},
+       "refused: line 1, column 29: integers beside reals in one value: MySQL makes doubles of "
+       "them all, which lose integers beyond 2^53; CAST the integers AS REAL, or the reals AS "
+       "INTEGER"},
+      {"SELECT id, CASE WHEN qty > 1 THEN 0 ELSE price END AS n FROM orders",
+       "SELECT `orders`.`id` AS `id`,IF((`orders`.`quantity` > 1),0,`orders`.`price`) AS `n` FROM "
+       "`orders`"},
+      {"SELECT id, CASE WHEN qty > 1 THEN 9007199254740993 ELSE price END AS n FROM orders",
+       "refused: line 1, column 29: integers beside reals in one value: MySQL makes doubles of "
+       "them all, which lose integers beyond 2^53; CAST the integers AS REAL, or the reals AS "
+       "INTEGER"},
+      {"SELECT id, coalesce(price, 0) AS a, max(price, -1, 2.5) AS b FROM orders",
+       "SELECT `orders`.`id` AS `id`,COALESCE(`orders`.`price`,0) AS "
+       "`a`,GREATEST(`orders`.`price`,-1,2.5e+00) AS `b` FROM `orders`"},
+      {"SELECT id, coalesce(price, qty) AS a FROM orders",
+       "refused: line 1, column 29: integers beside reals in one value: MySQL makes doubles of "
+       "them all, which lose integers beyond 2^53; CAST the integers AS REAL, or the reals AS "
+       "INTEGER"},
+      {"SELECT id, iif(qty, 1.5, qty) AS a FROM orders",
+       "refused: line 1, column 29: integers beside reals in one value: MySQL makes doubles of "
+       "them all, which lose integers beyond 2^53; CAST the integers AS REAL, or the reals AS "
+       "INTEGER"},
       {"SELECT id, CASE WHEN qty > 1 THEN qty ELSE note END AS n FROM orders",
        "refused: line 1, column 29: CASE gives values of several types; MySQL would convert them "
        "to one"},
@@ -708,6 +733,14 @@ TEST(SelectTranslatorTest, TranslatesExpressionsByTheirTypes) {
        "SELECT `customers`.`id` AS `id`,CONCAT(CONCAT(CONCAT(`customers`.`name`,CONVERT(' (' USING "
        "utf8mb4) COLLATE utf8mb4_nopad_bin),`customers`.`city`),CONVERT(')' USING utf8mb4) COLLATE "
        "utf8mb4_nopad_bin) AS `label` FROM `customers`"},
+      // A divisor that may be zero is NULL instead: MySQL would warn, or in a
+      // trigger's strict mode fail.
+      {"SELECT id, 7 / qty AS a, qty % customer_id AS b, price / -0.0 AS c, qty / 0 AS d,"
+       " price / (2 - 2) AS e FROM orders",
+       "SELECT `orders`.`id` AS `id`,(7 DIV NULLIF(`orders`.`quantity`,0)) AS "
+       "`a`,(`orders`.`quantity` % NULLIF(`orders`.`customer_id`,0)) AS `b`,(`orders`.`price` / "
+       "NULLIF(-(0e+00),0)) AS `c`,(`orders`.`quantity` DIV NULLIF(0,0)) AS `d`,(`orders`.`price` "
+       "/ NULLIF((2 - 2),0)) AS `e` FROM `orders`"},
       {"SELECT id, qty / 2 AS half, qty % 3 AS rest, price / 2 AS hp, -qty + 1 AS neg FROM orders",
        "SELECT `orders`.`id` AS `id`,(`orders`.`quantity` DIV 2) AS `half`,(`orders`.`quantity` % "
        "3) AS `rest`,(`orders`.`price` / 2) AS `hp`,(-(`orders`.`quantity`) + 1) AS `neg` FROM "
@@ -898,6 +931,47 @@ TEST(SelectTranslatorTest, WritesEachTargetsTextCollation) {
        "that collation, MySQL otherwise",
        "refused: line 1, column 49: comparing a column's NOCASE or RTRIM text: SQLite compares by "
        "that collation, MySQL otherwise"},
+      // Joined with a NOCASE column's text, another column's text takes the
+      // text collation explicitly: MySQL refuses to mix the two implicit ones.
+      {"SELECT l.id, label || name AS j, coalesce(label, name) AS c, iif(l.id, label, name) AS i,"
+       " CASE WHEN l.id > 1 THEN name ELSE label END AS k FROM labels l JOIN customers c USING "
+       "(id)",
+       "SELECT `l`.`id` AS `id`,CONCAT(`l`.`label`,CONVERT(`c`.`name` USING utf8mb4) COLLATE "
+       "utf8mb4_nopad_bin) AS `j`,COALESCE(`l`.`label`,CONVERT(`c`.`name` USING utf8mb4) COLLATE "
+       "utf8mb4_nopad_bin) AS `c`,IF(`l`.`id`,`l`.`label`,CONVERT(`c`.`name` USING utf8mb4) "
+       "COLLATE utf8mb4_nopad_bin) AS `i`,IF((`l`.`id` > 1),CONVERT(`c`.`name` USING utf8mb4) "
+       "COLLATE utf8mb4_nopad_bin,`l`.`label`) AS `k` FROM `labels` AS `l` JOIN `customers` AS `c` "
+       "ON (`l`.`id` = `c`.`id`)",
+       "SELECT `l`.`id` AS `id`,CONCAT(`l`.`label`,CONVERT(`c`.`name` USING utf8mb4) COLLATE "
+       "utf8mb4_0900_bin) AS `j`,COALESCE(`l`.`label`,CONVERT(`c`.`name` USING utf8mb4) COLLATE "
+       "utf8mb4_0900_bin) AS `c`,IF(`l`.`id`,`l`.`label`,CONVERT(`c`.`name` USING utf8mb4) COLLATE "
+       "utf8mb4_0900_bin) AS `i`,IF((`l`.`id` > 1),CONVERT(`c`.`name` USING utf8mb4) COLLATE "
+       "utf8mb4_0900_bin,`l`.`label`) AS `k` FROM `labels` AS `l` JOIN `customers` AS `c` ON "
+       "(`l`.`id` = `c`.`id`)"},
+      {"SELECT label || 'x' AS j FROM labels",
+       "SELECT CONCAT(`labels`.`label`,CONVERT('x' USING utf8mb4) COLLATE utf8mb4_nopad_bin) AS "
+       "`j` FROM `labels`",
+       "SELECT CONCAT(`labels`.`label`,CONVERT('x' USING utf8mb4) COLLATE utf8mb4_0900_bin) AS `j` "
+       "FROM `labels`"},
+      {"SELECT label FROM labels UNION ALL SELECT name FROM customers",
+       "refused: line 1, column 53: the parts give the column 'label' texts of a NOCASE or RTRIM "
+       "column and of another, whose collations MySQL refuses to mix; give both parts the same "
+       "collation",
+       "refused: line 1, column 53: the parts give the column 'label' texts of a NOCASE or RTRIM "
+       "column and of another, whose collations MySQL refuses to mix; give both parts the same "
+       "collation"},
+      {"SELECT label FROM labels UNION ALL SELECT 'x'",
+       "SELECT `zv_compound`.`label` AS `label` FROM (SELECT `labels`.`label` AS `label` FROM "
+       "`labels` UNION ALL SELECT CONVERT('x' USING utf8mb4) COLLATE utf8mb4_nopad_bin AS `label`) "
+       "AS `zv_compound`",
+       "SELECT `zv_compound`.`label` AS `label` FROM (SELECT `labels`.`label` AS `label` FROM "
+       "`labels` UNION ALL SELECT CONVERT('x' USING utf8mb4) COLLATE utf8mb4_0900_bin AS `label`) "
+       "AS `zv_compound`"},
+      {"SELECT l.id, coalesce(label, v) AS j FROM labels l JOIN misc USING (id)",
+       "refused: line 1, column 31: mixed values joined with a column's NOCASE or RTRIM text: "
+       "MySQL refuses to mix their collations; COLLATE BINARY on that text joins them",
+       "refused: line 1, column 31: mixed values joined with a column's NOCASE or RTRIM text: "
+       "MySQL refuses to mix their collations; COLLATE BINARY on that text joins them"},
   };
   TranslatorFixture mariadb(kMariaDb);
   TranslatorFixture mysql(kMySql);
