@@ -9,6 +9,7 @@
 #include <functional>
 #include <iterator>
 #include <string_view>
+#include <utility>
 
 #include "ZVCoreMySQLDump/writers/ZVSqlText.h"
 #include "ZVCoreMySQLDump/writers/ZVSqlValue.h"
@@ -213,7 +214,9 @@ TypedItem ExprTranslator::Literal(const struct Literal& literal) {
     case Literal::Type::kReal: {
       const double value = std::strtod(literal.text.c_str(), nullptr);
       if (!std::isfinite(value)) Refuse(literal.offset, "a real literal beyond the double range");
-      return Typed(Raw(DoubleText(value)), ValueType::kReal);
+      TypedItem real = Typed(Raw(DoubleText(value)), ValueType::kReal);
+      real.exactInDouble = std::fabs(value) < 0x1p53;
+      return real;
     }
     case Literal::Type::kText:
       return TextLiteral(literal.text);
@@ -258,7 +261,10 @@ TypedItem ExprTranslator::Unary(const struct Unary& unary) {
   }
   if (unary.op == "+") return operand;
   const ValueType type = operand.type;
-  return Typed(Call(u"-", Items(std::move(operand))), type);
+  const bool exact = operand.exactInDouble;
+  TypedItem negated = Typed(Call(u"-", Items(std::move(operand))), type);
+  negated.exactInDouble = exact;
+  return negated;
 }
 
 TypedItem ExprTranslator::Condition(const Expr& expr, const char* clause) {
@@ -340,6 +346,17 @@ TypedItem ExprTranslator::Compare(const std::string& op, TypedItem left, TypedIt
                                   size_t offset) {
   RequireComparable(left.type, right.type, offset);
   RequireBinaryTexts(left.collated, right.collated, offset);
+  // MySQL compares an integer with a real as two doubles. That orders every
+  // integer as SQLite does when the integer is small, or when the real is a
+  // literal below 2^53 (an integer beyond rounds to 2^53 or more).
+  for (const auto& [integer, real] : {std::pair{&left, &right}, std::pair{&right, &left}}) {
+    if (integer->type == ValueType::kInteger && real->type == ValueType::kReal &&
+        !integer->exactInDouble && !real->exactInDouble) {
+      Refuse(offset,
+             "comparing integers with reals: MySQL compares them as doubles, which hold integers "
+             "exactly only to 2^53; CAST the integers AS REAL, or compare with a literal");
+    }
+  }
   const bool equality =
       op == "=" || op == "==" || op == "!=" || op == "<>" || op == "IS" || op == "IS NOT";
   if (!equality &&

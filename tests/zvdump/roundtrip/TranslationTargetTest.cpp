@@ -73,7 +73,7 @@ const ViewCase kViews[] = {
      "SELECT id, qty = 3 AS a, qty == 3 AS b, qty != 3 AS c, qty <> 3 AS d, qty < 3 AS e,"
      " qty <= 3 AS f, qty > 3 AS g, qty >= 3 AS h, qty IS NULL AS i, city IS NOT NULL AS j,"
      " city IS 'Rome' AS k, city IS NOT 'Rome' AS l, name = 'Dee' AS m, tag > 'b' AS n,"
-     " city < 'Rome ' AS o, score > qty AS p FROM people",
+     " city < 'Rome ' AS o, score > 2 AS p, qty < 2.5 AS q FROM people",
      true},
     {"v_logic",
      "SELECT id, qty > 0 AND score > 0 AS a, qty > 0 OR score IS NULL AS b, NOT qty AS c,"
@@ -199,6 +199,7 @@ const ViewCase kViews[] = {
     {"r_glob", "SELECT id FROM people WHERE tag GLOB 'A*'", false},
     {"r_over_refused", "SELECT id FROM r_like", false},
     {"r_integer_real", "SELECT id, min(score, qty) AS d FROM people", false},
+    {"r_integer_real_compare", "SELECT id, score > qty AS p FROM people", false},
     {"r_union_collations",
      "SELECT id, nocase AS t FROM labels UNION ALL SELECT id + 10, tag FROM people", false},
 };

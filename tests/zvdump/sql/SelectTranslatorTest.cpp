@@ -573,7 +573,20 @@ TEST(SelectTranslatorTest, TranslatesCaseAsNestedIfs) {
        "SELECT `orders`.`id` AS `id`,IF((`orders`.`customer_id` = 1),CONVERT('first' USING "
        "utf8mb4) COLLATE utf8mb4_nopad_bin,NULL) AS `who` FROM `orders`"},
       // MySQL makes doubles of integers beside reals: exact for small
-      // literals only.
+      // literals only, and so are its comparisons of the two.
+      {"SELECT id, qty = 9223372036854775808.0 AS a FROM orders",
+       "refused: line 1, column 33: comparing integers with reals: MySQL compares them as doubles, "
+       "which hold integers exactly only to 2^53; CAST the integers AS REAL, or compare with a "
+       "literal"},
+      {"SELECT id, qty < price AS a FROM orders",
+       "refused: line 1, column 33: comparing integers with reals: MySQL compares them as doubles, "
+       "which hold integers exactly only to 2^53; CAST the integers AS REAL, or compare with a "
+       "literal"},
+      {"SELECT id, qty < 2.5 AS a, price >= -7 AS b, qty BETWEEN -0.5 AND 1e15 AS c,"
+       " CAST(qty AS REAL) = price AS d FROM orders",
+       "SELECT `orders`.`id` AS `id`,(`orders`.`quantity` < 2.5e+00) AS `a`,(`orders`.`price` >= "
+       "-7) AS `b`,((`orders`.`quantity` >= -(5e-01)) AND (`orders`.`quantity` <= 1e+15)) AS "
+       "`c`,(CAST(`orders`.`quantity` AS DOUBLE) = `orders`.`price`) AS `d` FROM `orders`"},
       {"SELECT id, CASE WHEN qty > 1 THEN qty ELSE price END AS n FROM orders",
        "refused: line 1, column 29: integers beside reals in one value: MySQL makes doubles of "
        "them all, which lose integers beyond 2^53; CAST the integers AS REAL, or the reals AS "
@@ -847,9 +860,13 @@ TEST(SelectTranslatorTest, TranslatesSubSelectsWhereTheyGiveOneValueOrTheSameRow
        "l.line = lines.line) > 0",
        "SELECT `lines`.`order_id` AS `order_id` FROM `lines` WHERE ((SELECT `l`.`amount` FROM "
        "`lines` AS `l` WHERE ((`l`.`order_id` = 1) AND (`l`.`line` = `lines`.`line`))) > 0)"},
-      {"SELECT id FROM orders WHERE qty > (SELECT avg(qty) FROM orders)",
-       "SELECT `orders`.`id` AS `id` FROM `orders` WHERE (`orders`.`quantity` > (SELECT "
+      {"SELECT id FROM orders WHERE price > (SELECT avg(qty) FROM orders)",
+       "SELECT `orders`.`id` AS `id` FROM `orders` WHERE (`orders`.`price` > (SELECT "
        "(CAST(SUM(`orders`.`quantity`) AS DOUBLE) / COUNT(`orders`.`quantity`)) FROM `orders`))"},
+      {"SELECT id FROM orders WHERE qty > (SELECT avg(qty) FROM orders)",
+       "refused: line 1, column 50: comparing integers with reals: MySQL compares them as doubles, "
+       "which hold integers exactly only to 2^53; CAST the integers AS REAL, or compare with a "
+       "literal"},
   };
   TranslatorFixture fixture;
   Check(fixture, kCases);
