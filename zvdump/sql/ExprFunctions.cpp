@@ -107,6 +107,7 @@ TypedItem Coalesce(ExprTranslator&, const Function& f, Args& a) {
 TypedItem NullIf(ExprTranslator&, const Function& f, Args& a) {
   ExprTranslator::RequireComparable(a[0].type, a[1].type, f.offset);
   ExprTranslator::RequireBinaryTexts(a[0].collated, a[1].collated, f.offset);
+  ExprTranslator::RequireExactComparison(a[0], a[1], f.offset);
   const ValueType type = a[0].type;
   const bool ascii = a[0].ascii;
   return Typed(Call(u"NULLIF", a), type, ascii);
@@ -194,14 +195,25 @@ TypedItem Instr(ExprTranslator&, const Function& f, Args& a) {
   return Typed(Call(u"INSTR", a), ValueType::kInteger);
 }
 
-TypedItem Replace(ExprTranslator&, const Function& f, Args& a) {
+TypedItem Replace(ExprTranslator& t, const Function& f, Args& a) {
   for (const TypedItem& arg : a) {
     if (arg.type != ValueType::kText && arg.type != ValueType::kNull) {
       Refuse(f, "only of texts");
     }
   }
   const bool ascii = AllAscii(a);
-  return Typed(Call(u"REPLACE", a), ValueType::kText, ascii);
+  ItemPtr replaced = Call(u"REPLACE", a);
+  if (f.args[2]->kind != NodeKind::kLiteral) {
+    // A NULL replacement gives NULL in SQLite; MariaDB gives the text back
+    // when nothing matches.
+    std::vector<ItemPtr> args;
+    args.push_back(ExprTranslator::Infix(u"IS", t.Translate(*f.args[2]).item,
+                                         ExprTranslator::Raw(u"NULL"), false));
+    args.push_back(ExprTranslator::Raw(u"NULL"));
+    args.push_back(std::move(replaced));
+    replaced = ExprTranslator::Call(u"IF", std::move(args));
+  }
+  return Typed(std::move(replaced), ValueType::kText, ascii);
 }
 
 TypedItem TrimSide(ExprTranslator& t, const Function& f, Args& a, const char16_t* side,

@@ -342,14 +342,11 @@ void ExprTranslator::JoinCollations(const std::vector<TypedItem*>& items, size_t
   }
 }
 
-TypedItem ExprTranslator::Compare(const std::string& op, TypedItem left, TypedItem right,
-                                  size_t offset) {
-  RequireComparable(left.type, right.type, offset);
-  RequireBinaryTexts(left.collated, right.collated, offset);
+void ExprTranslator::RequireExactComparison(const TypedItem& a, const TypedItem& b, size_t offset) {
   // MySQL compares an integer with a real as two doubles. That orders every
   // integer as SQLite does when the integer is small, or when the real is a
   // literal below 2^53 (an integer beyond rounds to 2^53 or more).
-  for (const auto& [integer, real] : {std::pair{&left, &right}, std::pair{&right, &left}}) {
+  for (const auto& [integer, real] : {std::pair{&a, &b}, std::pair{&b, &a}}) {
     if (integer->type == ValueType::kInteger && real->type == ValueType::kReal &&
         !integer->exactInDouble && !real->exactInDouble) {
       Refuse(offset,
@@ -357,6 +354,13 @@ TypedItem ExprTranslator::Compare(const std::string& op, TypedItem left, TypedIt
              "exactly only to 2^53; CAST the integers AS REAL, or compare with a literal");
     }
   }
+}
+
+TypedItem ExprTranslator::Compare(const std::string& op, TypedItem left, TypedItem right,
+                                  size_t offset) {
+  RequireComparable(left.type, right.type, offset);
+  RequireBinaryTexts(left.collated, right.collated, offset);
+  RequireExactComparison(left, right, offset);
   const bool equality =
       op == "=" || op == "==" || op == "!=" || op == "<>" || op == "IS" || op == "IS NOT";
   if (!equality &&

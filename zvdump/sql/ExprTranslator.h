@@ -136,6 +136,9 @@ class ExprTranslator {
                                            const std::string& alias);
   // Throws unless values of the two types compare alike in both engines.
   static void RequireComparable(ValueType a, ValueType b, size_t offset);
+  // Throws when an integer and a real are to be compared that MySQL, which
+  // compares the two as doubles, may find equal or ordered otherwise.
+  static void RequireExactComparison(const TypedItem& a, const TypedItem& b, size_t offset);
   // Throws when a text of a column's own collation is to be compared.
   static void RequireBinaryTexts(bool aCollated, bool bCollated, size_t offset);
   // Values joined into one (CONCAT, the arguments of a function, the results

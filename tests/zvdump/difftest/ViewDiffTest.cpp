@@ -2,7 +2,7 @@
 // converted by zvdump for the server's target, loaded, and its rows compared
 // with SQLite's cell by cell. A view is either refused by name or converted
 // to give SQLite's rows; the server must take every view written, and zvdump
-// must never fail. ZV_DIFFTEST_VIEWS raises the number of views (200 per
+// must never fail. ZV_DIFFTEST_VIEWS raises the number of views (1000 per
 // server by default, 40 to a database); the seed is fixed. ZV_DIFFTEST_LOG
 // names a file that collects zvdump's messages (what it refused, and why).
 #include <gtest/gtest.h>
@@ -25,7 +25,7 @@ namespace {
 
 constexpr uint64_t kSeed = 20270104;
 constexpr size_t kViewsPerDatabase = 40;
-constexpr size_t kDefaultViews = 200;
+constexpr size_t kDefaultViews = 1000;
 
 enum class Outcome { kRefused, kEqual, kDifferent, kOverflow, kRefusedAtLoad, kCrash };
 

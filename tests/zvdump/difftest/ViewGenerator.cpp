@@ -65,6 +65,14 @@ const char* Pick(const char* const (&options)[N], size_t at) {
   return options[at % N];
 }
 
+// An integer for an expression: -2^63 only as data, since negated as a
+// literal MySQL folds it into an unsigned integer, one more of the overflows
+// the tester counts apart.
+std::string ExpressionInteger(size_t at) {
+  const std::string integer = Pick(kIntegers, at);
+  return integer.starts_with("(-9223372036854775807") ? "-9223372036854775807" : integer;
+}
+
 }  // namespace
 
 uint64_t ViewGenerator::Next() {
@@ -95,7 +103,7 @@ std::string ViewGenerator::Value(GeneratedColumn::Kind kind) {
 std::string ViewGenerator::Literal() {
   switch (Below(5)) {
     case 0:
-      return Pick(kIntegers, Below(100));
+      return ExpressionInteger(Below(100));
     case 1:
       return Pick(kReals, Below(100));
     case 2:
@@ -151,7 +159,7 @@ std::string ViewGenerator::Leaf(const GeneratedTable& table, Type type) {
   if (type == Type::kNumber) columns.push_back("id");
   if (!columns.empty() && !OneIn(3)) return columns[Below(columns.size())];
   if (type == Type::kText) return Pick(kTexts, Below(100));
-  return OneIn(2) ? Pick(kIntegers, Below(100)) : Pick(kReals, Below(100));
+  return OneIn(2) ? ExpressionInteger(Below(100)) : Pick(kReals, Below(100));
 }
 
 std::string ViewGenerator::Expression(const GeneratedTable& table, int depth) {

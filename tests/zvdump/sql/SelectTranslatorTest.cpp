@@ -746,6 +746,19 @@ TEST(SelectTranslatorTest, TranslatesExpressionsByTheirTypes) {
        "SELECT `customers`.`id` AS `id`,CONCAT(CONCAT(CONCAT(`customers`.`name`,CONVERT(' (' USING "
        "utf8mb4) COLLATE utf8mb4_nopad_bin),`customers`.`city`),CONVERT(')' USING utf8mb4) COLLATE "
        "utf8mb4_nopad_bin) AS `label` FROM `customers`"},
+      // A NULL replacement gives NULL, whether anything matches or not.
+      {"SELECT id, replace(name, 'a', city) AS a, replace(name, city, 'b') AS b FROM customers",
+       "SELECT `customers`.`id` AS `id`,IF(`customers`.`city` IS "
+       "NULL,NULL,REPLACE(`customers`.`name`,CONVERT('a' USING utf8mb4) COLLATE "
+       "utf8mb4_nopad_bin,`customers`.`city`)) AS "
+       "`a`,REPLACE(`customers`.`name`,`customers`.`city`,CONVERT('b' USING utf8mb4) COLLATE "
+       "utf8mb4_nopad_bin) AS `b` FROM `customers`"},
+      {"SELECT id, nullif(qty, 9223372036854775808.0) AS a FROM orders",
+       "refused: line 1, column 29: comparing integers with reals: MySQL compares them as doubles, "
+       "which hold integers exactly only to 2^53; CAST the integers AS REAL, or compare with a "
+       "literal"},
+      {"SELECT id, nullif(qty, 2.5) AS a FROM orders",
+       "SELECT `orders`.`id` AS `id`,NULLIF(`orders`.`quantity`,2.5e+00) AS `a` FROM `orders`"},
       // A divisor that may be zero is NULL instead: MySQL would warn, or in a
       // trigger's strict mode fail.
       {"SELECT id, 7 / qty AS a, qty % customer_id AS b, price / -0.0 AS c, qty / 0 AS d,"
