@@ -245,10 +245,13 @@ GeneratedView ViewGenerator::View(const GeneratedDatabase& database, const std::
   std::string select;
   switch (Below(5)) {
     case 0: {
+      // Groups by a column; the least id of each group is its key.
+      const std::string key = Column(table);
       const std::string column = Column(table);
-      const char* aggregate = Pick(kListFunctions, 1 + Below(2));  // min or max
-      select = "SELECT id % 3 AS id, count(*) AS n, " + std::string(aggregate) + "(" + column +
-               ") AS a, count(" + column + ") AS k FROM " + table.name + where + " GROUP BY id % 3";
+      const char* const aggregates[] = {"min", "max", "count", "sum", "total", "avg"};
+      select = "SELECT min(id) AS id, count(*) AS n, " +
+               std::string(aggregates[Below(std::size(aggregates))]) + "(" + column +
+               ") AS a, count(" + column + ") AS k FROM " + table.name + where + " GROUP BY " + key;
       break;
     }
     case 1:
