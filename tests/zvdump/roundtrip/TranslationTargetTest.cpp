@@ -317,6 +317,9 @@ CREATE TRIGGER items_second AFTER INSERT ON items FOR EACH ROW BEGIN
   INSERT INTO stock VALUES (NEW.id, coalesce(NEW.qty, 0));
   INSERT INTO log (item, what) VALUES (NEW.id, 'stocked');
 END;
+CREATE TRIGGER items_ratio AFTER INSERT ON items WHEN NEW.qty = 0 BEGIN
+  INSERT INTO log (item, what) VALUES (NEW.id, 100 / NEW.qty);
+END;
 CREATE TRIGGER items_guard BEFORE UPDATE ON items WHEN NEW.qty > 1000 BEGIN
   SELECT RAISE(ABORT, 'too many');
 END;
@@ -353,6 +356,7 @@ const Change kChanges[] = {
     {"INSERT INTO items (id, name, code) VALUES (21, 'x5', 'x5')", false},
     {"INSERT INTO items (id, name, code) VALUES (22, 'x5', 'x5 ')", true},
     {"INSERT INTO items (id, name, lo, hi) VALUES (19, 'pin', 2, 3)", true},
+    {"INSERT INTO items (id, name, qty) VALUES (23, 'zero', 0)", true},
     {"UPDATE items SET qty = 1001 WHERE id = 10", false},
     {"UPDATE items SET qty = 8 WHERE id = 10", true},
     {"UPDATE items SET qty = qty WHERE id = 1", true},
@@ -379,7 +383,7 @@ void JudgeRules(const MariaDbClient& client, const std::string& database,
       << run.output;
   EXPECT_EQ(run.output.find("not converted"), run.output.rfind("not converted")) << run.output;
   for (const char* trigger :
-       {"items_first", "items_second", "items_guard", "items_moved", "items_gone"}) {
+       {"items_first", "items_second", "items_ratio", "items_guard", "items_moved", "items_gone"}) {
     EXPECT_NE(script.find(std::string("CREATE TRIGGER `") + trigger + "`"), std::string::npos)
         << trigger;
   }
