@@ -519,6 +519,10 @@ TypedItem ExprTranslator::Function(const struct Function& f) {
   result.collated =
       collated && (result.type == ValueType::kText || result.type == ValueType::kIntegerOrText ||
                    result.type == ValueType::kAny);
+  // Always NULL: written so, as MySQL gives the call a type of its own
+  // (DOUBLE for ABS(NULL)), which would decide a UNION's column. An
+  // aggregate stays, as it makes the rows one.
+  if (result.type == ValueType::kNull && !aggregate) result.item = ExprTranslator::Raw(u"NULL");
   return result;
 }
 

@@ -477,6 +477,13 @@ TEST(SelectTranslatorTest, TranslatesCompoundsThroughADerivedTable) {
        "refused: line 1, column 53: integers beside reals in one value: MySQL makes doubles of "
        "them all, which lose integers beyond 2^53; CAST the integers AS REAL, or the reals AS "
        "INTEGER"},
+      // A call that is always NULL is written NULL: MySQL's ABS(NULL) is a
+      // DOUBLE, which would make the column's integers doubles.
+      {"SELECT id, qty FROM orders UNION ALL SELECT id, abs(NULL) FROM orders",
+       "SELECT `zv_compound`.`id` AS `id`,`zv_compound`.`qty` AS `qty` FROM (SELECT `orders`.`id` "
+       "AS `id`,`orders`.`quantity` AS `qty` FROM `orders` UNION ALL SELECT `orders`.`id` AS "
+       "`id`,NULL AS `qty` FROM `orders`) AS `zv_compound`"},
+      {"SELECT max(NULL) AS m FROM orders", "SELECT MAX(NULL) AS `m` FROM `orders`"},
       {"SELECT id, price FROM orders UNION ALL SELECT id, 7 FROM orders",
        "SELECT `zv_compound`.`id` AS `id`,`zv_compound`.`price` AS `price` FROM (SELECT "
        "`orders`.`id` AS `id`,`orders`.`price` AS `price` FROM `orders` UNION ALL SELECT "
