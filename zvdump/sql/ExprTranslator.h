@@ -59,6 +59,8 @@ struct TypedItem {
   // It carries its collation explicitly (COLLATE), which wins over a
   // column's when the two are joined into one text.
   bool explicitCollation = false;
+  // Mixed values of a binary column: MySQL holds its texts as bytes.
+  bool bytes = false;
   // A number literal (or its negation) within 2^53: a double holds such an
   // integer exactly, and such a real orders every integer as SQLite does.
   bool exactInDouble = false;

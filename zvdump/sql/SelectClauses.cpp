@@ -436,6 +436,7 @@ void CoreTranslator::AddColumn(TypedItem item, const std::string& sqliteName, si
   column.collated = item.collated;
   column.explicitCollation = item.explicitCollation;
   column.exactInDouble = item.exactInDouble;
+  column.bytes = item.bytes;
   m_columns.push_back(std::move(column));
 }
 

@@ -83,6 +83,19 @@ void UnifyPartColumns(const Select& select, size_t index, const std::vector<std:
     columns[c].collated = columns[c].collated || core[c].collated;
     columns[c].explicitCollation = columns[c].explicitCollation && core[c].explicitCollation;
     columns[c].exactInDouble = columns[c].exactInDouble && core[c].exactInDouble;
+    // Blobs among the mixed values of a binary column beside texts: MySQL
+    // makes a text column of the two, which changes the blobs.
+    if (index > 0 && columns[c].bytes != core[c].bytes) {
+      const SourceColumn& other = columns[c].bytes ? core[c] : columns[c];
+      if (other.type != ValueType::kNull && !IsNumber(other.type) &&
+          other.type != ValueType::kBlob) {
+        Refuse(select.cores[index].offset,
+               "the parts give the column '" + names[c] +
+                   "' the mixed values of a binary column and texts, which MySQL would make "
+                   "one text column of, changing the blobs");
+      }
+    }
+    columns[c].bytes = columns[c].bytes || core[c].bytes;
     if (distinct && core[c].type == ValueType::kAny) {
       Refuse(select.cores[index].offset, "removing duplicates among mixed values");
     }
@@ -221,6 +234,7 @@ TypedItem CoreContext::Reference(const Scope& where, const Entry& entry, const S
   typed.type = column.type;
   typed.ascii = column.ascii;
   typed.collated = column.collated;
+  typed.bytes = column.bytes;
   if (entry.key.empty()) {
     // A column of a sub-select in FROM: the names the sub-select writes.
     std::u16string text = zv::QuoteIdentifier(zv::Utf8ToUtf16(entry.derived));

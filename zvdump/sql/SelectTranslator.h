@@ -34,6 +34,7 @@ struct SourceColumn {
   bool collated = false;
   bool explicitCollation = false;  // TypedItem::explicitCollation
   bool exactInDouble = false;      // TypedItem::exactInDouble
+  bool bytes = false;              // TypedItem::bytes
 };
 
 // A table or view of the catalog, as its description knows it.

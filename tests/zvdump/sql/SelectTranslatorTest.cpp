@@ -34,6 +34,7 @@ CREATE TABLE files (id INTEGER PRIMARY KEY, data BLOB);
 CREATE TABLE codes (id INTEGER PRIMARY KEY, code INTEGER_OR_TEXT);
 CREATE TABLE events (id INTEGER PRIMARY KEY, at DATETIME, start TIME);
 CREATE TABLE labels (id INTEGER PRIMARY KEY, label TEXT COLLATE NOCASE, latin TEXT);
+CREATE TABLE blobs (id INTEGER PRIMARY KEY, b BLOB);
 )";
 
 struct TableColumn {
@@ -44,6 +45,7 @@ struct TableColumn {
   bool asDouble = false;
   bool padded = false;
   bool collated = false;
+  bool bytes = false;
 };
 
 struct Table {
@@ -98,6 +100,12 @@ const std::vector<Table> kTables = {
       {"label", "label", ValueType::kText, true, false, false, true},
       {"latin", "latin", ValueType::kText, true, false, true}},
      {"id"}},
+    // A binary column holding texts and numbers beside its blobs.
+    {"blobs",
+     "blobs",
+     {{"id", "id", ValueType::kInteger},
+      {"b", "b", ValueType::kAny, true, false, false, false, true}},
+     {"id"}},
 };
 
 // The servers' dialects, as the plan names their binary collations.
@@ -133,6 +141,7 @@ class TranslatorFixture : public Catalog {
         source.columns.push_back(SourceColumn{column.name, field->GetSrcName(), column.type,
                                               column.ascii, column.asDouble, column.padded,
                                               column.collated});
+        source.columns.back().bytes = column.bytes;
       }
       m_sources.emplace_back(table.name, std::move(source));
     }
@@ -484,6 +493,13 @@ TEST(SelectTranslatorTest, TranslatesCompoundsThroughADerivedTable) {
        "AS `id`,`orders`.`quantity` AS `qty` FROM `orders` UNION ALL SELECT `orders`.`id` AS "
        "`id`,NULL AS `qty` FROM `orders`) AS `zv_compound`"},
       {"SELECT max(NULL) AS m FROM orders", "SELECT MAX(NULL) AS `m` FROM `orders`"},
+      {"SELECT id, b FROM blobs UNION ALL SELECT id, name FROM customers",
+       "refused: line 1, column 52: the parts give the column 'b' the mixed values of a binary "
+       "column and texts, which MySQL would make one text column of, changing the blobs"},
+      {"SELECT id, b FROM blobs UNION ALL SELECT id, qty FROM orders",
+       "SELECT `zv_compound`.`id` AS `id`,`zv_compound`.`b` AS `b` FROM (SELECT `blobs`.`id` AS "
+       "`id`,`blobs`.`b` AS `b` FROM `blobs` UNION ALL SELECT `orders`.`id` AS "
+       "`id`,`orders`.`quantity` AS `b` FROM `orders`) AS `zv_compound`"},
       {"SELECT id, price FROM orders UNION ALL SELECT id, 7 FROM orders",
        "SELECT `zv_compound`.`id` AS `id`,`zv_compound`.`price` AS `price` FROM (SELECT "
        "`orders`.`id` AS `id`,`orders`.`price` AS `price` FROM `orders` UNION ALL SELECT "
