@@ -415,6 +415,13 @@ DefaultPlan PlaceDefault(const SqliteDefault& value, const MySqlType& type, bool
       return plan;
     }
     case MySqlKind::kBinary:
+      // SQLite keeps a number default as a number; the column would give
+      // the bytes of MySQL's text of it ('-0' for -0.0), another class.
+      if (value.kind == Kind::kInteger || value.kind == Kind::kReal) {
+        return drop("default " + shown + " dropped: a " + type.TypeText() +
+                    " column gives bytes, not the number SQLite keeps; a blob literal (X'...') "
+                    "as the default is kept");
+      }
       // The library follows the type of a nullable VARBINARY with its own
       // DEFAULT NULL, which would win over one placed after the type.
       if (!type.IsLong() && nullable) {

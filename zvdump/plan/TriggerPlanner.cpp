@@ -229,7 +229,9 @@ class TriggerReader {
     }
   }
   // The expression of tokens [from, to), translated against `target`.
-  std::string Expression(size_t from, size_t to, const TablePlan* target, bool condition) {
+  // `stored`, when given, is the column the value is written into.
+  std::string Expression(size_t from, size_t to, const TablePlan* target, bool condition,
+                         const ColumnPlan* stored = nullptr) {
     if (from >= to) throw Expected("an expression");
     const size_t begin = m_tokens[from].offset;
     const std::string text = m_sql.substr(begin, m_tokens[to].offset - begin);
@@ -244,6 +246,17 @@ class TriggerReader {
           item.type != sql::ValueType::kNumeric) {
         throw NotTranslated{"its WHEN condition is " + std::string(sql::ValueTypeName(item.type)) +
                             ", which MySQL reads as true or false by other rules"};
+      }
+      // An INTEGER column keeps a real that is not whole as a real in
+      // SQLite; MySQL's integer column rounds it.
+      if (stored &&
+          (stored->type.kind == MySqlKind::kInteger || stored->type.kind == MySqlKind::kBoolean) &&
+          (item.type == sql::ValueType::kReal || item.type == sql::ValueType::kNumeric)) {
+        throw NotTranslated{sql::PositionText(m_sql, begin) + ": it writes " +
+                            sql::ValueTypeName(item.type) + " into '" + stored->name + "', a " +
+                            stored->type.TypeText() +
+                            " column, which rounds what SQLite keeps as a real; CAST the value "
+                            "AS INTEGER to store it whole"};
       }
       return zv::Utf16ToUtf8(item.item->GetText());
     } catch (const sql::Refusal& refusal) {
@@ -264,7 +277,9 @@ class TriggerReader {
     }
     return *target;
   }
-  std::string ColumnName(const TablePlan& table) {
+  // The quoted name of the column of `table` that comes next; `plan`, when
+  // given, is set to the column's.
+  std::string ColumnName(const TablePlan& table, const ColumnPlan** plan = nullptr) {
     const size_t at = m_at;
     const std::string name = Name();
     const int c = table.source->FindColumn(name);
@@ -272,6 +287,7 @@ class TriggerReader {
       throw NotTranslated{sql::PositionText(m_sql, m_tokens[at].offset) + ": no column '" + name +
                           "' in '" + table.source->name + "'"};
     }
+    if (plan) *plan = &table.columns[static_cast<size_t>(c)];
     return Quoted(Named(table.columns[static_cast<size_t>(c)].name));
   }
   // WHERE expr up to the statement's ";" (or END), or nothing.
@@ -300,15 +316,21 @@ class TriggerReader {
     Expect("INTO");
     const TablePlan& target = Target();
     std::vector<std::string> columns;
+    std::vector<const ColumnPlan*> plans;
     if (Peek().IsSymbol("(")) {
       ++m_at;
       do {
-        columns.push_back(ColumnName(target));
+        const ColumnPlan* plan = nullptr;
+        columns.push_back(ColumnName(target, &plan));
+        plans.push_back(plan);
       } while (Peek().IsSymbol(",") && ++m_at);
       if (!Peek().IsSymbol(")")) throw Expected("')'");
       ++m_at;
     } else {
-      for (const auto& column : target.columns) columns.push_back(Quoted(Named(column.name)));
+      for (const auto& column : target.columns) {
+        columns.push_back(Quoted(Named(column.name)));
+        plans.push_back(&column);
+      }
     }
     Expect("VALUES");
     std::string rows;
@@ -319,7 +341,8 @@ class TriggerReader {
       while (true) {
         const size_t start = m_at;
         SkipTo([](const Token& t) { return t.IsSymbol(",") || t.IsSymbol(")"); });
-        values.push_back(Expression(start, m_at, nullptr, false));
+        values.push_back(Expression(start, m_at, nullptr, false,
+                                    values.size() < plans.size() ? plans[values.size()] : nullptr));
         if (Peek().IsSymbol(")")) break;
         ++m_at;
       }
@@ -346,7 +369,8 @@ class TriggerReader {
     Expect("SET");
     std::string sets;
     while (true) {
-      const std::string column = ColumnName(target);
+      const ColumnPlan* plan = nullptr;
+      const std::string column = ColumnName(target, &plan);
       if (!Peek().IsSymbol("=")) throw Expected("'='");
       ++m_at;
       const size_t start = m_at;
@@ -354,7 +378,8 @@ class TriggerReader {
         return t.IsSymbol(",") || t.IsSymbol(";") || t.IsWord("WHERE") || t.IsWord("FROM") ||
                t.IsWord("END");
       });
-      sets += (sets.empty() ? "" : ", ") + column + " = " + Expression(start, m_at, &target, false);
+      sets += (sets.empty() ? "" : ", ") + column + " = " +
+              Expression(start, m_at, &target, false, plan);
       if (!Peek().IsSymbol(",")) break;
       ++m_at;
     }

@@ -99,6 +99,7 @@ SourceColumn ColumnOf(const SqliteColumn& sqlite, const ColumnPlan& column,
     case MySqlKind::kBinary:
       out.type =
           stats.integers + stats.reals + stats.texts == 0 ? ValueType::kBlob : ValueType::kAny;
+      out.bytes = out.type == ValueType::kAny;
       break;
   }
   // Dates held as text in SQLite but as temporal values in MySQL compare as

@@ -38,8 +38,10 @@ bool AllAscii(const Args& args) {
 // or one other type throughout.
 ValueType CommonType(const Function& f, const Args& args) {
   ValueType common = ValueType::kNull;
+  NumberMix mix;
   for (const TypedItem& arg : args) {
     if (arg.type == ValueType::kNull) continue;
+    if (IsNumber(arg.type)) mix.Add(arg.type, arg.exactInDouble, f.offset);
     if (common == ValueType::kNull) {
       common = arg.type;
     } else if (IsNumber(common) && IsNumber(arg.type)) {
@@ -105,6 +107,7 @@ TypedItem Coalesce(ExprTranslator&, const Function& f, Args& a) {
 TypedItem NullIf(ExprTranslator&, const Function& f, Args& a) {
   ExprTranslator::RequireComparable(a[0].type, a[1].type, f.offset);
   ExprTranslator::RequireBinaryTexts(a[0].collated, a[1].collated, f.offset);
+  ExprTranslator::RequireExactComparison(a[0], a[1], f.offset);
   const ValueType type = a[0].type;
   const bool ascii = a[0].ascii;
   return Typed(Call(u"NULLIF", a), type, ascii);
@@ -192,14 +195,25 @@ TypedItem Instr(ExprTranslator&, const Function& f, Args& a) {
   return Typed(Call(u"INSTR", a), ValueType::kInteger);
 }
 
-TypedItem Replace(ExprTranslator&, const Function& f, Args& a) {
+TypedItem Replace(ExprTranslator& t, const Function& f, Args& a) {
   for (const TypedItem& arg : a) {
     if (arg.type != ValueType::kText && arg.type != ValueType::kNull) {
       Refuse(f, "only of texts");
     }
   }
   const bool ascii = AllAscii(a);
-  return Typed(Call(u"REPLACE", a), ValueType::kText, ascii);
+  ItemPtr replaced = Call(u"REPLACE", a);
+  if (f.args[2]->kind != NodeKind::kLiteral) {
+    // A NULL replacement gives NULL in SQLite; MariaDB gives the text back
+    // when nothing matches.
+    std::vector<ItemPtr> args;
+    args.push_back(ExprTranslator::Infix(u"IS", t.Translate(*f.args[2]).item,
+                                         ExprTranslator::Raw(u"NULL"), false));
+    args.push_back(ExprTranslator::Raw(u"NULL"));
+    args.push_back(std::move(replaced));
+    replaced = ExprTranslator::Call(u"IF", std::move(args));
+  }
+  return Typed(std::move(replaced), ValueType::kText, ascii);
 }
 
 TypedItem TrimSide(ExprTranslator& t, const Function& f, Args& a, const char16_t* side,
@@ -348,8 +362,10 @@ TypedItem Formatted(ExprTranslator& t, const Function& f, TypedItem value,
   // explicit, so that no other collation may meet it.
   ItemPtr formatted = ExprTranslator::Call(
       type == ValueType::kTime ? u"TIME_FORMAT" : u"DATE_FORMAT", std::move(args));
-  return Typed(ExprTranslator::Recollate(std::move(formatted), t.Context().Dialect()),
-               ValueType::kText);
+  TypedItem text = Typed(ExprTranslator::Recollate(std::move(formatted), t.Context().Dialect()),
+                         ValueType::kText);
+  text.explicitCollation = true;
+  return text;
 }
 
 void NoModifiers(const Function& f, size_t from) {
@@ -481,6 +497,9 @@ TypedItem ExprTranslator::Function(const struct Function& f) {
     if (aggregate) --m_aggregateDepth;
     throw;
   }
+  std::vector<TypedItem*> joined;
+  for (TypedItem& arg : args) joined.push_back(&arg);
+  JoinCollations(joined, f.offset);
   // MySQL gives a text made of a collated argument that argument's collation.
   bool collated = false;
   for (const TypedItem& arg : args) collated = collated || arg.collated;
@@ -500,6 +519,10 @@ TypedItem ExprTranslator::Function(const struct Function& f) {
   result.collated =
       collated && (result.type == ValueType::kText || result.type == ValueType::kIntegerOrText ||
                    result.type == ValueType::kAny);
+  // Always NULL: written so, as MySQL gives the call a type of its own
+  // (DOUBLE for ABS(NULL)), which would decide a UNION's column. An
+  // aggregate stays, as it makes the rows one.
+  if (result.type == ValueType::kNull && !aggregate) result.item = ExprTranslator::Raw(u"NULL");
   return result;
 }
 

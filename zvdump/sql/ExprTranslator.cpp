@@ -9,6 +9,7 @@
 #include <functional>
 #include <iterator>
 #include <string_view>
+#include <utility>
 
 #include "ZVCoreMySQLDump/writers/ZVSqlText.h"
 #include "ZVCoreMySQLDump/writers/ZVSqlValue.h"
@@ -18,6 +19,11 @@
 
 namespace zvdump::sql {
 namespace {
+
+bool ExactInDouble(long long value) {
+  constexpr long long kLimit = 1LL << 53;
+  return value >= -kLimit && value <= kLimit;
+}
 
 bool IsAscii(std::string_view text) {
   for (char c : text) {
@@ -137,7 +143,10 @@ TypedItem ExprTranslator::TextLiteral(const std::string& text) {
                                   static_cast<int>(text.size()), zv::kDataTypeBinary),
                        literal);
   }
-  return Typed(Recollate(Raw(literal), m_context.Dialect()), ValueType::kText, IsAscii(text));
+  TypedItem typed =
+      Typed(Recollate(Raw(literal), m_context.Dialect()), ValueType::kText, IsAscii(text));
+  typed.explicitCollation = true;
+  return typed;
 }
 
 ItemPtr ExprTranslator::Recollate(ItemPtr text, const SqlDialect& dialect) {
@@ -195,7 +204,9 @@ TypedItem ExprTranslator::Literal(const struct Literal& literal) {
         return Typed(Keyword(literal.text == "TRUE" ? u"1" : u"0"), ValueType::kInteger);
       }
       if (IntegerLiteral(literal, value)) {
-        return Typed(Raw(zv::Utf8ToUtf16(std::to_string(value))), ValueType::kInteger);
+        TypedItem integer = Typed(Raw(zv::Utf8ToUtf16(std::to_string(value))), ValueType::kInteger);
+        integer.exactInDouble = ExactInDouble(value);
+        return integer;
       }
       // Beyond 64 bits SQLite reads the digits as a real.
       return Typed(Raw(DoubleText(std::strtod(literal.text.c_str(), nullptr))), ValueType::kReal);
@@ -203,7 +214,9 @@ TypedItem ExprTranslator::Literal(const struct Literal& literal) {
     case Literal::Type::kReal: {
       const double value = std::strtod(literal.text.c_str(), nullptr);
       if (!std::isfinite(value)) Refuse(literal.offset, "a real literal beyond the double range");
-      return Typed(Raw(DoubleText(value)), ValueType::kReal);
+      TypedItem real = Typed(Raw(DoubleText(value)), ValueType::kReal);
+      real.exactInDouble = std::fabs(value) < 0x1p53;
+      return real;
     }
     case Literal::Type::kText:
       return TextLiteral(literal.text);
@@ -235,7 +248,9 @@ TypedItem ExprTranslator::Unary(const struct Unary& unary) {
   }
   long long value = 0;
   if (unary.op == "-" && IntegerLiteral(unary, value)) {
-    return Typed(Raw(zv::Utf8ToUtf16(std::to_string(value))), ValueType::kInteger);
+    TypedItem integer = Typed(Raw(zv::Utf8ToUtf16(std::to_string(value))), ValueType::kInteger);
+    integer.exactInDouble = ExactInDouble(value);
+    return integer;
   }
   TypedItem operand = Translate(*unary.operand);
   if (operand.type == ValueType::kNull) return operand;
@@ -246,7 +261,10 @@ TypedItem ExprTranslator::Unary(const struct Unary& unary) {
   }
   if (unary.op == "+") return operand;
   const ValueType type = operand.type;
-  return Typed(Call(u"-", Items(std::move(operand))), type);
+  const bool exact = operand.exactInDouble;
+  TypedItem negated = Typed(Call(u"-", Items(std::move(operand))), type);
+  negated.exactInDouble = exact;
+  return negated;
 }
 
 TypedItem ExprTranslator::Condition(const Expr& expr, const char* clause) {
@@ -278,10 +296,71 @@ void ExprTranslator::RequireBinaryTexts(bool aCollated, bool bCollated, size_t o
   }
 }
 
+namespace {
+
+// Whether `expr` is a number literal other than zero.
+bool NonzeroLiteral(const Expr& expr) {
+  long long value = 0;
+  if (IntegerLiteral(expr, value)) return value != 0;
+  const Expr* inner = &expr;
+  if (inner->kind == NodeKind::kUnary) {
+    const auto& unary = static_cast<const struct Unary&>(*inner);
+    if ((unary.op != "-" && unary.op != "+") || !unary.operand) return false;
+    inner = unary.operand.get();
+  }
+  if (inner->kind != NodeKind::kLiteral) return false;
+  const auto& literal = static_cast<const struct Literal&>(*inner);
+  return literal.type == Literal::Type::kReal && std::strtod(literal.text.c_str(), nullptr) != 0.0;
+}
+
+}  // namespace
+
+void NumberMix::Add(ValueType type, bool exactInDouble, size_t offset) {
+  real = real || type == ValueType::kReal;
+  inexactInteger = inexactInteger || (type == ValueType::kInteger && !exactInDouble);
+  if (real && inexactInteger) {
+    Refuse(offset,
+           "integers beside reals in one value: MySQL makes doubles of them all, which lose "
+           "integers beyond 2^53; CAST the integers AS REAL, or the reals AS INTEGER");
+  }
+}
+
+void ExprTranslator::JoinCollations(const std::vector<TypedItem*>& items, size_t offset) {
+  bool collated = false;
+  for (const TypedItem* item : items) collated = collated || item->collated;
+  if (!collated) return;
+  for (TypedItem* item : items) {
+    if (item->collated || item->explicitCollation) continue;
+    if (item->type == ValueType::kText) {
+      item->item = Recollate(std::move(item->item), m_context.Dialect());
+      item->explicitCollation = true;
+    } else if (item->type == ValueType::kAny || item->type == ValueType::kIntegerOrText) {
+      Refuse(offset, std::string(ValueTypeName(item->type)) +
+                         " joined with a column's NOCASE or RTRIM text: MySQL refuses to mix "
+                         "their collations; COLLATE BINARY on that text joins them");
+    }
+  }
+}
+
+void ExprTranslator::RequireExactComparison(const TypedItem& a, const TypedItem& b, size_t offset) {
+  // MySQL compares an integer with a real as two doubles. That orders every
+  // integer as SQLite does when the integer is small, or when the real is a
+  // literal below 2^53 (an integer beyond rounds to 2^53 or more).
+  for (const auto& [integer, real] : {std::pair{&a, &b}, std::pair{&b, &a}}) {
+    if (integer->type == ValueType::kInteger && real->type == ValueType::kReal &&
+        !integer->exactInDouble && !real->exactInDouble) {
+      Refuse(offset,
+             "comparing integers with reals: MySQL compares them as doubles, which hold integers "
+             "exactly only to 2^53; CAST the integers AS REAL, or compare with a literal");
+    }
+  }
+}
+
 TypedItem ExprTranslator::Compare(const std::string& op, TypedItem left, TypedItem right,
                                   size_t offset) {
   RequireComparable(left.type, right.type, offset);
   RequireBinaryTexts(left.collated, right.collated, offset);
+  RequireExactComparison(left, right, offset);
   const bool equality =
       op == "=" || op == "==" || op == "!=" || op == "<>" || op == "IS" || op == "IS NOT";
   if (!equality &&
@@ -384,6 +463,7 @@ TypedItem ExprTranslator::Binary(const struct Binary& binary) {
                std::string("|| of ") + ValueTypeName(t) + " gives another text in MySQL");
       }
     }
+    JoinCollations({&left, &right}, binary.offset);
     const bool ascii = left.ascii && right.ascii;
     const bool collated = left.collated || right.collated;
     // CONCAT is NULL when an argument is, as || is.
@@ -411,8 +491,14 @@ TypedItem ExprTranslator::Binary(const struct Binary& binary) {
                "integers as integers");
       }
       if (op == "%" && !integers) Refuse(binary.offset, "% of reals is not translated");
-      // Integer division truncates toward zero in both; x / 0 is NULL in both.
+      // Integer division truncates toward zero in both. x / 0 is NULL in
+      // both, but MySQL warns of it, and the strict mode of a trigger makes
+      // the warning an error: a divisor that may be zero is NULL instead.
       const char16_t* mysqlOp = op == "%" ? u"%" : integers ? u"DIV" : u"/";
+      if (!NonzeroLiteral(*binary.right)) {
+        right.item =
+            Call(u"NULLIF", Items(std::move(right), Typed(Raw(u"0"), ValueType::kInteger)));
+      }
       return Typed(Infix(mysqlOp, std::move(left.item), std::move(right.item)),
                    integers ? ValueType::kInteger : ValueType::kReal);
     }
@@ -597,7 +683,12 @@ TypedItem ExprTranslator::Case(const struct Case& node) {
   TypedItem otherwise =
       node.otherwise ? Translate(*node.otherwise) : Typed(Keyword(u"NULL"), ValueType::kNull);
   results.push_back(std::move(otherwise));
+  std::vector<TypedItem*> joined;
+  for (TypedItem& result : results) joined.push_back(&result);
+  JoinCollations(joined, node.offset);
+  NumberMix mix;
   for (const TypedItem& result : results) {
+    if (IsNumber(result.type)) mix.Add(result.type, result.exactInDouble, node.offset);
     if (!Unify(type, result.type, type)) {
       Refuse(node.offset, "CASE gives values of several types; MySQL would convert them to one");
     }

@@ -56,6 +56,24 @@ struct TypedItem {
   // (NOCASE, RTRIM): SQLite compares it by that collation, MySQL by the
   // other side's or by its own, so it takes part in no comparison.
   bool collated = false;
+  // It carries its collation explicitly (COLLATE), which wins over a
+  // column's when the two are joined into one text.
+  bool explicitCollation = false;
+  // Mixed values of a binary column: MySQL holds its texts as bytes.
+  bool bytes = false;
+  // A number literal (or its negation) within 2^53: a double holds such an
+  // integer exactly, and such a real orders every integer as SQLite does.
+  bool exactInDouble = false;
+};
+
+// Integers and reals as one value (the results of CASE, the arguments of
+// coalesce() or max(), the parts of a UNION): MySQL makes doubles of them
+// all, SQLite keeps each integer. Add() refuses the mix unless each integer
+// is one that a double holds exactly.
+struct NumberMix {
+  bool real = false;
+  bool inexactInteger = false;
+  void Add(ValueType type, bool exactInDouble, size_t offset);
 };
 
 // Why an expression, or a view, is not translated; `offset` is where the
@@ -120,8 +138,17 @@ class ExprTranslator {
                                            const std::string& alias);
   // Throws unless values of the two types compare alike in both engines.
   static void RequireComparable(ValueType a, ValueType b, size_t offset);
+  // Throws when an integer and a real are to be compared that MySQL, which
+  // compares the two as doubles, may find equal or ordered otherwise.
+  static void RequireExactComparison(const TypedItem& a, const TypedItem& b, size_t offset);
   // Throws when a text of a column's own collation is to be compared.
   static void RequireBinaryTexts(bool aCollated, bool bCollated, size_t offset);
+  // Values joined into one (CONCAT, the arguments of a function, the results
+  // of CASE): beside a collated text, MySQL refuses a text of another
+  // column's collation ("Illegal mix of collations"). Such texts take the
+  // dialect's text collation explicitly, which wins and keeps their bytes;
+  // mixed values, which cannot, are refused.
+  void JoinCollations(const std::vector<TypedItem*>& items, size_t offset);
   // `left` op `right` for = == != <> < <= > >= IS and IS NOT, where the types
   // compare alike. Throws Refusal.
   TypedItem Compare(const std::string& op, TypedItem left, TypedItem right, size_t offset);

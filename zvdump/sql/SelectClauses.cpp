@@ -434,6 +434,9 @@ void CoreTranslator::AddColumn(TypedItem item, const std::string& sqliteName, si
   m_query.SelectList.push_back(std::move(selected));
   SourceColumn column{name, zv::Utf8ToUtf16(name), item.type, item.ascii};
   column.collated = item.collated;
+  column.explicitCollation = item.explicitCollation;
+  column.exactInDouble = item.exactInDouble;
+  column.bytes = item.bytes;
   m_columns.push_back(std::move(column));
 }
 

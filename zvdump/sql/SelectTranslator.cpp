@@ -58,12 +58,44 @@ void UnifyPartColumns(const Select& select, size_t index, const std::vector<std:
   for (size_t c = 0; c < core.size(); ++c) {
     if (index == 0) {
       columns.push_back(core[c]);
-    } else if (!UnifyParts(columns[c].type, core[c].type, distinct, columns[c].type)) {
+    } else if (IsNumber(columns[c].type) && IsNumber(core[c].type)) {
+      NumberMix mix;
+      mix.Add(columns[c].type, columns[c].exactInDouble, select.cores[index].offset);
+      mix.Add(core[c].type, core[c].exactInDouble, select.cores[index].offset);
+    }
+    if (index > 0 && !UnifyParts(columns[c].type, core[c].type, distinct, columns[c].type)) {
       Refuse(select.cores[index].offset,
              "the parts give the column '" + names[c] + "' values of several types");
     }
+    // MySQL refuses to put a collated text and a text of another column's
+    // collation in one column ("Illegal mix of collations").
+    if (index > 0 && !distinct && columns[c].collated != core[c].collated) {
+      const SourceColumn& other = columns[c].collated ? core[c] : columns[c];
+      if (!other.explicitCollation && other.type != ValueType::kNull && !IsNumber(other.type) &&
+          other.type != ValueType::kBlob) {
+        Refuse(select.cores[index].offset,
+               "the parts give the column '" + names[c] +
+                   "' texts of a NOCASE or RTRIM column and of another, whose collations MySQL "
+                   "refuses to mix; give both parts the same collation");
+      }
+    }
     columns[c].ascii = columns[c].ascii && core[c].ascii;
     columns[c].collated = columns[c].collated || core[c].collated;
+    columns[c].explicitCollation = columns[c].explicitCollation && core[c].explicitCollation;
+    columns[c].exactInDouble = columns[c].exactInDouble && core[c].exactInDouble;
+    // Blobs among the mixed values of a binary column beside texts: MySQL
+    // makes a text column of the two, which changes the blobs.
+    if (index > 0 && columns[c].bytes != core[c].bytes) {
+      const SourceColumn& other = columns[c].bytes ? core[c] : columns[c];
+      if (other.type != ValueType::kNull && !IsNumber(other.type) &&
+          other.type != ValueType::kBlob) {
+        Refuse(select.cores[index].offset,
+               "the parts give the column '" + names[c] +
+                   "' the mixed values of a binary column and texts, which MySQL would make "
+                   "one text column of, changing the blobs");
+      }
+    }
+    columns[c].bytes = columns[c].bytes || core[c].bytes;
     if (distinct && core[c].type == ValueType::kAny) {
       Refuse(select.cores[index].offset, "removing duplicates among mixed values");
     }
@@ -202,6 +234,7 @@ TypedItem CoreContext::Reference(const Scope& where, const Entry& entry, const S
   typed.type = column.type;
   typed.ascii = column.ascii;
   typed.collated = column.collated;
+  typed.bytes = column.bytes;
   if (entry.key.empty()) {
     // A column of a sub-select in FROM: the names the sub-select writes.
     std::u16string text = zv::QuoteIdentifier(zv::Utf8ToUtf16(entry.derived));
@@ -215,7 +248,10 @@ TypedItem CoreContext::Reference(const Scope& where, const Entry& entry, const S
   typed.item->FieldRef = column.fieldRef;
   typed.item->QuoteOpen = typed.item->QuoteClose = u"`";
   if (column.asDouble) typed.item = CastAs(std::move(typed.item), u"DOUBLE");
-  if (column.padded) typed.item = ExprTranslator::Recollate(std::move(typed.item), Dialect());
+  if (column.padded) {
+    typed.item = ExprTranslator::Recollate(std::move(typed.item), Dialect());
+    typed.explicitCollation = true;
+  }
   // The query that holds the item reads the source (an outer one too).
   CZVQueryInfo* query = m_scope.query;
   query->Sources[entry.key] = entry.source->id;

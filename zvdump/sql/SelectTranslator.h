@@ -32,6 +32,9 @@ struct SourceColumn {
   // Its texts compare by a collation that is not SQLite's BINARY
   // (TypedItem::collated).
   bool collated = false;
+  bool explicitCollation = false;  // TypedItem::explicitCollation
+  bool exactInDouble = false;      // TypedItem::exactInDouble
+  bool bytes = false;              // TypedItem::bytes
 };
 
 // A table or view of the catalog, as its description knows it.

@@ -99,6 +99,11 @@ TEST(DefaultMapperTest, PlacesDefaultsWhereMySqlTakesThem) {
       {"'abc'", "TEXT", true, Placement::kTypeSuffix, "abc", false},
       {"X'00ff'", "BLOB", true, Placement::kTypeSuffix, std::string("\0\xff", 2), false},
       {"X'00ff'", "TEXT", true, Placement::kNone, "", true},
+      // A binary column gives a number default back as bytes of MySQL's text
+      // of it ('-0' for -0.0), where SQLite keeps the number.
+      {"-0.0", "BLOB", true, Placement::kNone, "", true},
+      {"12", "LONGBLOB", true, Placement::kNone, "", true},
+      {"1.5", "VARBINARY(4)", false, Placement::kNone, "", true},
       {"X'00ff'", "VARBINARY(4)", false, Placement::kTypeSuffix, std::string("\0\xff", 2), false},
       {"X'00ff'", "VARBINARY(4)", true, Placement::kNone, "", true},
       {"CURRENT_TIMESTAMP", "DATETIME", true, Placement::kExtra, "DEFAULT (UTC_TIMESTAMP())",

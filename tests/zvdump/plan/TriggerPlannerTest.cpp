@@ -47,6 +47,13 @@ TEST_F(TriggerPlannerTest, WritesTheBodyFromItsParsedStatements) {
        "CREATE TRIGGER t1 AFTER INSERT ON items BEGIN INSERT INTO log (item) VALUES (NEW.id); END",
        "CREATE TRIGGER `t1` AFTER INSERT ON `items` FOR EACH ROW BEGIN INSERT INTO `Log` "
        "(`item`) VALUES (NEW.`id`); END"},
+      // SQLite divides by zero into NULL, MySQL's strict mode of the
+      // trigger fails: a divisor that may be zero is NULL instead.
+      {"a divisor that may be zero",
+       "CREATE TRIGGER t1 AFTER INSERT ON items BEGIN INSERT INTO log (item) VALUES "
+       "(10 / NEW.qty); END",
+       "CREATE TRIGGER `t1` AFTER INSERT ON `items` FOR EACH ROW BEGIN INSERT INTO `Log` "
+       "(`item`) VALUES ((10 DIV NULLIF(NEW.`qty`,0))); END"},
       {"WHEN, update and delete",
        "CREATE TRIGGER IF NOT EXISTS main.t1 BEFORE UPDATE ON \"items\" FOR EACH ROW "
        "WHEN NEW.qty > OLD.qty BEGIN UPDATE log SET item = NEW.qty WHERE id = OLD.id;\n"
@@ -132,6 +139,14 @@ TEST_F(TriggerPlannerTest, RefusesWhatMySqlWouldDoOtherwiseByName) {
       {"no MySQL equal",
        "CREATE TRIGGER t1 AFTER INSERT ON items BEGIN DELETE FROM log WHERE typeof(id) = 'x'; END",
        "typeof()"},
+      {"a real into an integer column",
+       "CREATE TRIGGER t1 AFTER INSERT ON items BEGIN INSERT INTO log (item) VALUES "
+       "(NEW.qty * 1.5); END",
+       "into 'item', a BIGINT column, which rounds what SQLite keeps as a real"},
+      {"a real set into an integer column",
+       "CREATE TRIGGER t1 AFTER INSERT ON items BEGIN UPDATE log SET item = 2.5 WHERE id = NEW.id; "
+       "END",
+       "it writes real into 'item'"},
       {"values for columns",
        "CREATE TRIGGER t1 AFTER INSERT ON items BEGIN INSERT INTO log "
        "(item) VALUES (1, 2); END",

@@ -73,7 +73,7 @@ const ViewCase kViews[] = {
      "SELECT id, qty = 3 AS a, qty == 3 AS b, qty != 3 AS c, qty <> 3 AS d, qty < 3 AS e,"
      " qty <= 3 AS f, qty > 3 AS g, qty >= 3 AS h, qty IS NULL AS i, city IS NOT NULL AS j,"
      " city IS 'Rome' AS k, city IS NOT 'Rome' AS l, name = 'Dee' AS m, tag > 'b' AS n,"
-     " city < 'Rome ' AS o, score > qty AS p FROM people",
+     " city < 'Rome ' AS o, score > 2 AS p, qty < 2.5 AS q FROM people",
      true},
     {"v_logic",
      "SELECT id, qty > 0 AND score > 0 AS a, qty > 0 OR score IS NULL AS b, NOT qty AS c,"
@@ -114,8 +114,13 @@ const ViewCase kViews[] = {
      " nullif(city, 'Rome') AS h FROM people",
      true},
     {"v_minmax",
-     "SELECT id, max(qty, 1) AS a, min(qty, 1, 2) AS b, max(tag, 'b') AS c, min(score, qty) AS d"
+     "SELECT id, max(qty, 1) AS a, min(qty, 1, 2) AS b, max(tag, 'b') AS c, min(score, 0) AS d"
      " FROM people",
+     true},
+    {"v_divisors", "SELECT id, 100 / qty AS a, qty % qty AS b, score / qty AS c FROM people", true},
+    {"v_collations_joined",
+     "SELECT l.id, l.nocase || p.name AS a, coalesce(l.rtrim, p.city) AS b,"
+     " CASE WHEN l.id > 1 THEN p.tag ELSE l.nocase END AS c FROM labels l JOIN people p USING (id)",
      true},
     {"v_dates",
      "SELECT id, date(born) AS a, time(seen) AS b, datetime(seen) AS c, date(seen) AS d,"
@@ -193,6 +198,10 @@ const ViewCase kViews[] = {
     {"r_round_real", "SELECT id, round(score, 1) AS r FROM people", false},
     {"r_glob", "SELECT id FROM people WHERE tag GLOB 'A*'", false},
     {"r_over_refused", "SELECT id FROM r_like", false},
+    {"r_integer_real", "SELECT id, min(score, qty) AS d FROM people", false},
+    {"r_integer_real_compare", "SELECT id, score > qty AS p FROM people", false},
+    {"r_union_collations",
+     "SELECT id, nocase AS t FROM labels UNION ALL SELECT id + 10, tag FROM people", false},
 };
 
 // Converts the closed database `db` into `database` with `options` and
@@ -308,6 +317,9 @@ CREATE TRIGGER items_second AFTER INSERT ON items FOR EACH ROW BEGIN
   INSERT INTO stock VALUES (NEW.id, coalesce(NEW.qty, 0));
   INSERT INTO log (item, what) VALUES (NEW.id, 'stocked');
 END;
+CREATE TRIGGER items_ratio AFTER INSERT ON items WHEN NEW.qty = 0 BEGIN
+  INSERT INTO log (item, what) VALUES (NEW.id, 100 / NEW.qty);
+END;
 CREATE TRIGGER items_guard BEFORE UPDATE ON items WHEN NEW.qty > 1000 BEGIN
   SELECT RAISE(ABORT, 'too many');
 END;
@@ -344,6 +356,7 @@ const Change kChanges[] = {
     {"INSERT INTO items (id, name, code) VALUES (21, 'x5', 'x5')", false},
     {"INSERT INTO items (id, name, code) VALUES (22, 'x5', 'x5 ')", true},
     {"INSERT INTO items (id, name, lo, hi) VALUES (19, 'pin', 2, 3)", true},
+    {"INSERT INTO items (id, name, qty) VALUES (23, 'zero', 0)", true},
     {"UPDATE items SET qty = 1001 WHERE id = 10", false},
     {"UPDATE items SET qty = 8 WHERE id = 10", true},
     {"UPDATE items SET qty = qty WHERE id = 1", true},
@@ -370,7 +383,7 @@ void JudgeRules(const MariaDbClient& client, const std::string& database,
       << run.output;
   EXPECT_EQ(run.output.find("not converted"), run.output.rfind("not converted")) << run.output;
   for (const char* trigger :
-       {"items_first", "items_second", "items_guard", "items_moved", "items_gone"}) {
+       {"items_first", "items_second", "items_ratio", "items_guard", "items_moved", "items_gone"}) {
     EXPECT_NE(script.find(std::string("CREATE TRIGGER `") + trigger + "`"), std::string::npos)
         << trigger;
   }

@@ -34,6 +34,7 @@ CREATE TABLE files (id INTEGER PRIMARY KEY, data BLOB);
 CREATE TABLE codes (id INTEGER PRIMARY KEY, code INTEGER_OR_TEXT);
 CREATE TABLE events (id INTEGER PRIMARY KEY, at DATETIME, start TIME);
 CREATE TABLE labels (id INTEGER PRIMARY KEY, label TEXT COLLATE NOCASE, latin TEXT);
+CREATE TABLE blobs (id INTEGER PRIMARY KEY, b BLOB);
 )";
 
 struct TableColumn {
@@ -44,6 +45,7 @@ struct TableColumn {
   bool asDouble = false;
   bool padded = false;
   bool collated = false;
+  bool bytes = false;
 };
 
 struct Table {
@@ -98,6 +100,12 @@ const std::vector<Table> kTables = {
       {"label", "label", ValueType::kText, true, false, false, true},
       {"latin", "latin", ValueType::kText, true, false, true}},
      {"id"}},
+    // A binary column holding texts and numbers beside its blobs.
+    {"blobs",
+     "blobs",
+     {{"id", "id", ValueType::kInteger},
+      {"b", "b", ValueType::kAny, true, false, false, false, true}},
+     {"id"}},
 };
 
 // The servers' dialects, as the plan names their binary collations.
@@ -133,6 +141,7 @@ class TranslatorFixture : public Catalog {
         source.columns.push_back(SourceColumn{column.name, field->GetSrcName(), column.type,
                                               column.ascii, column.asDouble, column.padded,
                                               column.collated});
+        source.columns.back().bytes = column.bytes;
       }
       m_sources.emplace_back(table.name, std::move(source));
     }
@@ -474,9 +483,27 @@ TEST(SelectTranslatorTest, TranslatesCompoundsThroughADerivedTable) {
       {"SELECT id, v FROM misc UNION SELECT id, qty FROM orders",
        "refused: line 1, column 47: the parts give the column 'v' values of several types"},
       {"SELECT id, price FROM orders UNION SELECT id, qty FROM orders",
+       "refused: line 1, column 53: integers beside reals in one value: MySQL makes doubles of "
+       "them all, which lose integers beyond 2^53; CAST the integers AS REAL, or the reals AS "
+       "INTEGER"},
+      // A call that is always NULL is written NULL: MySQL's ABS(NULL) is a
+      // DOUBLE, which would make the column's integers doubles.
+      {"SELECT id, qty FROM orders UNION ALL SELECT id, abs(NULL) FROM orders",
+       "SELECT `zv_compound`.`id` AS `id`,`zv_compound`.`qty` AS `qty` FROM (SELECT `orders`.`id` "
+       "AS `id`,`orders`.`quantity` AS `qty` FROM `orders` UNION ALL SELECT `orders`.`id` AS "
+       "`id`,NULL AS `qty` FROM `orders`) AS `zv_compound`"},
+      {"SELECT max(NULL) AS m FROM orders", "SELECT MAX(NULL) AS `m` FROM `orders`"},
+      {"SELECT id, b FROM blobs UNION ALL SELECT id, name FROM customers",
+       "refused: line 1, column 52: the parts give the column 'b' the mixed values of a binary "
+       "column and texts, which MySQL would make one text column of, changing the blobs"},
+      {"SELECT id, b FROM blobs UNION ALL SELECT id, qty FROM orders",
+       "SELECT `zv_compound`.`id` AS `id`,`zv_compound`.`b` AS `b` FROM (SELECT `blobs`.`id` AS "
+       "`id`,`blobs`.`b` AS `b` FROM `blobs` UNION ALL SELECT `orders`.`id` AS "
+       "`id`,`orders`.`quantity` AS `b` FROM `orders`) AS `zv_compound`"},
+      {"SELECT id, price FROM orders UNION ALL SELECT id, 7 FROM orders",
        "SELECT `zv_compound`.`id` AS `id`,`zv_compound`.`price` AS `price` FROM (SELECT "
-       "`orders`.`id` AS `id`,`orders`.`price` AS `price` FROM `orders` UNION SELECT `orders`.`id` "
-       "AS `id`,`orders`.`quantity` AS `price` FROM `orders`) AS `zv_compound`"},
+       "`orders`.`id` AS `id`,`orders`.`price` AS `price` FROM `orders` UNION ALL SELECT "
+       "`orders`.`id` AS `id`,7 AS `price` FROM `orders`) AS `zv_compound`"},
       {"SELECT id FROM customers WHERE id IN (SELECT customer_id FROM orders UNION SELECT id FROM "
        "files)",
        "SELECT `customers`.`id` AS `id` FROM `customers` WHERE (`customers`.`id` IN (SELECT "
@@ -568,9 +595,43 @@ TEST(SelectTranslatorTest, TranslatesCaseAsNestedIfs) {
       {"SELECT id, CASE customer_id WHEN 1 THEN 'first' END AS who FROM orders",
        "SELECT `orders`.`id` AS `id`,IF((`orders`.`customer_id` = 1),CONVERT('first' USING "
        "utf8mb4) COLLATE utf8mb4_nopad_bin,NULL) AS `who` FROM `orders`"},
+      // MySQL makes doubles of integers beside reals: exact for small
+      // literals only, and so are its comparisons of the two.
+      {"SELECT id, qty = 9223372036854775808.0 AS a FROM orders",
+       "refused: line 1, column 33: comparing integers with reals: MySQL compares them as doubles, "
+       "which hold integers exactly only to 2^53; CAST the integers AS REAL, or compare with a "
+       "literal"},
+      {"SELECT id, qty < price AS a FROM orders",
+       "refused: line 1, column 33: comparing integers with reals: MySQL compares them as doubles, "
+       "which hold integers exactly only to 2^53; CAST the integers AS REAL, or compare with a "
+       "literal"},
+      {"SELECT id, qty < 2.5 AS a, price >= -7 AS b, qty BETWEEN -0.5 AND 1e15 AS c,"
+       " CAST(qty AS REAL) = price AS d FROM orders",
+       "SELECT `orders`.`id` AS `id`,(`orders`.`quantity` < 2.5e+00) AS `a`,(`orders`.`price` >= "
+       "-7) AS `b`,((`orders`.`quantity` >= -(5e-01)) AND (`orders`.`quantity` <= 1e+15)) AS "
+       "`c`,(CAST(`orders`.`quantity` AS DOUBLE) = `orders`.`price`) AS `d` FROM `orders`"},
       {"SELECT id, CASE WHEN qty > 1 THEN qty ELSE price END AS n FROM orders",
-       "SELECT `orders`.`id` AS `id`,IF((`orders`.`quantity` > "
-       "1),`orders`.`quantity`,`orders`.`price`) AS `n` FROM `orders`"},
+       "refused: line 1, column 29: integers beside reals in one value: MySQL makes doubles of "
+       "them all, which lose integers beyond 2^53; CAST the integers AS REAL, or the reals AS "
+       "INTEGER"},
+      {"SELECT id, CASE WHEN qty > 1 THEN 0 ELSE price END AS n FROM orders",
+       "SELECT `orders`.`id` AS `id`,IF((`orders`.`quantity` > 1),0,`orders`.`price`) AS `n` FROM "
+       "`orders`"},
+      {"SELECT id, CASE WHEN qty > 1 THEN 9007199254740993 ELSE price END AS n FROM orders",
+       "refused: line 1, column 29: integers beside reals in one value: MySQL makes doubles of "
+       "them all, which lose integers beyond 2^53; CAST the integers AS REAL, or the reals AS "
+       "INTEGER"},
+      {"SELECT id, coalesce(price, 0) AS a, max(price, -1, 2.5) AS b FROM orders",
+       "SELECT `orders`.`id` AS `id`,COALESCE(`orders`.`price`,0) AS "
+       "`a`,GREATEST(`orders`.`price`,-1,2.5e+00) AS `b` FROM `orders`"},
+      {"SELECT id, coalesce(price, qty) AS a FROM orders",
+       "refused: line 1, column 29: integers beside reals in one value: MySQL makes doubles of "
+       "them all, which lose integers beyond 2^53; CAST the integers AS REAL, or the reals AS "
+       "INTEGER"},
+      {"SELECT id, iif(qty, 1.5, qty) AS a FROM orders",
+       "refused: line 1, column 29: integers beside reals in one value: MySQL makes doubles of "
+       "them all, which lose integers beyond 2^53; CAST the integers AS REAL, or the reals AS "
+       "INTEGER"},
       {"SELECT id, CASE WHEN qty > 1 THEN qty ELSE note END AS n FROM orders",
        "refused: line 1, column 29: CASE gives values of several types; MySQL would convert them "
        "to one"},
@@ -708,6 +769,27 @@ TEST(SelectTranslatorTest, TranslatesExpressionsByTheirTypes) {
        "SELECT `customers`.`id` AS `id`,CONCAT(CONCAT(CONCAT(`customers`.`name`,CONVERT(' (' USING "
        "utf8mb4) COLLATE utf8mb4_nopad_bin),`customers`.`city`),CONVERT(')' USING utf8mb4) COLLATE "
        "utf8mb4_nopad_bin) AS `label` FROM `customers`"},
+      // A NULL replacement gives NULL, whether anything matches or not.
+      {"SELECT id, replace(name, 'a', city) AS a, replace(name, city, 'b') AS b FROM customers",
+       "SELECT `customers`.`id` AS `id`,IF(`customers`.`city` IS "
+       "NULL,NULL,REPLACE(`customers`.`name`,CONVERT('a' USING utf8mb4) COLLATE "
+       "utf8mb4_nopad_bin,`customers`.`city`)) AS "
+       "`a`,REPLACE(`customers`.`name`,`customers`.`city`,CONVERT('b' USING utf8mb4) COLLATE "
+       "utf8mb4_nopad_bin) AS `b` FROM `customers`"},
+      {"SELECT id, nullif(qty, 9223372036854775808.0) AS a FROM orders",
+       "refused: line 1, column 29: comparing integers with reals: MySQL compares them as doubles, "
+       "which hold integers exactly only to 2^53; CAST the integers AS REAL, or compare with a "
+       "literal"},
+      {"SELECT id, nullif(qty, 2.5) AS a FROM orders",
+       "SELECT `orders`.`id` AS `id`,NULLIF(`orders`.`quantity`,2.5e+00) AS `a` FROM `orders`"},
+      // A divisor that may be zero is NULL instead: MySQL would warn, or in a
+      // trigger's strict mode fail.
+      {"SELECT id, 7 / qty AS a, qty % customer_id AS b, price / -0.0 AS c, qty / 0 AS d,"
+       " price / (2 - 2) AS e FROM orders",
+       "SELECT `orders`.`id` AS `id`,(7 DIV NULLIF(`orders`.`quantity`,0)) AS "
+       "`a`,(`orders`.`quantity` % NULLIF(`orders`.`customer_id`,0)) AS `b`,(`orders`.`price` / "
+       "NULLIF(-(0e+00),0)) AS `c`,(`orders`.`quantity` DIV NULLIF(0,0)) AS `d`,(`orders`.`price` "
+       "/ NULLIF((2 - 2),0)) AS `e` FROM `orders`"},
       {"SELECT id, qty / 2 AS half, qty % 3 AS rest, price / 2 AS hp, -qty + 1 AS neg FROM orders",
        "SELECT `orders`.`id` AS `id`,(`orders`.`quantity` DIV 2) AS `half`,(`orders`.`quantity` % "
        "3) AS `rest`,(`orders`.`price` / 2) AS `hp`,(-(`orders`.`quantity`) + 1) AS `neg` FROM "
@@ -814,9 +896,13 @@ TEST(SelectTranslatorTest, TranslatesSubSelectsWhereTheyGiveOneValueOrTheSameRow
        "l.line = lines.line) > 0",
        "SELECT `lines`.`order_id` AS `order_id` FROM `lines` WHERE ((SELECT `l`.`amount` FROM "
        "`lines` AS `l` WHERE ((`l`.`order_id` = 1) AND (`l`.`line` = `lines`.`line`))) > 0)"},
-      {"SELECT id FROM orders WHERE qty > (SELECT avg(qty) FROM orders)",
-       "SELECT `orders`.`id` AS `id` FROM `orders` WHERE (`orders`.`quantity` > (SELECT "
+      {"SELECT id FROM orders WHERE price > (SELECT avg(qty) FROM orders)",
+       "SELECT `orders`.`id` AS `id` FROM `orders` WHERE (`orders`.`price` > (SELECT "
        "(CAST(SUM(`orders`.`quantity`) AS DOUBLE) / COUNT(`orders`.`quantity`)) FROM `orders`))"},
+      {"SELECT id FROM orders WHERE qty > (SELECT avg(qty) FROM orders)",
+       "refused: line 1, column 50: comparing integers with reals: MySQL compares them as doubles, "
+       "which hold integers exactly only to 2^53; CAST the integers AS REAL, or compare with a "
+       "literal"},
   };
   TranslatorFixture fixture;
   Check(fixture, kCases);
@@ -898,6 +984,47 @@ TEST(SelectTranslatorTest, WritesEachTargetsTextCollation) {
        "that collation, MySQL otherwise",
        "refused: line 1, column 49: comparing a column's NOCASE or RTRIM text: SQLite compares by "
        "that collation, MySQL otherwise"},
+      // Joined with a NOCASE column's text, another column's text takes the
+      // text collation explicitly: MySQL refuses to mix the two implicit ones.
+      {"SELECT l.id, label || name AS j, coalesce(label, name) AS c, iif(l.id, label, name) AS i,"
+       " CASE WHEN l.id > 1 THEN name ELSE label END AS k FROM labels l JOIN customers c USING "
+       "(id)",
+       "SELECT `l`.`id` AS `id`,CONCAT(`l`.`label`,CONVERT(`c`.`name` USING utf8mb4) COLLATE "
+       "utf8mb4_nopad_bin) AS `j`,COALESCE(`l`.`label`,CONVERT(`c`.`name` USING utf8mb4) COLLATE "
+       "utf8mb4_nopad_bin) AS `c`,IF(`l`.`id`,`l`.`label`,CONVERT(`c`.`name` USING utf8mb4) "
+       "COLLATE utf8mb4_nopad_bin) AS `i`,IF((`l`.`id` > 1),CONVERT(`c`.`name` USING utf8mb4) "
+       "COLLATE utf8mb4_nopad_bin,`l`.`label`) AS `k` FROM `labels` AS `l` JOIN `customers` AS `c` "
+       "ON (`l`.`id` = `c`.`id`)",
+       "SELECT `l`.`id` AS `id`,CONCAT(`l`.`label`,CONVERT(`c`.`name` USING utf8mb4) COLLATE "
+       "utf8mb4_0900_bin) AS `j`,COALESCE(`l`.`label`,CONVERT(`c`.`name` USING utf8mb4) COLLATE "
+       "utf8mb4_0900_bin) AS `c`,IF(`l`.`id`,`l`.`label`,CONVERT(`c`.`name` USING utf8mb4) COLLATE "
+       "utf8mb4_0900_bin) AS `i`,IF((`l`.`id` > 1),CONVERT(`c`.`name` USING utf8mb4) COLLATE "
+       "utf8mb4_0900_bin,`l`.`label`) AS `k` FROM `labels` AS `l` JOIN `customers` AS `c` ON "
+       "(`l`.`id` = `c`.`id`)"},
+      {"SELECT label || 'x' AS j FROM labels",
+       "SELECT CONCAT(`labels`.`label`,CONVERT('x' USING utf8mb4) COLLATE utf8mb4_nopad_bin) AS "
+       "`j` FROM `labels`",
+       "SELECT CONCAT(`labels`.`label`,CONVERT('x' USING utf8mb4) COLLATE utf8mb4_0900_bin) AS `j` "
+       "FROM `labels`"},
+      {"SELECT label FROM labels UNION ALL SELECT name FROM customers",
+       "refused: line 1, column 53: the parts give the column 'label' texts of a NOCASE or RTRIM "
+       "column and of another, whose collations MySQL refuses to mix; give both parts the same "
+       "collation",
+       "refused: line 1, column 53: the parts give the column 'label' texts of a NOCASE or RTRIM "
+       "column and of another, whose collations MySQL refuses to mix; give both parts the same "
+       "collation"},
+      {"SELECT label FROM labels UNION ALL SELECT 'x'",
+       "SELECT `zv_compound`.`label` AS `label` FROM (SELECT `labels`.`label` AS `label` FROM "
+       "`labels` UNION ALL SELECT CONVERT('x' USING utf8mb4) COLLATE utf8mb4_nopad_bin AS `label`) "
+       "AS `zv_compound`",
+       "SELECT `zv_compound`.`label` AS `label` FROM (SELECT `labels`.`label` AS `label` FROM "
+       "`labels` UNION ALL SELECT CONVERT('x' USING utf8mb4) COLLATE utf8mb4_0900_bin AS `label`) "
+       "AS `zv_compound`"},
+      {"SELECT l.id, coalesce(label, v) AS j FROM labels l JOIN misc USING (id)",
+       "refused: line 1, column 31: mixed values joined with a column's NOCASE or RTRIM text: "
+       "MySQL refuses to mix their collations; COLLATE BINARY on that text joins them",
+       "refused: line 1, column 31: mixed values joined with a column's NOCASE or RTRIM text: "
+       "MySQL refuses to mix their collations; COLLATE BINARY on that text joins them"},
   };
   TranslatorFixture mariadb(kMariaDb);
   TranslatorFixture mysql(kMySql);

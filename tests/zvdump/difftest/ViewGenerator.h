@@ -1,0 +1,61 @@
+// Small random SQLite databases and views over them, for judging the view
+// translation against SQLite itself: the same seed gives the same schema,
+// rows and views on every machine.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zvtest {
+
+// A column of a generated table: its name, its declaration after the name,
+// and the kind of values written into it.
+struct GeneratedColumn {
+  enum class Kind { kInteger, kReal, kText, kBlob, kMixed };
+  std::string name;
+  std::string declaration;
+  Kind kind;
+};
+
+struct GeneratedTable {
+  std::string name;
+  std::vector<GeneratedColumn> columns;  // after "id INTEGER PRIMARY KEY"
+};
+
+struct GeneratedDatabase {
+  std::vector<GeneratedTable> tables;
+  std::string sql;  // CREATE TABLE and INSERT statements
+};
+
+// A view body: a SELECT whose first column "id" holds distinct integers.
+struct GeneratedView {
+  std::string name;
+  std::string select;
+};
+
+class ViewGenerator {
+ public:
+  explicit ViewGenerator(uint64_t seed) : m_state(seed) {}
+
+  GeneratedDatabase Database();
+  GeneratedView View(const GeneratedDatabase& database, const std::string& name);
+
+ private:
+  uint64_t Next();
+  size_t Below(size_t bound) { return static_cast<size_t>(Next() % bound); }
+  bool OneIn(size_t n) { return Below(n) == 0; }
+  std::string Value(GeneratedColumn::Kind kind);
+  std::string Literal();
+  // Expressions of numbers, of texts, or of anything.
+  enum class Type { kNumber, kText, kAny };
+  std::string Leaf(const GeneratedTable& table, Type type);
+  std::string Typed(const GeneratedTable& table, int depth, Type type);
+  std::string Expression(const GeneratedTable& table, int depth);
+  std::string Condition(const GeneratedTable& table, int depth);
+  std::string Column(const GeneratedTable& table);
+
+  uint64_t m_state;
+};
+
+}  // namespace zvtest
