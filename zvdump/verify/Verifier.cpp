@@ -23,13 +23,16 @@ namespace {
 using Field = ServerSession::FieldKind;
 using ServerRow = ServerSession::StreamedRow;
 
-// How the two sides of a cell are compared: byte for byte (integers by
-// their decimal text, texts and blobs as stored), doubles to the bit, and
-// decimals by their exact value.
-enum class CompareAs { kBytes, kReal, kDecimal };
+// How the two sides of a cell are compared: integers by their decimal
+// text, doubles to the bit, decimals by their exact value, and texts and
+// blobs byte for byte.
+enum class CompareAs { kInteger, kReal, kDecimal, kBytes };
 
 CompareAs ForColumn(const MySqlType& type) {
   switch (type.kind) {
+    case MySqlKind::kInteger:
+    case MySqlKind::kBoolean:
+      return CompareAs::kInteger;
     case MySqlKind::kDouble:
       return CompareAs::kReal;
     case MySqlKind::kDecimal:
@@ -41,6 +44,8 @@ CompareAs ForColumn(const MySqlType& type) {
 
 CompareAs ForField(Field field) {
   switch (field) {
+    case Field::kInteger:
+      return CompareAs::kInteger;
     case Field::kReal:
       return CompareAs::kReal;
     case Field::kDecimal:
@@ -53,6 +58,7 @@ CompareAs ForField(Field field) {
 // The kind ReadCell gives a view's column, whose type the plan does not know.
 ValueKind ViewValues(CompareAs compare) {
   switch (compare) {
+    case CompareAs::kInteger:
     case CompareAs::kReal:
       return ValueKind::kNumber;
     case CompareAs::kDecimal:
@@ -64,7 +70,8 @@ ValueKind ViewValues(CompareAs compare) {
 
 // A cell made comparable: a tag and what follows it. NULL is the tag alone.
 constexpr char kNullTag = 'N';
-constexpr char kRealTag = 'R';  // the double's eight bytes
+constexpr char kIntegerTag = 'I';  // the decimal text
+constexpr char kRealTag = 'R';     // the double's eight bytes
 constexpr char kDecimalTag = 'D';
 constexpr char kBytesTag = 'B';
 
@@ -100,10 +107,14 @@ std::string DecimalForm(std::string_view text) {
   return form;
 }
 
-std::string BytesForm(std::string_view bytes) {
-  std::string form(1, kBytesTag);
+std::string Tagged(char tag, std::string_view bytes) {
+  std::string form(1, tag);
   form.append(bytes);
   return form;
+}
+
+std::string BytesForm(std::string_view bytes) {
+  return Tagged(kBytesTag, bytes);
 }
 
 // What the server gives, made comparable.
@@ -116,6 +127,8 @@ std::string ServerForm(CompareAs compare, const std::optional<std::string_view>&
     if (read.ec == std::errc() && read.ptr == end) return RealForm(value);
   } else if (compare == CompareAs::kDecimal) {
     return DecimalForm(*cell);
+  } else if (compare == CompareAs::kInteger) {
+    return Tagged(kIntegerTag, *cell);
   }
   return BytesForm(*cell);
 }
@@ -145,6 +158,9 @@ std::string SourceForm(const SqliteRowCursor& cursor, int column, CompareAs comp
       (stored == StorageClass::kReal || stored == StorageClass::kInteger)) {
     return DecimalForm(cell.text);
   }
+  if (compare == CompareAs::kInteger && stored == StorageClass::kInteger) {
+    return Tagged(kIntegerTag, cell.text);
+  }
   return BytesForm(cell.text);
 }
 
@@ -158,6 +174,7 @@ std::string Shown(const std::string& form) {
     case kRealTag:
       return RealText(RealOf(form)).value_or("(not finite)");
     case kDecimalTag:
+    case kIntegerTag:
       return form.substr(1);
     default:
       break;
