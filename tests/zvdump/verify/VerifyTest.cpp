@@ -215,5 +215,55 @@ TEST_P(VerifyTest, FindsWhatTheServerLacksOrAdds) {
       << missing.output;
 }
 
+// With --plan the tables and columns are looked for by the plan's names and
+// a column it leaves out is not looked for; the renames are listed as
+// expected. Planned afresh instead, the same database differs.
+TEST_P(VerifyTest, ComparesByThePlansNames) {
+  ZV_REQUIRE_LOAD_SERVER(client, Server());
+  SqliteFixture db;
+  db.Execute(
+      "CREATE TABLE t (id INTEGER PRIMARY KEY, word TEXT, secret TEXT);"
+      "INSERT INTO t VALUES (1, 'a', 'x'), (2, 'b', 'y');");
+  db.Close();
+  const std::string plan = db.Dir().File("plan.json");
+  ASSERT_EQ(
+      RunZvdump({"plan", db.Path(), "-o", plan, "--quiet", "--target", Server().target}).exitCode,
+      0);
+  Json edited = Json::parse(ReadFileBytes(plan));
+  Json& table = edited["settings"]["sections"]["Database"]["sections"]["Tables"]["sections"]
+                      ["Table1"]["sections"];
+  ASSERT_EQ(table["Common"]["values"]["SrcName"], "t");
+  table["Common"]["values"]["Name"] = "renamed";
+  for (auto& [key, field] : table["Fields"]["sections"].items()) {
+    Json& common = field["sections"]["Common"]["values"];
+    if (common["SrcName"] == "word") common["Name"] = "label";
+    if (common["SrcName"] == "secret") field["sections"]["Options"]["values"]["Selected"] = 0;
+  }
+  ASSERT_TRUE(WriteFileBytes(plan, edited.dump()));
+
+  const std::string database = Db("zv_vf_plan");
+  ASSERT_EQ(client->Run("DROP DATABASE IF EXISTS " + database + ";").exitCode, 0);
+  const ProgramResult load =
+      RunZvdump(LoadArguments(*client, db.Path(), database, {"--quiet", "--plan", plan}));
+  ASSERT_EQ(load.exitCode, 0) << load.output;
+  const std::string report = db.Dir().File("report.json");
+  const ProgramResult planned = RunZvdump(
+      VerifyArguments(*client, db.Path(), database, {"--plan", plan, "--report", report}));
+  EXPECT_EQ(planned.exitCode, 0) << planned.output;
+  const Json json = Json::parse(ReadFileBytes(report));
+  const Json* renamed = ObjectNamed(json, "renamed");
+  ASSERT_NE(renamed, nullptr) << json.dump();
+  EXPECT_EQ((*renamed)["source"], "t");
+  EXPECT_EQ((*renamed)["cells"].get<int>(), 2 * 2);
+  EXPECT_EQ((*renamed)["renames"],
+            Json::array({"table 't' is 'renamed'", "column 'word' is 'label'"}));
+
+  const ProgramResult afresh = RunZvdump(VerifyArguments(*client, db.Path(), database));
+  EXPECT_EQ(afresh.exitCode, 1) << afresh.output;
+  EXPECT_NE(afresh.output.find("not in the conversion: renamed"), std::string::npos)
+      << afresh.output;
+  client->Run("DROP DATABASE " + database + ";");
+}
+
 }  // namespace
 }  // namespace zvtest
