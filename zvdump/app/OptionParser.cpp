@@ -505,6 +505,7 @@ ParsedCommandLine FinishVerify(ParsedCommandLine parsed, const std::vector<std::
       {options.compression != Compression::kByName, "verify writes no script to compress"},
       {parsed.load.replace, "verify changes nothing (--replace)"},
       {parsed.load.threads != 0, "verify reads on one connection (--threads)"},
+      {options.noData, "verify compares the rows too (--no-data)"},
   };
   for (const auto& row : refused) {
     if (row.given) return Error(row.why);

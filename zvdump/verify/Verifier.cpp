@@ -9,6 +9,9 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
+#include "ZVCoreMySQLDump/mysql/ZVMySQLDumpDatabaseInfo.h"
+#include "core/ZVFieldInfo.h"
+#include "core/ZVTableInfo.h"
 #include "core/query/ZVQueryInfo.h"
 #include "platform/ZVString.h"
 #include "zvdump/source/CellReader.h"
@@ -415,10 +418,13 @@ int RowidKey(const TablePlan& plan) {
   return -1;
 }
 
+// `described` is the library's description of `plan`, whose names are those
+// written (in lower case with --lower-case).
 ObjectVerdict VerifyTable(const DirectoryInput& input, const TablePlan& plan,
-                          ServerSession& session, const std::string& database) {
+                          const CZVTableInfo& described, ServerSession& session,
+                          const std::string& database) {
   ObjectVerdict verdict;
-  verdict.name = plan.name;
+  verdict.name = zv::Utf16ToUtf8(described.GetName());
   verdict.sourceName = plan.source->name;
   if (verdict.name != verdict.sourceName) {
     verdict.renames.push_back("table '" + verdict.sourceName + "' is '" + verdict.name + "'");
@@ -426,12 +432,14 @@ ObjectVerdict VerifyTable(const DirectoryInput& input, const TablePlan& plan,
   Sides sides;
   for (size_t c = 0; c < plan.columns.size(); ++c) {
     const ColumnPlan& column = plan.columns[c];
-    sides.columns.push_back(column.name);
+    const std::string name =
+        c < described.Fields.size() ? zv::Utf16ToUtf8(described.Fields[c]->GetName()) : column.name;
+    sides.columns.push_back(name);
     sides.reads.push_back(column.type.Values());
     sides.compares.push_back(ForColumn(column.type));
     const std::string& sourceName = plan.source->columns[c].name;
-    if (sourceName != column.name) {
-      verdict.renames.push_back("column '" + sourceName + "' is '" + column.name + "'");
+    if (sourceName != name) {
+      verdict.renames.push_back("column '" + sourceName + "' is '" + name + "'");
     }
   }
   if (!ColumnsMatch(session, database, sides.columns, verdict)) {
@@ -439,7 +447,7 @@ ObjectVerdict VerifyTable(const DirectoryInput& input, const TablePlan& plan,
     return verdict;
   }
   const std::string select =
-      "SELECT " + SelectList(sides.columns) + " FROM " + Qualified(database, plan.name);
+      "SELECT " + SelectList(sides.columns) + " FROM " + Qualified(database, verdict.name);
   const int key = RowidKey(plan);
   if (key >= 0) {
     verdict.ordered = true;
@@ -515,8 +523,10 @@ bool VerifyResult::Differs() const {
 VerifyResult VerifyDatabase(const DirectoryInput& input, ServerSession& session,
                             const std::string& database) {
   VerifyResult result;
-  for (const TablePlan& plan : input.plan.tables) {
-    result.objects.push_back(VerifyTable(input, plan, session, database));
+  const auto& described = input.descriptions.Tables;
+  for (size_t t = 0; t < input.plan.tables.size() && t < described.size(); ++t) {
+    result.objects.push_back(
+        VerifyTable(input, input.plan.tables[t], *described[t], session, database));
   }
   for (const CZVQueryInfo* view : input.views) {
     result.objects.push_back(VerifyView(input, *view, session, database));

@@ -56,6 +56,7 @@ TEST(VerifyCommandLineTest, RefusesWhatWouldWriteOrChange) {
       {Verify({"--drop-database"}), "verify changes nothing (--drop-database)"},
       {Verify({"--threads", "4"}), "verify reads on one connection (--threads)"},
       {Verify({"--compress", "gzip"}), "verify writes no script to compress"},
+      {Verify({"--no-data"}), "verify compares the rows too (--no-data)"},
       {Verify({"--password=x", "--password-file", "pw"}),
        "--password and --password-file exclude each other"},
       {Verify({"--ssl-mode", "VERIFY_CA"}), "need --ssl-ca or --ssl-capath"},

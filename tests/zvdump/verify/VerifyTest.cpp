@@ -265,5 +265,30 @@ TEST_P(VerifyTest, ComparesByThePlansNames) {
   client->Run("DROP DATABASE " + database + ";");
 }
 
+// The options that shape the conversion shape the comparison alike: names in
+// lower case, a code page that lacks some of the texts' characters, another
+// engine. Without --lower-case the same database is not the one planned.
+TEST_P(VerifyTest, TheConversionsOptionsShapeTheComparison) {
+  ZV_REQUIRE_LOAD_SERVER(client, Server());
+  SqliteFixture db;
+  for (auto add : {AddLatin1Tables, AddPlainTables, AddMixedCaseTables}) add(db);
+  db.Close();
+  const std::string database = Db("zv_vf_options");
+  ASSERT_EQ(client->Run("DROP DATABASE IF EXISTS " + database + ";").exitCode, 0);
+  const std::vector<std::string> shape = {"--encoding", "cp1252", "--lower-case", "--engine",
+                                          "MyISAM"};
+  std::vector<std::string> load = shape;
+  load.insert(load.end(), {"--skip-extended-insert", "--quiet"});
+  const ProgramResult loaded = RunZvdump(LoadArguments(*client, db.Path(), database, load));
+  ASSERT_EQ(loaded.exitCode, 0) << loaded.output;
+  const ProgramResult verified = RunZvdump(VerifyArguments(*client, db.Path(), database, shape));
+  EXPECT_EQ(verified.exitCode, 0) << verified.output;
+  const ProgramResult unshaped = RunZvdump(VerifyArguments(*client, db.Path(), database));
+  EXPECT_EQ(unshaped.exitCode, 1) << unshaped.output;
+  EXPECT_NE(unshaped.output.find("not in the conversion: orderline"), std::string::npos)
+      << unshaped.output;
+  client->Run("DROP DATABASE " + database + ";");
+}
+
 }  // namespace
 }  // namespace zvtest
