@@ -504,7 +504,6 @@ ParsedCommandLine FinishVerify(ParsedCommandLine parsed, const std::vector<std::
       {options.dropDatabase, "verify changes nothing (--drop-database)"},
       {options.compression != Compression::kByName, "verify writes no script to compress"},
       {parsed.load.replace, "verify changes nothing (--replace)"},
-      {parsed.load.threads != 0, "verify reads on one connection (--threads)"},
       {options.noData, "verify compares the rows too (--no-data)"},
   };
   for (const auto& row : refused) {
@@ -786,6 +785,8 @@ The options of convert that shape the conversion apply (--tables,
 --strict-names, --encoding), and the connection options of zvdump load
 (zvdump load --help); the server's version chooses --target.
       --database NAME    the database to compare (needed)
+      --threads N        tables compared at once, each on its own connection
+                         (default: the usable processors, at most 8)
       --report FILE.json write the comparison as JSON to FILE.json
   -q, --quiet            print nothing but the failures
 

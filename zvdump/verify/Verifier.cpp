@@ -2,12 +2,16 @@
 #include "zvdump/verify/Verifier.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <exception>
 #include <memory>
+#include <mutex>
 #include <nlohmann/json.hpp>
+#include <thread>
 
 #include "ZVCoreMySQLDump/mysql/ZVMySQLDumpDatabaseInfo.h"
 #include "core/ZVFieldInfo.h"
@@ -299,12 +303,12 @@ std::vector<CompareAs> ComparesOf(const Sides& sides, const std::vector<Field>& 
 
 // In key order on both sides: the source by rowid, the server by the
 // column that holds it.
-void CompareOrdered(const DirectoryInput& input, const SqliteTable& table, int keyColumn,
-                    const Sides& sides, ServerSession& session, const std::string& query,
-                    ObjectVerdict& verdict) {
+void CompareOrdered(const DirectoryInput& input, SqliteSource& source, const SqliteTable& table,
+                    int keyColumn, const Sides& sides, ServerSession& session,
+                    const std::string& query, ObjectVerdict& verdict) {
   std::unique_ptr<SqliteRowCursor> cursor;
-  if (const auto bounds = input.source.RowidBounds(table)) {
-    cursor = input.source.OpenRows(table, bounds->first, bounds->second);
+  if (const auto bounds = source.RowidBounds(table)) {
+    cursor = source.OpenRows(table, bounds->first, bounds->second);
   }
   bool more = cursor && cursor->Next();
   auto cells = std::make_unique<Cell[]>(sides.columns.size());
@@ -419,8 +423,9 @@ int RowidKey(const TablePlan& plan) {
 }
 
 // `described` is the library's description of `plan`, whose names are those
-// written (in lower case with --lower-case).
-ObjectVerdict VerifyTable(const DirectoryInput& input, const TablePlan& plan,
+// written (in lower case with --lower-case). `source` reads the rows: the
+// source's own connection or a sibling of it.
+ObjectVerdict VerifyTable(const DirectoryInput& input, SqliteSource& source, const TablePlan& plan,
                           const CZVTableInfo& described, ServerSession& session,
                           const std::string& database) {
   ObjectVerdict verdict;
@@ -443,7 +448,7 @@ ObjectVerdict VerifyTable(const DirectoryInput& input, const TablePlan& plan,
     }
   }
   if (!ColumnsMatch(session, database, sides.columns, verdict)) {
-    verdict.sourceRows = input.source.CountRows(*plan.source);
+    verdict.sourceRows = source.CountRows(*plan.source);
     return verdict;
   }
   const std::string select =
@@ -452,10 +457,10 @@ ObjectVerdict VerifyTable(const DirectoryInput& input, const TablePlan& plan,
   if (key >= 0) {
     verdict.ordered = true;
     verdict.key = sides.columns[static_cast<size_t>(key)];
-    CompareOrdered(input, *plan.source, key, sides, session,
+    CompareOrdered(input, source, *plan.source, key, sides, session,
                    select + " ORDER BY " + QuotedName(verdict.key), verdict);
   } else {
-    const auto cursor = input.source.OpenRows(*plan.source);
+    const auto cursor = source.OpenRows(*plan.source);
     CompareRowSets(input, *cursor, sides, session, select, verdict);
   }
   return verdict;
@@ -521,12 +526,44 @@ bool VerifyResult::Differs() const {
 }
 
 VerifyResult VerifyDatabase(const DirectoryInput& input, ServerSession& session,
-                            const std::string& database) {
+                            const std::string& database, unsigned workers,
+                            const SessionOpener& open) {
   VerifyResult result;
   const auto& described = input.descriptions.Tables;
-  for (size_t t = 0; t < input.plan.tables.size() && t < described.size(); ++t) {
-    result.objects.push_back(
-        VerifyTable(input, input.plan.tables[t], *described[t], session, database));
+  const size_t count = std::min(input.plan.tables.size(), described.size());
+  result.objects.resize(count);
+  const unsigned wanted = static_cast<unsigned>(std::min<size_t>(workers, count));
+  std::vector<std::unique_ptr<SqliteSource>> readers;
+  if (wanted > 1 && open) readers = OpenChunkReaders(input.source, wanted);
+  if (readers.empty()) {
+    for (size_t t = 0; t < count; ++t) {
+      result.objects[t] =
+          VerifyTable(input, input.source, input.plan.tables[t], *described[t], session, database);
+    }
+  } else {
+    // A session and a source connection for each thread, tables taken in turn.
+    std::vector<std::unique_ptr<ServerSession>> sessions;
+    for (size_t w = 0; w < readers.size(); ++w) sessions.push_back(open());
+    std::atomic<size_t> next{0};
+    std::atomic<bool> failed{false};
+    std::exception_ptr firstError;
+    std::mutex errorMutex;
+    std::vector<std::thread> threads;
+    for (size_t w = 0; w < readers.size(); ++w) {
+      threads.emplace_back([&, w] {
+        try {
+          for (size_t t = next++; t < count && !failed; t = next++) {
+            result.objects[t] = VerifyTable(input, *readers[w], input.plan.tables[t], *described[t],
+                                            *sessions[w], database);
+          }
+        } catch (...) {
+          std::lock_guard<std::mutex> lock(errorMutex);
+          if (!failed.exchange(true)) firstError = std::current_exception();
+        }
+      });
+    }
+    for (std::thread& thread : threads) thread.join();
+    if (firstError) std::rethrow_exception(firstError);
   }
   for (const CZVQueryInfo* view : input.views) {
     result.objects.push_back(VerifyView(input, *view, session, database));

@@ -6,16 +6,17 @@
 // looked for by the name the conversion gives it, and every cell is expected
 // in the form the row writer gives it (CellReader.h). It gives, for each
 // table and view, the rows on both sides, the cells compared, and the
-// differences with their keys. A table with a rowid column as its primary key
-// is read on both sides in key order, one row at a time; any other table, and
-// every view, is compared as a multiset of rows held in memory. What the
-// conversion itself changes (a NaN or an infinity written as NULL, negative
-// zero in a DOUBLE column, a renamed table or column) is counted apart as an
-// expected change, not a difference. It never writes to the server.
+// differences with their keys, several tables at a time. A table with a rowid column as its primary
+// key is read on both sides in key order, one row at a time; any other table, and every view, is
+// compared as a multiset of rows held in memory. What the conversion itself changes (a NaN or an
+// infinity written as NULL, negative zero in a DOUBLE column, a renamed table or column) is counted
+// apart as an expected change, not a difference. It never writes to the server.
 // ---------------------------------------------------------------------------
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -70,10 +71,18 @@ struct VerifyResult {
 // How many differences and expected changes a verdict lists.
 inline constexpr size_t kListedDifferences = 10;
 
+// Another session to the same server, for a thread of its own.
+using SessionOpener = std::function<std::unique_ptr<ServerSession>()>;
+
 // Compares `input` (a prepared conversion) with database `database` on
-// `session`. Throws ServerError or SqliteError when a read fails.
+// `session`. With `workers` above 1 the tables are compared that many at a
+// time, each thread on a session `open` makes and a sibling of the source
+// (on `session` and the source alone where siblings would not read the
+// source's state); the views follow on `session`. Throws ServerError or
+// SqliteError when a read fails.
 VerifyResult VerifyDatabase(const DirectoryInput& input, ServerSession& session,
-                            const std::string& database);
+                            const std::string& database, unsigned workers = 1,
+                            const SessionOpener& open = {});
 
 // The report as text: a block per table and view, then the verdict.
 std::string VerifyText(const VerifyResult& result, const std::string& database);

@@ -42,7 +42,9 @@ VerifyOutcome VerifyAgainstServer(const ConvertOptions& given, LoadOptions load,
     VerifyResult result;
     const ConversionResult planned = ConvertThrough(
         options, progress, [&](const DirectoryInput& input, RunTotals&, std::vector<Notice>&) {
-          result = VerifyDatabase(input, session, options.database);
+          const unsigned workers = load.threads != 0 ? load.threads : DefaultLoadThreads();
+          result = VerifyDatabase(input, session, options.database, workers,
+                                  [&load] { return std::make_unique<ServerSession>(load, ""); });
         });
     if (!planned.ok) {
       outcome.error = planned.error;

@@ -23,9 +23,10 @@ std::vector<std::string> Verify(std::vector<std::string> extra) {
 }
 
 TEST(VerifyCommandLineTest, TakesTheConnectionThePlanAndTheReport) {
-  const ParsedCommandLine parsed = ParseCommandLine(
-      Verify({"--socket", "/run/s.sock", "-u", "ann", "--password-file", "pw", "--plan", "p.json",
-              "--report", "r.json", "--target", "mysql", "--tables", "x,y", "--lower-case"}));
+  const ParsedCommandLine parsed =
+      ParseCommandLine(Verify({"--socket", "/run/s.sock", "-u", "ann", "--password-file", "pw",
+                               "--plan", "p.json", "--report", "r.json", "--target", "mysql",
+                               "--tables", "x,y", "--lower-case", "--threads", "3"}));
   ASSERT_EQ(parsed.action, Action::kVerify) << parsed.error;
   EXPECT_EQ(parsed.options.source, "a.db");
   EXPECT_EQ(parsed.options.database, "shop");
@@ -38,6 +39,7 @@ TEST(VerifyCommandLineTest, TakesTheConnectionThePlanAndTheReport) {
   EXPECT_EQ(parsed.load.user, "ann");
   EXPECT_EQ(parsed.load.passwordFile, "pw");
   EXPECT_TRUE(parsed.load.targetGiven);
+  EXPECT_EQ(parsed.load.threads, 3u);
   // Without --target the server's version chooses it.
   EXPECT_FALSE(ParseCommandLine(Verify({})).load.targetGiven);
 }
@@ -54,7 +56,6 @@ TEST(VerifyCommandLineTest, RefusesWhatWouldWriteOrChange) {
       {Verify({"--dir", "out"}), "verify writes no dump directory (--dir)"},
       {Verify({"--replace"}), "verify changes nothing (--replace)"},
       {Verify({"--drop-database"}), "verify changes nothing (--drop-database)"},
-      {Verify({"--threads", "4"}), "verify reads on one connection (--threads)"},
       {Verify({"--compress", "gzip"}), "verify writes no script to compress"},
       {Verify({"--no-data"}), "verify compares the rows too (--no-data)"},
       {Verify({"--password=x", "--password-file", "pw"}),

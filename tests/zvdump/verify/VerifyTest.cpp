@@ -72,11 +72,18 @@ TEST_P(VerifyTest, PassesWhateverRouteLoadedTheSource) {
   ASSERT_EQ(converted.exitCode, 0) << converted.output;
   ASSERT_TRUE(LoadsSilently(*client, script));
 
-  for (const std::string& database : {loaded, scripted}) {
-    SCOPED_TRACE(database);
-    const std::string report = db.Dir().File(database + ".json");
-    const ProgramResult verified =
-        RunZvdump(VerifyArguments(*client, db.Path(), database, {"--report", report}));
+  // One connection, and tables four at a time: the same report.
+  static const struct {
+    bool loaded;
+    const char* threads;
+  } kRuns[] = {{true, "1"}, {true, "4"}, {false, "4"}};
+  std::vector<std::string> reports;
+  for (const auto& run : kRuns) {
+    const std::string& database = run.loaded ? loaded : scripted;
+    SCOPED_TRACE(database + " on " + run.threads);
+    const std::string report = db.Dir().File(database + run.threads + ".json");
+    const ProgramResult verified = RunZvdump(VerifyArguments(
+        *client, db.Path(), database, {"--report", report, "--threads", run.threads}));
     EXPECT_EQ(verified.exitCode, 0) << verified.output;
     EXPECT_NE(verified.output.find("holds what the source does"), std::string::npos)
         << verified.output;
@@ -104,7 +111,10 @@ TEST_P(VerifyTest, PassesWhateverRouteLoadedTheSource) {
       EXPECT_EQ((*found)["kind"], "view");
       EXPECT_GT((*found)["sourceRows"].get<int>(), 0) << view;
     }
+    if (run.loaded) reports.push_back(ReadFileBytes(report));
   }
+  ASSERT_EQ(reports.size(), 2u);
+  EXPECT_EQ(reports[0], reports[1]);
   client->Run("DROP DATABASE " + loaded + "; DROP DATABASE " + scripted + ";");
 }
 
