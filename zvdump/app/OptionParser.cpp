@@ -417,6 +417,35 @@ ParsedCommandLine Error(std::string text) {
   return parsed;
 }
 
+// What is wrong with the connection options of load and verify; empty when
+// nothing is.
+std::string ConnectionProblem(const LoadOptions& load) {
+  if ((load.tlsMode == TlsMode::kVerifyCa || load.tlsMode == TlsMode::kVerifyIdentity) &&
+      load.tlsCa.empty() && load.tlsCaPath.empty()) {
+    return "--ssl-mode VERIFY_CA and VERIFY_IDENTITY need --ssl-ca or --ssl-capath";
+  }
+  if (load.tlsMode == TlsMode::kDisabled &&
+      !(load.tlsCa.empty() && load.tlsCaPath.empty() && load.tlsCert.empty())) {
+    return "--ssl-mode DISABLED takes no certificates";
+  }
+  if (load.passwordGiven + load.promptPassword + !load.passwordFile.empty() > 1) {
+    return "--password and --password-file exclude each other";
+  }
+  if (load.noDefaults && !load.defaultsFile.empty()) {
+    return "--no-defaults and --defaults-file exclude each other";
+  }
+  return {};
+}
+
+// Without --target, the server's version chooses it.
+bool TargetGiven(const std::vector<std::string>& arguments) {
+  for (const std::string& argument : arguments) {
+    if (argument == "--") break;
+    if (argument == "--target" || argument.starts_with("--target=")) return true;
+  }
+  return false;
+}
+
 // The rest of `zvdump load SOURCE --database NAME`, once its options are read.
 ParsedCommandLine FinishLoad(ParsedCommandLine parsed, const std::vector<std::string>& positional,
                              const std::vector<std::string>& arguments) {
@@ -443,27 +472,49 @@ ParsedCommandLine FinishLoad(ParsedCommandLine parsed, const std::vector<std::st
     if (row.given) return Error(row.why);
   }
   options.compression = Compression::kNone;
-  const LoadOptions& load = parsed.load;
-  if ((load.tlsMode == TlsMode::kVerifyCa || load.tlsMode == TlsMode::kVerifyIdentity) &&
-      load.tlsCa.empty() && load.tlsCaPath.empty()) {
-    return Error("--ssl-mode VERIFY_CA and VERIFY_IDENTITY need --ssl-ca or --ssl-capath");
+  if (const std::string problem = ConnectionProblem(parsed.load); !problem.empty()) {
+    return Error(problem);
   }
-  if (load.tlsMode == TlsMode::kDisabled &&
-      !(load.tlsCa.empty() && load.tlsCaPath.empty() && load.tlsCert.empty())) {
-    return Error("--ssl-mode DISABLED takes no certificates");
-  }
-  if (load.passwordGiven + load.promptPassword + !load.passwordFile.empty() > 1) {
-    return Error("--password and --password-file exclude each other");
-  }
-  if (load.noDefaults && !load.defaultsFile.empty()) {
-    return Error("--no-defaults and --defaults-file exclude each other");
-  }
-  // Without --target, the server's version chooses it.
-  for (const std::string& argument : arguments) {
-    if (argument == "--") break;
-    if (argument == "--target" || argument.starts_with("--target=")) parsed.load.targetGiven = true;
-  }
+  parsed.load.targetGiven = TargetGiven(arguments);
   parsed.action = ParsedCommandLine::Action::kLoad;
+  return parsed;
+}
+
+// The rest of `zvdump verify SOURCE --database NAME`, once its options are
+// read.
+ParsedCommandLine FinishVerify(ParsedCommandLine parsed, const std::vector<std::string>& positional,
+                               const std::vector<std::string>& arguments) {
+  ConvertOptions& options = parsed.options;
+  if (positional.size() < 2) return Error("no source database given");
+  if (positional.size() > 2) {
+    return Error("unexpected argument '" + positional[2] + "' (verify takes one source)");
+  }
+  options.source = positional[1];
+  options.sources = {options.source};
+  if (options.database.empty()) {
+    return Error("verify needs --database NAME, the database to compare with the source");
+  }
+  const struct {
+    bool given;
+    const char* why;
+  } refused[] = {
+      {!options.output.empty(), "verify writes no script (-o)"},
+      {!options.directory.empty(), "verify writes no dump directory (--dir)"},
+      {options.append, "verify changes nothing (--append)"},
+      {options.dropDatabase, "verify changes nothing (--drop-database)"},
+      {options.compression != Compression::kByName, "verify writes no script to compress"},
+      {parsed.load.replace, "verify changes nothing (--replace)"},
+      {options.noData, "verify compares the rows too (--no-data)"},
+  };
+  for (const auto& row : refused) {
+    if (row.given) return Error(row.why);
+  }
+  options.compression = Compression::kNone;
+  if (const std::string problem = ConnectionProblem(parsed.load); !problem.empty()) {
+    return Error(problem);
+  }
+  parsed.load.targetGiven = TargetGiven(arguments);
+  parsed.action = ParsedCommandLine::Action::kVerify;
   return parsed;
 }
 
@@ -486,8 +537,10 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     }
     if (argument == "--help" || argument == "-h") {
       const bool load = !positional.empty() && positional[0] == "load";
-      parsed.action =
-          load ? ParsedCommandLine::Action::kLoadHelp : ParsedCommandLine::Action::kHelp;
+      const bool verify = !positional.empty() && positional[0] == "verify";
+      parsed.action = load     ? ParsedCommandLine::Action::kLoadHelp
+                      : verify ? ParsedCommandLine::Action::kVerifyHelp
+                               : ParsedCommandLine::Action::kHelp;
       return parsed;
     }
     if (argument == "--version") {
@@ -555,6 +608,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   }
   if (positional.empty()) return Error("no command given");
   if (positional[0] == "load") return FinishLoad(std::move(parsed), positional, arguments);
+  if (positional[0] == "verify") return FinishVerify(std::move(parsed), positional, arguments);
   if (!loadOnly.empty()) return Error("option '" + loadOnly + "' is for zvdump load");
   ConvertOptions& options = parsed.options;
   options.savePlan = positional[0] == "plan";
@@ -612,6 +666,7 @@ std::string HelpText() {
        zvdump convert SOURCE.db --dir OUT [options]
        zvdump plan SOURCE.db -o PLAN.json [options]
        zvdump load SOURCE.db --database NAME [options]   (zvdump load --help)
+       zvdump verify SOURCE.db --database NAME [options] (zvdump verify --help)
        zvdump --help | --version
 
 Converts a SQLite database into a MySQL script that loads back every value
@@ -708,6 +763,36 @@ Load:
 
 Exit codes: 0 done, 1 the load failed (nothing of it is left), 2 wrong
 command line, 130 or 143 interrupted (nothing of it is left).
+)";
+}
+
+std::string VerifyHelpText() {
+  return R"(Usage: zvdump verify SOURCE.db --database NAME [options]
+
+Compares a database on a MariaDB or MySQL server with the SQLite source it
+was converted from, however it was loaded (a script, a dump directory,
+zvdump load). The conversion is planned as convert plans it, with the same
+options, or as --plan PLAN.json says, and every table and view is looked
+for by the name it gives. For each table: its columns, its rows, and every
+cell (integers exact, doubles to the bit, decimals exact, texts and blobs
+byte for byte, NULL only as NULL), both sides read in key order where the
+primary key is the rowid, else compared as sets of rows; then each view's
+rows, as a set. What the conversion itself changes (a NaN or an infinity
+written as NULL, negative zero in a DOUBLE column, a renamed name) is
+counted and listed apart. Nothing is written to the server.
+
+The options of convert that shape the conversion apply (--tables,
+--exclude, --plan, --charset, --engine, --target, --no-views, --lower-case,
+--strict-names, --encoding), and the connection options of zvdump load
+(zvdump load --help); the server's version chooses --target.
+      --database NAME    the database to compare (needed)
+      --threads N        tables compared at once, each on its own connection
+                         (default: the usable processors, at most 8)
+      --report FILE.json write the comparison as JSON to FILE.json
+  -q, --quiet            print nothing but the failures
+
+Exit codes: 0 the database holds what the source does, 1 it differs or the
+comparison failed, 2 wrong command line.
 )";
 }
 

@@ -11,10 +11,10 @@
 namespace zvdump {
 
 struct ParsedCommandLine {
-  enum class Action { kConvert, kHelp, kVersion, kError, kLoad, kLoadHelp };
+  enum class Action { kConvert, kHelp, kVersion, kError, kLoad, kLoadHelp, kVerify, kVerifyHelp };
   Action action = Action::kError;
-  ConvertOptions options;  // for kConvert and kLoad
-  LoadOptions load;        // for kLoad
+  ConvertOptions options;  // for kConvert, kLoad and kVerify
+  LoadOptions load;        // for kLoad and kVerify
   std::string error;       // for kError: one line, without the program name
 
   // 0 for help and version, 2 for a command-line error; kConvert is run.
@@ -32,6 +32,8 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 std::string HelpText();
 // The text of `zvdump load --help`.
 std::string LoadHelpText();
+// The text of `zvdump verify --help`.
+std::string VerifyHelpText();
 
 // Overwrites the values of --password=VALUE and -pVALUE in the process's own
 // arguments, so that no process listing shows them (after they were copied

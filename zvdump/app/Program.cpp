@@ -14,6 +14,7 @@
 #include "zvdump/load/LoadCommand.h"
 #include "zvdump/run/Progress.h"
 #include "zvdump/text/Utf8Text.h"
+#include "zvdump/verify/VerifyCommand.h"
 #include "zvdump/write/Converter.h"
 
 namespace zvdump {
@@ -72,6 +73,30 @@ int RunConversion(const ConvertOptions& options, std::FILE* out, std::FILE* err,
   return reported ? 0 : 1;
 }
 
+// Writes `text` to `path`; false (with a message) when it cannot.
+bool WriteFile(const std::string& path, const std::string& text, std::FILE* err) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  bool written = file && std::fwrite(text.data(), 1, text.size(), file) == text.size();
+  if (file && std::fclose(file) != 0) written = false;
+  if (!written) PrintError(err, "cannot write the report '" + path + "'");
+  return written;
+}
+
+// 0 when the server's database holds what the source does, 1 otherwise.
+int RunVerify(const ConvertOptions& options, const LoadOptions& load, std::FILE* out,
+              std::FILE* err) {
+  Progress progress(err, !options.quiet && IsTerminal(err));
+  const VerifyOutcome outcome = VerifyAgainstServer(options, load, progress);
+  if (!outcome.compared) {
+    for (const Notice& notice : outcome.errors) PrintError(err, NoticeLine(notice));
+    PrintError(err, outcome.error);
+    return 1;
+  }
+  const bool reported = options.report.empty() || WriteFile(options.report, outcome.json, err);
+  if (!options.quiet || outcome.differs) std::fputs(outcome.text.c_str(), out);
+  return reported && !outcome.differs ? 0 : 1;
+}
+
 }  // namespace
 
 int InitDriverLibrary() {
@@ -98,13 +123,22 @@ int RunProgram(const std::vector<std::string>& arguments, std::FILE* out, std::F
     case ParsedCommandLine::Action::kLoadHelp:
       std::fputs(LoadHelpText().c_str(), out);
       return 0;
+    case ParsedCommandLine::Action::kVerifyHelp:
+      std::fputs(VerifyHelpText().c_str(), out);
+      return 0;
     case ParsedCommandLine::Action::kConvert:
     case ParsedCommandLine::Action::kLoad:
+    case ParsedCommandLine::Action::kVerify:
       break;
   }
   InitDriverLibrary();
   int code = 1;
   try {
+    if (parsed.action == ParsedCommandLine::Action::kVerify) {
+      code = RunVerify(parsed.options, parsed.load, out, err);
+      ZVMySQLDumpDestroy();
+      return code;
+    }
     const bool load = parsed.action == ParsedCommandLine::Action::kLoad;
     code = RunConversion(parsed.options, out, err, load ? &parsed.load : nullptr);
   } catch (const std::bad_alloc&) {

@@ -112,6 +112,21 @@ std::string ObjectsIn(ServerSession& session, const std::string& name) {
 
 }  // namespace
 
+Target ServerTarget(const ServerSession& session, const ConvertOptions& options,
+                    const LoadOptions& connect, const std::string& doing) {
+  if (connect.targetGiven) return options.target;
+  const std::string version = session.Version();
+  const Target kind = KindOf(version);
+  for (const ServerKind& row : kKinds) {
+    if (row.target == kind && session.VersionNumber() < row.oldest) {
+      throw LoadError("the server is " + version + ", older than " +
+                      std::string(InfoOf(kind).server) + "; give --target to " + doing +
+                      " it all the same");
+    }
+  }
+  return kind;
+}
+
 unsigned DefaultLoadThreads() {
   return std::min(UsableCores(), kMostDefaultThreads);
 }
@@ -156,17 +171,7 @@ LiveLoad::~LiveLoad() = default;
 ServerFound LiveLoad::Connect() {
   m_control = std::make_unique<ServerSession>(m_connect, "");
   const std::string version = m_control->Version();
-  const Target kind = KindOf(version);
-  ServerFound found{m_connect.targetGiven ? m_options.target : kind, ""};
-  if (!m_connect.targetGiven) {
-    for (const ServerKind& row : kKinds) {
-      if (row.target == kind && m_control->VersionNumber() < row.oldest) {
-        throw LoadError("the server is " + version + ", older than " +
-                        std::string(InfoOf(kind).server) +
-                        "; give --target to load into it all the same");
-      }
-    }
-  }
+  ServerFound found{ServerTarget(*m_control, m_options, m_connect, "load into"), ""};
   const std::string& name = m_options.database;
   m_exists = !m_control
                   ->Column(

@@ -106,6 +106,12 @@ class LiveLoad {
   int64_t m_bytes = 0;  // of the scripts finished
 };
 
+// The target for `session`'s server: --target when given, else the kind the
+// server's version names. Throws LoadError for a version older than the
+// scripts are written for, saying that --target would `doing` it.
+Target ServerTarget(const ServerSession& session, const ConvertOptions& options,
+                    const LoadOptions& connect, const std::string& doing);
+
 // The default of --threads: the usable processors, at most 8.
 unsigned DefaultLoadThreads();
 

@@ -82,12 +82,7 @@ std::string ReadPasswordFile(const std::string& path) {
   return password;
 }
 
-ConversionResult LoadDatabase(const ConvertOptions& given, LoadOptions load, Progress& progress,
-                              int& signal) {
-  signal = 0;
-  // Every thread of the load starts with the signals held back, so that
-  // only this one takes them, and none breaks off a statement.
-  InterruptsHeld held;
+std::string ReadConnectionSecrets(LoadOptions& load) {
   try {
     // The client library passes over a file it cannot read.
     if (!load.defaultsFile.empty() && !std::ifstream(load.defaultsFile)) {
@@ -98,16 +93,28 @@ ConversionResult LoadDatabase(const ConvertOptions& given, LoadOptions load, Pro
       load.password = ReadPasswordFile(load.passwordFile);
       load.passwordGiven = true;
     } else if (load.promptPassword) {
+      int signal = 0;
       if (!AskPassword(load.password, signal)) {
-        return Failure(
-            "--password without a value asks on a terminal, and there is none; "
-            "give --password-file FILE or set MYSQL_PWD");
+        return "--password without a value asks on a terminal, and there is none; "
+               "give --password-file FILE or set MYSQL_PWD";
       }
       if (signal != 0) _exit(128 + signal);
       load.passwordGiven = true;
     }
   } catch (const ConversionError& error) {
-    return Failure(error.what());
+    return error.what();
+  }
+  return {};
+}
+
+ConversionResult LoadDatabase(const ConvertOptions& given, LoadOptions load, Progress& progress,
+                              int& signal) {
+  signal = 0;
+  // Every thread of the load starts with the signals held back, so that
+  // only this one takes them, and none breaks off a statement.
+  InterruptsHeld held;
+  if (std::string error = ReadConnectionSecrets(load); !error.empty()) {
+    return Failure(std::move(error));
   }
 
   ConvertOptions options = given;

@@ -21,6 +21,13 @@ namespace zvdump {
 ConversionResult LoadDatabase(const ConvertOptions& options, LoadOptions load, Progress& progress,
                               int& signal);
 
+// Reads what the connection needs before it is made: checks that
+// --defaults-file can be read, and reads the password from --password-file
+// or the terminal into `load`. A signal while asking ends the process (128
+// plus its number); the caller holds the signals back (InterruptsHeld).
+// Returns the failure's one line, empty when all is read.
+std::string ReadConnectionSecrets(LoadOptions& load);
+
 // The password from the first line of `path` (without its line end).
 // Throws ConversionError naming the file.
 std::string ReadPasswordFile(const std::string& path);

@@ -169,11 +169,15 @@ ServerSession::~ServerSession() {
   if (m_mysql) mysql_close(m_mysql);
 }
 
-void ServerSession::Fail() const {
+ServerError ServerSession::LastError() const {
   const unsigned number = mysql_errno(m_mysql);
   const bool lost = IsIn(number, std::begin(kLostErrors), std::end(kLostErrors));
-  throw ServerError(lost ? ServerError::Kind::kLost : ServerError::Kind::kStatement, number,
-                    mysql_sqlstate(m_mysql), mysql_error(m_mysql));
+  return ServerError(lost ? ServerError::Kind::kLost : ServerError::Kind::kStatement, number,
+                     mysql_sqlstate(m_mysql), mysql_error(m_mysql));
+}
+
+void ServerSession::Fail() const {
+  throw LastError();
 }
 
 void ServerSession::Execute(std::string_view statement) {
@@ -198,6 +202,68 @@ std::vector<std::string> ServerSession::Column(std::string_view query) {
   }
   mysql_free_result(result);
   return values;
+}
+
+namespace {
+
+ServerSession::FieldKind KindOf(const MYSQL_FIELD& field) {
+  switch (field.type) {
+    case MYSQL_TYPE_TINY:
+    case MYSQL_TYPE_SHORT:
+    case MYSQL_TYPE_INT24:
+    case MYSQL_TYPE_LONG:
+    case MYSQL_TYPE_LONGLONG:
+    case MYSQL_TYPE_YEAR:
+      return ServerSession::FieldKind::kInteger;
+    case MYSQL_TYPE_FLOAT:
+    case MYSQL_TYPE_DOUBLE:
+      return ServerSession::FieldKind::kReal;
+    case MYSQL_TYPE_DECIMAL:
+    case MYSQL_TYPE_NEWDECIMAL:
+      return ServerSession::FieldKind::kDecimal;
+    default:
+      return ServerSession::FieldKind::kBytes;
+  }
+}
+
+}  // namespace
+
+void ServerSession::Stream(std::string_view query, std::vector<FieldKind>& fields,
+                           const std::function<bool(const StreamedRow&)>& row) {
+  if (mysql_real_query(m_mysql, query.data(), query.size()) != 0) Fail();
+  MYSQL_RES* result = mysql_use_result(m_mysql);
+  if (!result) {
+    if (mysql_field_count(m_mysql) != 0) Fail();
+    fields.clear();
+    return;
+  }
+  const unsigned count = mysql_num_fields(result);
+  const MYSQL_FIELD* described = mysql_fetch_fields(result);
+  fields.clear();
+  for (unsigned i = 0; i < count; ++i) fields.push_back(KindOf(described[i]));
+  StreamedRow cells(count);
+  bool wanted = true;
+  while (MYSQL_ROW values = mysql_fetch_row(result)) {
+    if (!wanted) continue;
+    const unsigned long* lengths = mysql_fetch_lengths(result);
+    for (unsigned i = 0; i < count; ++i) {
+      cells[i] = values[i] ? std::optional<std::string_view>(std::in_place, values[i], lengths[i])
+                           : std::nullopt;
+    }
+    try {
+      wanted = row(cells);
+    } catch (...) {
+      mysql_free_result(result);
+      throw;
+    }
+  }
+  // A row that could not be fetched ends the loop as the last one does.
+  if (mysql_errno(m_mysql) != 0) {
+    const ServerError error = LastError();
+    mysql_free_result(result);
+    throw error;
+  }
+  mysql_free_result(result);
 }
 
 std::string ServerSession::Version() const {

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -56,6 +58,18 @@ class ServerSession {
   // Execute.
   std::vector<std::string> Column(std::string_view query);
 
+  // How a column of a result is to be compared: an exact integer, a binary
+  // floating-point number, an exact decimal, or bytes.
+  enum class FieldKind { kInteger, kReal, kDecimal, kBytes };
+  // One row of a streamed result: each cell's bytes, or nothing for NULL.
+  using StreamedRow = std::vector<std::optional<std::string_view>>;
+  // Runs `query` and hands its rows to `row` one at a time as the server
+  // sends them (nothing is held but the current row), after `fields` has
+  // its columns' kinds. A false from `row` reads the rest and drops it. The
+  // cells stay valid until `row` returns. Throws as Execute.
+  void Stream(std::string_view query, std::vector<FieldKind>& fields,
+              const std::function<bool(const StreamedRow&)>& row);
+
   // The server's version, as it names itself: "10.11.6-MariaDB-0+deb12u1",
   // "9.7.0".
   std::string Version() const;
@@ -72,6 +86,8 @@ class ServerSession {
 
  private:
   [[noreturn]] void Fail() const;
+  // The failure the library holds now.
+  ServerError LastError() const;
 
   st_mysql* m_mysql = nullptr;
   uint64_t m_id = 0;
