@@ -20,12 +20,21 @@ struct ServerCase {
   const char* startScript;    // what starts such a server, for a skip's message
   const char* target;         // zvdump's --target for it
   bool mysql;
+  const char* suffix;  // in database names, so that the two servers' tests never meet
+  // Before a query of information_schema: MySQL otherwise gives the table
+  // statistics (AUTO_INCREMENT among them) it read up to a day before.
+  const char* freshStatistics;
 };
 
-inline constexpr ServerCase kMariaDbServer = {"MariaDB", "ZV_MARIADB_STATE",
-                                              "scripts/mariadb-test-server", "mariadb", false};
-inline constexpr ServerCase kMySqlServer = {"MySQL", "ZV_MYSQL_STATE", "scripts/mysql-test-server",
-                                            "mysql", true};
+inline constexpr ServerCase kMariaDbServer = {
+    "MariaDB", "ZV_MARIADB_STATE", "scripts/mariadb-test-server", "mariadb", false, "m", ""};
+inline constexpr ServerCase kMySqlServer = {"MySQL",
+                                            "ZV_MYSQL_STATE",
+                                            "scripts/mysql-test-server",
+                                            "mysql",
+                                            true,
+                                            "y",
+                                            "SET SESSION information_schema_stats_expiry=0;"};
 
 // Both, for testing::ValuesIn.
 inline const std::vector<ServerCase> kServers = {kMariaDbServer, kMySqlServer};

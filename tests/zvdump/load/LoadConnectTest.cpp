@@ -32,7 +32,7 @@ std::string Query(const MariaDbClient& client, const std::string& sql) {
 // The user, the password and the socket come from an option file alone;
 // --no-defaults reads none, and the user is then the login name's.
 TEST(LoadConnectTest, OptionFilesGiveTheConnection) {
-  ZV_REQUIRE_LOAD_SERVER(client, kLoadServers[0]);
+  ZV_REQUIRE_SERVER_OF(client, kServers[0]);
   SqliteFixture db;
   MakeSource(db);
   const std::string user = "zv_ld_files";
@@ -74,7 +74,7 @@ TEST(LoadConnectTest, OptionFilesGiveTheConnection) {
 
 // The MySQL server's own certificate authority, in its data folder.
 std::string MySqlCertificate(const std::string& name) {
-  const char* state = std::getenv(kLoadServers[1].stateVariable);
+  const char* state = std::getenv(kServers[1].stateVariable);
   std::ifstream run(std::string(state ? state : "") + "/run");
   std::string folder;
   std::getline(run, folder);
@@ -84,7 +84,7 @@ std::string MySqlCertificate(const std::string& name) {
 // VERIFY_CA checks the server's certificate against --ssl-ca: its own
 // authority passes, another certificate does not, in one line.
 TEST(LoadConnectTest, MySQLsCertificateIsVerifiedAsAsked) {
-  ZV_REQUIRE_LOAD_SERVER(client, kLoadServers[1]);
+  ZV_REQUIRE_SERVER_OF(client, kServers[1]);
   SqliteFixture db;
   MakeSource(db);
   Query(*client, "DROP DATABASE IF EXISTS zv_ld_tls;");
@@ -109,7 +109,7 @@ TEST(LoadConnectTest, MySQLsCertificateIsVerifiedAsAsked) {
 // REQUIRED refuses a server that offers no TLS (the private MariaDB
 // server), though the client library would go on without it.
 TEST(LoadConnectTest, RequiredTlsRefusesAServerWithout) {
-  ZV_REQUIRE_LOAD_SERVER(client, kLoadServers[0]);
+  ZV_REQUIRE_SERVER_OF(client, kServers[0]);
   SqliteFixture db;
   MakeSource(db);
   const ProgramResult plain =

@@ -72,19 +72,18 @@ std::string Complaint(const std::string& output) {
 
 class LoadFailureTest : public testing::TestWithParam<size_t> {
  protected:
-  const LoadServer& Server() const { return kLoadServers[GetParam()]; }
+  const ServerCase& Server() const { return kServers[GetParam()]; }
   std::string Db(const std::string& name) const { return name + "_" + Server().suffix; }
 };
 
-INSTANTIATE_TEST_SUITE_P(Servers, LoadFailureTest,
-                         testing::Range<size_t>(0, std::size(kLoadServers)),
+INSTANTIATE_TEST_SUITE_P(Servers, LoadFailureTest, testing::Range<size_t>(0, std::size(kServers)),
                          [](const testing::TestParamInfo<size_t>& param) {
-                           return std::string(kLoadServers[param.param].label);
+                           return std::string(kServers[param.param].name);
                          });
 
 // A database that holds anything stays as it was; --replace makes it again.
 TEST_P(LoadFailureTest, ADatabaseThatHoldsTablesIsLeftUnlessReplaced) {
-  ZV_REQUIRE_LOAD_SERVER(client, Server());
+  ZV_REQUIRE_SERVER_OF(client, Server());
   SqliteFixture db;
   MakeSource(db, 10);
   const std::string name = Db("zv_ld_full");
@@ -111,7 +110,7 @@ TEST_P(LoadFailureTest, ADatabaseThatHoldsTablesIsLeftUnlessReplaced) {
 // right one, from a file or the environment the stock clients read, logs in
 // (MySQL's by caching_sha2_password), and no password is ever shown.
 TEST_P(LoadFailureTest, AWrongPasswordIsOneLineAndMakesNothing) {
-  ZV_REQUIRE_LOAD_SERVER(client, Server());
+  ZV_REQUIRE_SERVER_OF(client, Server());
   SqliteFixture db;
   MakeSource(db, 10);
   const std::string user = Db("zv_ld_user");
@@ -173,7 +172,7 @@ TEST_P(LoadFailureTest, AWrongPasswordIsOneLineAndMakesNothing) {
 // database the run made is gone; an empty database given to the load is
 // left empty.
 TEST_P(LoadFailureTest, ARefusedStatementNamesItsRowsAndLeavesNothing) {
-  ZV_REQUIRE_LOAD_SERVER(client, Server());
+  ZV_REQUIRE_SERVER_OF(client, Server());
   SqliteFixture db;
   MakeSource(db, 10);
   const std::string user = Db("zv_ld_reader");
@@ -238,7 +237,7 @@ TEST_P(LoadFailureTest, ARefusedStatementNamesItsRowsAndLeavesNothing) {
 // A target that is not the server's stops at the script's own guard, which
 // names the option to use; what the run made goes.
 TEST_P(LoadFailureTest, TheOtherServersTargetIsStoppedByTheGuard) {
-  ZV_REQUIRE_LOAD_SERVER(client, Server());
+  ZV_REQUIRE_SERVER_OF(client, Server());
   SqliteFixture db;
   MakeSource(db, 10);
   const std::string name = Db("zv_ld_guard");
@@ -320,7 +319,7 @@ class LoadStopTest : public testing::Test {
 // SIGINT part-way: every connection stops, the database goes, exit 130.
 // Meanwhile the process's arguments show no password.
 TEST_F(LoadStopTest, AnInterruptStopsTheLoadAndDropsTheDatabase) {
-  ZV_REQUIRE_LOAD_SERVER(client, kLoadServers[0]);
+  ZV_REQUIRE_SERVER_OF(client, kServers[0]);
   const std::string name = "zv_ld_interrupted";
   const std::string user = "zv_ld_stopper";
   Query(*client, "DROP DATABASE IF EXISTS " + name + "; DROP USER IF EXISTS '" + user +

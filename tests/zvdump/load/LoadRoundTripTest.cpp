@@ -49,7 +49,7 @@ CREATE VIEW big_positive AS SELECT id FROM positive WHERE amount > 6;
 
 // Lines that tell two databases apart, `database` written as DB wherever
 // the server puts its name in.
-std::string ShapeOf(const MariaDbClient& client, const LoadServer& server,
+std::string ShapeOf(const MariaDbClient& client, const ServerCase& server,
                     const std::string& database) {
   const std::string where = " WHERE TABLE_SCHEMA = '" + database + "'";
   const std::string queries[] = {
@@ -96,7 +96,7 @@ std::string ShapeOf(const MariaDbClient& client, const LoadServer& server,
 // Which server, and how many connections load the rows.
 class LoadRoundTripTest : public testing::TestWithParam<std::tuple<size_t, int>> {
  protected:
-  const LoadServer& Server() const { return kLoadServers[std::get<0>(GetParam())]; }
+  const ServerCase& Server() const { return kServers[std::get<0>(GetParam())]; }
   int Threads() const { return std::get<1>(GetParam()); }
   std::string Db(const std::string& name) const {
     return name + "_" + Server().suffix + "_" + std::to_string(Threads());
@@ -104,10 +104,10 @@ class LoadRoundTripTest : public testing::TestWithParam<std::tuple<size_t, int>>
 };
 
 INSTANTIATE_TEST_SUITE_P(ServersAndConnections, LoadRoundTripTest,
-                         testing::Combine(testing::Range<size_t>(0, std::size(kLoadServers)),
+                         testing::Combine(testing::Range<size_t>(0, std::size(kServers)),
                                           testing::Values(1, 8)),
                          [](const testing::TestParamInfo<std::tuple<size_t, int>>& param) {
-                           return std::string(kLoadServers[std::get<0>(param.param)].label) + "On" +
+                           return std::string(kServers[std::get<0>(param.param)].name) + "On" +
                                   std::to_string(std::get<1>(param.param));
                          });
 
@@ -115,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(ServersAndConnections, LoadRoundTripTest,
 // with the stock client, loads `db` with the same options, and compares:
 // every cell of `checks` in the loaded database, and the two databases'
 // shapes.
-void ExpectLoadLikeScript(const MariaDbClient& client, const LoadServer& server,
+void ExpectLoadLikeScript(const MariaDbClient& client, const ServerCase& server,
                           const SqliteFixture& db, const std::vector<TableCheck>& checks,
                           const std::vector<std::string>& options, const std::string& scripted,
                           const std::string& loaded, int threads) {
@@ -148,7 +148,7 @@ void ExpectLoadLikeScript(const MariaDbClient& client, const LoadServer& server,
 }
 
 TEST_P(LoadRoundTripTest, LoadsTheDatabaseTheScriptMakes) {
-  ZV_REQUIRE_LOAD_SERVER(client, Server());
+  ZV_REQUIRE_SERVER_OF(client, Server());
   SqliteFixture db;
   std::vector<TableCheck> checks;
   for (auto add : {AddValueTables, AddNameTables, AddForeignKeyTables, AddObjectTables}) {
@@ -170,7 +170,7 @@ TEST_P(LoadRoundTripTest, LoadsTheDatabaseTheScriptMakes) {
 // page of the session, a row a statement, names in lower case and without
 // backquotes, another engine.
 TEST_P(LoadRoundTripTest, TheScriptsOptionsShapeTheLoadAlike) {
-  ZV_REQUIRE_LOAD_SERVER(client, Server());
+  ZV_REQUIRE_SERVER_OF(client, Server());
   SqliteFixture db;
   std::vector<TableCheck> checks;
   for (auto add : {AddLatin1Tables, AddPlainTables, AddMixedCaseTables}) {

@@ -20,13 +20,13 @@ using Json = nlohmann::json;
 
 class VerifyTest : public testing::TestWithParam<size_t> {
  protected:
-  const LoadServer& Server() const { return kLoadServers[GetParam()]; }
+  const ServerCase& Server() const { return kServers[GetParam()]; }
   std::string Db(const std::string& name) const { return name + "_" + Server().suffix; }
 };
 
-INSTANTIATE_TEST_SUITE_P(Servers, VerifyTest, testing::Range<size_t>(0, std::size(kLoadServers)),
+INSTANTIATE_TEST_SUITE_P(Servers, VerifyTest, testing::Range<size_t>(0, std::size(kServers)),
                          [](const testing::TestParamInfo<size_t>& param) {
-                           return std::string(kLoadServers[param.param].label);
+                           return std::string(kServers[param.param].name);
                          });
 
 // `zvdump verify SOURCE --database DATABASE` against the server `client`
@@ -48,7 +48,7 @@ const Json* ObjectNamed(const Json& report, const std::string& name) {
 }
 
 TEST_P(VerifyTest, PassesWhateverRouteLoadedTheSource) {
-  ZV_REQUIRE_LOAD_SERVER(client, Server());
+  ZV_REQUIRE_SERVER_OF(client, Server());
   SqliteFixture db;
   for (auto add : {AddValueTables, AddNameTables, AddForeignKeyTables}) add(db);
   AddBigTable(db, 3000);
@@ -119,7 +119,7 @@ TEST_P(VerifyTest, PassesWhateverRouteLoadedTheSource) {
 }
 
 TEST_P(VerifyTest, FindsEachChangeByItsKey) {
-  ZV_REQUIRE_LOAD_SERVER(client, Server());
+  ZV_REQUIRE_SERVER_OF(client, Server());
   SqliteFixture db;
   db.Execute(
       "CREATE TABLE t (id INTEGER PRIMARY KEY, word TEXT, r REAL, b BLOB);"
@@ -185,7 +185,7 @@ TEST_P(VerifyTest, FindsEachChangeByItsKey) {
 // A table or column the server lacks, or one it has beyond the conversion,
 // is told by name; a database that is not there fails the run.
 TEST_P(VerifyTest, FindsWhatTheServerLacksOrAdds) {
-  ZV_REQUIRE_LOAD_SERVER(client, Server());
+  ZV_REQUIRE_SERVER_OF(client, Server());
   SqliteFixture db;
   db.Execute(
       "CREATE TABLE t (id INTEGER PRIMARY KEY, word TEXT);"
@@ -229,7 +229,7 @@ TEST_P(VerifyTest, FindsWhatTheServerLacksOrAdds) {
 // a column it leaves out is not looked for; the renames are listed as
 // expected. Planned afresh instead, the same database differs.
 TEST_P(VerifyTest, ComparesByThePlansNames) {
-  ZV_REQUIRE_LOAD_SERVER(client, Server());
+  ZV_REQUIRE_SERVER_OF(client, Server());
   SqliteFixture db;
   db.Execute(
       "CREATE TABLE t (id INTEGER PRIMARY KEY, word TEXT, secret TEXT);"
@@ -279,7 +279,7 @@ TEST_P(VerifyTest, ComparesByThePlansNames) {
 // lower case, a code page that lacks some of the texts' characters, another
 // engine. Without --lower-case the same database is not the one planned.
 TEST_P(VerifyTest, TheConversionsOptionsShapeTheComparison) {
-  ZV_REQUIRE_LOAD_SERVER(client, Server());
+  ZV_REQUIRE_SERVER_OF(client, Server());
   SqliteFixture db;
   for (auto add : {AddLatin1Tables, AddPlainTables, AddMixedCaseTables}) add(db);
   db.Close();
