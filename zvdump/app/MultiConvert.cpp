@@ -145,7 +145,6 @@ ConversionResult ConvertAll(const ConvertOptions& options, Progress& progress) {
     if (part.skipped) continue;
     ConvertOptions partOptions = options;
     partOptions.source = part.source;
-    partOptions.sources = {part.source};
     partOptions.tables = part.tables;
     partOptions.exclude = part.exclude;
     partOptions.append = options.append || !first;
