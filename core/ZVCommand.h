@@ -12,8 +12,8 @@ class ZV_EXPORT CZVCommand {
  public:
   virtual ~CZVCommand() = default;
 
-  // Runs `statement`; returns the number of rows it affected.
+  /// Runs `statement`; returns the number of rows it affected.
   virtual std::uint32_t ExecuteSQL(std::u16string statement) = 0;
-  // Not owned by the caller.
+  /// Not owned by the caller.
   virtual CZVDatabaseConnection* GetDatabaseConnection() = 0;
 };

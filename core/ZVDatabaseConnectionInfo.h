@@ -17,16 +17,16 @@ class ZV_EXPORT CZVDatabaseConnectionInfo {
   virtual ~CZVDatabaseConnectionInfo() = default;
 
   virtual DBTypes GetDBType() const = 0;
-  // 1 when the target writes a file instead of connecting to a server.
+  /// 1 when the target writes a file instead of connecting to a server.
   virtual int IsFileWriter() const = 0;
   virtual std::u16string GetDatabaseNameShort() const = 0;
-  // The description shown to the user.
+  /// The description shown to the user.
   virtual std::u16string GetDatabaseConnectionInfo() const = 0;
-  // A copy of the most-derived class, owned by the caller.
+  /// A copy of the most-derived class, owned by the caller.
   virtual CZVDatabaseConnectionInfo* Clone() const = 0;
 
-  // Writes section "Common": DBType, DatabaseName, UserName and UserPass (the
-  // password with the protected-string flag).
+  /// Writes section "Common": DBType, DatabaseName, UserName and UserPass (the
+  /// password with the protected-string flag).
   virtual void Serialize(CZVSerializer* ser) const {
     ser->OpenSection(u"Common", 1);
     ser->WriteInt(u"DBType", GetDBType());
@@ -35,8 +35,8 @@ class ZV_EXPORT CZVDatabaseConnectionInfo {
     ser->WriteString(u"UserPass", UserPass, 1);
     ser->CloseSection();
   }
-  // Reads the three strings of "Common", each defaulting to empty; DBType is
-  // not read.
+  /// Reads the three strings of "Common", each defaulting to empty; DBType is
+  /// not read.
   virtual void UnSerialize(CZVSerializer* ser) {
     ser->OpenSection(u"Common", 0);
     DatabaseName = ser->ReadString(u"DatabaseName", u"", 0);

@@ -18,15 +18,15 @@ class ZV_EXPORT CZVMySQLDumpCommand : public CZVCommand {
   CZVMySQLDumpCommand& operator=(const CZVMySQLDumpCommand& other) = default;
   ~CZVMySQLDumpCommand() override;
 
-  // Writes `statement` through the connection's WriteQuery; returns 0.
-  // Throws CZVMySQLDumpException when the write fails, or (-100) before Create.
+  /// Writes `statement` through the connection's WriteQuery; returns 0.
+  /// Throws CZVMySQLDumpException when the write fails, or (-100) before Create.
   std::uint32_t ExecuteSQL(std::u16string statement) override;
   CZVMySQLDumpDatabaseConnection* GetDatabaseConnection() override;
 
-  // Takes the connection the statements go to; not owned.
+  /// Takes the connection the statements go to; not owned.
   void Create(CZVMySQLDumpDatabaseConnection* connection);
-  // Has `result` take the statement (CZVMySQLDumpRecordsetQuery::Create),
-  // which writes it. `options` is passed on unused.
+  /// Has `result` take the statement (CZVMySQLDumpRecordsetQuery::Create),
+  /// which writes it. `options` is passed on unused.
   void ExecuteSQL(std::u16string statement, CZVMySQLDumpRecordsetQuery* result, int options);
 
  private:

@@ -8,10 +8,10 @@
 
 class ZV_EXPORT CZVException {
  public:
-  // Defined in the library, so that hosts and the driver share one type
-  // identity for catching across the library boundary.
+  /// Defined in the library, so that hosts and the driver share one type
+  /// identity for catching across the library boundary.
   virtual ~CZVException();
-  // Shows GetErrMessage in a modal error box owned by `owner`.
+  /// Shows GetErrMessage in a modal error box owned by `owner`.
   virtual void DoMessageBox(void* owner) = 0;
   virtual int GetErrNumber() = 0;
   virtual int GetErrCode() = 0;

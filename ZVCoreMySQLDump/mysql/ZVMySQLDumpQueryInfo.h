@@ -9,15 +9,15 @@
 class ZV_EXPORT CZVMySQLDumpQueryInfo : public CZVQueryInfo {
  public:
   CZVMySQLDumpQueryInfo();
-  // The core deep copy, the query text included; `unused` is ignored.
+  /// The core deep copy, the query text included; `unused` is ignored.
   CZVMySQLDumpQueryInfo(const CZVMySQLDumpQueryInfo& other, int unused);
   CZVMySQLDumpQueryInfo(const CZVMySQLDumpQueryInfo&) = delete;
 
   DBTypes GetDBType() const override;
-  // A copy by the copy constructor; the caller owns it.
+  /// A copy by the copy constructor; the caller owns it.
   CZVMySQLDumpQueryInfo* Clone(int unused) const override;
-  // "SELECT " with the select list, then FROM, WHERE, GROUP BY, ORDER BY and
-  // LIMIT where given, from the items' texts; no terminating ";". The items
-  // are written as resolved (ResolveNames) when this is called.
+  /// "SELECT " with the select list, then FROM, WHERE, GROUP BY, ORDER BY and
+  /// LIMIT where given, from the items' texts; no terminating ";". The items
+  /// are written as resolved (ResolveNames) when this is called.
   std::u16string BuildQuerySQL() const override;
 };
