@@ -22,23 +22,36 @@ class ZV_EXPORT CZVObjectInfo {
   /// Descriptions are copied by construction or Clone, never assigned.
   CZVObjectInfo& operator=(const CZVObjectInfo&) = delete;
 
+  /// Nonzero when the description takes part in the conversion (the default).
   virtual int GetSelected() const;
   /// Stores the flag; members tell their table, containers their members.
   virtual void SetSelected(int selected);
+  /// Nonzero when GetName gives the name in lower case.
   virtual int GetLowerCase() const;
   /// Stores the flag; containers pass it on to their members.
   virtual void SetLowerCase(int lowerCase);
+  /// The identifier (a braced GUID text) that links descriptions to each other
+  /// and to saved settings; SetID takes a new one as it is.
+  ///@{
   virtual std::u16string GetID() const;
   virtual void SetID(std::u16string id);
+  ///@}
   /// A fresh braced GUID text; on failure the identifier stays as it was.
   virtual void GenerateID();
   /// The name, lower-cased when LowerCase is set; the stored name never changes.
   virtual std::u16string GetName() const;
+  /// Stores the name the target gets, as given.
   virtual void SetName(std::u16string name);
+  /// The object's name in the source database, which the script never
+  /// changes; SetSrcName stores it as given.
+  ///@{
   virtual std::u16string GetSrcName() const;
   virtual void SetSrcName(std::u16string srcName);
+  ///@}
   /// 0 for the core classes; every MySQL description answers 3.
   virtual DBTypes GetDBType() const;
+  /// Checks the description against the target's rules: zv::kCorrect (0)
+  /// when it can be written, else an error number; never throws.
   virtual ZVTypeErrors GetCorrect() const = 0;
   /// Writes "Options" (Selected, LowerCase) and "Common" (Name, SrcName) where
   /// the caller positioned the store. The identifier is never saved.
@@ -51,8 +64,12 @@ class ZV_EXPORT CZVObjectInfo {
   /// A new object of the most-derived class; nonzero `selectedOnly` makes a
   /// container copy only its selected members. The caller owns the clone.
   virtual CZVObjectInfo* Clone(int selectedOnly) const = 0;
+  /// Whether `other` describes the same object the same way; != is the
+  /// negation. Each family says what it compares.
+  ///@{
   virtual bool operator==(const CZVObjectInfo& other) const = 0;
   virtual bool operator!=(const CZVObjectInfo& other) const = 0;
+  ///@}
   /// Containers destroy members through this base, so destruction is virtual.
   virtual ~CZVObjectInfo();
 
@@ -67,9 +84,12 @@ class ZV_EXPORT CZVObjectInfo {
   /// call it.
   static void NoteNameChange();
 
+  /// The stored values behind the accessors of the same names.
+  ///@{
   std::u16string ID;
   std::u16string Name;
   std::u16string SrcName;
   int Selected;
   int LowerCase;
+  ///@}
 };
