@@ -132,7 +132,9 @@ std::string ManPage(std::string_view version, std::string_view date) {
   }
   page +=
       ".SH ENVIRONMENT\n.TP\n.B MYSQL_PWD\nThe password of load and verify when no option "
-      "gives one.\n";
+      "gives one.\n.TP\n.B SOURCE_DATE_EPOCH\nA time in seconds since 1970 that the script's "
+      "header and last line give instead of the clock's, so that a conversion is written alike "
+      "on every run.\n";
   page += ".SH EXAMPLES\n";
   for (const auto& example : kExamples) {
     page += ".TP\n.B " + Roff(example.command) + "\n" + Roff(example.what) + "\n";
