@@ -8,6 +8,8 @@
 
 class CZVDatabaseConnection;
 
+/// A writer of statements of the host's own on a connection; the driver's
+/// is CZVMySQLDumpCommand.
 class ZV_EXPORT CZVCommand {
  public:
   virtual ~CZVCommand() = default;

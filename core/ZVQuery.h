@@ -7,6 +7,8 @@
 class CZVDatabaseConnection;
 class CZVQueryInfo;
 
+/// A writer of one saved query (a view) on a connection; the driver's is
+/// CZVMySQLDumpQuery.
 class ZV_EXPORT CZVQuery {
  public:
   virtual ~CZVQuery() = default;

@@ -27,6 +27,11 @@ class ZV_EXPORT CZVOpenStatement {
   ~CZVOpenStatement() = default;
 };
 
+/// The script file a conversion writes: every writer (table set, table,
+/// recordset, command, query) writes its statements through it. The host owns
+/// the connection and keeps it alive while writers created on it write; the
+/// connection owns its file, its database description and the settings object
+/// it hands out. Failures are thrown as CZVMySQLDumpException.
 class ZV_EXPORT CZVMySQLDumpDatabaseConnection : public CZVDatabaseConnection {
  public:
   /// No file is open until Create.
@@ -87,6 +92,7 @@ class ZV_EXPORT CZVMySQLDumpDatabaseConnection : public CZVDatabaseConnection {
   /// restores it. 0 for a host that frames the script with session settings
   /// of its own. Read by the next Create.
   void SetKeepBackslashEscapes(int keep) { m_keepBackslashEscapes = keep; }
+  /// The setting SetKeepBackslashEscapes stored.
   int GetKeepBackslashEscapes() const { return m_keepBackslashEscapes; }
   /// Appends the line feed to `statement`, converts it to the output code page
   /// ("?" for what the page lacks) and writes it at once, or into the output
@@ -103,6 +109,7 @@ class ZV_EXPORT CZVMySQLDumpDatabaseConnection : public CZVDatabaseConnection {
   /// than 1 MiB unbuffered) goes to the file in several writes, from the
   /// caller's bytes.
   void WriteEncodedQuery(std::string_view statement);
+  /// The statement in `parts`, written in order as one statement.
   void WriteEncodedQuery(std::initializer_list<std::string_view> parts);
 
   /// Buffered output, off (0) by default: statements then gather in a buffer
@@ -115,6 +122,7 @@ class ZV_EXPORT CZVMySQLDumpDatabaseConnection : public CZVDatabaseConnection {
   /// (nothing more is written) until Create opens a file again. Setting 0
   /// writes what the buffer holds first (and throws as Flush).
   void SetOutputBuffer(std::size_t bytes);
+  /// The buffer size SetOutputBuffer set; 0 when output is unbuffered.
   std::size_t GetOutputBuffer() const { return m_bufferLimit; }
   /// Hands what the buffer holds to the kernel. Throws as WriteQuery.
   void Flush();
@@ -124,6 +132,7 @@ class ZV_EXPORT CZVMySQLDumpDatabaseConnection : public CZVDatabaseConnection {
   /// Create and Close; the holder is forgotten once asked. A holder that ends
   /// first sets null.
   void SetOpenStatement(CZVOpenStatement* holder) { m_openStatement = holder; }
+  /// The writer SetOpenStatement named that has not been asked yet, or null.
   CZVOpenStatement* GetOpenStatement() const { return m_openStatement; }
   /// Writes the statement that restores the session's SQL mode when Create
   /// wrote the one that set it, Flush, then closes the file. Throws as Flush;
@@ -135,9 +144,13 @@ class ZV_EXPORT CZVMySQLDumpDatabaseConnection : public CZVDatabaseConnection {
   /// made from descriptions knows, by this number, that no other writer ran.
   std::uint64_t GetWrittenQueryCount() const { return m_writtenQueries; }
 
+  /// The line feed, the comment switch and the name-quoting switch of the last
+  /// Create.
+  ///@{
   std::u16string GetLineFeedChars() const { return m_lineFeed; }
   int GetInsertComments() const { return m_insertComments; }
   int GetQuoteNames() const { return m_quoteNames; }
+  ///@}
   /// The output file, owned by the connection.
   CZVFile* GetFile() { return &m_file; }
 

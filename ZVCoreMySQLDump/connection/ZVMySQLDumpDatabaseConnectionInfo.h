@@ -8,12 +8,17 @@
 #include "core/ZVDatabaseConnectionInfo.h"
 #include "platform/ZVExport.h"
 
+/// The settings of a script connection: beside the base's, the output file,
+/// the line feed and the comment and name-quoting switches.
 class ZV_EXPORT CZVMySQLDumpDatabaseConnectionInfo : public CZVDatabaseConnectionInfo {
  public:
   /// User name "root", line feed CR LF, comments and quoted names on.
   CZVMySQLDumpDatabaseConnectionInfo();
+  /// Copies every setting.
+  ///@{
   CZVMySQLDumpDatabaseConnectionInfo(const CZVMySQLDumpDatabaseConnectionInfo& other) = default;
   CZVMySQLDumpDatabaseConnectionInfo& operator=(const CZVMySQLDumpDatabaseConnectionInfo& other) =
+  ///@}
       default;
   ~CZVMySQLDumpDatabaseConnectionInfo() override;
 
@@ -37,6 +42,9 @@ class ZV_EXPORT CZVMySQLDumpDatabaseConnectionInfo : public CZVDatabaseConnectio
   /// Missing comments default to off.
   void UnSerialize(CZVSerializer* ser) override;
 
+  /// The output file name, the line feed characters, and the comment and
+  /// name-quoting switches (nonzero: on), stored as given.
+  ///@{
   std::u16string GetOutputFileName() const { return OutputFileName; }
   void SetOutputFileName(std::u16string name) { OutputFileName = std::move(name); }
   std::u16string GetLineFeedChars() const { return LineFeedChars; }
@@ -45,10 +53,14 @@ class ZV_EXPORT CZVMySQLDumpDatabaseConnectionInfo : public CZVDatabaseConnectio
   void SetInsertComments(int insertComments) { InsertComments = insertComments; }
   int GetQuoteNames() const { return QuoteNames; }
   void SetQuoteNames(int quoteNames) { QuoteNames = quoteNames; }
+  ///@}
 
  protected:
+  /// The stored values behind the accessors.
+  ///@{
   std::u16string OutputFileName;
   std::u16string LineFeedChars;
   int InsertComments;
   int QuoteNames;
+  ///@}
 };

@@ -10,6 +10,8 @@
 class CZVMySQLDumpDatabaseConnection;
 class CZVMySQLDumpQueryInfo;
 
+/// Writes a query description as CREATE VIEW. It owns its copy of the
+/// description and never owns the connection.
 class ZV_EXPORT CZVMySQLDumpQuery : public CZVQuery {
  public:
   /// No connection and no query description: Write writes nothing.

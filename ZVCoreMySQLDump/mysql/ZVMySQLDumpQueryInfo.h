@@ -6,13 +6,17 @@
 
 #include "core/query/ZVQueryInfo.h"
 
+/// The MySQL form of a query description: builds the SELECT that a
+/// CZVMySQLDumpQuery writes as a view.
 class ZV_EXPORT CZVMySQLDumpQueryInfo : public CZVQueryInfo {
  public:
+  /// No items and no query text.
   CZVMySQLDumpQueryInfo();
   /// The core deep copy, the query text included; `unused` is ignored.
   CZVMySQLDumpQueryInfo(const CZVMySQLDumpQueryInfo& other, int unused);
   CZVMySQLDumpQueryInfo(const CZVMySQLDumpQueryInfo&) = delete;
 
+  /// 3, the MySQL family.
   DBTypes GetDBType() const override;
   /// A copy by the copy constructor; the caller owns it.
   CZVMySQLDumpQueryInfo* Clone(int unused) const override;

@@ -22,10 +22,12 @@ class CZVTableInfo;
 /// position that no longer holds its name has the whole list read again.
 class CZVRecordedTableIndex {
  public:
+  /// What Find gives for a name no recorded table has.
   static constexpr std::size_t kNotFound = static_cast<std::size_t>(-1);
 
   /// Forgets what was read; the next lookup reads the list of `database`.
   void Reset(CZVDatabaseInfo* database);
+  /// The position of the first recorded table named `name`, or kNotFound.
   std::size_t Find(const std::u16string& name);
   /// After the table at `position`, named `name`, left the list.
   void Erased(std::size_t position, const std::u16string& name);
@@ -44,6 +46,10 @@ class CZVRecordedTableIndex {
   std::unordered_map<std::u16string, std::vector<std::size_t>> m_positions;
 };
 
+/// Writes the tables of the script: CREATE TABLE from a description, DROP
+/// and RENAME TABLE, and records each table it made in the connection's
+/// database description, which owns the recorded copies. It never owns the
+/// connection. Failures are thrown as CZVMySQLDumpException.
 class ZV_EXPORT CZVMySQLDumpTableSet : public CZVTableSet {
  public:
   CZVMySQLDumpTableSet() = default;
