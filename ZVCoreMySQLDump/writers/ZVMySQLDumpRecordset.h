@@ -20,6 +20,10 @@
 class CZVFieldInfo;
 class CZVTableInfo;
 
+/// Writes a table's rows as INSERT statements: one a row, or gathered into
+/// multi-row statements once the host opts in (SetExtendedInsert). It owns
+/// the open row's cells and the rows gathered, never the table writer or the
+/// connection. Failures are thrown as CZVMySQLDumpException.
 class ZV_EXPORT CZVMySQLDumpRecordset : public CZVRecordset {
  public:
   CZVMySQLDumpRecordset();
@@ -44,6 +48,7 @@ class ZV_EXPORT CZVMySQLDumpRecordset : public CZVRecordset {
   /// the connection and at Flush or Close of the connection; a write error
   /// comes from the call that writes. Rows already gathered are written first.
   void SetExtendedInsert(std::size_t maxBytes, std::size_t maxRows = 0);
+  /// The statement size SetExtendedInsert set; 0 when every row is a statement.
   std::size_t GetExtendedInsertBytes() const { return m_maxBytes; }
   /// Writes the rows gathered so far as one statement. Throws as WriteQuery.
   void Flush();
@@ -61,11 +66,16 @@ class ZV_EXPORT CZVMySQLDumpRecordset : public CZVRecordset {
   /// `bytes` is null, else raw bytes (type 1) or UTF-8 text of `type`, as the
   /// parts form of AppendEncodedSQLValue reads them.
   struct RowCell {
+    /// The value's type (zv::kDataTypeNone with a null `bytes`: NULL).
     DataTypes type = zv::kDataTypeNone;
+    /// The value's bytes, not owned; null for NULL.
     const char* bytes = nullptr;
+    /// How many bytes `bytes` holds.
     std::size_t length = 0;
+    /// What the caller knows of the bytes (see zv::TextBytes).
     zv::TextBytes text = zv::TextBytes::kUnchecked;
   };
+  /// AppendRowValues for cells given by their parts.
   static void AppendRowValues(const RowCell* cells, std::size_t count, std::string& out,
                               zv::AnsiCodePage page, const std::vector<bool>* nullable = nullptr);
   /// Writes a row that AppendRowValues made for this table, as Update (1)

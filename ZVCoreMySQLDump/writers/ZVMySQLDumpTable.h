@@ -18,6 +18,11 @@
 class CZVDatabaseInfo;
 class CZVTableInfo;
 
+/// Writes one recorded table's changes as ALTER TABLE statements through the
+/// connection of its table set, and keeps the recorded description in step.
+/// It owns the member writers it hands out; it never owns the table set, the
+/// connection or the description. Failures are thrown as
+/// CZVMySQLDumpException.
 class ZV_EXPORT CZVMySQLDumpTable : public CZVTable {
  public:
   CZVMySQLDumpTable();
