@@ -25,8 +25,11 @@ class CZVMySQLDumpTable;
 class ZV_EXPORT CZVMySQLDumpForeignKey : public CZVForeignKey {
  public:
   CZVMySQLDumpForeignKey() = default;
+  /// A copy refers to the same key.
+  ///@{
   CZVMySQLDumpForeignKey(const CZVMySQLDumpForeignKey&) = default;
   CZVMySQLDumpForeignKey& operator=(const CZVMySQLDumpForeignKey&) = default;
+  ///@}
   ~CZVMySQLDumpForeignKey() override = default;
 
   /// Takes the foreign key at `position` of the table writer's description

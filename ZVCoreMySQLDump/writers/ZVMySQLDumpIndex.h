@@ -28,8 +28,11 @@ class CZVMySQLDumpTable;
 class ZV_EXPORT CZVMySQLDumpIndex : public CZVIndex {
  public:
   CZVMySQLDumpIndex() = default;
+  /// A copy refers to the same index.
+  ///@{
   CZVMySQLDumpIndex(const CZVMySQLDumpIndex&) = default;
   CZVMySQLDumpIndex& operator=(const CZVMySQLDumpIndex&) = default;
+  ///@}
   ~CZVMySQLDumpIndex() override = default;
 
   /// Takes the index at `position` of the table writer's description (neither
@@ -49,24 +52,36 @@ class ZV_EXPORT CZVMySQLDumpIndex : public CZVIndex {
   /// Each rewrites the index with the one property changed; returns 1. Errors
   /// of ReplaceIndexEx (18, 2, 20) pass through; nothing is written or
   /// changed then.
+  ///@{
   int SetIndexName(std::u16string name, int refresh) override;
   int SetPrimaryKey(int primaryKey, int refresh) override;
   int SetUnique(int unique, int refresh) override;
+  ///@}
   CZVMySQLDumpDatabaseConnection* GetDatabaseConnection() override;
   CZVTableSet* GetTableSet() override;
   CZVTable* GetTable() override;
 
   /// The nullability and prefix length of the index column at `index`;
   /// throw -3 when there is none.
+  ///@{
   int GetNullable(int index);
   std::int32_t GetSubPart(int index);
+  ///@}
+  /// The full-text flag and the packed option of the index description; 0 and
+  /// empty without an index.
+  ///@{
   int GetFullText();
   std::u16string GetPacked();
+  ///@}
   /// Rewrites the index with the prefix length of its column at `index`;
   /// throws -3 and writes nothing when there is no such column.
   int SetSubPart(int index, std::int32_t length, int refresh);
+  /// Rewrite the index with the full-text flag or the packed option changed,
+  /// as the other setters do.
+  ///@{
   int SetFullText(int fullText, int refresh);
   int SetPacked(std::u16string packed, int refresh);
+  ///@}
 
   /// Called by the table writer as it destroys `index`: a writer that refers
   /// to it refers to none from then on.
