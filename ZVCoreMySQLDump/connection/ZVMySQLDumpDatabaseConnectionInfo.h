@@ -18,8 +18,8 @@ class ZV_EXPORT CZVMySQLDumpDatabaseConnectionInfo : public CZVDatabaseConnectio
   ///@{
   CZVMySQLDumpDatabaseConnectionInfo(const CZVMySQLDumpDatabaseConnectionInfo& other) = default;
   CZVMySQLDumpDatabaseConnectionInfo& operator=(const CZVMySQLDumpDatabaseConnectionInfo& other) =
-  ///@}
       default;
+  ///@}
   ~CZVMySQLDumpDatabaseConnectionInfo() override;
 
   /// 3, the MySQL kind.
