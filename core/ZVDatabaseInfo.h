@@ -46,8 +46,10 @@ class ZV_EXPORT CZVDatabaseInfo : public CZVObjectInfo {
 
  protected:
   /// Empty members of the flavour; the caller owns them.
+  ///@{
   virtual CZVTableInfo* NewTableInfo() = 0;
   virtual CZVQueryInfo* NewQueryInfo() = 0;
+  ///@}
 
  public:
   /// Selected exactly when some table is; does nothing while this description
@@ -58,38 +60,53 @@ class ZV_EXPORT CZVDatabaseInfo : public CZVObjectInfo {
   /// members that `other` lacks are deselected.
   virtual void Configure(const CZVDatabaseInfo* other);
 
+  /// 1 when the host replaces the target database as a whole.
   int GetOverwriteDatabase() const { return OverwriteDatabase; }
   /// Switching on also switches every table's OverwriteTable on.
   void SetOverwriteDatabase(int overwrite);
+  /// The characters that may not stand in a name, and the text each is
+  /// replaced by; stored as given.
+  ///@{
   std::u16string GetGarbageSymbols() const { return GarbageSymbols; }
   void SetGarbageSymbols(std::u16string symbols) { GarbageSymbols = std::move(symbols); }
   std::u16string GetGarbageReplace() const { return GarbageReplace; }
   void SetGarbageReplace(std::u16string replace) { GarbageReplace = std::move(replace); }
+  ///@}
   /// The forms description or null; owned by the database.
   CZVVisualDatabaseInfo* GetVisualDatabaseInfo() const;
   /// The database takes ownership of `forms` (null clears it). The forms it held
   /// before are not destroyed: the caller, who replaces them, owns them again.
   void SetVisualDatabaseInfo(CZVVisualDatabaseInfo* forms);
 
-  /// Lookups ignoring case; the first match in list order, or null.
+  /// Lookups ignoring case, by ID, GetName and GetSrcName; the first match in
+  /// list order, or null. The member stays owned by the database.
+  ///@{
   CZVTableInfo* GetTableInfoByID(std::u16string id) const;
   CZVTableInfo* GetTableInfoByName(std::u16string name) const;
   CZVTableInfo* GetTableInfoBySrcName(std::u16string srcName) const;
   CZVQueryInfo* GetQueryInfoByID(std::u16string id) const;
   CZVQueryInfo* GetQueryInfoBySrcName(std::u16string srcName) const;
+  ///@}
   /// Lets every table refresh the identifiers its indexes and keys keep.
   void UpdateMemberLinks();
 
+  /// The database's tables and saved queries, in order, owned by the
+  /// database; whoever appends a member sets its database link.
+  ///@{
   std::vector<std::unique_ptr<CZVTableInfo>> Tables;
   std::vector<std::unique_ptr<CZVQueryInfo>> Querys;
+  ///@}
   /// Kept for the host and copied with the description; never saved.
   std::map<std::u16string, std::u16string> StringMap;
 
  protected:
   /// 1 while a change is passed on to the tables.
   int UpdateGuard;
+  /// The stored values behind the accessors.
+  ///@{
   int OverwriteDatabase;
   std::u16string GarbageSymbols;
   std::u16string GarbageReplace;
   std::unique_ptr<CZVVisualDatabaseInfo> VisualDatabaseInfo;
+  ///@}
 };

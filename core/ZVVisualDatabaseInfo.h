@@ -6,6 +6,8 @@
 
 class CZVDatabaseInfo;
 
+/// The description of a database's forms, which the host keeps with the
+/// database (CZVDatabaseInfo::SetVisualDatabaseInfo) and checks itself.
 class ZV_EXPORT CZVVisualDatabaseInfo : public CZVObjectInfo {
  public:
   CZVVisualDatabaseInfo();
@@ -21,9 +23,12 @@ class ZV_EXPORT CZVVisualDatabaseInfo : public CZVObjectInfo {
   bool operator!=(const CZVObjectInfo& other) const override;
 
   /// The database that owns the forms description; not owned.
+  ///@{
   CZVDatabaseInfo* GetDatabaseInfo() const { return DatabaseInfo; }
   void SetDatabaseInfo(CZVDatabaseInfo* database) { DatabaseInfo = database; }
+  ///@}
 
  protected:
+  /// The owning database; not owned.
   CZVDatabaseInfo* DatabaseInfo;
 };
