@@ -51,27 +51,41 @@ class ZV_EXPORT CZVQueryInfo : public CZVSourceInfo {
   /// Name and flags only.
   virtual void Configure(const CZVQueryInfo* other);
 
+  /// The query's text as SetSQL stored it.
   std::u16string GetSQL() const { return SQL; }
   /// Stores the text with each CR LF pair made one blank and trailing white
   /// space removed.
   void SetSQL(std::u16string sql);
+  /// The LIMIT clause: SetLimit sets its offset and count (and marks the query
+  /// as having one), GetLimit reads them, GetHasLimit is 1 once set.
+  ///@{
   void SetLimit(int32_t offset, int32_t count);
   void GetLimit(int32_t& offset, int32_t& count) const;
   int GetHasLimit() const { return HasLimit; }
+  ///@}
+  /// Values kept for the host and copied; not read here.
+  ///@{
   int32_t GetExtraValue1() const { return ExtraValue1; }
   void SetExtraValue1(int32_t value) { ExtraValue1 = value; }
   int32_t GetExtraValue2() const { return ExtraValue2; }
   void SetExtraValue2(int32_t value) { ExtraValue2 = value; }
+  ///@}
   /// The database the sources refer to; not owned. Without one every source
   /// lookup finds nothing.
+  ///@{
   CZVDatabaseInfo* GetDatabaseInfo() const { return DatabaseInfo; }
   void SetDatabaseInfo(CZVDatabaseInfo* database) { DatabaseInfo = database; }
+  ///@}
 
-  /// The database's table, else its query, by ID or source name (ignoring case).
+  /// The database's table, else its query, by ID or source name (ignoring case);
+  /// GetTableBySrcName and GetQueryBySrcName look among one kind only. Null
+  /// when none matches; the source stays owned by the database.
+  ///@{
   CZVSourceInfo* GetSourceByID(std::u16string id) const;
   CZVSourceInfo* GetSourceBySrcName(std::u16string srcName) const;
   CZVTableInfo* GetTableBySrcName(std::u16string srcName) const;
   CZVQueryInfo* GetQueryBySrcName(std::u16string srcName) const;
+  ///@}
   /// The column a (table, column) reference in source names stands for; with
   /// an empty table reference the sources are searched in map order.
   CZVFieldInfo* FindField(std::u16string tableRef, std::u16string fieldRef) const;
@@ -93,14 +107,18 @@ class ZV_EXPORT CZVQueryInfo : public CZVSourceInfo {
   /// Refreshes the identifiers of Sources from the database by source name.
   void RelinkSources();
 
-  /// Steps of GetCorrect.
+  /// Steps of GetCorrect: the used columns, whether the query selects "*",
+  /// whether a reference names something the query defines, the sources.
+  ///@{
   ZVTypeErrors CheckUsedFields() const;
   int UsesStar() const;
   bool IsDefinedName(std::u16string tableRef, std::u16string fieldRef) const;
   ZVTypeErrors CheckSources() const;
+  ///@}
   /// 1 when some used column cannot be found or is not selected.
   int CheckUsedFieldsSelected() const;
 
+  /// The query text's tokens as the host supplies them; owned by the query.
   std::vector<std::unique_ptr<SimpleToken>> Tokens;
   /// Kept for the host and copied; not read here.
   std::array<unsigned char, 2> ExtraFlags;
@@ -110,23 +128,31 @@ class ZV_EXPORT CZVQueryInfo : public CZVSourceInfo {
   std::map<std::u16string, std::u16string> Sources;
   /// The source columns the query mentions, under the host's keys.
   std::map<std::u16string, std::unique_ptr<CFieldObject>> UsedFields;
+  /// The sub-queries and the items of the select list, FROM, ORDER BY and
+  /// GROUP BY, in order; owned by the query.
+  ///@{
   std::vector<std::unique_ptr<CZVQueryInfo>> SubQueries;
   std::vector<std::unique_ptr<SelectItem>> SelectList;
   std::vector<std::unique_ptr<SelectItem>> FromList;
   std::vector<std::unique_ptr<SelectItem>> OrderByList;
   std::vector<std::unique_ptr<SelectItem>> GroupByList;
+  ///@}
   /// Container item: its children are the parts of the WHERE condition. May
   /// be null in a copy of a query that had none.
   std::unique_ptr<SelectItem> Where;
 
  protected:
+  /// The database the sources refer to; not owned.
   CZVDatabaseInfo* DatabaseInfo;
+  /// The stored values behind the accessors.
+  ///@{
   std::u16string SQL;
   int32_t ExtraValue1;
   int HasLimit;
   int32_t LimitOffset;
   int32_t LimitCount;
   int32_t ExtraValue2;
+  ///@}
 
  private:
   void ResolveItem(SelectItem* item) const;

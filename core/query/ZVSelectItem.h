@@ -31,10 +31,14 @@ class ZV_EXPORT SelectItem {
   /// The quoted resolved names of an operand, by which references it has.
   virtual std::u16string GetOperandText() const;
 
+  /// The references by source name, and the setters of the target names
+  /// resolution puts in.
+  ///@{
   std::u16string GetTableRef() const { return TableRef; }
   std::u16string GetFieldRef() const { return FieldRef; }
   void SetTableText(std::u16string text) { TableText = std::move(text); }
   void SetFieldText(std::u16string text) { FieldText = std::move(text); }
+  ///@}
 
   /// An infix item is written inside parentheses.
   bool Bracketed;
@@ -50,14 +54,19 @@ class ZV_EXPORT SelectItem {
   /// The item joins its first two children with Operator.
   int Infix;
   /// Written before and after each quoted name.
+  ///@{
   std::u16string QuoteOpen;
   std::u16string QuoteClose;
+  ///@}
+  /// The item's operands, in order; owned by the item.
   std::vector<std::unique_ptr<SelectItem>> Children;
   /// References by source name, and the target names resolution puts in.
+  ///@{
   std::u16string TableRef;
   std::u16string FieldRef;
   std::u16string TableText;
   std::u16string FieldText;
+  ///@}
 };
 
 /// One source column a query uses: table (may be empty) and column ("*" for
@@ -65,16 +74,21 @@ class ZV_EXPORT SelectItem {
 class ZV_EXPORT CFieldObject {
  public:
   CFieldObject() : ExtraValue(0) {}
+  /// The column `fieldRef` of the source `tableRef`.
   CFieldObject(std::u16string tableRef, std::u16string fieldRef)
       : TableRef(std::move(tableRef)), FieldRef(std::move(fieldRef)), ExtraValue(0) {}
+  /// Copies the references and the value.
   CFieldObject(const CFieldObject& other) = default;
   CFieldObject& operator=(const CFieldObject&) = delete;
 
   /// A new copy; the caller owns it.
   CFieldObject* Clone() const { return new CFieldObject(*this); }
 
+  /// The table (may be empty) and the column ("*" for all) by source name.
+  ///@{
   std::u16string TableRef;
   std::u16string FieldRef;
+  ///@}
   /// Copied, not read here.
   int32_t ExtraValue;
 };
@@ -83,9 +97,13 @@ class ZV_EXPORT CFieldObject {
 class ZV_EXPORT SimpleToken {
  public:
   SimpleToken() = default;
+  /// A token of that text and value.
   SimpleToken(std::u16string text, std::u16string value)
       : Text(std::move(text)), Value(std::move(value)) {}
 
+  /// The token's text and value, as the host supplied them.
+  ///@{
   std::u16string Text;
   std::u16string Value;
+  ///@}
 };
