@@ -44,6 +44,7 @@ class ZV_EXPORT CZVSourceAliaceInfo : public CZVObjectInfo {
 class ZV_EXPORT CZVSourceInfo : public CZVSourceAliaceInfo {
  public:
   CZVSourceInfo() = default;
+  /// Copies the common part, as CZVSourceAliaceInfo's copy does.
   CZVSourceInfo(const CZVSourceInfo& other) = default;
 
   /// Column lookups by ID, by GetName and by GetSrcName; null when none

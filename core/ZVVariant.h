@@ -21,9 +21,13 @@ class ZV_EXPORT CZVVariant {
  public:
   /// NULL, type -1, charset 2.
   CZVVariant();
+  /// A copy of `other`'s bytes, charset, type and NULL state.
   CZVVariant(const CZVVariant& other);
   /// Leaves `other` NULL with type -1.
   CZVVariant(CZVVariant&& other) noexcept;
+  /// A value of `type` set as the setter of the same argument sets it (SetData,
+  /// SetString, SetWideString, SetChar ... SetDouble, SetDateTime).
+  ///@{
   CZVVariant(const void* data, int length, DataTypes type);
   CZVVariant(const char* text, int charset, DataTypes type);
   CZVVariant(const char16_t* text, DataTypes type);
@@ -34,11 +38,13 @@ class ZV_EXPORT CZVVariant {
   CZVVariant(float value, DataTypes type);
   CZVVariant(double value, DataTypes type);
   CZVVariant(const CZVDateTime& value, DataTypes type);
+  ///@}
   ~CZVVariant();
 
   /// Copies the bytes, length, charset and type; the converted copy is not kept.
   /// Reuses this value's buffer when the copy fits it.
   CZVVariant& operator=(const CZVVariant& other);
+  /// Takes `other`'s value and leaves it NULL with type -1.
   CZVVariant& operator=(CZVVariant&& other) noexcept;
 
   /// A copy of `length` bytes in charset 7, followed by two zero bytes; null
@@ -52,12 +58,14 @@ class ZV_EXPORT CZVVariant {
   /// and "%f" (six digits after a point, whatever the locale) for both floats
   /// when that text reads back as the same number (a float as a float), else
   /// the shortest text that does.
+  ///@{
   int SetChar(signed char value, DataTypes type);
   int SetShort(short value, DataTypes type);
   int SetInt(int value, DataTypes type);
   int SetLong(long value, DataTypes type);
   int SetFloat(float value, DataTypes type);
   int SetDouble(double value, DataTypes type);
+  ///@}
   /// Valid: "%Y-%m-%d %H:%M:%S"; invalid: "Invalid DateTime"; null: the empty
   /// text (not NULL). Charset 7.
   int SetDateTime(const CZVDateTime& value, DataTypes type);
@@ -66,6 +74,7 @@ class ZV_EXPORT CZVVariant {
 
   /// Inline: the row writer reads them for every cell of every row.
   int IsNULL() const { return m_null ? 1 : 0; }
+  /// The value's type (zv::kDataType...; -1 for none).
   DataTypes GetType() const { return m_type; }
   /// The charset code the data is stored in, as it was given.
   int GetCharset() const { return m_charset; }
@@ -73,6 +82,8 @@ class ZV_EXPORT CZVVariant {
   int GetLength() const { return m_length; }
   /// The stored bytes, zero-terminated; null when NULL.
   const std::uint8_t* GetData() const { return m_null ? nullptr : m_data.get(); }
+  /// The stored bytes as GetData gives them, with their length put in `length`
+  /// (when not null).
   const std::uint8_t* GetData(int* length) const {
     if (length != nullptr) *length = m_length;
     return GetData();
@@ -86,13 +97,17 @@ class ZV_EXPORT CZVVariant {
   /// sign, digits; none give 0; beyond the range the limit in that direction)
   /// as an int or a long; GetChar and GetShort keep the low 8 or 16 bits of
   /// the int. NULL gives 0.
+  ///@{
   signed char GetChar() const;
   short GetShort() const;
   int GetInt() const;
   long GetLong() const;
+  ///@}
   /// The text read as a floating-point number, point as separator; NULL gives 0.
+  ///@{
   float GetFloat() const;
   double GetDouble() const;
+  ///@}
   /// NULL gives a null date-time; text that is no date-time an invalid one.
   CZVDateTime GetDateTime() const;
 
@@ -100,6 +115,7 @@ class ZV_EXPORT CZVVariant {
   /// text, booleans and dates the same characters whatever the two charsets
   /// (see zv::SameText), for other types the same stored bytes. Symmetric.
   int operator==(const CZVVariant& other) const;
+  /// The negation of ==.
   int operator!=(const CZVVariant& other) const;
 
   /// "IsNULL", "Type" and, unless NULL, the UTF-16 text as "Value", in the

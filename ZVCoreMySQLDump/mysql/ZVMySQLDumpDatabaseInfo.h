@@ -7,6 +7,9 @@
 
 #include "core/ZVDatabaseInfo.h"
 
+/// The description of a MySQL database: the core's, with the lists of
+/// storage engines and character sets a script may name. The connection owns
+/// the one it hands out (CZVMySQLDumpDatabaseConnection::GetDatabaseInfo).
 class ZV_EXPORT CZVMySQLDumpDatabaseInfo : public CZVDatabaseInfo {
  public:
   CZVMySQLDumpDatabaseInfo();
@@ -39,6 +42,9 @@ class ZV_EXPORT CZVMySQLDumpDatabaseInfo : public CZVDatabaseInfo {
   std::vector<std::u16string>* GetSupportedCharSets();
 
  protected:
+  /// The lists behind GetSupportedTableTypes and GetSupportedCharSets.
+  ///@{
   std::vector<std::u16string> TableTypes;
   std::vector<std::u16string> CharSets;
+  ///@}
 };

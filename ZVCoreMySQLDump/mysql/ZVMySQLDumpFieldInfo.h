@@ -9,6 +9,9 @@
 #include "core/ZVFieldInfo.h"
 #include "core/ZVVariant.h"
 
+/// The description of a MySQL column: its type split into keyword, length and
+/// scale, modifiers, value list and extra attributes, its default and its
+/// flags. It belongs to the table that lists it.
 class ZV_EXPORT CZVMySQLDumpFieldInfo : public CZVFieldInfo {
  public:
   /// No type, nullable, a NULL default.
@@ -81,11 +84,17 @@ class ZV_EXPORT CZVMySQLDumpFieldInfo : public CZVFieldInfo {
 
   /// The type takes a value list (ENUM, SET).
   int HaveValue() const;
+  /// The modifiers after the type (UNSIGNED and the like), stored as
+  /// given.
+  ///@{
   std::u16string GetSQLTypeModifiers() const { return SQLTypeModifiers; }
   void SetSQLTypeModifiers(std::u16string modifiers);
+  ///@}
   /// The value list when the type takes one, else empty.
   std::u16string GetSQLTypeValues() const;
+  /// Stores the value list of an ENUM or SET.
   void SetSQLTypeValues(std::u16string values);
+  /// The extra attributes (AUTO_INCREMENT and the like), upper-cased.
   std::u16string GetSQLTypeExtra() const { return SQLTypeExtra; }
   /// Stored upper-cased.
   void SetSQLTypeExtra(std::u16string extra);
@@ -110,6 +119,8 @@ class ZV_EXPORT CZVMySQLDumpFieldInfo : public CZVFieldInfo {
   static DataTypes GetDataType(std::u16string type);
 
  protected:
+  /// The stored values behind the accessors.
+  ///@{
   std::u16string SQLType;
   std::u16string SQLTypeModifiers;
   std::u16string SQLTypeValues;
@@ -118,6 +129,7 @@ class ZV_EXPORT CZVMySQLDumpFieldInfo : public CZVFieldInfo {
   int32_t SQLLength;
   int32_t SQLScale;
   int NULLable;
+  ///@}
   /// Owned by the column; mutable because GetDefault hands it out for change.
   mutable CZVVariant Default;
   /// A scale was parsed or set: FLOAT is then FLOAT(M,D), not FLOAT(p).

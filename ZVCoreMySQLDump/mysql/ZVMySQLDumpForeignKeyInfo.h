@@ -12,6 +12,7 @@ class ZV_EXPORT CZVMySQLDumpForeignKeyFieldInfo : public CZVForeignKeyFieldInfo 
   CZVMySQLDumpForeignKeyFieldInfo();
   /// The referencing column `fieldID` and the referenced column `foreignFieldID`.
   CZVMySQLDumpForeignKeyFieldInfo(std::u16string fieldID, std::u16string foreignFieldID);
+  /// Copies both columns' names and identifiers.
   CZVMySQLDumpForeignKeyFieldInfo(const CZVMySQLDumpForeignKeyFieldInfo& other);
 
   CZVMySQLDumpForeignKeyFieldInfo* Clone() const override;
@@ -21,6 +22,8 @@ class ZV_EXPORT CZVMySQLDumpForeignKeyFieldInfo : public CZVForeignKeyFieldInfo 
   bool operator!=(const CZVForeignKeyFieldInfo& other) const override;
 };
 
+/// The description of a MySQL foreign key: the core's, with the actions ON
+/// UPDATE and ON DELETE. It belongs to the table that lists it.
 class ZV_EXPORT CZVMySQLDumpForeignKeyInfo : public CZVForeignKeyInfo {
  public:
   /// No action on update and delete.
@@ -52,6 +55,9 @@ class ZV_EXPORT CZVMySQLDumpForeignKeyInfo : public CZVForeignKeyInfo {
   std::u16string MySQLBuildQuery() const;
 
  protected:
+  /// The stored actions behind the accessors.
+  ///@{
   ForeignActions ActionUpdate;
   ForeignActions ActionDelete;
+  ///@}
 };

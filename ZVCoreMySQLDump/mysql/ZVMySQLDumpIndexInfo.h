@@ -16,6 +16,7 @@ class ZV_EXPORT CZVMySQLDumpIndexFieldInfo : public CZVIndexFieldInfo {
   /// The column `fieldID`; `order` nonzero for ascending; `subPart` leading
   /// characters indexed, 0 for the whole column.
   CZVMySQLDumpIndexFieldInfo(std::u16string fieldID, int order, int nullable, int32_t subPart);
+  /// Copies the column, order, nullability and prefix length.
   CZVMySQLDumpIndexFieldInfo(const CZVMySQLDumpIndexFieldInfo& other);
 
   CZVMySQLDumpIndexFieldInfo* Clone() const override;
@@ -24,22 +25,33 @@ class ZV_EXPORT CZVMySQLDumpIndexFieldInfo : public CZVIndexFieldInfo {
   bool operator==(const CZVIndexFieldInfo& other) const override;
   bool operator!=(const CZVIndexFieldInfo& other) const override;
 
+  /// The order (nonzero: ascending), the nullability and the prefix length (0:
+  /// the whole column), stored as given.
+  ///@{
   int GetOrder() const { return Order; }
   void SetOrder(int order) { Order = order; }
   int GetNULLable() const { return NULLable; }
   void SetNULLable(int nullable) { NULLable = nullable; }
   int32_t GetSubPart() const { return SubPart; }
   void SetSubPart(int32_t subPart) { SubPart = subPart; }
+  ///@}
 
  protected:
+  /// The stored values behind the accessors.
+  ///@{
   int Order;
   int NULLable;
   int32_t SubPart;
+  ///@}
 };
 
+/// The description of a MySQL index: beside the core's, the full-text flag
+/// and the packed option. It belongs to the table that lists it.
 class ZV_EXPORT CZVMySQLDumpIndexInfo : public CZVIndexInfo {
  public:
   CZVMySQLDumpIndexInfo();
+  /// An index named `name` with those flags and packed option, without
+  /// columns.
   CZVMySQLDumpIndexInfo(std::u16string name, int primaryKey, int unique, int fullText,
                         std::u16string packed);
   /// The core deep copy and the flags; the copy belongs to no table.
@@ -60,10 +72,14 @@ class ZV_EXPORT CZVMySQLDumpIndexInfo : public CZVIndexInfo {
   void SetPrimaryKey(int primaryKey) override;
   void SetUnique(int unique) override;
 
+  /// The full-text flag and the packed option (kept and compared only), stored
+  /// as given.
+  ///@{
   int GetFullText() const { return FullText; }
   void SetFullText(int fullText) { FullText = fullText; }
   std::u16string GetPacked() const { return Packed; }
   void SetPacked(std::u16string packed);
+  ///@}
 
   /// "PRIMARY KEY (...)", "FULLTEXT KEY `name` (...)", "UNIQUE KEY `name` (...)"
   /// or "KEY `name` (...)" by the first flag set, each column quoted with its
@@ -72,9 +88,12 @@ class ZV_EXPORT CZVMySQLDumpIndexInfo : public CZVIndexInfo {
   std::u16string BuildQuery() const;
 
  protected:
+  /// The stored flags behind the accessors.
+  ///@{
   int PrimaryKey;
   int Unique;
   int FullText;
+  ///@}
   /// Kept and compared only.
   std::u16string Packed;
 };

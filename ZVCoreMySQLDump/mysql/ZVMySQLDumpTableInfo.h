@@ -6,6 +6,8 @@
 
 #include "core/ZVTableInfo.h"
 
+/// The description of a MySQL table: beside the core's, its storage engine
+/// (table type) and character set. It belongs to the database that lists it.
 class ZV_EXPORT CZVMySQLDumpTableInfo : public CZVTableInfo {
  public:
   /// An empty core table of type "MyISAM" with character set "latin1".
@@ -46,12 +48,17 @@ class ZV_EXPORT CZVMySQLDumpTableInfo : public CZVTableInfo {
   void Configure(const CZVTableInfo* other) override;
 
   /// Plain access; no check against the supported lists.
+  ///@{
   std::u16string GetTableType() const { return TableType; }
   void SetTableType(std::u16string tableType);
   std::u16string GetCharSet() const { return CharSet; }
   void SetCharSet(std::u16string charSet);
+  ///@}
 
  protected:
+  /// The stored values behind the accessors.
+  ///@{
   std::u16string TableType;
   std::u16string CharSet;
+  ///@}
 };
