@@ -123,6 +123,14 @@ ConversionResult ConvertAll(const ConvertOptions& options, Progress& progress) {
         }
       }
     }
+    // One file named twice would write each of its tables twice.
+    for (size_t i = 0; i < options.sources.size(); ++i) {
+      for (size_t j = 0; j < i; ++j) {
+        if (!SameFile(options.sources[j], options.sources[i])) continue;
+        return Failed("'" + options.sources[i] + "' is the source '" + options.sources[j] +
+                      "' again; name each source once");
+      }
+    }
     parts = PlanParts(options, result);
   } catch (const std::exception& error) {
     return Failed(error.what());
