@@ -77,5 +77,7 @@ inline constexpr int64_t kDefaultMaxPacketBytes = 16 * 1024 * 1024;
 // DECIMAL limits.
 inline constexpr int kMaxDecimalPrecision = 65;
 inline constexpr int kMaxDecimalScale = 30;
+// Fraction digits of DATETIME(n) and TIME(n).
+inline constexpr int kMaxFractionDigits = 6;
 
 }  // namespace zvdump
