@@ -6,6 +6,10 @@
 
 namespace zvdump {
 
+bool IsTrailingSpace(char c) {
+  return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
 NameFault CheckName(std::string_view name,
                     const std::function<bool(std::string_view)>& fitsScript) {
   if (name.empty()) return NameFault::kEmpty;
@@ -15,6 +19,7 @@ NameFault CheckName(std::string_view name,
   if (scan.maxCodePoint > 0xffff) return NameFault::kBeyondBmp;
   if (scan.chars > kMaxNameChars) return NameFault::kTooLong;
   if (name.back() == ' ') return NameFault::kTrailingBlank;
+  if (IsTrailingSpace(name.back())) return NameFault::kTrailingSpace;
   if (fitsScript && scan.maxCodePoint >= 0x80 && !fitsScript(name)) {
     return NameFault::kNotInScriptPage;
   }
@@ -30,6 +35,8 @@ std::string DescribeNameFault(NameFault fault) {
       {NameFault::kEmpty, "is empty"},
       {NameFault::kTooLong, "is longer than 64 characters"},
       {NameFault::kTrailingBlank, "ends in a blank"},
+      {NameFault::kTrailingSpace,
+       "ends in a tab, line feed, vertical tab, form feed or carriage return"},
       {NameFault::kBeyondBmp, "holds a character beyond U+FFFF"},
       {NameFault::kNul, "holds a NUL character"},
       {NameFault::kInvalidUtf8, "is not valid UTF-8"},

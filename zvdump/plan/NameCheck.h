@@ -13,11 +13,16 @@ enum class NameFault {
   kEmpty,
   kTooLong,          // more than 64 characters
   kTrailingBlank,    // MySQL refuses a name that ends in a blank
+  kTrailingSpace,    // or in another white-space character (tab to carriage return)
   kBeyondBmp,        // a character beyond U+FFFF (MySQL names are utf8mb3)
   kNul,              // a NUL character
   kInvalidUtf8,      // not UTF-8 at all
   kNotInScriptPage,  // the script's code page would turn a character into "?"
 };
+
+// Whether MySQL takes `c` for white space at the end of a name: the blank,
+// tab, line feed, vertical tab, form feed and carriage return.
+bool IsTrailingSpace(char c);
 
 // The first fault of `name` (UTF-8). `fitsScript` tells whether a text
 // survives the script's code page; null for a UTF-8 script.

@@ -59,13 +59,13 @@ std::string MendName(std::string_view name, std::string_view fallback, const Nam
       mended += character;
     }
   }
-  while (!mended.empty() && mended.back() == ' ') mended.pop_back();
+  while (!mended.empty() && IsTrailingSpace(mended.back())) mended.pop_back();
   if (mended.empty()) mended = std::string(fallback);
   if (ScanUtf8(mended).chars > kMaxNameChars) {
     char tail[16];
     std::snprintf(tail, sizeof tail, "_%06x", HashOf(name) & 0xffffffu);
     std::string cut(PrefixChars(mended, kMaxNameChars - 7));
-    while (!cut.empty() && cut.back() == ' ') cut.pop_back();
+    while (!cut.empty() && IsTrailingSpace(cut.back())) cut.pop_back();
     mended = cut + tail;
   }
   return mended;
@@ -80,7 +80,7 @@ std::string NameSpace::Claim(const std::string& name) {
   for (int n = 1;; ++n) {
     const std::string suffix = n == 1 ? "" : "_" + std::to_string(n);
     std::string candidate(PrefixChars(name, kMaxNameChars - static_cast<int64_t>(suffix.size())));
-    while (!candidate.empty() && candidate.back() == ' ') candidate.pop_back();
+    while (!candidate.empty() && IsTrailingSpace(candidate.back())) candidate.pop_back();
     if (candidate.empty()) candidate = "key";
     candidate += suffix;
     if (Take(candidate)) return candidate;

@@ -19,9 +19,10 @@ struct NameRules {
 
 // The nearest name MySQL and the driver accept: a refused character, NUL, a
 // character beyond U+FFFF or beyond the script's code page and a byte that is
-// not UTF-8 become "_", trailing blanks go, an empty name becomes `fallback`,
-// and a name longer than 64 characters is cut and ends in "_" and six hex
-// digits of a hash of the whole name, so cut names stay apart.
+// not UTF-8 become "_", trailing white space goes (IsTrailingSpace), an
+// empty name becomes `fallback`, and a name longer than 64 characters is cut
+// and ends in "_" and six hex digits of a hash of the whole name, so cut
+// names stay apart.
 std::string MendName(std::string_view name, std::string_view fallback, const NameRules& rules);
 
 // Names of one kind (the tables of a database, the columns of a table) as

@@ -260,16 +260,39 @@ void MarkKeyRoles(DatabasePlan& plan) {
   }
 }
 
+// Why a key's name from the source became another.
+std::string KeyRenameWhy(const std::string& before, const NameRules& rules, const char* others) {
+  if (EqualsNoCaseUtf8(before, "PRIMARY"))
+    return "MySQL keeps the name PRIMARY for the primary key";
+  if (MendName(before, "", rules) != before) {
+    const NameFault fault = CheckName(before, rules.fitsScript);
+    return "the name " + (fault != NameFault::kNone
+                              ? DescribeNameFault(fault)
+                              : std::string("holds one of the characters | ' \" \\ : / * < >, "
+                                            "which the driver refuses"));
+  }
+  return std::string("the name meets ") + others + " once case is ignored";
+}
+
 // Index names from the source where MySQL and the driver take them (mended
 // otherwise), else made of the columns; foreign keys keep their constraint
 // names, unique in the database as InnoDB wants them, or get fk_TABLE_n.
-void NameKeys(DatabasePlan& plan, const PlanOptions& options) {
+// With `notices`, a name of the source that changes is reported.
+void NameKeys(DatabasePlan& plan, const PlanOptions& options, std::vector<Notice>* notices) {
   const NameRules rules = RulesOf(options);
   NameSpace foreignNames;
+  const auto report = [&](const TablePlan& table, const char* what, const std::string& before,
+                          const std::string& after, const char* others) {
+    if (!notices || before.empty() || before == after) return;
+    notices->push_back(MakeNotice(Level::kWarning, table.name, "",
+                                  std::string(what) + " '" + after + "' renamed from '" + before +
+                                      "': " + KeyRenameWhy(before, rules, others)));
+  };
   for (auto& table : plan.tables) {
     NameSpace used;
     for (auto& index : table.indexes) {
       if (index.primary) continue;
+      const std::string before = index.name;
       std::string base;
       if (!index.name.empty() && !EqualsNoCaseUtf8(index.name, "PRIMARY")) {
         base = MendName(index.name, "key", rules);
@@ -280,9 +303,11 @@ void NameKeys(DatabasePlan& plan, const PlanOptions& options) {
         base = MendName(base, "key", rules);
       }
       index.name = used.Claim(base);
+      report(table, "index", before, index.name, "another index of the table");
     }
     for (size_t k = 0; k < table.foreignKeys.size(); ++k) {
       ForeignKeyPlan& key = table.foreignKeys[k];
+      const std::string before = key.name;
       std::string base;
       if (!key.name.empty()) {
         base = MendName(key.name, "fk", rules);
@@ -295,6 +320,8 @@ void NameKeys(DatabasePlan& plan, const PlanOptions& options) {
       std::string name = foreignNames.Claim(base);
       while (!used.Take(name)) name = foreignNames.Claim(base);
       key.name = name;
+      report(table, "foreign key", before, key.name,
+             "another foreign key of the database or an index of the table");
     }
   }
 }
@@ -466,7 +493,7 @@ DatabasePlan PlanDatabase(const std::vector<const SqliteTable*>& tables,
     for (Notice& notice : told) notices.push_back(std::move(notice));
   }
   PlanForeignKeys(plan, notices);
-  NameKeys(plan, options);
+  NameKeys(plan, options, &notices);
   for (auto& table : plan.tables) PlanCollationsAndKeys(table, options, notices);
 
   // Key lengths and foreign-key types depend on each other; a few rounds
@@ -486,7 +513,7 @@ DatabasePlan PlanDatabase(const std::vector<const SqliteTable*>& tables,
   notices.insert(notices.end(), errors.begin(), errors.end());
   FitForeignKeysToParentKeys(plan, notices);
   AddParentIndexes(plan, notices);
-  NameKeys(plan, options);
+  NameKeys(plan, options, nullptr);
   MarkKeyRoles(plan);
 
   for (auto& table : plan.tables) {
