@@ -216,6 +216,11 @@ const OptionDef kOptions[] = {
        o.report = v;
        return std::string();
      }},
+    {"check-source", 0, false,
+     [](ConvertOptions& o, const std::string&) {
+       o.checkSource = true;
+       return std::string();
+     }},
     {"strict-names", 0, false,
      [](ConvertOptions& o, const std::string&) {
        o.strictNames = true;
@@ -705,6 +710,8 @@ Options:
                          or later (default), or MySQL 8.0.16 or later
       --strict-names     refuse names MySQL or the driver refuses, instead of
                          renaming them
+      --check-source     SQLite's quick check of the whole source first, also
+                         of one larger than 64 MiB (a smaller one always)
   -v, --verbose          every note and warning on its own line
       --report FILE.json write the whole summary as JSON to FILE.json
       --statement-bytes N        rows gather into INSERTs of at most N bytes

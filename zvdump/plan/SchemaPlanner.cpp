@@ -101,6 +101,14 @@ void PlanColumns(TablePlan& table, const TableStats& stats, const CharsetInfo& c
     if (!mapping.warning.empty()) {
       notices.push_back(MakeNotice(Level::kWarning, table.name, plan.name, mapping.warning));
     }
+    // SQLite never stores NULL in a NOT NULL column: only damage to the file does.
+    if (column.notNull && plan.stats.nulls > 0) {
+      notices.push_back(MakeNotice(
+          Level::kError, table.name, plan.name,
+          "the source is corrupt: the column is NOT NULL, yet " + std::to_string(plan.stats.nulls) +
+              (plan.stats.nulls == 1 ? " row holds" : " rows hold") +
+              " NULL in it (PRAGMA integrity_check of the file tells more)"));
+    }
     if (column.generated) {
       notices.push_back(MakeNotice(Level::kNote, table.name, plan.name,
                                    "is a generated column; its values are copied as plain values"));

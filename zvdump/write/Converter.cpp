@@ -207,6 +207,7 @@ bool Conversion::Prepare() {
   // Every table is read once, on the whole (small tables keep their rows for
   // the copy): a larger cache would only hold pages not read again.
   m_source->LimitCache(kSourceCacheKiB);
+  m_source->RefuseCorruption(m_options.checkSource);
   const SqliteSchema& schema = m_source->Schema();
   TableSelection selection = SelectTables(schema, m_options.tables, m_options.exclude);
   if (!selection.notices.empty()) return Stop(std::move(selection.notices));
