@@ -74,6 +74,8 @@ inline constexpr int64_t kMaxInnodbInlineBytes = 8126 - 24;
 inline constexpr int64_t kInnodbOffPageBytes = 21;
 // The default packet limit of the server and the client.
 inline constexpr int64_t kDefaultMaxPacketBytes = 16 * 1024 * 1024;
+// The largest max_allowed_packet either server (and its client) takes.
+inline constexpr int64_t kLargestMaxPacketBytes = int64_t{1} << 30;
 // DECIMAL limits.
 inline constexpr int kMaxDecimalPrecision = 65;
 inline constexpr int kMaxDecimalScale = 30;

@@ -391,6 +391,16 @@ void CheckNames(const DatabasePlan& plan, const PlanOptions& options,
 
 void CheckStatementSizes(const TablePlan& table, std::vector<Notice>& notices) {
   if (table.maxStatementBytes <= kDefaultMaxPacketBytes) return;
+  if (table.maxStatementBytes > kLargestMaxPacketBytes) {
+    notices.push_back(MakeNotice(
+        Level::kError, table.name, "",
+        "row " + std::to_string(table.maxStatementRow) + " needs a statement of " +
+            std::to_string(table.maxStatementBytes) +
+            " bytes, more than the 1 GiB that max_allowed_packet takes at most: the row cannot "
+            "be loaded into MariaDB or MySQL (leave the table out with --exclude, or shorten "
+            "its values in the source)"));
+    return;
+  }
   const int64_t mib = 1024 * 1024;
   const int64_t needed = (table.maxStatementBytes + mib - 1) / mib + 1;
   notices.push_back(MakeNotice(
