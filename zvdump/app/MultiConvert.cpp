@@ -53,6 +53,7 @@ std::vector<Part> PlanParts(const ConvertOptions& options, ConversionResult& res
   NameRules rules;
   rules.refusedChars = zv::Utf16ToUtf8(CZVMySQLDumpDatabaseConnection().GetSpecialSymbols());
   rules.lowerCase = options.lowerCase;
+  rules.fileName = true;
   std::vector<bool> included(options.tables.size(), false);
   std::vector<bool> excluded(options.exclude.size(), false);
   std::map<std::string, std::pair<std::string, std::string>> owners;  // name -> source, name

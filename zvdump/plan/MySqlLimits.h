@@ -65,6 +65,9 @@ std::string KnownEngines(Target target);
 
 // Identifiers: at most this many characters (tables, columns, keys, databases).
 inline constexpr int kMaxNameChars = 64;
+// The longest name of a table's or view's file as the server encodes it (see
+// FileNameBytes): the 255 bytes of a file name less its extension (".ibd").
+inline constexpr int kMaxFileNameBytes = 251;
 // The longest row of a table, not counting what TEXT and BLOB keep apart.
 inline constexpr int64_t kMaxRowBytes = 65535;
 // InnoDB's inline row limit (16 KiB pages) less the record's own overhead.

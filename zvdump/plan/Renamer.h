@@ -15,6 +15,9 @@ struct NameRules {
   // Whether a text survives the script's code page; null for a UTF-8 script.
   std::function<bool(std::string_view)> fitsScript;
   bool lowerCase = false;  // names are written in lower case
+  // Names of tables or views, which the server makes files of: a name whose
+  // file name would be too long (FileNameBytes) is cut as a long name is.
+  bool fileName = false;
 };
 
 // The nearest name MySQL and the driver accept: a refused character, NUL, a
@@ -32,8 +35,9 @@ class NameSpace {
   // Whether `name` is still free; it is taken if so.
   bool Take(const std::string& name);
   // `name` if free, else `name` with "_2", "_3", ... (cut to fit 64
-  // characters); the result is taken. "PRIMARY" is never handed out.
-  std::string Claim(const std::string& name);
+  // characters, and with `fileName` the bytes of a file name); the result is
+  // taken. "PRIMARY" is never handed out.
+  std::string Claim(const std::string& name, bool fileName = false);
 
  private:
   std::set<std::string> m_used;  // lower case

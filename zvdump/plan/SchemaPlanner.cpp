@@ -33,9 +33,11 @@ NameRules RulesOf(const PlanOptions& options) {
 // gives them.
 std::vector<std::string> PlannedNames(const std::vector<std::string>& names,
                                       const std::string& stem, const PlanOptions& options,
-                                      std::vector<std::string>& whys) {
+                                      std::vector<std::string>& whys, bool fileNames = false) {
   NameSpace space;
-  return PlanNames(names, stem, RulesOf(options), options.strictNames, space, whys);
+  NameRules rules = RulesOf(options);
+  rules.fileName = fileNames;
+  return PlanNames(names, stem, rules, options.strictNames, space, whys);
 }
 
 TextCollation CollationOf(const std::string& sqliteCollation) {
@@ -354,7 +356,7 @@ void CheckNames(const DatabasePlan& plan, const PlanOptions& options,
   const auto fits = options.page.utf8 ? std::function<bool(std::string_view)>() : options.page.fits;
   auto shown = [&](const std::string& name) { return options.lowerCase ? LowerUtf8(name) : name; };
   auto check = [&](const std::string& table, const std::string& column, const std::string& name) {
-    const NameFault fault = CheckName(shown(name), fits);
+    const NameFault fault = CheckName(shown(name), fits, column.empty());
     if (fault == NameFault::kNone) return;
     notices.push_back(MakeNotice(Level::kError, table, column,
                                  (column.empty() ? "the table name " : "the column name ") +
@@ -478,7 +480,7 @@ DatabasePlan PlanDatabase(const std::vector<const SqliteTable*>& tables,
   std::vector<std::string> sourceNames;
   for (const SqliteTable* table : tables) sourceNames.push_back(table->name);
   std::vector<std::string> whys;
-  const std::vector<std::string> names = PlannedNames(sourceNames, "table_", options, whys);
+  const std::vector<std::string> names = PlannedNames(sourceNames, "table_", options, whys, true);
   // Each table's columns, indexes and counter are its own: many tables are
   // planned on a few threads at once, each with its notices. The source is
   // asked on one thread at a time.

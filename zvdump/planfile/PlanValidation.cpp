@@ -70,7 +70,7 @@ class Checker {
   void Name(const std::string& name, const char* what, const std::string& table,
             const std::string& column) {
     // The driver's own characters are the library's check (CheckDescriptions).
-    const NameFault fault = CheckName(name, m_fits);
+    const NameFault fault = CheckName(name, m_fits, std::string_view(what) == "table");
     if (fault == NameFault::kNone) return;
     m_notices.push_back(MakeNotice(Notice::Level::kError, table, column,
                                    std::string("the ") + what + " name '" + name + "' " +
