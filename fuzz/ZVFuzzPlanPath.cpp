@@ -66,11 +66,10 @@ ZV_FUZZ_TARGET(plan_path) {
   std::FILE* sink = std::fopen("/dev/null", "w");
   zvdump::Progress progress(sink, false);
   bool written = false;
-  const zvdump::ConversionResult result = zvdump::ConvertThrough(
-      options, progress,
-      [&](const zvdump::DirectoryInput&, zvdump::RunTotals&, std::vector<zvdump::Notice>&) {
-        written = true;
-      });
+  const zvdump::ConversionResult result =
+      zvdump::ConvertThrough(options, progress,
+                             [&](const zvdump::DirectoryInput&, zvdump::RunTotals&,
+                                 std::vector<zvdump::Notice>&) { written = true; });
   std::fclose(sink);
   // Prepared to the end, or stopped with a reason, never both.
   zvfuzz::Check(result.ok == written, "a prepared plan is written");

@@ -151,7 +151,8 @@ void Editor::EditColumn(const TablePlan& table, ColumnPlan& column, int sourceCo
     return;
   }
   if (const std::string fault = TypeNumbersFault(type); !fault.empty()) {
-    Error(table.name, column.name, "MySQL refuses the plan's type '" + saved.type + "': " + fault);
+    Error(table.name, column.name,
+          "MySQL refuses the plan's type " + TypeName(type) + ": " + fault);
     return;
   }
   if (type.kind == MySqlKind::kText) {

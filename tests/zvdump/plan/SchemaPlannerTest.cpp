@@ -367,6 +367,20 @@ TEST(SchemaPlannerTest, InfinitiesAreAnnouncedAndMayBeNull) {
             std::string::npos);
 }
 
+// SQLite stores no NULL in a NOT NULL column; a scan that finds one reads a
+// damaged file (too large for the quick check of every run).
+TEST(SchemaPlannerTest, NullInANotNullColumnIsCorruption) {
+  PlanBuilder db;
+  db.Table("t");
+  db.Column("a", "INTEGER", {Int(1), Null(), Null()}).notNull = true;
+  db.Column("b", "INTEGER", {Int(1), Null(), Null()});
+  const std::string errors = zvtest::NoticesOf(db.Plan(), Level::kError);
+  EXPECT_NE(errors.find("the source is corrupt: the column is NOT NULL, yet 2 rows hold NULL"),
+            std::string::npos)
+      << errors;
+  EXPECT_EQ(errors.find("corrupt", errors.find("corrupt") + 1), std::string::npos) << errors;
+}
+
 TEST(SchemaPlannerTest, RowsBeyondTheDefaultPacketAreAnnounced) {
   PlanBuilder db;
   db.Table("t");
