@@ -192,11 +192,14 @@ void OutputTarget::Open() {
     return;
   }
   struct stat own;
-  if (!m_rules.followLinks && lstat(output.c_str(), &own) == 0 && S_ISLNK(own.st_mode)) {
+  struct stat followed;
+  const bool reached = stat(output.c_str(), &followed) == 0;
+  // A link to a device or a pipe (/dev/stdout) replaces nothing.
+  if (!m_rules.followLinks && lstat(output.c_str(), &own) == 0 && S_ISLNK(own.st_mode) &&
+      (!reached || S_ISREG(followed.st_mode))) {
     Fail(Quoted(output) + " is a symbolic link; " + what + " is not written through it");
   }
-  struct stat followed;
-  if (stat(output.c_str(), &followed) == 0 && !S_ISREG(followed.st_mode)) {
+  if (reached && !S_ISREG(followed.st_mode)) {
     if (S_ISDIR(followed.st_mode)) {
       Fail("cannot replace " + Quoted(output) + " by " + what + ": Is a directory");
     }

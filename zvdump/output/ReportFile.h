@@ -7,8 +7,9 @@
 // not made yet) and not by spelling: a source database or its -wal, -shm or
 // -journal file, the script (or the standard output it goes to), a file the
 // run reads (the plan, a password or option file), a name inside the dump
-// directory, a symbolic link (never followed into replacing another file), a
-// read-only file, a folder, a block device and "-".
+// directory, a symbolic link to a file or to nothing (never followed into
+// replacing another file; one to a device or pipe, as /dev/stdout, is written
+// through), a read-only file, a folder, a block device and "-".
 #pragma once
 
 #include <memory>

@@ -214,6 +214,30 @@ TEST(HostileInputTest, TheReportNeverTakesAnotherFile) {
   RunRows(rows);
 }
 
+// A link to a FIFO (as /dev/stdout is to a pipe) replaces no file: the report
+// is written through it.
+TEST(HostileInputTest, TheReportGoesThroughALinkToAPipe) {
+  const Case c(kShop);
+  ASSERT_EQ(mkfifo(c.File("pipe").c_str(), 0600), 0);
+  fs::create_symlink(c.File("pipe"), c.File("report.json"));
+  // Open for reading first, so that the program's open does not wait; the
+  // report fits the pipe's buffer.
+  const int fd = open(c.File("pipe").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  const zvtest::ProgramResult ran =
+      zvtest::RunProgram({ZV_ZVDUMP_PATH, "convert", c.Source(), "-o", c.File("out.sql"),
+                          "--report", c.File("report.json")});
+  std::string read;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) {
+    read.append(buffer, static_cast<size_t>(n));
+  }
+  close(fd);
+  EXPECT_EQ(ran.exitCode, 0) << ran.output;
+  EXPECT_NE(read.find("\"ok\": true"), std::string::npos) << read;
+  EXPECT_TRUE(fs::is_symlink(c.File("report.json")));
+}
+
 // A plan edited into nonsense is refused with the member it names, before
 // anything is written.
 TEST(HostileInputTest, APlanEditedIntoNonsenseIsRefusedByName) {
