@@ -53,6 +53,7 @@ std::vector<Part> PlanParts(const ConvertOptions& options, ConversionResult& res
   NameRules rules;
   rules.refusedChars = zv::Utf16ToUtf8(CZVMySQLDumpDatabaseConnection().GetSpecialSymbols());
   rules.lowerCase = options.lowerCase;
+  rules.fileName = true;
   std::vector<bool> included(options.tables.size(), false);
   std::vector<bool> excluded(options.exclude.size(), false);
   std::map<std::string, std::pair<std::string, std::string>> owners;  // name -> source, name
@@ -121,6 +122,14 @@ ConversionResult ConvertAll(const ConvertOptions& options, Progress& progress) {
           return Failed("'" + options.output + "' is the source database '" + source + "'" +
                         (*suffix ? std::string(" or its ") + (suffix + 1) + " file" : ""));
         }
+      }
+    }
+    // One file named twice would write each of its tables twice.
+    for (size_t i = 0; i < options.sources.size(); ++i) {
+      for (size_t j = 0; j < i; ++j) {
+        if (!SameFile(options.sources[j], options.sources[i])) continue;
+        return Failed("'" + options.sources[i] + "' is the source '" + options.sources[j] +
+                      "' again; name each source once");
       }
     }
     parts = PlanParts(options, result);

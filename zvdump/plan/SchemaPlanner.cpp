@@ -33,9 +33,11 @@ NameRules RulesOf(const PlanOptions& options) {
 // gives them.
 std::vector<std::string> PlannedNames(const std::vector<std::string>& names,
                                       const std::string& stem, const PlanOptions& options,
-                                      std::vector<std::string>& whys) {
+                                      std::vector<std::string>& whys, bool fileNames = false) {
   NameSpace space;
-  return PlanNames(names, stem, RulesOf(options), options.strictNames, space, whys);
+  NameRules rules = RulesOf(options);
+  rules.fileName = fileNames;
+  return PlanNames(names, stem, rules, options.strictNames, space, whys);
 }
 
 TextCollation CollationOf(const std::string& sqliteCollation) {
@@ -100,6 +102,14 @@ void PlanColumns(TablePlan& table, const TableStats& stats, const CharsetInfo& c
     }
     if (!mapping.warning.empty()) {
       notices.push_back(MakeNotice(Level::kWarning, table.name, plan.name, mapping.warning));
+    }
+    // SQLite never stores NULL in a NOT NULL column: only damage to the file does.
+    if (column.notNull && plan.stats.nulls > 0) {
+      notices.push_back(MakeNotice(
+          Level::kError, table.name, plan.name,
+          "the source is corrupt: the column is NOT NULL, yet " + std::to_string(plan.stats.nulls) +
+              (plan.stats.nulls == 1 ? " row holds" : " rows hold") +
+              " NULL in it (PRAGMA integrity_check of the file tells more)"));
     }
     if (column.generated) {
       notices.push_back(MakeNotice(Level::kNote, table.name, plan.name,
@@ -260,16 +270,39 @@ void MarkKeyRoles(DatabasePlan& plan) {
   }
 }
 
+// Why a key's name from the source became another.
+std::string KeyRenameWhy(const std::string& before, const NameRules& rules, const char* others) {
+  if (EqualsNoCaseUtf8(before, "PRIMARY"))
+    return "MySQL keeps the name PRIMARY for the primary key";
+  if (MendName(before, "", rules) != before) {
+    const NameFault fault = CheckName(before, rules.fitsScript);
+    return "the name " + (fault != NameFault::kNone
+                              ? DescribeNameFault(fault)
+                              : std::string("holds one of the characters | ' \" \\ : / * < >, "
+                                            "which the driver refuses"));
+  }
+  return std::string("the name meets ") + others + " once case is ignored";
+}
+
 // Index names from the source where MySQL and the driver take them (mended
 // otherwise), else made of the columns; foreign keys keep their constraint
 // names, unique in the database as InnoDB wants them, or get fk_TABLE_n.
-void NameKeys(DatabasePlan& plan, const PlanOptions& options) {
+// With `notices`, a name of the source that changes is reported.
+void NameKeys(DatabasePlan& plan, const PlanOptions& options, std::vector<Notice>* notices) {
   const NameRules rules = RulesOf(options);
   NameSpace foreignNames;
+  const auto report = [&](const TablePlan& table, const char* what, const std::string& before,
+                          const std::string& after, const char* others) {
+    if (!notices || before.empty() || before == after) return;
+    notices->push_back(MakeNotice(Level::kWarning, table.name, "",
+                                  std::string(what) + " '" + after + "' renamed from '" + before +
+                                      "': " + KeyRenameWhy(before, rules, others)));
+  };
   for (auto& table : plan.tables) {
     NameSpace used;
     for (auto& index : table.indexes) {
       if (index.primary) continue;
+      const std::string before = index.name;
       std::string base;
       if (!index.name.empty() && !EqualsNoCaseUtf8(index.name, "PRIMARY")) {
         base = MendName(index.name, "key", rules);
@@ -280,9 +313,11 @@ void NameKeys(DatabasePlan& plan, const PlanOptions& options) {
         base = MendName(base, "key", rules);
       }
       index.name = used.Claim(base);
+      report(table, "index", before, index.name, "another index of the table");
     }
     for (size_t k = 0; k < table.foreignKeys.size(); ++k) {
       ForeignKeyPlan& key = table.foreignKeys[k];
+      const std::string before = key.name;
       std::string base;
       if (!key.name.empty()) {
         base = MendName(key.name, "fk", rules);
@@ -295,6 +330,8 @@ void NameKeys(DatabasePlan& plan, const PlanOptions& options) {
       std::string name = foreignNames.Claim(base);
       while (!used.Take(name)) name = foreignNames.Claim(base);
       key.name = name;
+      report(table, "foreign key", before, key.name,
+             "another foreign key of the database or an index of the table");
     }
   }
 }
@@ -319,7 +356,7 @@ void CheckNames(const DatabasePlan& plan, const PlanOptions& options,
   const auto fits = options.page.utf8 ? std::function<bool(std::string_view)>() : options.page.fits;
   auto shown = [&](const std::string& name) { return options.lowerCase ? LowerUtf8(name) : name; };
   auto check = [&](const std::string& table, const std::string& column, const std::string& name) {
-    const NameFault fault = CheckName(shown(name), fits);
+    const NameFault fault = CheckName(shown(name), fits, column.empty());
     if (fault == NameFault::kNone) return;
     notices.push_back(MakeNotice(Level::kError, table, column,
                                  (column.empty() ? "the table name " : "the column name ") +
@@ -356,6 +393,16 @@ void CheckNames(const DatabasePlan& plan, const PlanOptions& options,
 
 void CheckStatementSizes(const TablePlan& table, std::vector<Notice>& notices) {
   if (table.maxStatementBytes <= kDefaultMaxPacketBytes) return;
+  if (table.maxStatementBytes > kLargestMaxPacketBytes) {
+    notices.push_back(MakeNotice(
+        Level::kError, table.name, "",
+        "row " + std::to_string(table.maxStatementRow) + " needs a statement of " +
+            std::to_string(table.maxStatementBytes) +
+            " bytes, more than the 1 GiB that max_allowed_packet takes at most: the row cannot "
+            "be loaded into MariaDB or MySQL (leave the table out with --exclude, or shorten "
+            "its values in the source)"));
+    return;
+  }
   const int64_t mib = 1024 * 1024;
   const int64_t needed = (table.maxStatementBytes + mib - 1) / mib + 1;
   notices.push_back(MakeNotice(
@@ -433,7 +480,7 @@ DatabasePlan PlanDatabase(const std::vector<const SqliteTable*>& tables,
   std::vector<std::string> sourceNames;
   for (const SqliteTable* table : tables) sourceNames.push_back(table->name);
   std::vector<std::string> whys;
-  const std::vector<std::string> names = PlannedNames(sourceNames, "table_", options, whys);
+  const std::vector<std::string> names = PlannedNames(sourceNames, "table_", options, whys, true);
   // Each table's columns, indexes and counter are its own: many tables are
   // planned on a few threads at once, each with its notices. The source is
   // asked on one thread at a time.
@@ -466,7 +513,7 @@ DatabasePlan PlanDatabase(const std::vector<const SqliteTable*>& tables,
     for (Notice& notice : told) notices.push_back(std::move(notice));
   }
   PlanForeignKeys(plan, notices);
-  NameKeys(plan, options);
+  NameKeys(plan, options, &notices);
   for (auto& table : plan.tables) PlanCollationsAndKeys(table, options, notices);
 
   // Key lengths and foreign-key types depend on each other; a few rounds
@@ -486,7 +533,7 @@ DatabasePlan PlanDatabase(const std::vector<const SqliteTable*>& tables,
   notices.insert(notices.end(), errors.begin(), errors.end());
   FitForeignKeysToParentKeys(plan, notices);
   AddParentIndexes(plan, notices);
-  NameKeys(plan, options);
+  NameKeys(plan, options, nullptr);
   MarkKeyRoles(plan);
 
   for (auto& table : plan.tables) {

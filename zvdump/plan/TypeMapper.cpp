@@ -141,6 +141,7 @@ MySqlType LongBlob() {
 
 int DecimalPartBytes(int digits) {
   static const int kLeftover[] = {0, 1, 1, 2, 2, 3, 3, 4, 4};
+  if (digits <= 0) return 0;  // a scale above the precision leaves no integer part
   return digits / 9 * 4 + kLeftover[digits % 9];
 }
 

@@ -252,8 +252,10 @@ void ViewCatalog::PlanViewNames() {
   std::vector<std::string> names;
   for (const SqliteView* view : m_views) names.push_back(view->name);
   std::vector<std::string> whys;
+  NameRules rules = Rules();
+  rules.fileName = true;  // a view has a file of its own on MariaDB
   const std::vector<std::string> planned =
-      PlanNames(names, "view_", Rules(), m_options.strictNames, space, whys);
+      PlanNames(names, "view_", rules, m_options.strictNames, space, whys);
   for (size_t v = 0; v < m_views.size(); ++v) {
     m_states[v].name = planned[v];
     m_states[v].renamedWhy = whys[v];
@@ -270,7 +272,7 @@ void ViewCatalog::Translate(size_t v) {
     throw Refusal{kNowhere, "its statement is not read: " + parsed.error};
   }
   const std::string name = m_options.lowerCase ? LowerUtf8(m_states[v].name) : m_states[v].name;
-  if (const zvdump::NameFault fault = CheckName(name, m_options.fits);
+  if (const zvdump::NameFault fault = CheckName(name, m_options.fits, true);
       fault != zvdump::NameFault::kNone) {
     throw Refusal{kNowhere, "its name " + DescribeNameFault(fault)};
   }

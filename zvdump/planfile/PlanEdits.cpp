@@ -150,6 +150,11 @@ void Editor::EditColumn(const TablePlan& table, ColumnPlan& column, int sourceCo
               PlanTypeKeywords() + " with their lengths, and UNSIGNED after an integer type");
     return;
   }
+  if (const std::string fault = TypeNumbersFault(type); !fault.empty()) {
+    Error(table.name, column.name,
+          "MySQL refuses the plan's type " + TypeName(type) + ": " + fault);
+    return;
+  }
   if (type.kind == MySqlKind::kText) {
     if (!saved.charset.empty()) {
       const CharsetInfo own = LookupCharset(saved.charset, settings.charset.target);
@@ -387,6 +392,11 @@ std::vector<Notice> Editor::Run(DatabasePlan& plan, std::deque<SqliteTable>& sou
     if (!EditTable(table, *configured->Tables[t], plan, setting, keep)) continue;
     m_kept[planned].position = tables.size();
     DropColumns(table, keep, sources);
+    if (table.columns.empty()) {
+      Error(table.name, "",
+            "keeps none of its columns in the plan; leave the table out (Options/Selected 0) or "
+            "keep a column");
+    }
     tables.push_back(std::move(table));
     settings.push_back(setting);
   }
@@ -402,16 +412,21 @@ std::vector<Notice> Editor::Run(DatabasePlan& plan, std::deque<SqliteTable>& sou
                                            "', which the plan leaves out; not written"));
         continue;
       }
+      bool whole = true;
       for (std::string& column : key.parentColumns) {
         const auto renamed = parent->second.columns.find(column);
         if (renamed == parent->second.columns.end()) {
           Error(table.name, "",
                 "foreign key '" + key.name + "' refers to column '" + column + "' of '" +
-                    key.parentTable + "', which the plan leaves out");
+                    key.parentTable + "', which the plan leaves out; leave the foreign key out " +
+                    "too, or keep the column");
+          whole = false;
         } else {
           column = renamed->second;
         }
       }
+      // Not kept: nothing after this may meet a key without its columns.
+      if (!whole) continue;
       key.parentTable = tables[parent->second.position].name;
       keys.push_back(std::move(key));
     }

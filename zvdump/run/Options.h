@@ -57,8 +57,11 @@ struct ConvertOptions {
   std::string engine = "InnoDB";
   Target target = Target::kMariaDb;  // --target: the server the script is for
   bool strictNames = false;          // --strict-names: refuse names instead of renaming them
-  bool verbose = false;              // --verbose: every notice on its own line
-  std::string report;                // --report FILE.json: the summary as JSON
+  // --check-source: SQLite's quick check of a source of any size (a small one
+  // is always checked).
+  bool checkSource = false;
+  bool verbose = false;  // --verbose: every notice on its own line
+  std::string report;    // --report FILE.json: the summary as JSON
   bool quiet = false;
   // Rows gather into INSERTs of at most this many bytes and rows (0: any
   // number of rows); --skip-extended-insert writes one INSERT a row.

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -26,6 +27,23 @@ std::vector<std::string> SqliteSource::QuickCheck() {
     findings.push_back(error.what());
   }
   return findings;
+}
+
+void SqliteSource::RefuseCorruption(bool always) {
+  if (!always) {
+    Statement pages(m_db, "SELECT page_count * page_size FROM pragma_page_count, pragma_page_size",
+                    m_path);
+    if (pages.Step() && pages.Int(0) > kCheapCheckBytes) return;
+  }
+  const std::vector<std::string> findings = QuickCheck();
+  if (findings.empty()) return;
+  // The first finding, without the heading of the database it is in.
+  std::string first = findings.front();
+  constexpr std::string_view kHeading = "*** in database main ***";
+  if (first.starts_with(kHeading)) first.erase(0, first.find_first_not_of("\n", kHeading.size()));
+  if (const size_t end = first.find('\n'); end != std::string::npos) first.resize(end);
+  throw SqliteError("'" + m_path + "' is corrupt: " + first +
+                    " (SQLite's quick check; nothing is converted)");
 }
 
 namespace {

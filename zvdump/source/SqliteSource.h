@@ -119,6 +119,11 @@ class SqliteSource {
   // findings (or the error that stopped it). Reads every page, so it costs
   // about one pass over the data.
   std::vector<std::string> QuickCheck();
+  // Runs QuickCheck when `always`, or when the file is at most
+  // kCheapCheckBytes (where it costs little beside the conversion's own
+  // reads). Throws SqliteError "'FILE' is corrupt: ..." with its first finding.
+  void RefuseCorruption(bool always);
+  static constexpr int64_t kCheapCheckBytes = int64_t{64} << 20;
   // Whether every row of `table` passes its CHECK constraints: each is
   // evaluated over the table, with nothing allowed but reading that table
   // and calling functions. False when one cannot be evaluated.

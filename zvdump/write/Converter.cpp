@@ -222,6 +222,10 @@ bool Conversion::Prepare() {
   // The stats live in the plan from here on; the scan's go before the
   // descriptions are made.
   std::vector<TableStats> stats = ScanTables(*m_source, selection.tables, m_page.utf8);
+  // After the scan, which names the table of a page it cannot read; this
+  // finds what reads without an error (rowids out of order, NULL where none
+  // may be).
+  m_source->RefuseCorruption(m_options.checkSource);
   PlanOptions planOptions;
   planOptions.charset = m_options.charset;
   planOptions.engine = m_options.engine;
