@@ -7,7 +7,9 @@
 #include <cstring>
 #include <string_view>
 
+#include "zvdump/app/RunChecks.h"
 #include "zvdump/plan/MySqlLimits.h"
+#include "zvdump/plan/TextTypes.h"
 
 namespace zvdump {
 namespace {
@@ -266,6 +268,39 @@ const OptionDef kOptions[] = {
        o.quiet = true;
        return std::string();
      }},
+    // What the rows and types are, beyond the lossless defaults.
+    {"where", 0, true,
+     [](ConvertOptions& o, const std::string& v) {
+       RowFilter filter;
+       if (const std::string error = ReadRowFilter(v, filter); !error.empty()) return error;
+       for (const RowFilter& other : o.where) {
+         if (other.table == filter.table) {
+           return "--where names table '" + filter.table + "' twice (join the conditions with AND)";
+         }
+       }
+       o.where.push_back(std::move(filter));
+       return std::string();
+     }},
+    {"dry-run", 'n', false,
+     [](ConvertOptions& o, const std::string&) {
+       o.dryRun = true;
+       return std::string();
+     }},
+    {"text-type", 0, true,
+     [](ConvertOptions& o, const std::string& v) {
+       MySqlType type;
+       if (!ReadTextType(v, type)) {
+         return "'" + v + "' is no text type for --text-type (" + std::string(kTextTypeChoices) +
+                ")";
+       }
+       o.textType = type.TypeText();
+       return std::string();
+     }},
+    {"detect-dates", 0, false,
+     [](ConvertOptions& o, const std::string&) {
+       o.detectDates = true;
+       return std::string();
+     }},
 };
 
 const OptionDef* FindLong(std::string_view name) {
@@ -471,6 +506,9 @@ ParsedCommandLine FinishLoad(ParsedCommandLine parsed, const std::vector<std::st
   for (const auto& row : refused) {
     if (row.given) return Error(row.why);
   }
+  if (const std::string why = RefusedForServer(options, arguments, false); !why.empty()) {
+    return Error(why);
+  }
   options.compression = Compression::kNone;
   if (const std::string problem = ConnectionProblem(parsed.load); !problem.empty()) {
     return Error(problem);
@@ -508,6 +546,9 @@ ParsedCommandLine FinishVerify(ParsedCommandLine parsed, const std::vector<std::
   };
   for (const auto& row : refused) {
     if (row.given) return Error(row.why);
+  }
+  if (const std::string why = RefusedForServer(options, arguments, true); !why.empty()) {
+    return Error(why);
   }
   options.compression = Compression::kNone;
   if (const std::string problem = ConnectionProblem(parsed.load); !problem.empty()) {
@@ -629,11 +670,14 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     if (options.dropDatabase) {
       return Error("--drop-database does not go with --dir (myloader -o replaces the tables)");
     }
-  } else if (options.output.empty()) {
+  } else if (options.output.empty() && !(options.dryRun && !options.savePlan)) {
     return Error(options.savePlan ? "no plan file given (-o PLAN.json)"
                                   : "no output given (-o OUT.sql or --dir OUT)");
   }
   if (options.savePlan && !options.planFile.empty()) return Error("plan takes no --plan");
+  if (const std::string refused = RefusedOutputName(options); !refused.empty()) {
+    return Error(refused);
+  }
   if (options.compression == Compression::kByName) {
     const auto endsWith = [&](std::string_view end) {
       return options.output.size() >= end.size() &&
@@ -657,6 +701,9 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     return Error("--drop-database needs --database NAME");
   }
   if (options.append && options.database.empty()) return Error("--append needs --database NAME");
+  if (const std::string refused = RefusedForConvert(options, arguments); !refused.empty()) {
+    return Error(refused);
+  }
   parsed.action = ParsedCommandLine::Action::kConvert;
   return parsed;
 }

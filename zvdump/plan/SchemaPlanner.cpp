@@ -14,6 +14,7 @@
 #include "zvdump/plan/KeyPlanner.h"
 #include "zvdump/plan/NameCheck.h"
 #include "zvdump/plan/Renamer.h"
+#include "zvdump/plan/TextTypes.h"
 #include "zvdump/run/TableThreads.h"
 #include "zvdump/text/Utf8Text.h"
 
@@ -75,7 +76,7 @@ void PlanColumns(TablePlan& table, const TableStats& stats, const CharsetInfo& c
     if (i < stats.columns.size()) plan.stats = stats.columns[i];
 
     const DeclaredType declared = ReadDeclaredType(column.declaredType);
-    MapContext context{charset, plan.autoIncrement, nullptr};
+    MapContext context{charset, plan.autoIncrement, nullptr, options.detectDates};
     if (options.textsFit) {
       context.textsFitCharset = [&options, &source, i, &charset] {
         return options.textsFit(source, static_cast<int>(i), charset.name);
@@ -97,6 +98,15 @@ void PlanColumns(TablePlan& table, const TableStats& stats, const CharsetInfo& c
     plan.type = mapping.type;
     if (!mapping.change.empty()) {
       notices.push_back(MakeNotice(Level::kNote, table.name, plan.name, mapping.change));
+    }
+    if (!mapping.note.empty()) {
+      notices.push_back(MakeNotice(Level::kNote, table.name, plan.name, mapping.note));
+    }
+    if (!options.textType.empty() && !plan.autoIncrement) {
+      MySqlType chosen;
+      if (ReadTextType(options.textType, chosen)) {
+        NarrowTextColumn(table.name, plan, chosen, charset, notices);
+      }
     }
     if (!mapping.warning.empty()) {
       notices.push_back(MakeNotice(Level::kWarning, table.name, plan.name, mapping.warning));

@@ -32,6 +32,12 @@ struct PlanOptions {
   // Whether a text of the column holds a control character MySQL's Unicode
   // collations weigh as nothing; asked only there. Null: taken to hold one.
   std::function<bool(const SqliteTable&, int column)> textsHoldIgnorables;
+  // --text-type: what the columns that would be LONGTEXT become instead
+  // (empty: LONGTEXT); one whose texts do not fit is an error.
+  std::string textType;
+  // --detect-dates: text columns whose every value is one date or time shape
+  // become DATE, DATETIME(n) or TIME(n) (off: a note says they could).
+  bool detectDates = false;
 };
 
 // Plans `tables` (the tables to convert, each with the stats of its scan at

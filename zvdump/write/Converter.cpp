@@ -229,6 +229,8 @@ bool Conversion::Prepare() {
   planOptions.lowerCase = m_options.lowerCase;
   planOptions.page = m_page;
   planOptions.strictNames = m_options.strictNames;
+  planOptions.textType = m_options.textType;
+  planOptions.detectDates = m_options.detectDates;
   planOptions.refusedChars = zv::Utf16ToUtf8(CZVMySQLDumpDatabaseConnection().GetSpecialSymbols());
   SqliteSource& source = *m_source;
   planOptions.keyCollides = [&source](const SqliteTable& table, const std::vector<KeyPart>& parts) {
