@@ -12,6 +12,7 @@
 #include "zvdump/plan/TableSelection.h"
 #include "zvdump/source/SqliteSource.h"
 #include "zvdump/text/Utf8Text.h"
+#include "zvdump/write/DirectoryWriter.h"
 
 namespace zvdump {
 namespace {
@@ -106,10 +107,23 @@ void AddTotals(RunTotals& sum, const RunTotals& part) {
   sum.nulledValues += part.nulledValues;
 }
 
+// A conversion scanned and planned, and counted instead of written.
+ConversionResult DryRun(const ConvertOptions& options, Progress& progress) {
+  return ConvertThrough(
+      options, progress, [](const DirectoryInput& prepared, RunTotals& totals, std::vector<Notice>&) {
+        totals.tables += static_cast<int>(prepared.plan.tables.size());
+        totals.views += static_cast<int>(prepared.views.size());
+        if (prepared.options.noData) return;
+        for (const TablePlan& table : prepared.plan.tables) totals.rows += table.rows;
+      });
+}
+
 }  // namespace
 
 ConversionResult ConvertAll(const ConvertOptions& options, Progress& progress) {
-  if (options.sources.size() <= 1) return Convert(options, progress);
+  if (options.sources.size() <= 1) {
+    return options.dryRun ? DryRun(options, progress) : Convert(options, progress);
+  }
   ConversionResult result;
   std::vector<Part> parts;
   try {
@@ -136,7 +150,9 @@ ConversionResult ConvertAll(const ConvertOptions& options, Progress& progress) {
   // append) only once all parts are written, and undoes them otherwise.
   std::unique_ptr<OutputTarget> target;
   try {
-    target = std::make_unique<OutputTarget>(options.output, options.sources[0], options.append);
+    if (!options.dryRun) {
+      target = std::make_unique<OutputTarget>(options.output, options.sources[0], options.append);
+    }
   } catch (const std::exception& error) {
     return Failed(error.what());
   }
@@ -150,7 +166,8 @@ ConversionResult ConvertAll(const ConvertOptions& options, Progress& progress) {
     partOptions.exclude = part.exclude;
     partOptions.append = options.append || !first;
     partOptions.dropDatabase = options.dropDatabase && first;
-    ConversionResult done = ConvertPart(partOptions, *target, progress);
+    ConversionResult done =
+        target ? ConvertPart(partOptions, *target, progress) : DryRun(partOptions, progress);
     AddTotals(result.totals, done.totals);
     for (Notice& notice : done.errors) result.errors.push_back(std::move(notice));
     for (Notice& notice : done.notices) result.notices.push_back(std::move(notice));
@@ -162,7 +179,7 @@ ConversionResult ConvertAll(const ConvertOptions& options, Progress& progress) {
     first = false;
   }
   try {
-    target->Commit();
+    if (target) target->Commit();
   } catch (const std::exception& error) {
     return Failed(error.what());
   }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <nlohmann/json.hpp>
 
@@ -184,9 +185,19 @@ std::string ByteText(int64_t bytes) {
   return text;
 }
 
-std::string SummaryText(const RunTotals& totals, const std::vector<Notice>& notices, bool verbose) {
+std::string SummaryText(const RunTotals& totals, const std::vector<Notice>& notices, bool verbose,
+                        bool dryRun) {
   char seconds[32];
   std::snprintf(seconds, sizeof seconds, "%.2f", totals.seconds);
+  if (dryRun) {
+    std::string text = "Dry run (nothing written): would convert " +
+                       std::to_string(totals.tables) +
+                       (totals.tables == 1 ? " table, " : " tables, ") +
+                       std::to_string(totals.views) + (totals.views == 1 ? " view, " : " views, ") +
+                       std::to_string(totals.rows) + (totals.rows == 1 ? " row" : " rows") +
+                       "; planned in " + seconds + " s.\n";
+    return text + NoticeLines(notices, verbose);
+  }
   std::string text = "Converted " + std::to_string(totals.tables) +
                      (totals.tables == 1 ? " table, " : " tables, ") +
                      (totals.views > 0 ? std::to_string(totals.views) +
@@ -198,6 +209,46 @@ std::string SummaryText(const RunTotals& totals, const std::vector<Notice>& noti
     text += std::to_string(totals.nulledValues) + " NaN or infinite values were written as NULL.\n";
   }
   return text + NoticeLines(notices, verbose);
+}
+
+}  // namespace zvdump
+
+namespace zvdump {
+namespace {
+
+// `path` as one word of a POSIX shell: as it is when it holds only
+// characters no shell reads specially, else in single quotes.
+std::string ShellWord(const std::string& path) {
+  const bool plain = !path.empty() && std::all_of(path.begin(), path.end(), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || std::strchr("/._-+,=:@%", c);
+  });
+  if (plain) return path;
+  std::string word = "'";
+  for (char c : path) word += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return word + "'";
+}
+
+}  // namespace
+
+std::string LoadHint(const ConvertOptions& options) {
+  if (!options.database.empty() || options.savePlan || options.dryRun ||
+      !options.directory.empty() || options.output.empty()) {
+    return {};
+  }
+  // The server's own client carries the target's name.
+  const std::string client = std::string(InfoOf(options.target).name) + " NAME";
+  if (options.output == "-") {
+    return "Load it by piping the standard output into: " + client + "\n";
+  }
+  const std::string file = ShellWord(options.output);
+  switch (options.compression) {
+    case Compression::kGzip:
+      return "Load it with: zcat " + file + " | " + client + "\n";
+    case Compression::kZstd:
+      return "Load it with: zstdcat " + file + " | " + client + "\n";
+    default:
+      return "Load it with: " + client + " < " + file + "\n";
+  }
 }
 
 }  // namespace zvdump

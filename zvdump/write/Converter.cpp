@@ -147,6 +147,7 @@ class Conversion {
   // The script's connection once closed, with its record of every table
   // written: it goes with the conversion (left to exit by the command line).
   std::unique_ptr<CZVMySQLDumpDatabaseConnection> m_written;
+  int64_t m_scriptBytes = 0;  // the bytes the script handed to the target
 };
 
 ConversionResult Conversion::Run() {
@@ -168,7 +169,8 @@ ConversionResult Conversion::Run() {
       const int64_t before = Target().BytesWritten();
       WriteScript(m_options.output);
       if (!m_shared) m_target->Commit();
-      m_result.totals.bytes = Target().BytesWritten() - before;
+      m_result.totals.bytes =
+          Target().CountedByWriter() ? m_scriptBytes : Target().BytesWritten() - before;
       m_result.ok = true;
     }
   } catch (CZVMySQLDumpException& error) {
@@ -368,8 +370,12 @@ void Conversion::OpenScript(CZVMySQLDumpDatabaseConnection& connection,
     // The header names the script by its final name, not by the partial
     // file's: it is written here from the library's own text, and the script
     // is then continued with the comments on.
+    const int64_t headerStart = connection.GetFile()->GetPosition();
     command.ExecuteSQL(zv::FormatCommentTemplate(LoadResourceString(kScriptHeaderText),
                                                  zv::Utf8ToUtf16(m_options.output), lineFeed));
+    // Create would write it too; the position is counted before it starts again.
+    connection.Flush();
+    m_scriptBytes = connection.GetFile()->GetPosition() - headerStart;
     connection.Create(
         m_options.database.empty() ? kNoDatabase : zv::Utf8ToUtf16(m_options.database),
         zv::Utf8ToUtf16(path), lineFeed, quoteNames, comments);
@@ -389,6 +395,9 @@ void Conversion::WriteScript(const std::string& path) {
   }
   connection.SetOutputDescriptor(m_compressor ? m_compressor->Input() : Target().Descriptor());
   OpenScript(connection, command, path);
+  // A pipe or a device has no position: the bytes count from where the
+  // script (after its header) began.
+  const int64_t start = connection.GetFile()->GetPosition();
   for (const std::string& statement : HeaderStatements(m_options.encoding, m_options.target)) {
     Execute(command, statement);
   }
@@ -416,6 +425,8 @@ void Conversion::WriteScript(const std::string& path) {
   }
   m_written = std::move(written);
   if (m_compressor) m_compressor->Finish(m_options.output);
+  m_scriptBytes = m_compressor ? m_compressor->BytesOut()
+                                : m_scriptBytes + connection.GetFile()->GetPosition() - start;
 }
 
 void Conversion::WriteDirectory() {
