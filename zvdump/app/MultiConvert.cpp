@@ -35,7 +35,7 @@ std::vector<std::string> NamesIn(const SqliteSchema& schema, const std::vector<s
                                  std::vector<bool>& found) {
   std::vector<std::string> names;
   for (size_t i = 0; i < wanted.size(); ++i) {
-    if (!schema.FindTable(wanted[i]) && !schema.FindView(wanted[i])) continue;
+    if (!SchemaHasName(schema, wanted[i])) continue;
     names.push_back(wanted[i]);
     found[i] = true;
   }
