@@ -16,8 +16,8 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 // Quoted names and numbers stand for any: two notices of one shape differ
-// only in them.
-std::string ShapeOf(const std::string& text) {
+// only in them. `holes` gets each of them, in order, when given.
+std::string ShapeOf(const std::string& text, std::vector<std::string>* holes = nullptr) {
   std::string shape;
   for (size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
@@ -25,18 +25,36 @@ std::string ShapeOf(const std::string& text) {
       const size_t close = text.find('\'', i + 1);
       if (close != std::string::npos) {
         shape += "'*'";
+        if (holes) holes->push_back(text.substr(i, close + 1 - i));
         i = close;
         continue;
       }
     }
     if (std::isdigit(static_cast<unsigned char>(c))) {
+      const size_t from = i;
       while (i + 1 < text.size() && std::isdigit(static_cast<unsigned char>(text[i + 1]))) ++i;
       shape += '#';
+      if (holes) holes->push_back(text.substr(from, i + 1 - from));
       continue;
     }
     shape += c;
   }
   return shape;
+}
+
+// `text` with the holes at `differing` (ShapeOf's order) written as "...".
+std::string WithHolesOut(const std::string& text, const std::vector<bool>& differing) {
+  std::vector<std::string> holes;
+  ShapeOf(text, &holes);
+  std::string out;
+  size_t at = 0;
+  for (size_t h = 0; h < holes.size(); ++h) {
+    const size_t found = text.find(holes[h], at);
+    out += text.substr(at, found - at);
+    out += differing[h] ? "..." : holes[h];
+    at = found + holes[h].size();
+  }
+  return out + text.substr(at);
 }
 
 std::string Place(const Notice& notice) {
@@ -62,6 +80,34 @@ Json NoticeJson(const Notice& notice) {
   json["column"] = notice.column;
   json["text"] = notice.text;
   return json;
+}
+
+// The text that notices of one shape share, with what differs between them
+// written as "..." and then given for each of the first `shown` places:
+// "continues the counter at ... (a: 7; b: 6)".
+std::string DifferingText(const std::vector<const Notice*>& group,
+                          const std::vector<std::string>& places, size_t shown) {
+  std::vector<std::vector<std::string>> holes(group.size());
+  for (size_t i = 0; i < group.size(); ++i) ShapeOf(group[i]->text, &holes[i]);
+  std::vector<bool> differing(holes[0].size(), false);
+  for (size_t h = 0; h < differing.size(); ++h) {
+    for (const auto& other : holes) differing[h] = differing[h] || other[h] != holes[0][h];
+  }
+  std::string values;
+  for (size_t p = 0; p < places.size() && p < shown; ++p) {
+    std::string own;
+    for (size_t i = 0; i < group.size(); ++i) {
+      if (Place(*group[i]) != places[p]) continue;
+      std::string value;
+      for (size_t h = 0; h < differing.size(); ++h) {
+        if (differing[h]) value += (value.empty() ? "" : " ") + holes[i][h];
+      }
+      own += (own.empty() ? "" : ", ") + value;
+    }
+    values += (p ? "; " : "") + places[p] + ": " + own;
+  }
+  if (places.size() > shown) values += "; ...";
+  return WithHolesOut(group[0]->text, differing) + " (" + values + ")";
 }
 
 }  // namespace
@@ -131,8 +177,8 @@ std::string NoticeLines(const std::vector<Notice>& notices, bool verbose) {
     if (distinct.size() > 1) what += "s";
     std::string count = std::to_string(distinct.size()) + " " + what + " (" + places + ")";
     if (group.size() > distinct.size()) count += ", " + std::to_string(group.size()) + " notices";
-    text += std::string(LevelWord(first.level)) + ": " + count + ": " + (same ? "" : "the first ") +
-            first.text + "\n";
+    text += std::string(LevelWord(first.level)) + ": " + count + ": " +
+            (same ? first.text : DifferingText(group, distinct, kPlaces)) + "\n";
   }
   return text;
 }

@@ -69,6 +69,7 @@ struct EngineRow {
   bool innodbRowLimit;
   int maxColumns;
   bool onMySql;  // MySQL has it too, with the same limits
+  bool takesLobs = true;  // MEMORY keeps no TEXT or BLOB column (on either server)
 };
 
 // Key limits as MariaDB 10.11 enforces them (InnoDB with its default DYNAMIC
@@ -77,8 +78,8 @@ struct EngineRow {
 // TABLE refuses one more).
 constexpr EngineRow kEngines[] = {
     {"InnoDB", 3072, true, 1017, true}, {"MyISAM", 1000, false, 4096, true},
-    {"Aria", 2000, false, 4096, false}, {"MEMORY", 3072, false, 4096, true},
-    {"HEAP", 3072, false, 4096, true},
+    {"Aria", 2000, false, 4096, false}, {"MEMORY", 3072, false, 4096, true, false},
+    {"HEAP", 3072, false, 4096, true, false},
 };
 
 bool OnTarget(const EngineRow& row, Target target) {
@@ -149,7 +150,8 @@ EngineInfo LookupEngine(std::string_view name, Target target) {
     if (OnTarget(row, target) && EqualsNoCaseUtf8(row.name, name)) {
       return EngineInfo{std::string(row.name),        row.maxKeyBytes,
                         row.innodbRowLimit,           row.maxColumns,
-                        HashesLongUniqueKeys(target), true};
+                        HashesLongUniqueKeys(target), true,
+                        row.takesLobs};
     }
   }
   return EngineInfo{std::string(name), 1000, false, 4096, HashesLongUniqueKeys(target), false};

@@ -58,6 +58,7 @@ struct EngineInfo {
   // LONGTEXT or LONGBLOB) through a hash of its values.
   bool hashUniqueKeys = false;
   bool known = false;  // one of the engines planned for
+  bool takesLobs = true;  // whether a table may have TEXT and BLOB columns
 };
 EngineInfo LookupEngine(std::string_view name, Target target);
 // The names LookupEngine knows for `target`, ", "-separated, for a message.

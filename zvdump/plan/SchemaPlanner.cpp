@@ -355,6 +355,17 @@ void CheckNames(const DatabasePlan& plan, const PlanOptions& options,
                                          "' once case is ignored, as MySQL compares names"));
       }
     }
+    if (!plan.engine.takesLobs) {
+      for (const auto& column : table.columns) {
+        if (!column.type.IsLong()) continue;
+        const bool text = column.type.kind == MySqlKind::kText;
+        notices.push_back(MakeNotice(
+            Level::kError, table.name, column.name,
+            "needs " + column.type.TypeText() + ", and " + plan.engine.name +
+                " keeps no TEXT or BLOB column; choose another --engine" +
+                (text ? ", or a --text-type VARCHAR(n) that holds its texts" : "")));
+      }
+    }
     if (static_cast<int>(table.columns.size()) > plan.engine.maxColumns) {
       notices.push_back(MakeNotice(Level::kError, table.name, "",
                                    "has " + std::to_string(table.columns.size()) + " columns; " +
