@@ -110,7 +110,8 @@ void AddTotals(RunTotals& sum, const RunTotals& part) {
 // A conversion scanned and planned, and counted instead of written.
 ConversionResult DryRun(const ConvertOptions& options, Progress& progress) {
   return ConvertThrough(
-      options, progress, [](const DirectoryInput& prepared, RunTotals& totals, std::vector<Notice>&) {
+      options, progress,
+      [](const DirectoryInput& prepared, RunTotals& totals, std::vector<Notice>&) {
         totals.tables += static_cast<int>(prepared.plan.tables.size());
         totals.views += static_cast<int>(prepared.views.size());
         if (prepared.options.noData) return;

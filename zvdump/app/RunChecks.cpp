@@ -13,8 +13,8 @@ bool Given(const std::vector<std::string>& arguments, std::string_view name) {
     if (argument == "--") break;
     if (!argument.starts_with("--")) continue;
     const std::string_view rest = std::string_view(argument).substr(2);
-    if (rest == name || (rest.starts_with(name) && rest.size() > name.size() &&
-                         rest[name.size()] == '=')) {
+    if (rest == name ||
+        (rest.starts_with(name) && rest.size() > name.size() && rest[name.size()] == '=')) {
       return true;
     }
   }
@@ -40,8 +40,8 @@ bool EndsWithNoCase(std::string_view text, std::string_view end) {
 
 // Names of compressed or archived files that zvdump does not write.
 constexpr std::string_view kUnwrittenSuffixes[] = {
-    ".bz2", ".xz", ".lzma", ".lz", ".lz4", ".lzo", ".z", ".zip", ".7z", ".br", ".sz", ".tgz",
-    ".tbz2", ".txz", ".tar",
+    ".bz2", ".xz", ".lzma", ".lz",  ".lz4",  ".lzo", ".z",   ".zip",
+    ".7z",  ".br", ".sz",   ".tgz", ".tbz2", ".txz", ".tar",
 };
 
 // The refusals of row and statement options that a run of `options` makes
@@ -134,8 +134,8 @@ std::string RefusedForServer(const ConvertOptions& options,
   }
   if (verify) {
     const std::string writing =
-        FirstGiven(arguments, {"chunk-rows", "chunk-bytes", "statement-bytes",
-                               "rows-per-statement", "skip-extended-insert"});
+        FirstGiven(arguments, {"chunk-rows", "chunk-bytes", "statement-bytes", "rows-per-statement",
+                               "skip-extended-insert"});
     if (!writing.empty()) return writing + " shapes what is written, and verify writes nothing";
     if (!options.where.empty()) {
       return "verify compares every row; --where is for convert and load";

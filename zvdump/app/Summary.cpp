@@ -236,8 +236,7 @@ std::string SummaryText(const RunTotals& totals, const std::vector<Notice>& noti
   char seconds[32];
   std::snprintf(seconds, sizeof seconds, "%.2f", totals.seconds);
   if (dryRun) {
-    std::string text = "Dry run (nothing written): would convert " +
-                       std::to_string(totals.tables) +
+    std::string text = "Dry run (nothing written): would convert " + std::to_string(totals.tables) +
                        (totals.tables == 1 ? " table, " : " tables, ") +
                        std::to_string(totals.views) + (totals.views == 1 ? " view, " : " views, ") +
                        std::to_string(totals.rows) + (totals.rows == 1 ? " row" : " rows") +

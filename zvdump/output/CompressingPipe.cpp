@@ -1,13 +1,13 @@
 // The compressor thread: reads the pipe in fixed buffers, compresses, writes.
 #include "zvdump/output/CompressingPipe.h"
 
-#include <atomic>
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 #include <zlib.h>
 #include <zstd.h>
+#include <atomic>
 
 #include <cstring>
 #include <functional>

@@ -68,7 +68,7 @@ struct EngineRow {
   int64_t maxKeyBytes;
   bool innodbRowLimit;
   int maxColumns;
-  bool onMySql;  // MySQL has it too, with the same limits
+  bool onMySql;           // MySQL has it too, with the same limits
   bool takesLobs = true;  // MEMORY keeps no TEXT or BLOB column (on either server)
 };
 
@@ -77,8 +77,8 @@ struct EngineRow {
 // it has (the key bytes and the columns a table may have, as its CREATE
 // TABLE refuses one more).
 constexpr EngineRow kEngines[] = {
-    {"InnoDB", 3072, true, 1017, true}, {"MyISAM", 1000, false, 4096, true},
-    {"Aria", 2000, false, 4096, false}, {"MEMORY", 3072, false, 4096, true, false},
+    {"InnoDB", 3072, true, 1017, true},       {"MyISAM", 1000, false, 4096, true},
+    {"Aria", 2000, false, 4096, false},       {"MEMORY", 3072, false, 4096, true, false},
     {"HEAP", 3072, false, 4096, true, false},
 };
 
@@ -148,9 +148,12 @@ CharsetInfo LookupCharset(std::string_view name, Target target) {
 EngineInfo LookupEngine(std::string_view name, Target target) {
   for (const auto& row : kEngines) {
     if (OnTarget(row, target) && EqualsNoCaseUtf8(row.name, name)) {
-      return EngineInfo{std::string(row.name),        row.maxKeyBytes,
-                        row.innodbRowLimit,           row.maxColumns,
-                        HashesLongUniqueKeys(target), true,
+      return EngineInfo{std::string(row.name),
+                        row.maxKeyBytes,
+                        row.innodbRowLimit,
+                        row.maxColumns,
+                        HashesLongUniqueKeys(target),
+                        true,
                         row.takesLobs};
     }
   }

@@ -57,7 +57,7 @@ struct EngineInfo {
   // Whether the server enforces a unique key longer than maxKeyBytes (over
   // LONGTEXT or LONGBLOB) through a hash of its values.
   bool hashUniqueKeys = false;
-  bool known = false;  // one of the engines planned for
+  bool known = false;     // one of the engines planned for
   bool takesLobs = true;  // whether a table may have TEXT and BLOB columns
 };
 EngineInfo LookupEngine(std::string_view name, Target target);

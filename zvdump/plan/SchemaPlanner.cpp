@@ -359,11 +359,11 @@ void CheckNames(const DatabasePlan& plan, const PlanOptions& options,
       for (const auto& column : table.columns) {
         if (!column.type.IsLong()) continue;
         const bool text = column.type.kind == MySqlKind::kText;
-        notices.push_back(MakeNotice(
-            Level::kError, table.name, column.name,
-            "needs " + column.type.TypeText() + ", and " + plan.engine.name +
-                " keeps no TEXT or BLOB column; choose another --engine" +
-                (text ? ", or a --text-type VARCHAR(n) that holds its texts" : "")));
+        notices.push_back(
+            MakeNotice(Level::kError, table.name, column.name,
+                       "needs " + column.type.TypeText() + ", and " + plan.engine.name +
+                           " keeps no TEXT or BLOB column; choose another --engine" +
+                           (text ? ", or a --text-type VARCHAR(n) that holds its texts" : "")));
       }
     }
     if (static_cast<int>(table.columns.size()) > plan.engine.maxColumns) {

@@ -22,11 +22,11 @@ TableSelection SelectTables(const SqliteSchema& schema, const std::vector<std::s
   auto lacking = [&](const std::vector<std::string>& names, const char* option) {
     for (const auto& name : names) {
       if (SchemaHasName(schema, name)) continue;
-      selection.notices.push_back(MakeNotice(
-          Notice::Level::kError, name, "",
-          std::string("is named by ") + option +
-              (IsNamePattern(name) ? " but matches no table or view of the source"
-                                   : " but the source has no such table or view")));
+      selection.notices.push_back(
+          MakeNotice(Notice::Level::kError, name, "",
+                     std::string("is named by ") + option +
+                         (IsNamePattern(name) ? " but matches no table or view of the source"
+                                              : " but the source has no such table or view")));
     }
   };
   lacking(include, "--tables");

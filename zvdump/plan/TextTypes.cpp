@@ -28,11 +28,9 @@ void NarrowTextColumn(const std::string& table, ColumnPlan& column, const MySqlT
   const std::string name = narrow.TypeText();
   // The mapper gave the column a set that holds its texts; only lengths are
   // left to check.
-  std::string misfit = DataMisfit(narrow, column.stats, charset, [](const std::string&) {
-    return true;
-  });
-  if (misfit.empty() && narrow.keyword == "VARCHAR" &&
-      RowBytes(narrow, charset) > kMaxRowBytes) {
+  std::string misfit =
+      DataMisfit(narrow, column.stats, charset, [](const std::string&) { return true; });
+  if (misfit.empty() && narrow.keyword == "VARCHAR" && RowBytes(narrow, charset) > kMaxRowBytes) {
     misfit = "a " + name + " of " + (narrow.charset.empty() ? charset.name : narrow.charset) +
              " is longer than a MySQL row can be";
   }

@@ -378,9 +378,10 @@ void DetectTemporal(const std::string& declared, const ColumnStats& stats, bool 
   if (stats.texts == 0 || stats.integers + stats.reals + stats.blobs + stats.invalidTexts > 0) {
     return;
   }
-  const bool one = stats.dateTexts == stats.texts ||
-                   (stats.dateTimeTexts == stats.texts && SoleFraction(stats.dateTimeFractions) >= 0) ||
-                   (stats.timeTexts == stats.texts && SoleFraction(stats.timeFractions) >= 0);
+  const bool one =
+      stats.dateTexts == stats.texts ||
+      (stats.dateTimeTexts == stats.texts && SoleFraction(stats.dateTimeFractions) >= 0) ||
+      (stats.timeTexts == stats.texts && SoleFraction(stats.timeFractions) >= 0);
   if (!one) return;
   const TemporalChoice choice = ChooseTemporal(Intent::kDateTime, -1, stats);
   if (choice.type.kind == MySqlKind::kText) return;

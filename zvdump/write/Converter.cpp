@@ -426,7 +426,7 @@ void Conversion::WriteScript(const std::string& path) {
   m_written = std::move(written);
   if (m_compressor) m_compressor->Finish(m_options.output);
   m_scriptBytes = m_compressor ? m_compressor->BytesOut()
-                                : m_scriptBytes + connection.GetFile()->GetPosition() - start;
+                               : m_scriptBytes + connection.GetFile()->GetPosition() - start;
 }
 
 void Conversion::WriteDirectory() {
