@@ -44,6 +44,7 @@ std::vector<std::string> NamesIn(const SqliteSchema& schema, const std::vector<s
 
 struct Part {
   std::string source;
+  std::vector<RowFilter> where;      // --where of the tables it has
   std::vector<std::string> tables;   // --tables that this source has
   std::vector<std::string> exclude;  // --exclude that it has
   bool skipped = false;              // --tables names none of its tables
@@ -56,6 +57,7 @@ std::vector<Part> PlanParts(const ConvertOptions& options, ConversionResult& res
   rules.lowerCase = options.lowerCase;
   std::vector<bool> included(options.tables.size(), false);
   std::vector<bool> excluded(options.exclude.size(), false);
+  std::vector<bool> filtered(options.where.size(), false);
   std::map<std::string, std::pair<std::string, std::string>> owners;  // name -> source, name
   std::vector<Part> parts;
   for (const std::string& path : options.sources) {
@@ -65,6 +67,11 @@ std::vector<Part> PlanParts(const ConvertOptions& options, ConversionResult& res
     part.source = path;
     part.tables = NamesIn(schema, options.tables, included);
     part.exclude = NamesIn(schema, options.exclude, excluded);
+    for (size_t i = 0; i < options.where.size(); ++i) {
+      if (!schema.FindTable(options.where[i].table)) continue;
+      part.where.push_back(options.where[i]);
+      filtered[i] = true;
+    }
     part.skipped = !options.tables.empty() && part.tables.empty();
     if (!part.skipped) {
       const TableSelection selection = SelectTables(schema, part.tables, part.exclude);
@@ -89,6 +96,11 @@ std::vector<Part> PlanParts(const ConvertOptions& options, ConversionResult& res
     if (included[i]) continue;
     result.errors.push_back(Notice{Notice::Level::kError, options.tables[i], "",
                                    "is in none of the sources (--tables)"});
+  }
+  for (size_t i = 0; i < options.where.size(); ++i) {
+    if (filtered[i]) continue;
+    result.errors.push_back(Notice{Notice::Level::kError, options.where[i].table, "",
+                                   "is in none of the sources (--where)"});
   }
   for (size_t i = 0; i < options.exclude.size(); ++i) {
     if (excluded[i]) continue;
@@ -165,6 +177,7 @@ ConversionResult ConvertAll(const ConvertOptions& options, Progress& progress) {
     partOptions.sources = {part.source};
     partOptions.tables = part.tables;
     partOptions.exclude = part.exclude;
+    partOptions.where = part.where;
     partOptions.append = options.append || !first;
     partOptions.dropDatabase = options.dropDatabase && first;
     ConversionResult done =

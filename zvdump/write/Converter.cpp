@@ -209,8 +209,21 @@ bool Conversion::Prepare() {
   // Every table is read once, on the whole (small tables keep their rows for
   // the copy): a larger cache would only hold pages not read again.
   m_source->LimitCache(kSourceCacheKiB);
+  for (const RowFilter& filter : m_options.where) {
+    m_source->FilterRows(filter.table, filter.condition);
+  }
   const SqliteSchema& schema = m_source->Schema();
   TableSelection selection = SelectTables(schema, m_options.tables, m_options.exclude);
+  for (const RowFilter& filter : m_options.where) {
+    if (std::none_of(
+            selection.tables.begin(), selection.tables.end(), [&](const SqliteTable* table) {
+              return !table->rowFilter.empty() && EqualsNoCaseUtf8(table->name, filter.table);
+            })) {
+      selection.notices.push_back(
+          MakeNotice(Notice::Level::kError, filter.table, "",
+                     "is named by --where but not converted (--tables, --exclude)"));
+    }
+  }
   if (!selection.notices.empty()) return Stop(std::move(selection.notices));
   std::vector<Notice> notices = UnconvertedObjects(schema, m_options.tables.empty());
   if (!m_options.database.empty()) {
