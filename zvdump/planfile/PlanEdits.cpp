@@ -99,6 +99,8 @@ class Editor {
   void ReplanPlainIndexes(TablePlan& table, const DatabasePlan& plan, const EditedTable& settings);
   void DropColumns(TablePlan& table, const std::vector<bool>& keep,
                    std::deque<SqliteTable>& sources);
+  // Errors for the copy options of `saved` that zvdump does not apply.
+  void RefuseCopyOptions(const std::string& table, const CZVTableInfo& saved);
   void Error(const std::string& table, const std::string& column, std::string text) {
     m_notices.push_back(MakeNotice(Level::kError, table, column, std::move(text)));
   }
@@ -109,6 +111,36 @@ class Editor {
   std::vector<Notice> m_notices;
   std::map<std::string, KeptTable> m_kept;  // by planned name
 };
+
+void Editor::RefuseCopyOptions(const std::string& table, const CZVTableInfo& saved) {
+  const auto anySelected = [](const auto& members) {
+    return std::any_of(members.begin(), members.end(),
+                       [](const auto& member) { return member && member->GetSelected(); });
+  };
+  // A table is written whole or left out; what it keeps is chosen member by
+  // member (Selected), so an option that would leave part of it out is not
+  // applied, and says so.
+  const struct {
+    bool leavesOut;
+    const char* why;
+  } kRefused[] = {
+      {saved.GetCopyStructure() == 0,
+       "Options/CopyStructure 0 is not applied: zvdump writes every table it converts (set "
+       "Selected false to leave the table out, or convert with --no-create)"},
+      {saved.GetCopyData() == 0,
+       "Options/CopyData 0 is not applied: zvdump writes the rows of every table it converts "
+       "(set Selected false to leave the table out, or convert with --no-data)"},
+      {saved.GetCopyIndexes() == 0 && anySelected(saved.Indexes),
+       "Options/CopyIndexes 0 is not applied: zvdump writes the selected keys (set Selected "
+       "false on each index to leave it out)"},
+      {saved.GetCopyForeignKeys() == 0 && anySelected(saved.ForeignKeys),
+       "Options/CopyForeignKeys 0 is not applied: zvdump writes the selected foreign keys (set "
+       "Selected false on each to leave it out)"},
+  };
+  for (const auto& row : kRefused) {
+    if (row.leavesOut) Error(table, "", row.why);
+  }
+}
 
 void Editor::ReportGone() {
   for (const auto& table : m_saved.Tables) {
@@ -212,6 +244,7 @@ bool Editor::EditTable(TablePlan& table, const CZVTableInfo& configured, const D
   if (!configured.GetSelected() || !saved->GetSelected()) return false;
   const std::string planned = table.name;
   table.name = zv::Utf16ToUtf8(configured.GetName());
+  RefuseCopyOptions(table.name, *saved);
 
   settings.charset = plan.charset;
   settings.engine = plan.engine;
