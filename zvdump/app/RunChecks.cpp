@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <string_view>
 
+#include "zvdump/plan/CollationPlanner.h"
+#include "zvdump/plan/MySqlLimits.h"
+
 namespace zvdump {
 namespace {
 
@@ -63,6 +66,12 @@ std::string RefusedRowOptions(const ConvertOptions& options,
   }
   if (options.quiet && options.verbose) {
     return "--verbose lengthens the summary, and --quiet prints none";
+  }
+  TextCollation collation;
+  const CharsetInfo charset = LookupCharset(options.charset, options.target);
+  if (!options.collation.empty() && !ReadCollationChoice(options.collation, charset, collation)) {
+    return "'" + options.collation + "' is no --collation for " + charset.name + " on " +
+           std::string(InfoOf(options.target).server) + "; one of " + CollationChoices(charset);
   }
   return {};
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,10 @@ struct PlanOptions {
   // --detect-dates: text columns whose every value is one date or time shape
   // become DATE, DATETIME(n) or TIME(n) (off: a note says they could).
   bool detectDates = false;
+  // --collation: every text column compares binary or case-insensitively
+  // (kNoCase; a column or key whose stored texts that would change is an
+  // error), instead of as its SQLite collation does (none).
+  std::optional<TextCollation> collation;
 };
 
 // Plans `tables` (the tables to convert, each with the stats of its scan at

@@ -63,6 +63,9 @@ struct ConvertOptions {
   // time, or a time of one shape that MySQL gives back unchanged becomes
   // DATE, DATETIME(n) or TIME(n) (off: it stays text, with a note).
   bool detectDates = false;
+  // --collation: the text columns' collation, "binary" or "nocase" (or the
+  // set's collation of that kind by name); empty: as SQLite compares each.
+  std::string collation;
   bool noData = false;
   bool noViews = false;  // --no-views: no CREATE VIEW
   bool noCreate = false;

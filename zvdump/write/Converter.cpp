@@ -23,6 +23,7 @@
 #include "zvdump/output/DumpDirectory.h"
 #include "zvdump/output/OutputTarget.h"
 #include "zvdump/plan/CheckPlanner.h"
+#include "zvdump/plan/CollationPlanner.h"
 #include "zvdump/plan/NameCheck.h"
 #include "zvdump/plan/PlanDescriptions.h"
 #include "zvdump/plan/SchemaPlanner.h"
@@ -246,6 +247,10 @@ bool Conversion::Prepare() {
   planOptions.strictNames = m_options.strictNames;
   planOptions.textType = m_options.textType;
   planOptions.detectDates = m_options.detectDates;
+  if (TextCollation chosen; ReadCollationChoice(
+          m_options.collation, LookupCharset(m_options.charset, m_options.target), chosen)) {
+    planOptions.collation = chosen;
+  }
   planOptions.refusedChars = zv::Utf16ToUtf8(CZVMySQLDumpDatabaseConnection().GetSpecialSymbols());
   SqliteSource& source = *m_source;
   planOptions.keyCollides = [&source](const SqliteTable& table, const std::vector<KeyPart>& parts) {
