@@ -96,6 +96,8 @@ bool Match(const std::u32string& pattern, size_t p, const std::u32string& name, 
         ++p;
         ++n;
         continue;
+      } else if (c == U'\\' && p + 1 == pattern.size()) {
+        return false;  // a last backslash escapes nothing, and matches nothing (as fnmatch)
       } else {
         const bool escaped = c == U'\\' && p + 1 < pattern.size();
         if ((escaped ? pattern[p + 1] : c) == name[n]) {

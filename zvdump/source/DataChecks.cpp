@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "zvdump/source/SourceInternals.h"
+#include "zvdump/sql/SqlToken.h"
 
 namespace zvdump {
 
@@ -104,6 +105,16 @@ void SqliteSource::FilterRows(const std::string& tableName, const std::string& c
   const auto refuse = [&](const std::string& why) {
     throw SqliteError("--where for table '" + table->name + "': " + why);
   };
+  // Every read puts the condition in parentheses beside conditions of its
+  // own, so its parentheses must pair up within it.
+  const sql::TokenList tokens = sql::Tokenize(condition);
+  if (!tokens.error.empty()) refuse("the condition is not one SQLite reads: " + tokens.error);
+  int depth = 0;
+  for (const sql::Token& token : tokens.tokens) {
+    depth += token.IsSymbol("(") ? 1 : token.IsSymbol(")") ? -1 : 0;
+    if (depth < 0 || token.IsSymbol(";")) refuse("the condition must be one expression");
+  }
+  if (depth != 0) refuse("the condition must be one expression");
   ConditionScope scope{table->name, {}, true};
   // As a condition and as a value: only an expression is both.
   const std::string from = " FROM main." + QuoteSqliteName(table->name);
