@@ -122,6 +122,7 @@ std::string NoticeKind(const Notice& notice) {
       {"becomes NULL", "value"},  {"key", "key"},
       {"index", "key"},           {"made ", "type"},
       {"character set", "type"},  {"given ", "type"},
+      {"--detect-dates", "type"},
   };
   for (const auto& row : kKinds) {
     if (notice.text.find(row.phrase) != std::string::npos) return row.kind;
