@@ -355,22 +355,33 @@ void CheckNames(const DatabasePlan& plan, const PlanOptions& options,
                                          "' once case is ignored, as MySQL compares names"));
       }
     }
-    if (!plan.engine.takesLobs) {
-      for (const auto& column : table.columns) {
-        if (!column.type.IsLong()) continue;
-        const bool text = column.type.kind == MySqlKind::kText;
-        notices.push_back(
-            MakeNotice(Level::kError, table.name, column.name,
-                       "needs " + column.type.TypeText() + ", and " + plan.engine.name +
-                           " keeps no TEXT or BLOB column; choose another --engine" +
-                           (text ? ", or a --text-type VARCHAR(n) that holds its texts" : "")));
-      }
-    }
+    if (options.refuseEngineColumns) RefuseColumnsTheEngineLacks(table, plan.engine, notices);
     if (static_cast<int>(table.columns.size()) > plan.engine.maxColumns) {
       notices.push_back(MakeNotice(Level::kError, table.name, "",
                                    "has " + std::to_string(table.columns.size()) + " columns; " +
                                        plan.engine.name + " takes at most " +
                                        std::to_string(plan.engine.maxColumns)));
+    }
+  }
+}
+
+// What --where leaves out: a table's own rows, and the parents that rows of
+// other tables may then refer to in vain (the script loads them with the
+// foreign-key checks off).
+void NoteSelectedRows(DatabasePlan& plan, std::vector<Notice>& notices) {
+  for (const TablePlan& table : plan.tables) {
+    if (!table.source->rowFilter.empty()) {
+      notices.push_back(MakeNotice(Level::kNote, table.name, "",
+                                   "--where selects " + std::to_string(table.rows) +
+                                       (table.rows == 1 ? " row" : " rows") + " of it"));
+    }
+    for (const ForeignKeyPlan& key : table.foreignKeys) {
+      const TablePlan* parent = plan.FindTable(key.parentTable);
+      if (!parent || parent->source->rowFilter.empty() || parent == &table) continue;
+      notices.push_back(
+          MakeNotice(Level::kWarning, table.name, "",
+                     "foreign key '" + key.name + "' refers to table '" + parent->name +
+                         "', whose rows --where selects: its rows may refer to rows left out"));
     }
   }
 }
@@ -408,6 +419,20 @@ void FinishColumn(const std::string& table, ColumnPlan& column, const CharsetInf
   }
   if (column.defaultValue.placement == DefaultPlan::Placement::kExtra) {
     column.extra += (column.extra.empty() ? "" : " ") + column.defaultValue.value;
+  }
+}
+
+void RefuseColumnsTheEngineLacks(const TablePlan& table, const EngineInfo& engine,
+                                 std::vector<Notice>& notices) {
+  if (engine.takesLobs) return;
+  for (const auto& column : table.columns) {
+    if (!column.type.IsLong()) continue;
+    const bool text = column.type.kind == MySqlKind::kText;
+    notices.push_back(
+        MakeNotice(Level::kError, table.name, column.name,
+                   "needs " + column.type.TypeText() + ", and " + engine.name +
+                       " keeps no TEXT or BLOB column; choose another engine" +
+                       (text ? ", or a --text-type VARCHAR(n) that holds its texts" : "")));
   }
 }
 
@@ -488,6 +513,7 @@ DatabasePlan PlanDatabase(const std::vector<const SqliteTable*>& tables,
   }
   PlanForeignKeys(plan, notices);
   NameKeys(plan, options);
+  NoteSelectedRows(plan, notices);
   for (auto& table : plan.tables) PlanCollationsAndKeys(table, options, notices);
 
   // Key lengths and foreign-key types depend on each other; a few rounds

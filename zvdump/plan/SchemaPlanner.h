@@ -43,6 +43,9 @@ struct PlanOptions {
   // (kNoCase; a column or key whose stored texts that would change is an
   // error), instead of as its SQLite collation does (none).
   std::optional<TextCollation> collation;
+  // Columns the engine cannot keep are errors here; false when a plan file's
+  // edits follow, whose check (PlanValidation.h) sees the edited types.
+  bool refuseEngineColumns = true;
 };
 
 // Plans `tables` (the tables to convert, each with the stats of its scan at
@@ -54,6 +57,11 @@ struct PlanOptions {
 // otherwise.
 DatabasePlan PlanDatabase(const std::vector<const SqliteTable*>& tables,
                           const std::vector<TableStats>& stats, const PlanOptions& options);
+
+// Errors for the columns of `table` that `engine` cannot keep (MEMORY keeps
+// no TEXT or BLOB column), each naming the column and what would do.
+void RefuseColumnsTheEngineLacks(const TablePlan& table, const EngineInfo& engine,
+                                 std::vector<Notice>& notices);
 
 // The ForeignActions value of a SQLite action ("NO ACTION", "RESTRICT",
 // "CASCADE", "SET NULL", "SET DEFAULT"); 0 for anything else.

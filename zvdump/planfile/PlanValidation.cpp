@@ -1,6 +1,8 @@
 // The checks of an edited plan.
 #include "zvdump/planfile/PlanValidation.h"
 
+#include "zvdump/plan/SchemaPlanner.h"
+
 #include <algorithm>
 #include <set>
 
@@ -57,6 +59,8 @@ class Checker {
       Keys(edited);
       ForeignKeys(edited);
       RowSize(edited);
+      // The plan may move a table to an engine that keeps no TEXT or BLOB.
+      if (edited.engine.known) RefuseColumnsTheEngineLacks(*edited.table, edited.engine, m_notices);
     }
     return std::move(m_notices);
   }

@@ -247,6 +247,7 @@ bool Conversion::Prepare() {
   planOptions.strictNames = m_options.strictNames;
   planOptions.textType = m_options.textType;
   planOptions.detectDates = m_options.detectDates;
+  planOptions.refuseEngineColumns = m_options.planFile.empty();
   if (TextCollation chosen; ReadCollationChoice(
           m_options.collation, LookupCharset(m_options.charset, m_options.target), chosen)) {
     planOptions.collation = chosen;

@@ -41,6 +41,8 @@ INSERT INTO codes VALUES ('a', 'x'), ('A', 'y');
 CREATE TABLE files (id INTEGER PRIMARY KEY, body BLOB);
 INSERT INTO files VALUES (1, x'00ff');
 CREATE VIEW big AS SELECT id, total FROM orders WHERE total > 700;
+CREATE TABLE items (id INTEGER PRIMARY KEY, "order" INTEGER REFERENCES orders (id));
+INSERT INTO items VALUES (1, 1), (2, 3);
 )";
 
 class UserOptionsTest : public testing::Test {
@@ -238,7 +240,7 @@ TEST_F(UserOptionsTest, TablesAndExcludeTakePatterns) {
   } kRows[] = {
       {{"--tables", "audit_*"}, "audit_2023 audit_2024"},
       {{"--tables", "AUDIT_202[4-9]"}, "audit_2024"},
-      {{"--exclude", "audit_*,orders,f?les"}, "codes"},
+      {{"--exclude", "audit_*,orders,f?les"}, "codes items"},
       {{"--tables", "*s", "--exclude", "[!o]*"}, "orders"},
       {{"--tables", "Codes"}, "codes"},
   };
@@ -299,6 +301,16 @@ TEST_F(UserOptionsTest, WhereSelectsTheRowsSqliteSelects) {
     ASSERT_EQ(dump.exitCode, 0) << dump.output;
     EXPECT_EQ(Json::parse(ReadFileBytes(File("d.json")))["rows"], expected);
   }
+  // The summary says what --where leaves out, and what may then point at it.
+  const zvtest::ProgramResult told =
+      Run({"convert", Source(), "-n", "--tables", "orders,items", "--where", "orders:id <= 2"});
+  ASSERT_EQ(told.exitCode, 0) << told.output;
+  EXPECT_NE(told.output.find("table 'orders': --where selects 2 rows of it"), std::string::npos)
+      << told.output;
+  EXPECT_NE(told.output.find("table 'items': foreign key 'fk_items_1' refers to table 'orders', "
+                             "whose rows --where selects"),
+            std::string::npos)
+      << told.output;
   sqlite3_close(db);
 }
 
@@ -419,6 +431,14 @@ TEST_F(UserOptionsTest, APlansEditsAreListedAndItsCopyOptionsHonouredOrRefused) 
       {"CopyIndexes", "Options/CopyIndexes 0 is not applied"},
       {"CopyStructure", "Options/CopyStructure 0 is not applied"},
   };
+  // The plan moves the table to an engine that keeps no text column.
+  edited("/MySQLDump/values/TableType", "MEMORY");
+  const zvtest::ProgramResult memory =
+      Run({"convert", Source(), "--plan", File("e.json"), "-o", File("r.sql")});
+  EXPECT_EQ(memory.exitCode, 1) << memory.output;
+  EXPECT_NE(memory.output.find("column 'label': needs LONGTEXT, and MEMORY keeps no TEXT"),
+            std::string::npos)
+      << memory.output;
   for (const auto& row : kRefused) {
     SCOPED_TRACE(row.option);
     edited(std::string("/Options/values/") + row.option, 0);
