@@ -20,14 +20,14 @@ class ZV_EXPORT CZVField {
   virtual std::u16string GetSQLType() = 0;
   virtual std::int32_t GetSQLLength() = 0;
   virtual std::int32_t GetSQLScale() = 0;
-  // The column's default, owned by its description.
+  /// The column's default, owned by its description.
   virtual CZVVariant* GetDefault() = 0;
   virtual int GetNullable() = 0;
   virtual int GetAutoIncrement() = 0;
   virtual int GetUnsigned() = 0;
   virtual CZVFieldInfo* GetFieldInfo() = 0;
 
-  // Changes; the trailing int is the refresh flag.
+  /// Changes; the trailing int is the refresh flag.
   virtual int SetFieldName(std::u16string name, int refresh) = 0;
   virtual int SetDefault(CZVVariant* value, int refresh) = 0;
   virtual int SetSQLType(std::u16string type, std::int32_t length, std::int32_t scale,
@@ -36,7 +36,7 @@ class ZV_EXPORT CZVField {
   virtual int SetNullable(int nullable, int refresh) = 0;
   virtual int SetFieldInfo(CZVFieldInfo* field, int refresh) = 0;
 
-  // Not owned by the caller.
+  /// Not owned by the caller.
   virtual CZVDatabaseConnection* GetDatabaseConnection() = 0;
   virtual CZVTableSet* GetTableSet() = 0;
   virtual CZVTable* GetTable() = 0;

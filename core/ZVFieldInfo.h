@@ -12,23 +12,23 @@ class CZVVariant;
 class ZV_EXPORT CZVFieldInfo : public CZVObjectInfo {
  public:
   CZVFieldInfo();
-  // Copies the common part; the copy belongs to no table.
+  /// Copies the common part; the copy belongs to no table.
   CZVFieldInfo(const CZVFieldInfo& other);
 
-  // Stores the flag, then lets the owning table recompute its own flags.
+  /// Stores the flag, then lets the owning table recompute its own flags.
   void SetSelected(int selected) override;
   CZVFieldInfo* Clone(int selectedOnly) const override = 0;
 
-  // The owning table, not owned; null until a table adopts the column.
+  /// The owning table, not owned; null until a table adopts the column.
   virtual CZVTableInfo* GetTableInfo() const;
   virtual void SetTableInfo(CZVTableInfo* table);
 
-  // Which parts of a type the column's type takes.
+  /// Which parts of a type the column's type takes.
   virtual int HaveLength() const = 0;
   virtual int NeedLength() const = 0;
   virtual int HaveScale() const = 0;
   virtual int HaveDefault() const = 0;
-  // A descriptive text of type, attributes and nullability.
+  /// A descriptive text of type, attributes and nullability.
   virtual std::u16string GetSQLTypeString() const = 0;
   virtual std::u16string GetSrcTypeString() const = 0;
   virtual void SetSrcTypeString(std::u16string typeString) = 0;
@@ -36,8 +36,8 @@ class ZV_EXPORT CZVFieldInfo : public CZVObjectInfo {
   virtual std::u16string GetSQLType() const = 0;
   virtual int GetSQLLength() const = 0;
   virtual int GetSQLScale() const = 0;
-  // The default value, owned by the column; the pointer stays valid while the
-  // column lives and may be used to change the value.
+  /// The default value, owned by the column; the pointer stays valid while the
+  /// column lives and may be used to change the value.
   virtual CZVVariant* GetDefault() const = 0;
   virtual int GetNULLable() const = 0;
   virtual int GetUnsigned() const = 0;
@@ -46,7 +46,7 @@ class ZV_EXPORT CZVFieldInfo : public CZVObjectInfo {
   virtual void SetSQLLength(int length) = 0;
   virtual void SetSQLScale(int scale) = 0;
   virtual void SetDefault(std::u16string value) = 0;
-  // Reads `value` (the caller keeps it).
+  /// Reads `value` (the caller keeps it).
   virtual void SetDefault(CZVVariant* value) = 0;
   virtual void SetNULLable(int nullable) = 0;
   virtual void SetUnsigned(int isUnsigned) = 0;

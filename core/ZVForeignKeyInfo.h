@@ -11,8 +11,8 @@
 
 class CZVTableInfo;
 
-// One column pair: the referencing column of the owning table and the
-// referenced column of the referenced table.
+/// One column pair: the referencing column of the owning table and the
+/// referenced column of the referenced table.
 class ZV_EXPORT CZVForeignKeyFieldInfo {
  public:
   CZVForeignKeyFieldInfo();
@@ -20,13 +20,13 @@ class ZV_EXPORT CZVForeignKeyFieldInfo {
   CZVForeignKeyFieldInfo(const CZVForeignKeyFieldInfo& other);
   CZVForeignKeyFieldInfo& operator=(const CZVForeignKeyFieldInfo&) = delete;
 
-  // A new record of the most-derived class; the caller owns it.
+  /// A new record of the most-derived class; the caller owns it.
   virtual CZVForeignKeyFieldInfo* Clone() const = 0;
   virtual DBTypes GetDBType() const;
-  // Equal when both identifiers are equal (exact case).
+  /// Equal when both identifiers are equal (exact case).
   virtual bool operator==(const CZVForeignKeyFieldInfo& other) const;
   virtual bool operator!=(const CZVForeignKeyFieldInfo& other) const;
-  // The foreign key destroys its pairs through this base.
+  /// The foreign key destroys its pairs through this base.
   virtual ~CZVForeignKeyFieldInfo();
 
   std::u16string GetFieldID() const { return FieldID; }
@@ -48,31 +48,31 @@ class ZV_EXPORT CZVForeignKeyFieldInfo {
 class ZV_EXPORT CZVForeignKeyInfo : public CZVObjectInfo {
  public:
   CZVForeignKeyInfo();
-  // Copies the common part, the referenced table and a clone of every pair;
-  // the copy belongs to no table.
+  /// Copies the common part, the referenced table and a clone of every pair;
+  /// the copy belongs to no table.
   CZVForeignKeyInfo(const CZVForeignKeyInfo& other);
 
-  // Stores the flag, then lets the owning table recompute its own flags.
+  /// Stores the flag, then lets the owning table recompute its own flags.
   void SetSelected(int selected) override;
   CZVForeignKeyInfo* Clone(int selectedOnly) const override = 0;
-  // Two foreign keys never compare equal.
+  /// Two foreign keys never compare equal.
   bool operator==(const CZVObjectInfo& other) const override;
   bool operator!=(const CZVObjectInfo& other) const override;
 
-  // The owning (referencing) table, not owned; null until a table adopts it.
+  /// The owning (referencing) table, not owned; null until a table adopts it.
   virtual CZVTableInfo* GetTableInfo() const;
   virtual void SetTableInfo(CZVTableInfo* table);
-  // Finds the referenced table and the pairs' identifiers again by name;
-  // stops at the first name that cannot be found.
+  /// Finds the referenced table and the pairs' identifiers again by name;
+  /// stops at the first name that cannot be found.
   virtual void UpdateIDs();
   virtual std::u16string GetForeignTableID() const;
   virtual void SetForeignTableName(std::u16string name);
   virtual void SetForeignTableID(std::u16string id);
-  // The pair at a zero-based position, or null.
+  /// The pair at a zero-based position, or null.
   virtual CZVForeignKeyFieldInfo* GetField(int position) const;
-  // The pair of the owning table's column of that name (exact case), or null.
+  /// The pair of the owning table's column of that name (exact case), or null.
   virtual CZVForeignKeyFieldInfo* GetFieldByName(std::u16string name) const;
-  // The first pair with that referencing column identifier; null for "".
+  /// The first pair with that referencing column identifier; null for "".
   virtual CZVForeignKeyFieldInfo* GetFieldByID(std::u16string id) const;
   virtual ForeignActions GetActionUpdate() const = 0;
   virtual ForeignActions GetActionDelete() const = 0;
@@ -80,12 +80,12 @@ class ZV_EXPORT CZVForeignKeyInfo : public CZVObjectInfo {
   virtual void SetActionDelete(ForeignActions action) = 0;
 
   std::u16string GetForeignTableName() const { return ForeignTableName; }
-  // Whether following selected foreign keys from this one leads back to its
-  // own table. With `followAll` nonzero, keys of a table whose structure is
-  // not copied are followed even when unselected.
+  /// Whether following selected foreign keys from this one leads back to its
+  /// own table. With `followAll` nonzero, keys of a table whose structure is
+  /// not copied are followed even when unselected.
   int IsCircular(int followAll) const;
 
-  // The column pairs in order, owned by the key; open for appending.
+  /// The column pairs in order, owned by the key; open for appending.
   std::vector<std::unique_ptr<CZVForeignKeyFieldInfo>> FieldList;
 
  protected:

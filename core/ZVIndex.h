@@ -19,16 +19,16 @@ class ZV_EXPORT CZVIndex {
   virtual int GetPrimaryKey() = 0;
   virtual int GetUnique() = 0;
   virtual int GetFieldCount() = 0;
-  // The index column at a position, owned by the index description.
+  /// The index column at a position, owned by the index description.
   virtual CZVIndexFieldInfo* GetField(int index) = 0;
   virtual CZVIndexInfo* GetIndexInfo() = 0;
 
-  // Changes; the trailing int is the refresh flag.
+  /// Changes; the trailing int is the refresh flag.
   virtual int SetIndexName(std::u16string name, int refresh) = 0;
   virtual int SetPrimaryKey(int primaryKey, int refresh) = 0;
   virtual int SetUnique(int unique, int refresh) = 0;
 
-  // Not owned by the caller.
+  /// Not owned by the caller.
   virtual CZVDatabaseConnection* GetDatabaseConnection() = 0;
   virtual CZVTableSet* GetTableSet() = 0;
   virtual CZVTable* GetTable() = 0;

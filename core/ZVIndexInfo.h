@@ -11,7 +11,7 @@
 
 class CZVTableInfo;
 
-// One column of an index: the column's name and identifier in its table.
+/// One column of an index: the column's name and identifier in its table.
 class ZV_EXPORT CZVIndexFieldInfo {
  public:
   CZVIndexFieldInfo();
@@ -19,13 +19,13 @@ class ZV_EXPORT CZVIndexFieldInfo {
   CZVIndexFieldInfo(const CZVIndexFieldInfo& other);
   CZVIndexFieldInfo& operator=(const CZVIndexFieldInfo&) = delete;
 
-  // A new record of the most-derived class; the caller owns it.
+  /// A new record of the most-derived class; the caller owns it.
   virtual CZVIndexFieldInfo* Clone() const = 0;
   virtual DBTypes GetDBType() const;
-  // Defined by each target's record.
+  /// Defined by each target's record.
   virtual bool operator==(const CZVIndexFieldInfo& other) const = 0;
   virtual bool operator!=(const CZVIndexFieldInfo& other) const;
-  // The index destroys its records through this base.
+  /// The index destroys its records through this base.
   virtual ~CZVIndexFieldInfo();
 
   std::u16string GetFieldID() const { return FieldID; }
@@ -41,36 +41,36 @@ class ZV_EXPORT CZVIndexFieldInfo {
 class ZV_EXPORT CZVIndexInfo : public CZVObjectInfo {
  public:
   CZVIndexInfo();
-  // Copies the common part and a clone of every column record; the copy
-  // belongs to no table.
+  /// Copies the common part and a clone of every column record; the copy
+  /// belongs to no table.
   CZVIndexInfo(const CZVIndexInfo& other);
 
-  // Stores the flag, then lets the owning table recompute its own flags.
+  /// Stores the flag, then lets the owning table recompute its own flags.
   void SetSelected(int selected) override;
   CZVIndexInfo* Clone(int selectedOnly) const override = 0;
-  // True without an owning table; otherwise both indexes must hold the same
-  // columns (matched by name, any order) with equal records.
+  /// True without an owning table; otherwise both indexes must hold the same
+  /// columns (matched by name, any order) with equal records.
   bool operator==(const CZVObjectInfo& other) const override;
   bool operator!=(const CZVObjectInfo& other) const override;
 
-  // The owning table, not owned; null until a table adopts the index.
+  /// The owning table, not owned; null until a table adopts the index.
   virtual CZVTableInfo* GetTableInfo() const;
   virtual void SetTableInfo(CZVTableInfo* table);
-  // Finds each record's column identifier again by its name; stops at the
-  // first name the table does not know.
+  /// Finds each record's column identifier again by its name; stops at the
+  /// first name the table does not know.
   virtual void UpdateIDs();
-  // The record at a zero-based position, or null.
+  /// The record at a zero-based position, or null.
   virtual CZVIndexFieldInfo* GetField(int position) const;
-  // The record of the table's column of that name (exact case), or null.
+  /// The record of the table's column of that name (exact case), or null.
   virtual CZVIndexFieldInfo* GetFieldByName(std::u16string name) const;
-  // The first record with that column identifier (exact case); null for "".
+  /// The first record with that column identifier (exact case); null for "".
   virtual CZVIndexFieldInfo* GetFieldByID(std::u16string id) const;
   virtual int GetPrimaryKey() const = 0;
   virtual int GetUnique() const = 0;
   virtual void SetPrimaryKey(int primaryKey) = 0;
   virtual void SetUnique(int unique) = 0;
 
-  // The columns in index order, owned by the index; open for appending.
+  /// The columns in index order, owned by the index; open for appending.
   std::vector<std::unique_ptr<CZVIndexFieldInfo>> FieldList;
 
  protected:

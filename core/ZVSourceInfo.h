@@ -14,14 +14,14 @@ class CZVFieldInfo;
 class ZV_EXPORT CZVSourceAliaceInfo : public CZVObjectInfo {
  public:
   CZVSourceAliaceInfo();
-  // Copies the common part only: the copy has an empty alias and tag 0.
+  /// Copies the common part only: the copy has an empty alias and tag 0.
   CZVSourceAliaceInfo(const CZVSourceAliaceInfo& other);
 
   ~CZVSourceAliaceInfo() override;
   virtual void SetAlias(std::u16string alias);
 
   std::u16string GetAlias() const { return Alias; }
-  // Kept for the host; nothing here reads it.
+  /// Kept for the host; nothing here reads it.
   int32_t GetTag() const { return Tag; }
   void SetTag(int32_t tag) { Tag = tag; }
 
@@ -35,11 +35,11 @@ class ZV_EXPORT CZVSourceInfo : public CZVSourceAliaceInfo {
   CZVSourceInfo() = default;
   CZVSourceInfo(const CZVSourceInfo& other) = default;
 
-  // Column lookups; the column stays owned by its table.
+  /// Column lookups; the column stays owned by its table.
   virtual CZVFieldInfo* GetFieldInfoByID(std::u16string id) const = 0;
   virtual CZVFieldInfo* GetFieldInfoByName(std::u16string name) const = 0;
   virtual CZVFieldInfo* GetFieldInfoBySrcName(std::u16string srcName) const = 0;
-  // Validity as a query source; `allFields` nonzero when the query selects
-  // every column with "*".
+  /// Validity as a query source; `allFields` nonzero when the query selects
+  /// every column with "*".
   virtual ZVTypeErrors GetCorrectSource(int allFields) const = 0;
 };

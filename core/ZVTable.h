@@ -20,26 +20,26 @@ class ZV_EXPORT CZVTable {
  public:
   virtual ~CZVTable() = default;
 
-  // Positions count from 0 in list order; -1 when no member has that name.
+  /// Positions count from 0 in list order; -1 when no member has that name.
   virtual int GetFieldIndexByName(std::u16string name) = 0;
   virtual int GetIndexIndexByName(std::u16string name) = 0;
   virtual int GetFieldCount() = 0;
   virtual int GetIndexCount() = 0;
   virtual int GetForeignKeyCount() = 0;
-  // Member writers stay owned by the table and valid until the next call of the
-  // same operation or the table's destruction.
+  /// Member writers stay owned by the table and valid until the next call of the
+  /// same operation or the table's destruction.
   virtual CZVField* GetField(int index) = 0;
   virtual CZVIndex* GetIndex(int index) = 0;
   virtual CZVForeignKey* GetForeignKey(int index) = 0;
-  // Empty for a position outside the list.
+  /// Empty for a position outside the list.
   virtual std::u16string GetFieldName(int index) = 0;
   virtual std::u16string GetIndexName(int index) = 0;
   virtual std::u16string GetForeignKeyName(int index) = 0;
   virtual std::u16string GetTableName() = 0;
   virtual int SetTableName(std::u16string name) = 0;
 
-  // Changes; the caller keeps the descriptions it passes. The trailing int is
-  // the refresh flag.
+  /// Changes; the caller keeps the descriptions it passes. The trailing int is
+  /// the refresh flag.
   virtual int AddFieldEx(CZVFieldInfo* field, int refresh) = 0;
   virtual int AddIndexEx(CZVIndexInfo* index, int refresh) = 0;
   virtual int AddForeignKeyEx(CZVForeignKeyInfo* foreignKey, int refresh) = 0;
@@ -51,10 +51,10 @@ class ZV_EXPORT CZVTable {
   virtual int RemoveForeignKey(std::u16string name, int refresh) = 0;
   virtual int RenameField(int index, std::u16string newName, int refresh) = 0;
   virtual int RenameField(std::u16string oldName, std::u16string newName, int refresh) = 0;
-  // Empties the table.
+  /// Empties the table.
   virtual int ClearAll() = 0;
 
-  // Not owned by the caller.
+  /// Not owned by the caller.
   virtual CZVTableInfo* GetTableInfo() = 0;
   virtual CZVDatabaseConnection* GetDatabaseConnection() = 0;
   virtual CZVTableSet* GetTableSet() = 0;

@@ -8,19 +8,19 @@
 
 #include "core/ZVIndexInfo.h"
 
-// One column of a MySQL index.
+/// One column of a MySQL index.
 class ZV_EXPORT CZVMySQLDumpIndexFieldInfo : public CZVIndexFieldInfo {
  public:
-  // Ascending, not nullable, the whole column.
+  /// Ascending, not nullable, the whole column.
   CZVMySQLDumpIndexFieldInfo();
-  // The column `fieldID`; `order` nonzero for ascending; `subPart` leading
-  // characters indexed, 0 for the whole column.
+  /// The column `fieldID`; `order` nonzero for ascending; `subPart` leading
+  /// characters indexed, 0 for the whole column.
   CZVMySQLDumpIndexFieldInfo(std::u16string fieldID, int order, int nullable, int32_t subPart);
   CZVMySQLDumpIndexFieldInfo(const CZVMySQLDumpIndexFieldInfo& other);
 
   CZVMySQLDumpIndexFieldInfo* Clone() const override;
   DBTypes GetDBType() const override;
-  // Order, nullability and prefix length equal; the column is not compared.
+  /// Order, nullability and prefix length equal; the column is not compared.
   bool operator==(const CZVIndexFieldInfo& other) const override;
   bool operator!=(const CZVIndexFieldInfo& other) const override;
 
@@ -42,16 +42,16 @@ class ZV_EXPORT CZVMySQLDumpIndexInfo : public CZVIndexInfo {
   CZVMySQLDumpIndexInfo();
   CZVMySQLDumpIndexInfo(std::u16string name, int primaryKey, int unique, int fullText,
                         std::u16string packed);
-  // The core deep copy and the flags; the copy belongs to no table.
+  /// The core deep copy and the flags; the copy belongs to no table.
   CZVMySQLDumpIndexInfo(const CZVMySQLDumpIndexInfo& other);
 
   DBTypes GetDBType() const override;
-  // 4 when a column of the index is not selected in its table, 3 when the
-  // name holds a forbidden character of the database, else 0.
+  /// 4 when a column of the index is not selected in its table, 3 when the
+  /// name holds a forbidden character of the database, else 0.
   ZVTypeErrors GetCorrect() const override;
-  // A copy by the copy constructor; the argument is ignored.
+  /// A copy by the copy constructor; the argument is ignored.
   CZVMySQLDumpIndexInfo* Clone(int selectedOnly) const override;
-  // The same columns with equal records, flags and packed text.
+  /// The same columns with equal records, flags and packed text.
   bool operator==(const CZVObjectInfo& other) const override;
   bool operator!=(const CZVObjectInfo& other) const override;
 
@@ -65,16 +65,16 @@ class ZV_EXPORT CZVMySQLDumpIndexInfo : public CZVIndexInfo {
   std::u16string GetPacked() const { return Packed; }
   void SetPacked(std::u16string packed);
 
-  // "PRIMARY KEY (...)", "FULLTEXT KEY `name` (...)", "UNIQUE KEY `name` (...)"
-  // or "KEY `name` (...)" by the first flag set, each column quoted with its
-  // prefix length and " ASC" or " DESC". Empty without an owning table or when
-  // a column is not in the table.
+  /// "PRIMARY KEY (...)", "FULLTEXT KEY `name` (...)", "UNIQUE KEY `name` (...)"
+  /// or "KEY `name` (...)" by the first flag set, each column quoted with its
+  /// prefix length and " ASC" or " DESC". Empty without an owning table or when
+  /// a column is not in the table.
   std::u16string BuildQuery() const;
 
  protected:
   int PrimaryKey;
   int Unique;
   int FullText;
-  // Kept and compared only.
+  /// Kept and compared only.
   std::u16string Packed;
 };

@@ -174,7 +174,6 @@ ConversionResult ConvertAll(const ConvertOptions& options, Progress& progress) {
     if (part.skipped) continue;
     ConvertOptions partOptions = options;
     partOptions.source = part.source;
-    partOptions.sources = {part.source};
     partOptions.tables = part.tables;
     partOptions.exclude = part.exclude;
     partOptions.where = part.where;

@@ -1,7 +1,7 @@
 // The one table of zvdump's options: each row is an option's name, its
 // argument, its default, the commands it applies to and its line of help.
 // The parser (OptionParser.h), --help, the man page and the shell
-// completions (ManualPages.h) are all made from it, so an option is added
+// completions (tools/zvdump-manual) are all made from it, so an option is added
 // by adding its row.
 #pragma once
 
@@ -22,6 +22,18 @@ enum Commands : unsigned {
   kScriptCommands = kConvertCommand | kPlanCommand,
   kServerCommands = kLoadCommand | kVerifyCommand,
 };
+
+// The commands by name, in the order of the help, each with what it does.
+struct CommandName {
+  Commands bit;
+  std::string_view name;
+  std::string_view summary;
+};
+inline constexpr CommandName kCommandNames[] = {
+    {kConvertCommand, "convert", "convert SQLite databases into a MySQL script or dump directory"},
+    {kPlanCommand, "plan", "save the conversion plan as a JSON file to edit"},
+    {kLoadCommand, "load", "convert a SQLite database straight into a server"},
+    {kVerifyCommand, "verify", "compare a server's database with its SQLite source"}};
 
 // Where an option's entry stands in the help: the list of `zvdump --help`,
 // or the connection, load or verify lists of `zvdump load --help` and

@@ -390,8 +390,11 @@ void Conversion::OpenScript(CZVMySQLDumpDatabaseConnection& connection,
     // file's: it is written here from the library's own text, and the script
     // is then continued with the comments on.
     const int64_t headerStart = connection.GetFile()->GetPosition();
-    command.ExecuteSQL(zv::FormatCommentTemplate(LoadResourceString(kScriptHeaderText),
-                                                 zv::Utf8ToUtf16(m_options.output), lineFeed));
+    const std::u16string shownName =
+        m_options.output == "-" ? u"- (standard output)" : zv::Utf8ToUtf16(m_options.output);
+    command.ExecuteSQL(
+        zv::FormatCommentTemplate(LoadResourceString(kScriptHeaderText), shownName, lineFeed) +
+        ScriptHeaderFields(m_options, zv::CommentLineFeed(lineFeed)));
     // Create would write it too; the position is counted before it starts again.
     connection.Flush();
     m_scriptBytes = connection.GetFile()->GetPosition() - headerStart;
@@ -555,6 +558,18 @@ void Conversion::WriteRows(CZVMySQLDumpTableSet& tableSet, CZVMySQLDumpCommand& 
 std::atomic<bool> g_leaveToExit{false};
 
 }  // namespace
+
+std::u16string ScriptHeaderFields(const ConvertOptions& options, std::u16string_view lineFeed) {
+  std::u16string sources;
+  for (const std::string& source :
+       options.sources.empty() ? std::vector<std::string>{options.source} : options.sources) {
+    sources += (sources.empty() ? u"" : u", ") + zv::CommentSafeName(zv::Utf8ToUtf16(source));
+  }
+  const std::u16string end(lineFeed);
+  return u"-- Written by zvdump " + zv::Utf8ToUtf16(ZV_ZVDUMP_VERSION) + end + u"-- Source: " +
+         sources + end + u"-- Target: " + zv::Utf8ToUtf16(InfoOf(options.target).server) + end +
+         u"-- Date: " + zv::Utf8ToUtf16(ScriptTime()) + end;
+}
 
 void LeaveConversionsToExit() {
   g_leaveToExit = true;

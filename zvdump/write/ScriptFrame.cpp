@@ -1,6 +1,9 @@
 // The fixed statements of a script's frame.
 #include "zvdump/write/ScriptFrame.h"
 
+#include <cstdlib>
+#include <ctime>
+
 namespace zvdump {
 
 std::string TargetGuardStatement(Target target) {
@@ -42,8 +45,22 @@ std::vector<std::string> FooterStatements() {
   };
 }
 
+std::string ScriptTime() {
+  std::time_t now = std::time(nullptr);
+  if (const char* fixed = std::getenv("SOURCE_DATE_EPOCH"); fixed && *fixed) {
+    char* end = nullptr;
+    const long long seconds = std::strtoll(fixed, &end, 10);
+    // Anything but a plain count of seconds is not taken.
+    if (*end == '\0' && seconds >= 0) now = static_cast<std::time_t>(seconds);
+  }
+  std::tm utc{};
+  char text[32] = "";
+  if (gmtime_r(&now, &utc)) std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S UTC", &utc);
+  return text;
+}
+
 std::string CompletedComment() {
-  return "-- Conversion completed";
+  return "-- Conversion completed on " + ScriptTime();
 }
 
 }  // namespace zvdump

@@ -31,7 +31,14 @@ std::string EndRowsStatement();
 // The session's settings back, in the reverse order.
 std::vector<std::string> FooterStatements();
 
-// The last line of a script whose conversion succeeded, and only of such a one.
+// The time a script's header and last line give, "2027-01-04 12:20:01 UTC":
+// now, or the time SOURCE_DATE_EPOCH holds (seconds since 1970, as
+// reproducible builds set it), so that a conversion can be written alike on
+// every run.
+std::string ScriptTime();
+
+// The last line of a script whose conversion succeeded, and only of such a
+// one: "-- Conversion completed on " and the ScriptTime() it completed at.
 std::string CompletedComment();
 
 }  // namespace zvdump

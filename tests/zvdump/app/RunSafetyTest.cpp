@@ -94,7 +94,7 @@ TEST(WriteFaultTest, EveryFailedWriteLeavesTheOldScript) {
         if (testing::Test::HasFailure()) return;
       }
       EXPECT_GT(n, fault.fewestFailures);  // each write or flush failed once
-      EXPECT_TRUE(ReadFileBytes(out).ends_with("-- Conversion completed\n"));
+      EXPECT_TRUE(zvtest::EndsCompleted(ReadFileBytes(out)));
     }
   }
 }
