@@ -2,12 +2,18 @@
 // lines it refuses rather than surprise: each refusal names why, exits as a
 // wrong command line (2) or a conversion that cannot be made (1), and leaves
 // no file behind.
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/ProgramRun.h"
@@ -315,7 +321,7 @@ TEST_F(UserOptionsTest, WhereSelectsTheRowsSqliteSelects) {
 }
 
 // The bytes the summary and the report count are those the output took,
-// whatever the output is.
+// whatever the output is: the standard output, a FIFO, a file.
 TEST_F(UserOptionsTest, TheBytesOfAStreamAreCounted) {
   for (const std::vector<std::string>& compression :
        {std::vector<std::string>{}, {"--compress", "gzip"}, {"--compress", "zstd"}}) {
@@ -330,16 +336,30 @@ TEST_F(UserOptionsTest, TheBytesOfAStreamAreCounted) {
     EXPECT_GT(written, 1000);
     EXPECT_EQ(Json::parse(ReadFileBytes(File("out.json")))["bytes"], written);
 
-    std::vector<std::string> toDevice = {"convert",  Source(),         "-o", "/dev/null", "-q",
-                                         "--report", File("null.json")};
-    toDevice.insert(toDevice.end(), compression.begin(), compression.end());
-    ASSERT_EQ(Run(toDevice).exitCode, 0);
-    // The header names the output: "/dev/null" is 8 bytes longer than "-".
-    if (compression.empty()) {
-      EXPECT_EQ(Json::parse(ReadFileBytes(File("null.json")))["bytes"], written + 8);
-    } else {
-      EXPECT_GT(Json::parse(ReadFileBytes(File("null.json")))["bytes"], 100);
+    // Without the header, which names the output, a FIFO (a stream as a
+    // device is, that no file tells the size of) takes the bytes a file does.
+    const std::string fifo = File("stream.fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::string drained;
+    std::thread reader([&] {
+      std::ifstream in(fifo, std::ios::binary);
+      drained.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    });
+    for (const std::string& output : {fifo, File("file.out")}) {
+      std::vector<std::string> quiet = {"convert", Source(),        "-o",       output,
+                                        "-q",      "--no-comments", "--report", output + ".json"};
+      quiet.insert(quiet.end(), compression.begin(), compression.end());
+      EXPECT_EQ(Run(quiet).exitCode, 0) << output;
     }
+    // A reader still waiting (the run never opened the FIFO) is let go.
+    if (const int release = open(fifo.c_str(), O_WRONLY | O_NONBLOCK); release >= 0) close(release);
+    reader.join();
+    ASSERT_EQ(unlink(fifo.c_str()), 0);
+    const int64_t fileBytes = static_cast<int64_t>(ReadFileBytes(File("file.out")).size());
+    EXPECT_GT(fileBytes, 100);
+    EXPECT_EQ(static_cast<int64_t>(drained.size()), fileBytes);
+    EXPECT_EQ(Json::parse(ReadFileBytes(File("file.out.json")))["bytes"], fileBytes);
+    EXPECT_EQ(Json::parse(ReadFileBytes(fifo + ".json"))["bytes"], fileBytes);
   }
 }
 
