@@ -318,9 +318,11 @@ const OptionRow kRows[] = {
     {"append", 0, "", kNone, kNothing, "", "", kConvertCommand, kConvert,
      "continue the script in FILE (needs --database)", SetSwitch<&ConvertOptions::append>},
     {"tables", 0, "A,B", kRequired, kNothing, "", "", kShaping, kConvert,
-     "convert only these tables and views (may be repeated)", SetTables},
+     "convert only these tables and views, names or shell patterns as audit_* (may be "
+     "repeated)",
+     SetTables},
     {"exclude", 0, "A,B", kRequired, kNothing, "", "", kShaping, kConvert,
-     "leave these tables and views out (may be repeated)", SetExclude},
+     "leave these tables and views out, names or patterns (may be repeated)", SetExclude},
     {"no-data", 0, "", kNone, kNothing, "", "", kConvertAndLoad, kConvert,
      "write the tables' structure only", SetSwitch<&ConvertOptions::noData>},
     {"no-views", 0, "", kNone, kNothing, "", "", kShaping, kConvert, "leave the views out",
