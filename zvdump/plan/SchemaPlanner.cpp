@@ -355,7 +355,8 @@ void CheckNames(const DatabasePlan& plan, const PlanOptions& options,
                                          "' once case is ignored, as MySQL compares names"));
       }
     }
-    if (options.refuseEngineColumns) RefuseColumnsTheEngineLacks(table, plan.engine, notices);
+    if (options.refuseEngineColumns)
+      RefuseColumnsTheEngineLacks(table, plan.engine, plan.charset, notices);
     if (static_cast<int>(table.columns.size()) > plan.engine.maxColumns) {
       notices.push_back(MakeNotice(Level::kError, table.name, "",
                                    "has " + std::to_string(table.columns.size()) + " columns; " +
@@ -423,7 +424,19 @@ void FinishColumn(const std::string& table, ColumnPlan& column, const CharsetInf
 }
 
 void RefuseColumnsTheEngineLacks(const TablePlan& table, const EngineInfo& engine,
-                                 std::vector<Notice>& notices) {
+                                 const CharsetInfo& charset, std::vector<Notice>& notices) {
+  if (engine.heapBytes > 0 && table.rows > 0) {
+    int64_t rowBytes = 0;
+    for (const auto& column : table.columns) rowBytes += RowBytes(column.type, charset);
+    if (rowBytes * table.rows > engine.heapBytes) {
+      notices.push_back(MakeNotice(
+          Level::kWarning, table.name, "",
+          "its " + std::to_string(table.rows) + " rows take up to " +
+              std::to_string(rowBytes * table.rows / (1024 * 1024) + 1) + " MiB in " + engine.name +
+              ", more than the " + std::to_string(engine.heapBytes >> 20) +
+              " MiB of a default max_heap_table_size: set it higher in the loading session"));
+    }
+  }
   if (engine.takesLobs) return;
   for (const auto& column : table.columns) {
     if (!column.type.IsLong()) continue;

@@ -59,9 +59,11 @@ DatabasePlan PlanDatabase(const std::vector<const SqliteTable*>& tables,
                           const std::vector<TableStats>& stats, const PlanOptions& options);
 
 // Errors for the columns of `table` that `engine` cannot keep (MEMORY keeps
-// no TEXT or BLOB column), each naming the column and what would do.
+// no TEXT or BLOB column), each naming the column and what would do; and a
+// warning when its rows (in `charset`, the table's) may outgrow the memory
+// the engine has by default.
 void RefuseColumnsTheEngineLacks(const TablePlan& table, const EngineInfo& engine,
-                                 std::vector<Notice>& notices);
+                                 const CharsetInfo& charset, std::vector<Notice>& notices);
 
 // The ForeignActions value of a SQLite action ("NO ACTION", "RESTRICT",
 // "CASCADE", "SET NULL", "SET DEFAULT"); 0 for anything else.

@@ -60,7 +60,8 @@ class Checker {
       ForeignKeys(edited);
       RowSize(edited);
       // The plan may move a table to an engine that keeps no TEXT or BLOB.
-      if (edited.engine.known) RefuseColumnsTheEngineLacks(*edited.table, edited.engine, m_notices);
+      if (edited.engine.known)
+        RefuseColumnsTheEngineLacks(*edited.table, edited.engine, edited.charset, m_notices);
     }
     return std::move(m_notices);
   }

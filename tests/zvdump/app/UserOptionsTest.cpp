@@ -415,6 +415,27 @@ TEST_F(UserOptionsTest, DetectDatesAndTextType) {
   }
 }
 
+// MEMORY keeps a table's rows at their longest within a default of 16 MiB,
+// which a load meets with "the table is full": the summary warns first.
+TEST_F(UserOptionsTest, MemoryWarnsOfTheRowsItMayNotHold) {
+  zvtest::SqliteFixture heap;
+  ASSERT_TRUE(
+      heap.Execute("CREATE TABLE heap (id INTEGER PRIMARY KEY, s TEXT);"
+                   "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000)"
+                   " INSERT INTO heap SELECT i, 'x' FROM n;"));
+  heap.Close();
+  for (const char* where : {"heap:1", "heap:id <= 100"}) {
+    SCOPED_TRACE(where);
+    const zvtest::ProgramResult result = Run({"convert", heap.Path(), "-n", "--engine", "MEMORY",
+                                              "--text-type", "VARCHAR(255)", "--where", where});
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    const bool warned = result.output.find(
+                            "more than the 16 MiB of a default "
+                            "max_heap_table_size") != std::string::npos;
+    EXPECT_EQ(warned, std::string(where) == "heap:1") << result.output;
+  }
+}
+
 // A plan's renames and type edits: the summary names the new names and
 // lists each edit; a copy option the plan cannot apply is refused.
 TEST_F(UserOptionsTest, APlansEditsAreListedAndItsCopyOptionsHonouredOrRefused) {
