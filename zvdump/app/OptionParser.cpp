@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "zvdump/app/OptionTable.h"
+#include "zvdump/app/RunChecks.h"
 #include "zvdump/plan/MySqlLimits.h"
 
 namespace zvdump {
@@ -80,6 +81,9 @@ ParsedCommandLine FinishLoad(ParsedCommandLine parsed, const std::vector<std::st
   for (const auto& row : refused) {
     if (row.given) return Error(row.why);
   }
+  if (const std::string why = RefusedForServer(options, arguments, false); !why.empty()) {
+    return Error(why);
+  }
   options.compression = Compression::kNone;
   if (const std::string problem = ConnectionProblem(parsed.load); !problem.empty()) {
     return Error(problem);
@@ -117,6 +121,9 @@ ParsedCommandLine FinishVerify(ParsedCommandLine parsed, const std::vector<std::
   };
   for (const auto& row : refused) {
     if (row.given) return Error(row.why);
+  }
+  if (const std::string why = RefusedForServer(options, arguments, true); !why.empty()) {
+    return Error(why);
   }
   options.compression = Compression::kNone;
   if (const std::string problem = ConnectionProblem(parsed.load); !problem.empty()) {
@@ -226,11 +233,14 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     if (options.dropDatabase) {
       return Error("--drop-database does not go with --dir (myloader -o replaces the tables)");
     }
-  } else if (options.output.empty()) {
+  } else if (options.output.empty() && !(options.dryRun && !options.savePlan)) {
     return Error(options.savePlan ? "no plan file given (-o PLAN.json)"
                                   : "no output given (-o OUT.sql or --dir OUT)");
   }
   if (options.savePlan && !options.planFile.empty()) return Error("plan takes no --plan");
+  if (const std::string refused = RefusedOutputName(options); !refused.empty()) {
+    return Error(refused);
+  }
   if (options.compression == Compression::kByName) {
     const auto endsWith = [&](std::string_view end) {
       return options.output.size() >= end.size() &&
@@ -254,6 +264,9 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     return Error("--drop-database needs --database NAME");
   }
   if (options.append && options.database.empty()) return Error("--append needs --database NAME");
+  if (const std::string refused = RefusedForConvert(options, arguments); !refused.empty()) {
+    return Error(refused);
+  }
   parsed.action = ParsedCommandLine::Action::kConvert;
   return parsed;
 }

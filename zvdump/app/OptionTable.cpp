@@ -7,7 +7,9 @@
 #include <iterator>
 
 #include "zvdump/app/OptionParser.h"
+#include "zvdump/app/RunChecks.h"
 #include "zvdump/plan/MySqlLimits.h"
+#include "zvdump/plan/TextTypes.h"
 
 namespace zvdump {
 namespace {
@@ -131,6 +133,28 @@ std::string SetTables(ParsedCommandLine& parsed, const std::string& value, bool)
   AddNames(tables, value);
   // An empty list would quietly mean every table.
   if (tables.size() == before) return "--tables names no table";
+  return {};
+}
+
+std::string SetWhere(ParsedCommandLine& parsed, const std::string& value, bool) {
+  RowFilter filter;
+  if (const std::string error = ReadRowFilter(value, filter); !error.empty()) return error;
+  for (const RowFilter& other : parsed.options.where) {
+    if (other.table == filter.table) {
+      return "--where names table '" + filter.table + "' twice (join the conditions with AND)";
+    }
+  }
+  parsed.options.where.push_back(std::move(filter));
+  return {};
+}
+
+std::string SetTextType(ParsedCommandLine& parsed, const std::string& value, bool) {
+  MySqlType type;
+  if (!ReadTextType(value, type)) {
+    return "'" + value + "' is no text type for --text-type (" + std::string(kTextTypeChoices) +
+           ")";
+  }
+  parsed.options.textType = type.TypeText();
   return {};
 }
 
@@ -294,9 +318,11 @@ const OptionRow kRows[] = {
     {"append", 0, "", kNone, kNothing, "", "", kConvertCommand, kConvert,
      "continue the script in FILE (needs --database)", SetSwitch<&ConvertOptions::append>},
     {"tables", 0, "A,B", kRequired, kNothing, "", "", kShaping, kConvert,
-     "convert only these tables and views (may be repeated)", SetTables},
+     "convert only these tables and views, names or shell patterns as audit_* (may be "
+     "repeated)",
+     SetTables},
     {"exclude", 0, "A,B", kRequired, kNothing, "", "", kShaping, kConvert,
-     "leave these tables and views out (may be repeated)", SetExclude},
+     "leave these tables and views out, names or patterns (may be repeated)", SetExclude},
     {"no-data", 0, "", kNone, kNothing, "", "", kConvertAndLoad, kConvert,
      "write the tables' structure only", SetSwitch<&ConvertOptions::noData>},
     {"no-views", 0, "", kNone, kNothing, "", "", kShaping, kConvert, "leave the views out",
@@ -343,6 +369,18 @@ const OptionRow kRows[] = {
     {"compress", 0, "gzip|zstd|none", kRequired, kNothing, "gzip|zstd|none",
      "by the output's name, .gz gzip and .zst zstd; none for -", kConvertCommand, kConvert,
      "compress the script", SetCompression},
+    {"where", 0, "TABLE:CONDITION", kRequired, kNothing, "", "", kConvertAndLoad, kConvert,
+     "only the rows of TABLE that the SQLite condition selects", SetWhere},
+    {"dry-run", 'n', "", kNone, kNothing, "", "", kConvertCommand, kConvert,
+     "scan, plan and print the summary; write nothing", SetSwitch<&ConvertOptions::dryRun>},
+    {"text-type", 0, "TYPE", kRequired, kNothing, "", "LONGTEXT", kShaping, kConvert,
+     "the type of text columns: TEXT, MEDIUMTEXT or VARCHAR(n) if the data fits", SetTextType},
+    {"collation", 0, "binary|nocase", kRequired, kNothing, "binary|nocase", "as SQLite compares",
+     kShaping, kConvert, "the text columns' collation, where the data keeps its keys",
+     SetText<&ConvertOptions::collation>},
+    {"detect-dates", 0, "", kNone, kNothing, "", "", kShaping, kConvert,
+     "text columns of dates or times only become DATE, DATETIME(n), TIME(n)",
+     SetSwitch<&ConvertOptions::detectDates>},
     {"quiet", 'q', "", kNone, kNothing, "", "", kScriptCommands | kLoadCommand, kConvert,
      "no progress and no summary", SetSwitch<&ConvertOptions::quiet>},
     {"help", 'h', "", kNone, kNothing, "", "", kAll, kConvert, "this text", nullptr},

@@ -119,7 +119,9 @@ int RunConversion(const ConvertOptions& options, std::FILE* out, std::FILE* err,
     return reported ? 0 : 1;
   }
   if (!options.quiet) {
-    std::fputs(SummaryText(result.totals, result.notices, options.verbose).c_str(), summary);
+    std::fputs(SummaryText(result.totals, result.notices, options.verbose, options.dryRun).c_str(),
+               summary);
+    if (!load) std::fputs(LoadHint(options).c_str(), summary);
   }
   return reported ? 0 : 1;
 }

@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include <zlib.h>
 #include <zstd.h>
+#include <atomic>
 
 #include <cstring>
 #include <functional>
@@ -113,6 +114,7 @@ struct CompressingPipe::Worker {
   std::thread thread;
   mutable std::mutex mutex;
   std::string failure;  // guarded by mutex
+  std::atomic<int64_t> written{0};
 
   void Fail(std::string why) {
     std::lock_guard<std::mutex> lock(mutex);
@@ -129,6 +131,7 @@ struct CompressingPipe::Worker {
       }
       data += n;
       size -= static_cast<size_t>(n);
+      written.fetch_add(n, std::memory_order_relaxed);
     }
     return true;
   }
@@ -202,6 +205,14 @@ void CompressingPipe::Finish(const std::string& name) {
 std::string CompressingPipe::Failure() const {
   std::lock_guard<std::mutex> lock(m_worker->mutex);
   return m_worker->failure;
+}
+
+}  // namespace zvdump
+
+namespace zvdump {
+
+int64_t CompressingPipe::BytesOut() const {
+  return m_worker->written.load(std::memory_order_relaxed);
 }
 
 }  // namespace zvdump

@@ -4,6 +4,7 @@
 // memory stays the same whatever the length of the stream.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -33,6 +34,9 @@ class CompressingPipe {
   // process ignores SIGPIPE; otherwise they are taken and dropped), so the
   // writer stops; this is the cause to report.
   std::string Failure() const;
+  // The compressed bytes written to the output so far (all of them after
+  // Finish).
+  int64_t BytesOut() const;
 
  private:
   struct Worker;

@@ -345,6 +345,11 @@ int64_t OutputTarget::BytesWritten() const {
   return static_cast<int64_t>(info.st_size - m_start);
 }
 
+bool OutputTarget::CountedByWriter() const {
+  struct stat info;
+  return fstat(m_fd, &info) != 0 || !S_ISREG(info.st_mode);
+}
+
 void OutputTarget::Release() {
   if (m_armed && !m_done) {
     InterruptsHeld held;

@@ -74,6 +74,9 @@ class OutputTarget {
   void Commit();
   // The bytes this run wrote, as far as the file tells (0 for a stream).
   int64_t BytesWritten() const;
+  // Whether the file cannot tell the bytes written (a pipe or a device): the
+  // writer counts them.
+  bool CountedByWriter() const;
 
  private:
   enum class Kind { kReplace, kAppend, kStream };

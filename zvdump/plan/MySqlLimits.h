@@ -57,7 +57,9 @@ struct EngineInfo {
   // Whether the server enforces a unique key longer than maxKeyBytes (over
   // LONGTEXT or LONGBLOB) through a hash of its values.
   bool hashUniqueKeys = false;
-  bool known = false;  // one of the engines planned for
+  bool known = false;     // one of the engines planned for
+  bool takesLobs = true;  // whether a table may have TEXT and BLOB columns
+  int64_t heapBytes = 0;  // the rows a table may hold in memory by default; 0: no such limit
 };
 EngineInfo LookupEngine(std::string_view name, Target target);
 // The names LookupEngine knows for `target`, ", "-separated, for a message.

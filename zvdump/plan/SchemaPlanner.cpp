@@ -14,6 +14,7 @@
 #include "zvdump/plan/KeyPlanner.h"
 #include "zvdump/plan/NameCheck.h"
 #include "zvdump/plan/Renamer.h"
+#include "zvdump/plan/TextTypes.h"
 #include "zvdump/run/TableThreads.h"
 #include "zvdump/text/Utf8Text.h"
 
@@ -77,7 +78,7 @@ void PlanColumns(TablePlan& table, const TableStats& stats, const CharsetInfo& c
     if (i < stats.columns.size()) plan.stats = stats.columns[i];
 
     const DeclaredType declared = ReadDeclaredType(column.declaredType);
-    MapContext context{charset, plan.autoIncrement, nullptr};
+    MapContext context{charset, plan.autoIncrement, nullptr, options.detectDates};
     if (options.textsFit) {
       context.textsFitCharset = [&options, &source, i, &charset] {
         return options.textsFit(source, static_cast<int>(i), charset.name);
@@ -99,6 +100,15 @@ void PlanColumns(TablePlan& table, const TableStats& stats, const CharsetInfo& c
     plan.type = mapping.type;
     if (!mapping.change.empty()) {
       notices.push_back(MakeNotice(Level::kNote, table.name, plan.name, mapping.change));
+    }
+    if (!mapping.note.empty()) {
+      notices.push_back(MakeNotice(Level::kNote, table.name, plan.name, mapping.note));
+    }
+    if (!options.textType.empty() && !plan.autoIncrement) {
+      MySqlType chosen;
+      if (ReadTextType(options.textType, chosen)) {
+        NarrowTextColumn(table.name, plan, chosen, charset, notices);
+      }
     }
     if (!mapping.warning.empty()) {
       notices.push_back(MakeNotice(Level::kWarning, table.name, plan.name, mapping.warning));
@@ -382,11 +392,34 @@ void CheckNames(const DatabasePlan& plan, const PlanOptions& options,
                                          "' once case is ignored, as MySQL compares names"));
       }
     }
+    if (options.refuseEngineColumns)
+      RefuseColumnsTheEngineLacks(table, plan.engine, plan.charset, notices);
     if (static_cast<int>(table.columns.size()) > plan.engine.maxColumns) {
       notices.push_back(MakeNotice(Level::kError, table.name, "",
                                    "has " + std::to_string(table.columns.size()) + " columns; " +
                                        plan.engine.name + " takes at most " +
                                        std::to_string(plan.engine.maxColumns)));
+    }
+  }
+}
+
+// What --where leaves out: a table's own rows, and the parents that rows of
+// other tables may then refer to in vain (the script loads them with the
+// foreign-key checks off).
+void NoteSelectedRows(DatabasePlan& plan, std::vector<Notice>& notices) {
+  for (const TablePlan& table : plan.tables) {
+    if (!table.source->rowFilter.empty()) {
+      notices.push_back(MakeNotice(Level::kNote, table.name, "",
+                                   "--where selects " + std::to_string(table.rows) +
+                                       (table.rows == 1 ? " row" : " rows") + " of it"));
+    }
+    for (const ForeignKeyPlan& key : table.foreignKeys) {
+      const TablePlan* parent = plan.FindTable(key.parentTable);
+      if (!parent || parent->source->rowFilter.empty() || parent == &table) continue;
+      notices.push_back(
+          MakeNotice(Level::kWarning, table.name, "",
+                     "foreign key '" + key.name + "' refers to table '" + parent->name +
+                         "', whose rows --where selects: its rows may refer to rows left out"));
     }
   }
 }
@@ -434,6 +467,32 @@ void FinishColumn(const std::string& table, ColumnPlan& column, const CharsetInf
   }
   if (column.defaultValue.placement == DefaultPlan::Placement::kExtra) {
     column.extra += (column.extra.empty() ? "" : " ") + column.defaultValue.value;
+  }
+}
+
+void RefuseColumnsTheEngineLacks(const TablePlan& table, const EngineInfo& engine,
+                                 const CharsetInfo& charset, std::vector<Notice>& notices) {
+  if (engine.heapBytes > 0 && table.rows > 0) {
+    int64_t rowBytes = 0;
+    for (const auto& column : table.columns) rowBytes += RowBytes(column.type, charset);
+    if (rowBytes * table.rows > engine.heapBytes) {
+      notices.push_back(MakeNotice(
+          Level::kWarning, table.name, "",
+          "its " + std::to_string(table.rows) + " rows take up to " +
+              std::to_string(rowBytes * table.rows / (1024 * 1024) + 1) + " MiB in " + engine.name +
+              ", more than the " + std::to_string(engine.heapBytes >> 20) +
+              " MiB of a default max_heap_table_size: set it higher in the loading session"));
+    }
+  }
+  if (engine.takesLobs) return;
+  for (const auto& column : table.columns) {
+    if (!column.type.IsLong()) continue;
+    const bool text = column.type.kind == MySqlKind::kText;
+    notices.push_back(
+        MakeNotice(Level::kError, table.name, column.name,
+                   "needs " + column.type.TypeText() + ", and " + engine.name +
+                       " keeps no TEXT or BLOB column; choose another engine" +
+                       (text ? ", or a --text-type VARCHAR(n) that holds its texts" : "")));
   }
 }
 
@@ -514,6 +573,7 @@ DatabasePlan PlanDatabase(const std::vector<const SqliteTable*>& tables,
   }
   PlanForeignKeys(plan, notices);
   NameKeys(plan, options, &notices);
+  NoteSelectedRows(plan, notices);
   for (auto& table : plan.tables) PlanCollationsAndKeys(table, options, notices);
 
   // Key lengths and foreign-key types depend on each other; a few rounds

@@ -1,6 +1,8 @@
 // The checks of an edited plan.
 #include "zvdump/planfile/PlanValidation.h"
 
+#include "zvdump/plan/SchemaPlanner.h"
+
 #include <algorithm>
 #include <set>
 
@@ -62,6 +64,9 @@ class Checker {
       Keys(edited);
       ForeignKeys(edited);
       RowSize(edited);
+      // The plan may move a table to an engine that keeps no TEXT or BLOB.
+      if (edited.engine.known)
+        RefuseColumnsTheEngineLacks(*edited.table, edited.engine, edited.charset, m_notices);
     }
     return std::move(m_notices);
   }

@@ -23,6 +23,13 @@ enum class ScriptEncoding { kUtf8, kCp1252 };
 // --compress says.
 enum class Compression { kByName, kNone, kGzip, kZstd };
 
+// --where TABLE:CONDITION: only the rows of `table` that the SQLite condition
+// selects.
+struct RowFilter {
+  std::string table;
+  std::string condition;
+};
+
 struct ConvertOptions {
   // `zvdump plan`: the plan is saved to `output` instead of a script.
   bool savePlan = false;
@@ -44,6 +51,21 @@ struct ConvertOptions {
   bool append = false;              // --append: continue the script (Create with the database name)
   std::vector<std::string> tables;  // --tables: only these tables and views (empty: all)
   std::vector<std::string> exclude;  // --exclude: not these
+  // --tables and --exclude names are shell patterns (*, ?, [...]); a name
+  // without a pattern character names one table.
+  std::vector<RowFilter> where;  // --where: row conditions, at most one a table
+  bool dryRun = false;           // --dry-run: scan, plan and summarise; write nothing
+  // --text-type: the type of text columns that would be LONGTEXT (empty:
+  // LONGTEXT); TEXT, TINYTEXT, MEDIUMTEXT or VARCHAR(n). A column whose texts
+  // it cannot hold is an error.
+  std::string textType;
+  // --detect-dates: a text column whose every value is a date, or a date and
+  // time, or a time of one shape that MySQL gives back unchanged becomes
+  // DATE, DATETIME(n) or TIME(n) (off: it stays text, with a note).
+  bool detectDates = false;
+  // --collation: the text columns' collation, "binary" or "nocase" (or the
+  // set's collation of that kind by name); empty: as SQLite compares each.
+  std::string collation;
   bool noData = false;
   bool noViews = false;  // --no-views: no CREATE VIEW
   bool noCreate = false;

@@ -128,6 +128,12 @@ class SqliteSource {
   // evaluated over the table, with nothing allowed but reading that table
   // and calling functions. False when one cannot be evaluated.
   bool RowsPassChecks(const SqliteTable& table);
+  // Reads only the rows of table `tableName` that `condition` (a SQLite
+  // expression) selects, from here on and in every sibling: it may read that
+  // table alone and call functions whose result does not change between
+  // calls, and must be one expression. Throws SqliteError, naming the table
+  // and why, when the source has no such table or the condition is refused.
+  void FilterRows(const std::string& tableName, const std::string& condition);
   // The number of rows of `table`.
   int64_t CountRows(const SqliteTable& table);
   // A cursor over the rows of `table`, columns in table order. The cursor

@@ -23,6 +23,7 @@
 #include "zvdump/output/DumpDirectory.h"
 #include "zvdump/output/OutputTarget.h"
 #include "zvdump/plan/CheckPlanner.h"
+#include "zvdump/plan/CollationPlanner.h"
 #include "zvdump/plan/NameCheck.h"
 #include "zvdump/plan/PlanDescriptions.h"
 #include "zvdump/plan/SchemaPlanner.h"
@@ -147,6 +148,7 @@ class Conversion {
   // The script's connection once closed, with its record of every table
   // written: it goes with the conversion (left to exit by the command line).
   std::unique_ptr<CZVMySQLDumpDatabaseConnection> m_written;
+  int64_t m_scriptBytes = 0;  // the bytes the script handed to the target
 };
 
 ConversionResult Conversion::Run() {
@@ -168,7 +170,8 @@ ConversionResult Conversion::Run() {
       const int64_t before = Target().BytesWritten();
       WriteScript(m_options.output);
       if (!m_shared) m_target->Commit();
-      m_result.totals.bytes = Target().BytesWritten() - before;
+      m_result.totals.bytes =
+          Target().CountedByWriter() ? m_scriptBytes : Target().BytesWritten() - before;
       m_result.ok = true;
     }
   } catch (CZVMySQLDumpException& error) {
@@ -207,8 +210,21 @@ bool Conversion::Prepare() {
   // Every table is read once, on the whole (small tables keep their rows for
   // the copy): a larger cache would only hold pages not read again.
   m_source->LimitCache(kSourceCacheKiB);
+  for (const RowFilter& filter : m_options.where) {
+    m_source->FilterRows(filter.table, filter.condition);
+  }
   const SqliteSchema& schema = m_source->Schema();
   TableSelection selection = SelectTables(schema, m_options.tables, m_options.exclude);
+  for (const RowFilter& filter : m_options.where) {
+    if (std::none_of(
+            selection.tables.begin(), selection.tables.end(), [&](const SqliteTable* table) {
+              return !table->rowFilter.empty() && EqualsNoCaseUtf8(table->name, filter.table);
+            })) {
+      selection.notices.push_back(
+          MakeNotice(Notice::Level::kError, filter.table, "",
+                     "is named by --where but not converted (--tables, --exclude)"));
+    }
+  }
   if (!selection.notices.empty()) return Stop(std::move(selection.notices));
   std::vector<Notice> notices = UnconvertedObjects(schema, m_options.tables.empty());
   if (!m_options.database.empty()) {
@@ -233,6 +249,13 @@ bool Conversion::Prepare() {
   planOptions.lowerCase = m_options.lowerCase;
   planOptions.page = m_page;
   planOptions.strictNames = m_options.strictNames;
+  planOptions.textType = m_options.textType;
+  planOptions.detectDates = m_options.detectDates;
+  planOptions.refuseEngineColumns = m_options.planFile.empty();
+  if (TextCollation chosen; ReadCollationChoice(
+          m_options.collation, LookupCharset(m_options.charset, m_options.target), chosen)) {
+    planOptions.collation = chosen;
+  }
   planOptions.refusedChars = zv::Utf16ToUtf8(CZVMySQLDumpDatabaseConnection().GetSpecialSymbols());
   SqliteSource& source = *m_source;
   planOptions.keyCollides = [&source](const SqliteTable& table, const std::vector<KeyPart>& parts) {
@@ -370,11 +393,15 @@ void Conversion::OpenScript(CZVMySQLDumpDatabaseConnection& connection,
     // The header names the script by its final name, not by the partial
     // file's: it is written here from the library's own text, and the script
     // is then continued with the comments on.
+    const int64_t headerStart = connection.GetFile()->GetPosition();
     const std::u16string shownName =
         m_options.output == "-" ? u"- (standard output)" : zv::Utf8ToUtf16(m_options.output);
     command.ExecuteSQL(
         zv::FormatCommentTemplate(LoadResourceString(kScriptHeaderText), shownName, lineFeed) +
         ScriptHeaderFields(m_options, zv::CommentLineFeed(lineFeed)));
+    // Create would write it too; the position is counted before it starts again.
+    connection.Flush();
+    m_scriptBytes = connection.GetFile()->GetPosition() - headerStart;
     connection.Create(
         m_options.database.empty() ? kNoDatabase : zv::Utf8ToUtf16(m_options.database),
         zv::Utf8ToUtf16(path), lineFeed, quoteNames, comments);
@@ -394,6 +421,9 @@ void Conversion::WriteScript(const std::string& path) {
   }
   connection.SetOutputDescriptor(m_compressor ? m_compressor->Input() : Target().Descriptor());
   OpenScript(connection, command, path);
+  // A pipe or a device has no position: the bytes count from where the
+  // script (after its header) began.
+  const int64_t start = connection.GetFile()->GetPosition();
   for (const std::string& statement : HeaderStatements(m_options.encoding, m_options.target)) {
     Execute(command, statement);
   }
@@ -421,6 +451,8 @@ void Conversion::WriteScript(const std::string& path) {
   }
   m_written = std::move(written);
   if (m_compressor) m_compressor->Finish(m_options.output);
+  m_scriptBytes = m_compressor ? m_compressor->BytesOut()
+                               : m_scriptBytes + connection.GetFile()->GetPosition() - start;
 }
 
 void Conversion::WriteDirectory() {

@@ -318,6 +318,8 @@ TEST_F(ConverterTest, KeysWaitForTheRowsOfMyIsamAndAriaTables) {
     m_options.engine = row.engine;
     m_options.noCreate = row.noCreate;
     m_options.tables = {row.table};
+    // MEMORY keeps no TEXT column.
+    m_options.textType = std::string(row.engine) == "MEMORY" ? "VARCHAR(16)" : "";
     const ConversionResult result = Convert();
     ASSERT_TRUE(result.ok) << result.error;
     const std::string script = Script();
