@@ -261,6 +261,21 @@ const OptionDef kOptions[] = {
        o.planFile = v;
        return std::string();
      }},
+    // Loading into a cluster.
+    {"cluster", 0, true,
+     [](ConvertOptions& o, const std::string& v) {
+       if (!ClusterNamed(v, o.cluster)) {
+         return "'" + v + "' is no cluster for --cluster (" + KnownClusters() + ")";
+       }
+       return std::string();
+     }},
+    {"transaction-bytes", 0, true,
+     [](ConvertOptions& o, const std::string& v) {
+       if (!ReadCount(v, true, kMinStatementBytes, size_t{1} << 40, o.transactionBytes)) {
+         return "'" + v + "' is no size for --transaction-bytes (1K or more, as 64M)";
+       }
+       return std::string();
+     }},
     {"quiet", 'q', false,
      [](ConvertOptions& o, const std::string&) {
        o.quiet = true;
@@ -714,6 +729,12 @@ Options:
       --plan PLAN.json   convert as the saved (and edited) plan says
       --compress gzip|zstd|none  compress the script (default: by the
                          output's name, .gz gzip and .zst zstd; none for -)
+      --cluster galera|group-replication  load into such a cluster: only
+                         engines it replicates, a primary key in every table,
+                         rows committed in transactions it takes
+      --transaction-bytes N      commit a table's rows every N bytes of
+                         INSERTs (default with --cluster: 128M for Galera,
+                         64M for Group Replication; otherwise one a table)
   -q, --quiet            no progress and no summary
   -h, --help             this text
       --version          zvdump's version and the driver library's

@@ -23,6 +23,7 @@
 #include "zvdump/output/DumpDirectory.h"
 #include "zvdump/output/OutputTarget.h"
 #include "zvdump/plan/CheckPlanner.h"
+#include "zvdump/plan/ClusterPlanner.h"
 #include "zvdump/plan/NameCheck.h"
 #include "zvdump/plan/PlanDescriptions.h"
 #include "zvdump/plan/SchemaPlanner.h"
@@ -296,6 +297,16 @@ bool Conversion::Prepare() {
                           "refuses");
   }
   for (Notice& notice : CheckDescriptions(*m_descriptions)) notices.push_back(std::move(notice));
+  if (m_options.cluster != Cluster::kNone) {
+    std::vector<std::string> engines;
+    for (const auto& table : m_descriptions->Tables) {
+      const auto* info = dynamic_cast<const CZVMySQLDumpTableInfo*>(table.get());
+      engines.push_back(info ? zv::Utf16ToUtf8(info->GetTableType()) : std::string());
+    }
+    for (Notice& notice : CheckForCluster(m_plan, m_options.cluster, engines)) {
+      notices.push_back(std::move(notice));
+    }
+  }
   if (!m_options.noViews && !m_options.noCreate) {
     ViewPlanOptions viewOptions;
     viewOptions.lowerCase = m_options.lowerCase;

@@ -309,10 +309,56 @@ bool RowCopier::Fill(SqliteRowCursor& cursor, Reader& reader, Batch& batch) cons
   return true;
 }
 
+void RowCopier::CommitEvery(size_t bytes, std::function<void()> commit) {
+  m_commitBytes = bytes;
+  m_commit = std::move(commit);
+  m_transactionBytes = 0;
+}
+
+void RowCopier::WriteCommitting(const Batch& batch, CZVMySQLDumpRecordset& rows,
+                                size_t& written) {
+  const std::string_view text = batch.text;
+  size_t first = 0;  // the first row not yet written
+  size_t start = 0;  // where its text starts
+  const auto writePart = [&](size_t end) {
+    if (end == first) return;
+    m_partEnds.clear();
+    for (size_t r = first; r < end; ++r) m_partEnds.push_back(batch.rowEnds[r] - start);
+    size_t part = 0;
+    try {
+      rows.WriteMadeRows(text.substr(start, batch.rowEnds[end - 1] - start), m_partEnds.data(),
+                         m_partEnds.size(), &part);
+    } catch (...) {
+      written += part;
+      throw;
+    }
+    written += part;
+    start = batch.rowEnds[end - 1];
+    first = end;
+  };
+  size_t rowStart = 0;
+  for (size_t r = 0; r < batch.rowEnds.size(); ++r) {
+    const size_t bytes = batch.rowEnds[r] - rowStart;
+    rowStart = batch.rowEnds[r];
+    if (m_transactionBytes > 0 && m_transactionBytes + bytes > m_commitBytes) {
+      writePart(r);
+      rows.Flush();
+      m_commit();
+      m_transactionBytes = 0;
+    }
+    m_transactionBytes += bytes;
+  }
+  writePart(batch.rowEnds.size());
+}
+
 void RowCopier::Write(const Batch& batch, CZVMySQLDumpRecordset& rows, Progress& progress) {
   size_t written = 0;
   try {
-    rows.WriteMadeRows(batch.text, batch.rowEnds.data(), batch.rowEnds.size(), &written);
+    if (m_commitBytes > 0) {
+      WriteCommitting(batch, rows, written);
+    } else {
+      rows.WriteMadeRows(batch.text, batch.rowEnds.data(), batch.rowEnds.size(), &written);
+    }
   } catch (...) {
     m_rows += static_cast<int64_t>(written);
     throw;

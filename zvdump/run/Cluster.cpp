@@ -1,0 +1,65 @@
+// The clusters' facts.
+#include "zvdump/run/Cluster.h"
+
+#include "zvdump/text/Utf8Text.h"
+
+namespace zvdump {
+namespace {
+
+// Galera certifies and applies row events of InnoDB alone: rows of another
+// engine stay on the node they were written on. Its wsrep_max_ws_size is
+// 2 GiB at most (and by default). Group Replication needs InnoDB and a
+// primary key in every table it changes, and its
+// group_replication_transaction_size_limit is 150,000,000 bytes by default.
+// Galera replicates a table without a primary key, but each node applies a
+// change to it by scanning the table, and the rows' order is not kept.
+const ClusterInfo kClusters[] = {
+    {Cluster::kNone, "none", "a single server", {}, "", false, "", "", 0, false, Target::kMariaDb},
+    {Cluster::kGalera, "galera", "a Galera cluster", {"InnoDB"},
+     "Galera replicates the rows of InnoDB tables alone; the other nodes would hold none", true,
+     "Galera applies a change to a table without a primary key on each node by a scan of the "
+     "whole table",
+     "wsrep_max_ws_size", size_t{128} << 20, false, Target::kMariaDb},
+    {Cluster::kGroupReplication, "group-replication", "a Group Replication cluster", {"InnoDB"},
+     "Group Replication refuses changes to tables of other engines than InnoDB", true,
+     "Group Replication refuses changes to a table without a primary key",
+     "group_replication_transaction_size_limit", size_t{64} << 20, true, Target::kMySql},
+};
+
+}  // namespace
+
+const ClusterInfo& InfoOf(Cluster cluster) {
+  return kClusters[static_cast<int>(cluster)];
+}
+
+bool ClusterNamed(std::string_view name, Cluster& cluster) {
+  for (const auto& row : kClusters) {
+    if (row.cluster != Cluster::kNone && EqualsNoCaseUtf8(row.name, name)) {
+      cluster = row.cluster;
+      return true;
+    }
+  }
+  return false;
+}
+
+std::string KnownClusters() {
+  std::string names;
+  for (const auto& row : kClusters) {
+    if (row.cluster != Cluster::kNone) names += (names.empty() ? "" : ", ") + std::string(row.name);
+  }
+  return names;
+}
+
+bool Replicates(const ClusterInfo& cluster, std::string_view engine) {
+  if (cluster.engines.empty()) return true;
+  for (std::string_view name : cluster.engines) {
+    if (EqualsNoCaseUtf8(name, engine)) return true;
+  }
+  return false;
+}
+
+size_t TransactionBytes(Cluster cluster, size_t given) {
+  return given > 0 ? given : InfoOf(cluster).defaultTransactionBytes;
+}
+
+}  // namespace zvdump
