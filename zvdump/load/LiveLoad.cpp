@@ -110,6 +110,23 @@ std::string ObjectsIn(ServerSession& session, const std::string& name) {
   return count.empty() ? std::string("0") : count[0];
 }
 
+// The cluster the server is a member of, by its own variables; none when it
+// is a single server, or when what tells is not readable.
+Cluster ClusterOf(ServerSession& session, Target target) {
+  try {
+    if (target == Target::kMariaDb) {
+      const std::vector<std::string> on = session.Column("SELECT @@GLOBAL.wsrep_on");
+      return !on.empty() && on[0] == "1" ? Cluster::kGalera : Cluster::kNone;
+    }
+    const std::vector<std::string> state = session.Column(
+        "SELECT MEMBER_STATE FROM performance_schema.replication_group_members "
+        "WHERE MEMBER_ID = @@GLOBAL.server_uuid");
+    return !state.empty() && state[0] == "ONLINE" ? Cluster::kGroupReplication : Cluster::kNone;
+  } catch (const ServerError&) {
+    return Cluster::kNone;
+  }
+}
+
 }  // namespace
 
 Target ServerTarget(const ServerSession& session, const ConvertOptions& options,
@@ -187,9 +204,15 @@ ServerFound LiveLoad::Connect() {
                       "; load into a new or empty one, or give --replace to drop it first");
     }
   }
+  found.cluster = m_options.cluster != Cluster::kNone ? m_options.cluster
+                                                     : ClusterOf(*m_control, found.target);
   found.description = "loading into the database " + Quoted(name) + " on " + version + " (" +
                       (m_connect.targetGiven ? "--target " : "target ") +
-                      std::string(InfoOf(found.target).name) + ")";
+                      std::string(InfoOf(found.target).name) +
+                      (found.cluster == Cluster::kNone
+                           ? std::string()
+                           : std::string(", ") + std::string(InfoOf(found.cluster).server)) +
+                      ")";
   return found;
 }
 
