@@ -167,7 +167,8 @@ std::string NoticeLine(const Notice& notice) {
   std::string line = kLevels[static_cast<int>(notice.level)];
   // A notice of the whole conversion names no table.
   if (!notice.table.empty()) {
-    line += std::string(": ") + kObjects[static_cast<int>(notice.object)] + " '" + notice.table + "'";
+    line +=
+        std::string(": ") + kObjects[static_cast<int>(notice.object)] + " '" + notice.table + "'";
   }
   if (!notice.column.empty()) line += ", column '" + notice.column + "'";
   return Printable(line + ": " + notice.text);

@@ -204,8 +204,8 @@ ServerFound LiveLoad::Connect() {
                       "; load into a new or empty one, or give --replace to drop it first");
     }
   }
-  found.cluster = m_options.cluster != Cluster::kNone ? m_options.cluster
-                                                     : ClusterOf(*m_control, found.target);
+  found.cluster =
+      m_options.cluster != Cluster::kNone ? m_options.cluster : ClusterOf(*m_control, found.target);
   found.description = "loading into the database " + Quoted(name) + " on " + version + " (" +
                       (m_connect.targetGiven ? "--target " : "target ") +
                       std::string(InfoOf(found.target).name) +

@@ -35,8 +35,7 @@ std::vector<Notice> CheckForCluster(const DatabasePlan& plan, Cluster cluster,
     }
   }
   if (unkeyedCount > 0) {
-    error("", std::to_string(unkeyedCount) +
-                  (unkeyedCount == 1 ? " table has" : " tables have") +
+    error("", std::to_string(unkeyedCount) + (unkeyedCount == 1 ? " table has" : " tables have") +
                   " no primary key, which " + std::string(info.server) + " needs (" +
                   std::string(info.primaryKeyReason) + "): " + unkeyed +
                   "; give each one in the source");

@@ -15,15 +15,29 @@ namespace {
 // change to it by scanning the table, and the rows' order is not kept.
 const ClusterInfo kClusters[] = {
     {Cluster::kNone, "none", "a single server", {}, "", false, "", "", 0, false, Target::kMariaDb},
-    {Cluster::kGalera, "galera", "a Galera cluster", {"InnoDB"},
-     "Galera replicates the rows of InnoDB tables alone; the other nodes would hold none", true,
+    {Cluster::kGalera,
+     "galera",
+     "a Galera cluster",
+     {"InnoDB"},
+     "Galera replicates the rows of InnoDB tables alone; the other nodes would hold none",
+     true,
      "Galera applies a change to a table without a primary key on each node by a scan of the "
      "whole table",
-     "wsrep_max_ws_size", size_t{128} << 20, false, Target::kMariaDb},
-    {Cluster::kGroupReplication, "group-replication", "a Group Replication cluster", {"InnoDB"},
-     "Group Replication refuses changes to tables of other engines than InnoDB", true,
+     "wsrep_max_ws_size",
+     size_t{128} << 20,
+     false,
+     Target::kMariaDb},
+    {Cluster::kGroupReplication,
+     "group-replication",
+     "a Group Replication cluster",
+     {"InnoDB"},
+     "Group Replication refuses changes to tables of other engines than InnoDB",
+     true,
      "Group Replication refuses changes to a table without a primary key",
-     "group_replication_transaction_size_limit", size_t{64} << 20, true, Target::kMySql},
+     "group_replication_transaction_size_limit",
+     size_t{64} << 20,
+     true,
+     Target::kMySql},
 };
 
 }  // namespace

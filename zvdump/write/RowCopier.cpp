@@ -315,8 +315,7 @@ void RowCopier::CommitEvery(size_t bytes, std::function<void()> commit) {
   m_transactionBytes = 0;
 }
 
-void RowCopier::WriteCommitting(const Batch& batch, CZVMySQLDumpRecordset& rows,
-                                size_t& written) {
+void RowCopier::WriteCommitting(const Batch& batch, CZVMySQLDumpRecordset& rows, size_t& written) {
   const std::string_view text = batch.text;
   size_t first = 0;  // the first row not yet written
   size_t start = 0;  // where its text starts

@@ -126,7 +126,7 @@ class RowCopier {
   int64_t m_nulled = 0;
   size_t m_commitBytes = 0;
   std::function<void()> m_commit;
-  size_t m_transactionBytes = 0;  // of the rows written since the last commit
+  size_t m_transactionBytes = 0;   // of the rows written since the last commit
   std::vector<size_t> m_partEnds;  // a part of a batch's row ends, from the part's start
 };
 

@@ -1,0 +1,295 @@
+// Round trips into the two test clusters: the conversion loaded into one
+// member by each route (the script through the stock client, the dump
+// directory through myloader, zvdump load) and read back on another member
+// once it has applied everything; what the cluster would refuse or lose is
+// refused before anything is written.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/ClusterCase.h"
+#include "support/MariaDbClient.h"
+#include "support/ProgramRun.h"
+#include "support/RoundTrip.h"
+#include "support/RoundTripFixtures.h"
+#include "support/SqliteFixture.h"
+
+namespace zvtest {
+namespace {
+
+// Views over the tables, and a trigger that writes into a table of its own,
+// beside the round trips' families of cells and names.
+const char kViewsAndTriggers[] = R"(
+CREATE TABLE stock (id INTEGER PRIMARY KEY, item TEXT NOT NULL, qty INTEGER NOT NULL);
+CREATE TABLE stock_log (id INTEGER PRIMARY KEY, stock_id INTEGER, delta INTEGER);
+INSERT INTO stock VALUES (1, 'Zoë''s pens', 12), (2, 'ink', 0), (3, '墨', 7);
+INSERT INTO stock_log VALUES (1, 1, 12);
+CREATE TRIGGER stock_moves AFTER UPDATE ON stock BEGIN
+  INSERT INTO stock_log (stock_id, delta) VALUES (NEW.id, NEW.qty - OLD.qty);
+END;
+CREATE VIEW in_stock AS SELECT id, item, qty * 2 AS doubled FROM stock WHERE qty > 0;
+CREATE VIEW moves AS SELECT s.item, l.delta FROM stock_log l JOIN stock s ON s.id = l.stock_id;
+)";
+
+// The tables of AddNameTables whose names hold a line feed.
+const std::vector<std::string> kLineFeedNames = {"100% %s done", "two\nlines -- and a comment"};
+
+class ClusterRoundTripTest : public testing::TestWithParam<ClusterCase> {
+ protected:
+  const ClusterCase& Cluster() const { return GetParam(); }
+  // --target and --cluster of the cluster, then `extra`.
+  std::vector<std::string> ClusterOptions(std::vector<std::string> extra = {}) const {
+    extra.insert(extra.end(), {"--target", Cluster().target, "--cluster", Cluster().cluster});
+    return extra;
+  }
+  // `zvdump load` into the member `client` reaches.
+  static std::vector<std::string> Load(const MariaDbClient& client, const std::string& source,
+                                       const std::string& database,
+                                       const std::vector<std::string>& extra) {
+    std::vector<std::string> arguments = {"load",          source,          "--database", database,
+                                          "--socket",      client.Socket(), "--user",     "root",
+                                          "--no-defaults", "--quiet"};
+    arguments.insert(arguments.end(), extra.begin(), extra.end());
+    return arguments;
+  }
+  // Waits on `reader` until it has applied everything the group committed.
+  void CatchUp(const MariaDbClient& reader) const {
+    const ProgramResult result = reader.Run(std::string(Cluster().catchUp) + "SELECT 1;");
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+  }
+  // The first value `sql` gives on `client`.
+  static std::string Value(const MariaDbClient& client, const std::string& sql) {
+    const ProgramResult result = client.Run(sql);
+    EXPECT_EQ(result.exitCode, 0) << sql << "\n" << result.output;
+    const std::string& out = result.output;
+    return out.substr(0, out.find('\n'));
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(Clusters, ClusterRoundTripTest, testing::ValuesIn(kClusters),
+                         [](const testing::TestParamInfo<ClusterCase>& param) {
+                           return std::string(param.param.name);
+                         });
+
+TEST_P(ClusterRoundTripTest, FixturesComeBackOnAnotherMemberByEveryRoute) {
+  ZV_REQUIRE_MEMBER_OF(writer, Cluster(), kWriterMember);
+  ZV_REQUIRE_MEMBER_OF(reader, Cluster(), kReaderMember);
+  SqliteFixture db;
+  std::vector<TableCheck> checks;
+  for (auto add : {AddValueTables, AddNameTables, AddForeignKeyTables}) {
+    for (TableCheck& check : add(db)) checks.push_back(std::move(check));
+  }
+  checks.push_back(AddBigTable(db, 3000));
+  ASSERT_TRUE(db.Execute(kViewsAndTriggers));
+  checks.push_back({"stock", "id"});
+  checks.push_back({"stock_log", "id"});
+  db.Close();
+
+  enum class Route { kScript, kDirectory, kLoad };
+  static const struct {
+    Route route;
+    const char* database;
+  } kRoutes[] = {{Route::kScript, "zv_cl_script"},
+                 {Route::kDirectory, "zv_cl_dir"},
+                 {Route::kLoad, "zv_cl_load"}};
+  for (const auto& row : kRoutes) {
+    SCOPED_TRACE(row.database);
+    ASSERT_EQ(writer->Run(std::string("DROP DATABASE IF EXISTS ") + row.database + ";").exitCode,
+              0);
+    std::string script;
+    if (row.route == Route::kScript) {
+      const std::string path = db.Dir().File("out.sql");
+      const ProgramResult converted = RunZvdump(ClusterOptions(
+          {"convert", db.Path(), "-o", path, "--quiet", "--database", row.database}));
+      ASSERT_EQ(converted.exitCode, 0) << converted.output;
+      ASSERT_TRUE(LoadsSilently(*writer, path));
+      script = ReadFileBytes(path);
+    } else if (row.route == Route::kDirectory) {
+      const std::string dump = db.Dir().File("out.dump");
+      std::filesystem::remove_all(dump);
+      // A dump directory carries no name with a line feed.
+      std::vector<std::string> arguments = {"convert",    db.Path(),      "--dir",
+                                            dump,         "--quiet",      "--database",
+                                            row.database, "--chunk-rows", "500"};
+      for (const std::string& name : kLineFeedNames)
+        arguments.insert(arguments.end(), {"--exclude", name});
+      const ProgramResult converted = RunZvdump(ClusterOptions(arguments));
+      ASSERT_EQ(converted.exitCode, 0) << converted.output;
+      // -e: myloader keeps its rows out of the binary log otherwise, and
+      // Group Replication replicates what is logged there.
+      const ProgramResult loaded = RunProgram(
+          {"myloader", "-d", dump, "-S", writer->Socket(), "-u", "root", "-t", "4", "-e"});
+      ASSERT_EQ(loaded.exitCode, 0) << loaded.output;
+    } else {
+      const ProgramResult loaded = RunZvdump(Load(*writer, db.Path(), row.database, {}));
+      ASSERT_EQ(loaded.exitCode, 0) << loaded.output;
+    }
+
+    CatchUp(*reader);
+    for (const TableCheck& check : checks) {
+      SCOPED_TRACE(check.source);
+      if (row.route == Route::kDirectory && std::find(kLineFeedNames.begin(), kLineFeedNames.end(),
+                                                      check.source) != kLineFeedNames.end()) {
+        continue;
+      }
+      const std::vector<std::string> differences =
+          CompareTable(*reader, db.Path(), row.database, check, script);
+      EXPECT_TRUE(differences.empty()) << JoinLines(differences);
+    }
+    // The views too, read on the other member.
+    std::vector<std::string> verify = {
+        "verify", db.Path(), "--database",    row.database, "--socket",      reader->Socket(),
+        "--user", "root",    "--no-defaults", "--target",   Cluster().target};
+    if (row.route == Route::kDirectory) {
+      for (const std::string& name : kLineFeedNames)
+        verify.insert(verify.end(), {"--exclude", name});
+    }
+    const ProgramResult verified = RunZvdump(verify);
+    EXPECT_EQ(verified.exitCode, 0) << verified.output;
+
+    // The trigger fires on the member written to; its row reaches the other.
+    const std::string database = row.database;
+    ASSERT_EQ(writer->Run("UPDATE stock SET qty = qty + 5 WHERE id = 1;", database).exitCode, 0);
+    CatchUp(*reader);
+    EXPECT_EQ(
+        Value(*reader, "SELECT GROUP_CONCAT(delta ORDER BY id) FROM " + database + ".stock_log;"),
+        "12,5");
+    writer->Run("DROP DATABASE " + database + ";");
+  }
+}
+
+TEST_P(ClusterRoundTripTest, WhatTheClusterWouldLoseIsRefusedBeforeAnythingIsWritten) {
+  ZV_REQUIRE_MEMBER_OF(writer, Cluster(), kWriterMember);
+  SqliteFixture db;
+  ASSERT_TRUE(db.Execute(
+      "CREATE TABLE keyed (id INTEGER PRIMARY KEY, v TEXT); INSERT INTO keyed VALUES (1, 'a');"
+      "CREATE TABLE loose (a INTEGER, b TEXT); INSERT INTO loose VALUES (1, 'x'), (1, 'x');"
+      "CREATE TABLE loose2 (c REAL UNIQUE);"));
+  db.Close();
+  const std::string engine = Cluster().otherEngine;
+  static const struct {
+    const char* label;
+    std::vector<std::string> options;
+    bool engine;  // the engine is refused, else the tables without a key
+  } kCases[] = {
+      {"another engine", {"--tables", "keyed"}, true},
+      {"tables without a primary key", {}, false},
+  };
+  for (const auto& row : kCases) {
+    SCOPED_TRACE(row.label);
+    std::vector<std::string> options = row.options;
+    if (row.engine) options.insert(options.end(), {"--engine", engine});
+    const std::string expected = row.engine ? "the engine " + engine + " is refused for"
+                                            : "2 tables have no primary key, which";
+
+    const std::string script = db.Dir().File("refused.sql");
+    std::vector<std::string> convert = {"convert", db.Path(), "-o", script, "--quiet"};
+    convert.insert(convert.end(), options.begin(), options.end());
+    const ProgramResult converted = RunZvdump(ClusterOptions(convert));
+    EXPECT_EQ(converted.exitCode, 1) << converted.output;
+    EXPECT_NE(converted.output.find(expected), std::string::npos) << converted.output;
+    EXPECT_FALSE(std::filesystem::exists(script));
+
+    const std::string dump = db.Dir().File("refused.dump");
+    std::vector<std::string> directory = {"convert", db.Path(), "--dir", dump, "--quiet"};
+    directory.insert(directory.end(), options.begin(), options.end());
+    const ProgramResult dumped = RunZvdump(ClusterOptions(directory));
+    EXPECT_EQ(dumped.exitCode, 1) << dumped.output;
+    EXPECT_NE(dumped.output.find(expected), std::string::npos) << dumped.output;
+    EXPECT_FALSE(std::filesystem::exists(dump));
+
+    // The load finds the cluster by itself.
+    ASSERT_EQ(writer->Run("DROP DATABASE IF EXISTS zv_cl_refused;").exitCode, 0);
+    const ProgramResult loaded = RunZvdump(Load(*writer, db.Path(), "zv_cl_refused", options));
+    EXPECT_EQ(loaded.exitCode, 1) << loaded.output;
+    EXPECT_NE(loaded.output.find(expected), std::string::npos) << loaded.output;
+    EXPECT_EQ(Value(*writer,
+                    "SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE "
+                    "SCHEMA_NAME = 'zv_cl_refused';"),
+              "0");
+  }
+  if (Cluster().target == std::string("mysql")) {
+    const ProgramResult wrong = RunZvdump({"convert", db.Path(), "-o", db.Dir().File("w.sql"),
+                                           "--tables", "keyed", "--cluster", Cluster().cluster});
+    EXPECT_EQ(wrong.exitCode, 1) << wrong.output;
+    EXPECT_NE(wrong.output.find("convert with --target mysql"), std::string::npos) << wrong.output;
+  }
+}
+
+// Restores a global variable of a member when the test ends, however it ends.
+class GlobalSetting {
+ public:
+  GlobalSetting(const MariaDbClient& client, std::string name, const std::string& value)
+      : m_client(client), m_name(std::move(name)) {
+    const ProgramResult old = client.Run("SELECT @@GLOBAL." + m_name + ";");
+    m_old = old.output.substr(0, old.output.find('\n'));
+    m_set = old.exitCode == 0 && !m_old.empty() &&
+            client.Run("SET GLOBAL " + m_name + " = " + value + ";").exitCode == 0;
+  }
+  GlobalSetting(const GlobalSetting&) = delete;
+  GlobalSetting& operator=(const GlobalSetting&) = delete;
+  ~GlobalSetting() {
+    if (m_set) m_client.Run("SET GLOBAL " + m_name + " = " + m_old + ";");
+  }
+  bool Set() const { return m_set; }
+
+ private:
+  const MariaDbClient& m_client;
+  std::string m_name;
+  std::string m_old;
+  bool m_set = false;
+};
+
+TEST_P(ClusterRoundTripTest, RowsPastTheTransactionLimitCommitInParts) {
+  ZV_REQUIRE_MEMBER_OF(writer, Cluster(), kWriterMember);
+  ZV_REQUIRE_MEMBER_OF(reader, Cluster(), kReaderMember);
+  SqliteFixture db;
+  // About 1.2 MB of rows.
+  ASSERT_TRUE(
+      db.Execute("CREATE TABLE wide (id INTEGER PRIMARY KEY, v TEXT NOT NULL);"
+                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 4000)"
+                 " INSERT INTO wide SELECT i, printf('%.300d', i) FROM n;"));
+  db.Close();
+  // The member refuses a transaction of more than 256 KiB from here on.
+  const GlobalSetting limit(*writer, Cluster().limitVariable, "262144");
+  ASSERT_TRUE(limit.Set()) << "cannot set " << Cluster().limitVariable;
+
+  ASSERT_EQ(writer->Run("DROP DATABASE IF EXISTS zv_cl_whole;").exitCode, 0);
+  const ProgramResult whole =
+      RunZvdump(Load(*writer, db.Path(), "zv_cl_whole", {"--transaction-bytes", "16M"}));
+  EXPECT_EQ(whole.exitCode, 1) << "the limit does not hold:\n" << whole.output;
+
+  static const struct {
+    const char* database;
+    bool script;
+  } kRuns[] = {{"zv_cl_parts_load", false}, {"zv_cl_parts_script", true}};
+  for (const auto& run : kRuns) {
+    SCOPED_TRACE(run.database);
+    ASSERT_EQ(writer->Run(std::string("DROP DATABASE IF EXISTS ") + run.database + ";").exitCode,
+              0);
+    if (run.script) {
+      const std::string path = db.Dir().File("parts.sql");
+      const ProgramResult converted =
+          RunZvdump(ClusterOptions({"convert", db.Path(), "-o", path, "--quiet", "--database",
+                                    run.database, "--transaction-bytes", "64K"}));
+      ASSERT_EQ(converted.exitCode, 0) << converted.output;
+      ASSERT_TRUE(LoadsSilently(*writer, path));
+    } else {
+      const ProgramResult loaded = RunZvdump(
+          Load(*writer, db.Path(), run.database, {"--transaction-bytes", "64K", "--threads", "1"}));
+      ASSERT_EQ(loaded.exitCode, 0) << loaded.output;
+    }
+    CatchUp(*reader);
+    const std::vector<std::string> differences =
+        CompareTable(*reader, db.Path(), run.database, {"wide", "id"}, "");
+    EXPECT_TRUE(differences.empty()) << JoinLines(differences);
+    writer->Run(std::string("DROP DATABASE ") + run.database + ";");
+  }
+  writer->Run("DROP DATABASE IF EXISTS zv_cl_whole;");
+}
+
+}  // namespace
+}  // namespace zvtest
