@@ -269,6 +269,11 @@ const OptionDef kOptions[] = {
        }
        return std::string();
      }},
+    {"add-primary-key", 0, false,
+     [](ConvertOptions& o, const std::string&) {
+       o.addPrimaryKey = true;
+       return std::string();
+     }},
     {"transaction-bytes", 0, true,
      [](ConvertOptions& o, const std::string& v) {
        if (!ReadCount(v, true, kMinStatementBytes, size_t{1} << 40, o.transactionBytes)) {
@@ -732,6 +737,8 @@ Options:
       --cluster galera|group-replication  load into such a cluster: only
                          engines it replicates, a primary key in every table,
                          rows committed in transactions it takes
+      --add-primary-key  give a table without a primary key an invisible
+                         AUTO_INCREMENT key column (zv_row_id)
       --transaction-bytes N      commit a table's rows every N bytes of
                          INSERTs (default with --cluster: 128M for Galera,
                          64M for Group Replication; otherwise one a table)

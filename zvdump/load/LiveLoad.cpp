@@ -299,8 +299,8 @@ void LiveLoad::LoadSchema(const DirectoryInput& input) {
     try {
       if (!m_options.noDropTable) tableSet.RemoveTable(table.GetName(), 0);
       tableSet.AddTableEx(&table, 0);
-      for (const CheckPlan& check : plan.checks) {
-        script.Command().ExecuteSQL(AddCheckStatement(table.GetName(), check));
+      for (const std::u16string& statement : MadeTableStatements(table.GetName(), plan)) {
+        script.Command().ExecuteSQL(statement);
       }
     } catch (CZVMySQLDumpException& error) {
       script.Failed(error, TablePlace(plan));

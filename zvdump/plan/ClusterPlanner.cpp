@@ -3,7 +3,38 @@
 
 #include <algorithm>
 
+#include "zvdump/text/Utf8Text.h"
+
 namespace zvdump {
+namespace {
+
+bool HasPrimaryKey(const TablePlan& table) {
+  return !table.addedKey.empty() ||
+         std::any_of(table.indexes.begin(), table.indexes.end(),
+                     [](const IndexPlan& index) { return index.primary; });
+}
+
+}  // namespace
+
+std::vector<Notice> AddPrimaryKeys(DatabasePlan& plan) {
+  std::vector<Notice> notes;
+  for (TablePlan& table : plan.tables) {
+    if (HasPrimaryKey(table)) continue;
+    std::string name = "zv_row_id";
+    for (int n = 2;
+         std::any_of(table.columns.begin(), table.columns.end(),
+                     [&](const ColumnPlan& column) { return EqualsNoCaseUtf8(column.name, name); });
+         ++n) {
+      name = "zv_row_id_" + std::to_string(n);
+    }
+    table.addedKey = name;
+    notes.push_back(
+        MakeNotice(Notice::Level::kNote, table.name, name,
+                   "added as the table's primary key, since it has none: an "
+                   "invisible AUTO_INCREMENT column the server numbers as rows arrive"));
+  }
+  return notes;
+}
 
 std::vector<Notice> CheckForCluster(const DatabasePlan& plan, Cluster cluster,
                                     const std::vector<std::string>& engines) {
@@ -27,9 +58,7 @@ std::vector<Notice> CheckForCluster(const DatabasePlan& plan, Cluster cluster,
       error(table.name, "the engine " + engine + " is refused for " + std::string(info.server) +
                             ": " + std::string(info.engineReason));
     }
-    const bool keyed = std::any_of(table.indexes.begin(), table.indexes.end(),
-                                   [](const IndexPlan& index) { return index.primary; });
-    if (!keyed && info.needsPrimaryKey) {
+    if (!HasPrimaryKey(table) && info.needsPrimaryKey) {
       unkeyed += (unkeyed.empty() ? "" : ", ") + table.name;
       ++unkeyedCount;
     }
@@ -38,7 +67,7 @@ std::vector<Notice> CheckForCluster(const DatabasePlan& plan, Cluster cluster,
     error("", std::to_string(unkeyedCount) + (unkeyedCount == 1 ? " table has" : " tables have") +
                   " no primary key, which " + std::string(info.server) + " needs (" +
                   std::string(info.primaryKeyReason) + "): " + unkeyed +
-                  "; give each one in the source");
+                  "; give each one in the source, or convert with --add-primary-key");
   }
   return errors;
 }

@@ -70,6 +70,10 @@ struct ConvertOptions {
   // What the cluster refuses is refused before anything is written
   // (plan/ClusterPlanner.h).
   Cluster cluster = Cluster::kNone;
+  // --add-primary-key: a table without a primary key gets one, an invisible
+  // AUTO_INCREMENT column (TablePlan::addedKey), instead of being refused by
+  // a cluster that needs one.
+  bool addPrimaryKey = false;
   // --transaction-bytes: a table's (or chunk's) rows commit every this many
   // bytes of INSERTs (0: the cluster's default, or one transaction without
   // a cluster).

@@ -255,6 +255,9 @@ bool Conversion::Prepare() {
       m_plan.notices.push_back(std::move(notice));
     }
   }
+  if (m_options.addPrimaryKey) {
+    for (Notice& notice : AddPrimaryKeys(m_plan)) m_plan.notices.push_back(std::move(notice));
+  }
   CheckOptions checkOptions;
   checkOptions.lowerCase = m_options.lowerCase;
   checkOptions.page = m_page;
@@ -477,8 +480,8 @@ void Conversion::WriteTable(CZVMySQLDumpTableSet& tableSet, CZVMySQLDumpCommand&
     if (!m_options.noCreate) {
       if (!m_options.noDropTable) tableSet.RemoveTable(table.GetName(), 0);
       tableSet.AddTableEx(&table, 0);
-      for (const CheckPlan& check : plan.checks) {
-        command.ExecuteSQL(AddCheckStatement(table.GetName(), check));
+      for (const std::u16string& statement : MadeTableStatements(table.GetName(), plan)) {
+        command.ExecuteSQL(statement);
       }
     } else {
       RecordTable(*tableSet.GetDatabaseConnection(), table);

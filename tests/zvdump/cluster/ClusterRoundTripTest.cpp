@@ -219,6 +219,68 @@ TEST_P(ClusterRoundTripTest, WhatTheClusterWouldLoseIsRefusedBeforeAnythingIsWri
   }
 }
 
+TEST_P(ClusterRoundTripTest, TablesWithoutAPrimaryKeyGetAnInvisibleOne) {
+  ZV_REQUIRE_MEMBER_OF(writer, Cluster(), kWriterMember);
+  ZV_REQUIRE_MEMBER_OF(reader, Cluster(), kReaderMember);
+  SqliteFixture db;
+  // Rows that repeat, a column already named as the key would be, and a
+  // table without rows.
+  ASSERT_TRUE(db.Execute(
+      "CREATE TABLE loose (a INTEGER, zv_row_id TEXT, c BLOB);"
+      "INSERT INTO loose VALUES (1, 'x', x'00'), (1, 'x', x'00'), (NULL, 'Zoë', NULL);"
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000)"
+      " INSERT INTO loose SELECT i % 7, printf('%d', i), NULL FROM n;"
+      "CREATE TABLE bare (v REAL);"
+      "CREATE TABLE keyed (id INTEGER PRIMARY KEY, v TEXT); INSERT INTO keyed VALUES (1, 'a');"));
+  db.Close();
+  static const struct {
+    const char* database;
+    bool script;
+  } kRuns[] = {{"zv_cl_added_script", true}, {"zv_cl_added_load", false}};
+  for (const auto& run : kRuns) {
+    SCOPED_TRACE(run.database);
+    const std::string database = run.database;
+    ASSERT_EQ(writer->Run("DROP DATABASE IF EXISTS " + database + ";").exitCode, 0);
+    if (run.script) {
+      const std::string path = db.Dir().File("added.sql");
+      const ProgramResult converted =
+          RunZvdump(ClusterOptions({"convert", db.Path(), "-o", path, "--database", database,
+                                    "--add-primary-key", "--transaction-bytes", "8K", "-v"}));
+      ASSERT_EQ(converted.exitCode, 0) << converted.output;
+      // Each added column named.
+      for (const char* named : {"table 'loose', column 'zv_row_id_2': added as",
+                                "table 'bare', column 'zv_row_id': added as"}) {
+        EXPECT_NE(converted.output.find(named), std::string::npos) << converted.output;
+      }
+      ASSERT_TRUE(LoadsSilently(*writer, path));
+    } else {
+      const ProgramResult loaded =
+          RunZvdump(Load(*writer, db.Path(), database, {"--add-primary-key"}));
+      ASSERT_EQ(loaded.exitCode, 0) << loaded.output;
+    }
+    CatchUp(*reader);
+    // Invisible, and the whole primary key, on the member read.
+    EXPECT_EQ(Value(*reader,
+                    "SELECT GROUP_CONCAT(CONCAT(c.TABLE_NAME, '.', c.COLUMN_NAME, ' ',"
+                    " c.EXTRA LIKE '%auto_increment%', c.EXTRA LIKE '%INVISIBLE%')"
+                    " ORDER BY c.TABLE_NAME) FROM information_schema.KEY_COLUMN_USAGE k"
+                    " JOIN information_schema.COLUMNS c ON c.TABLE_SCHEMA = k.TABLE_SCHEMA"
+                    " AND c.TABLE_NAME = k.TABLE_NAME AND c.COLUMN_NAME = k.COLUMN_NAME"
+                    " WHERE k.TABLE_SCHEMA = '" +
+                        database + "' AND k.CONSTRAINT_NAME = 'PRIMARY';"),
+              "bare.zv_row_id 11,keyed.id 10,loose.zv_row_id_2 11");
+    // Every cell but the added key's, as verify reads them on that member.
+    const ProgramResult verified = RunZvdump(
+        {"verify", db.Path(), "--database", database, "--socket", reader->Socket(), "--user",
+         "root", "--no-defaults", "--target", Cluster().target, "--add-primary-key"});
+    EXPECT_EQ(verified.exitCode, 0) << verified.output;
+    EXPECT_NE(verified.output.find("table loose: 2003 rows, 6009 cells, 0 differing"),
+              std::string::npos)
+        << verified.output;
+    writer->Run("DROP DATABASE " + database + ";");
+  }
+}
+
 // Restores a global variable of a member when the test ends, however it ends.
 class GlobalSetting {
  public:
