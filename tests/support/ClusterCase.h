@@ -22,8 +22,9 @@ struct ClusterCase {
   const char* startScript;  // what starts such a cluster, for a skip's message
   const char* target;       // zvdump's --target for it
   const char* cluster;      // zvdump's --cluster for it
-  // A statement that makes the reader's session wait, before its next
-  // read, until the member has applied everything committed in the group.
+  // Statements that return only once the member read has applied
+  // everything committed in the group: a read of a table in a session that
+  // waits for that before each read (a statement of no table may not wait).
   const char* catchUp;
   // The variable that bounds one transaction in the cluster.
   const char* limitVariable;
@@ -35,21 +36,23 @@ struct ClusterCase {
 inline constexpr int kWriterMember = 1;
 inline constexpr int kReaderMember = 3;
 
-inline constexpr ClusterCase kGaleraCluster = {"Galera",
-                                               "ZV_GALERA_STATE",
-                                               "scripts/galera-test-cluster",
-                                               "mariadb",
-                                               "galera",
-                                               "SET SESSION wsrep_sync_wait=15;",
-                                               "wsrep_max_ws_size",
-                                               "Aria"};
+inline constexpr ClusterCase kGaleraCluster = {
+    "Galera",
+    "ZV_GALERA_STATE",
+    "scripts/galera-test-cluster",
+    "mariadb",
+    "galera",
+    "SET SESSION wsrep_sync_wait=15; SELECT COUNT(*) FROM mysql.db;",
+    "wsrep_max_ws_size",
+    "Aria"};
 inline constexpr ClusterCase kGroupReplicationCluster = {
     "GroupReplication",
     "ZV_GROUP_STATE",
     "scripts/mysql-group-test-cluster",
     "mysql",
     "group-replication",
-    "SET SESSION group_replication_consistency='BEFORE';",
+    "SET SESSION group_replication_consistency='BEFORE';"
+    " SELECT COUNT(*) FROM mysql.gtid_executed;",
     "group_replication_transaction_size_limit",
     "MyISAM"};
 

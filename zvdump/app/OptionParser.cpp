@@ -760,11 +760,13 @@ The tables are made on one connection, their rows loaded on several at once
 in chunks of rowid ranges, then the views, triggers and AUTO_INCREMENT
 counters. A failure (a statement refused, a connection lost, Ctrl-C) stops
 every connection and drops what the run made. The server's version chooses
---target; the options of convert that shape the tables and rows apply
-(--tables, --exclude, --plan, --charset, --engine, --target, --no-data,
---no-views, --lower-case, --strict-names, --encoding, --statement-bytes,
+--target, and a member of a Galera or Group Replication cluster --cluster;
+the options of convert that shape the tables and rows apply (--tables,
+--exclude, --plan, --charset, --engine, --target, --no-data, --no-views,
+--lower-case, --strict-names, --encoding, --statement-bytes,
 --rows-per-statement, --skip-extended-insert, --chunk-rows, --chunk-bytes,
---report, --verbose, --quiet).
+--cluster, --add-primary-key, --transaction-bytes, --report, --verbose,
+--quiet).
 
 Connection (unset: the option files' [client] and [zvdump] groups, then
 the client library's defaults):

@@ -57,7 +57,7 @@ class ClusterRoundTripTest : public testing::TestWithParam<ClusterCase> {
   }
   // Waits on `reader` until it has applied everything the group committed.
   void CatchUp(const MariaDbClient& reader) const {
-    const ProgramResult result = reader.Run(std::string(Cluster().catchUp) + "SELECT 1;");
+    const ProgramResult result = reader.Run(Cluster().catchUp);
     ASSERT_EQ(result.exitCode, 0) << result.output;
   }
   // The first value `sql` gives on `client`.
