@@ -111,20 +111,37 @@ std::string ObjectsIn(ServerSession& session, const std::string& name) {
 }
 
 // The cluster the server is a member of, by its own variables; none when it
-// is a single server, or when what tells is not readable.
+// is a single server, or when what tells is not readable. A secondary of a
+// single-primary group takes no writes, so a load into it is refused with
+// the primary's address.
 Cluster ClusterOf(ServerSession& session, Target target) {
+  std::vector<std::string> role;
   try {
     if (target == Target::kMariaDb) {
       const std::vector<std::string> on = session.Column("SELECT @@GLOBAL.wsrep_on");
       return !on.empty() && on[0] == "1" ? Cluster::kGalera : Cluster::kNone;
     }
-    const std::vector<std::string> state = session.Column(
-        "SELECT MEMBER_STATE FROM performance_schema.replication_group_members "
-        "WHERE MEMBER_ID = @@GLOBAL.server_uuid");
-    return !state.empty() && state[0] == "ONLINE" ? Cluster::kGroupReplication : Cluster::kNone;
+    role = session.Column(
+        "SELECT MEMBER_ROLE FROM performance_schema.replication_group_members "
+        "WHERE MEMBER_ID = @@GLOBAL.server_uuid AND MEMBER_STATE = 'ONLINE'");
+    if (role.empty()) return Cluster::kNone;
   } catch (const ServerError&) {
     return Cluster::kNone;
   }
+  if (role[0] == "SECONDARY") {
+    std::vector<std::string> primary;
+    try {
+      primary = session.Column(
+          "SELECT CONCAT(MEMBER_HOST, ':', MEMBER_PORT) FROM "
+          "performance_schema.replication_group_members WHERE MEMBER_ROLE = 'PRIMARY'");
+    } catch (const ServerError&) {
+    }
+    throw LoadError(
+        "the server is a secondary member of a Group Replication cluster, which "
+        "takes no writes; load into its primary" +
+        (primary.empty() ? std::string() : " (" + primary[0] + ")"));
+  }
+  return Cluster::kGroupReplication;
 }
 
 }  // namespace
@@ -204,8 +221,9 @@ ServerFound LiveLoad::Connect() {
                       "; load into a new or empty one, or give --replace to drop it first");
     }
   }
-  found.cluster =
-      m_options.cluster != Cluster::kNone ? m_options.cluster : ClusterOf(*m_control, found.target);
+  // Read also when --cluster names one: a secondary is refused all the same.
+  const Cluster member = ClusterOf(*m_control, found.target);
+  found.cluster = m_options.cluster != Cluster::kNone ? m_options.cluster : member;
   found.description = "loading into the database " + Quoted(name) + " on " + version + " (" +
                       (m_connect.targetGiven ? "--target " : "target ") +
                       std::string(InfoOf(found.target).name) +

@@ -41,8 +41,8 @@ struct ServerFound {
   Target target;            // the server's kind, or --target's
   std::string description;  // which server, and what the load does there
   // --cluster's, or else the cluster the server is a member of (a node
-  // with wsrep_on, a member ONLINE in its replication group); none for a
-  // single server.
+  // with wsrep_on, a member ONLINE in its replication group: a secondary is
+  // refused); none for a single server.
   Cluster cluster = Cluster::kNone;
 };
 

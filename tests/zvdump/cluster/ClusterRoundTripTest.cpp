@@ -212,6 +212,16 @@ TEST_P(ClusterRoundTripTest, WhatTheClusterWouldLoseIsRefusedBeforeAnythingIsWri
               "0");
   }
   if (Cluster().target == std::string("mysql")) {
+    // A secondary takes no writes: refused before the load begins, with the
+    // primary's address.
+    ZV_REQUIRE_MEMBER_OF(reader, Cluster(), kReaderMember);
+    const ProgramResult secondary = RunZvdump(Load(*reader, db.Path(), "zv_cl_refused", {}));
+    EXPECT_EQ(secondary.exitCode, 1) << secondary.output;
+    EXPECT_NE(
+        secondary.output.find("the server is a secondary member of a Group Replication "
+                              "cluster, which takes no writes; load into its primary (127.0.0.1:"),
+        std::string::npos)
+        << secondary.output;
     const ProgramResult wrong = RunZvdump({"convert", db.Path(), "-o", db.Dir().File("w.sql"),
                                            "--tables", "keyed", "--cluster", Cluster().cluster});
     EXPECT_EQ(wrong.exitCode, 1) << wrong.output;
