@@ -34,6 +34,10 @@ struct ClusterInfo {
   // script's text. 0: no limit (one transaction a table or chunk).
   std::string_view transactionLimit;
   size_t defaultTransactionBytes;
+  // A condition true in a session whose writes the cluster replicates, and
+  // the message of a load that stops at its guard; empty: any session.
+  std::string_view sessionGuard;
+  std::string_view sessionGuardMessage;
   // The only target that runs this cluster (Group Replication is MySQL's);
   // none when both do.
   bool oneTarget;

@@ -401,7 +401,8 @@ void Conversion::WriteScript(const std::string& path) {
   }
   connection.SetOutputDescriptor(m_compressor ? m_compressor->Input() : Target().Descriptor());
   OpenScript(connection, command, path);
-  for (const std::string& statement : HeaderStatements(m_options.encoding, m_options.target)) {
+  for (const std::string& statement :
+       HeaderStatements(m_options.encoding, m_options.target, m_options.cluster)) {
     Execute(command, statement);
   }
   WriteDatabaseStatements(connection);

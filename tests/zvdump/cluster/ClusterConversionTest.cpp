@@ -140,6 +140,34 @@ TEST_F(ClusterConversionTest, AddsAnInvisibleKeyNamedApartFromTheColumns) {
   EXPECT_EQ(named->table, "loose");
 }
 
+TEST_F(ClusterConversionTest, GroupReplicationScriptsStopASessionOutsideTheBinaryLog) {
+  ASSERT_TRUE(m_db.Execute("CREATE TABLE t (id INTEGER PRIMARY KEY);"));
+  const std::string guard =
+      "SET SQL_MODE=IF(@@SESSION.SQL_LOG_BIN = 1, @@SQL_MODE, 'Group Replication replicates only "
+      "what the binary log holds: load with it on (myloader -e)');\n";
+  static const struct {
+    Cluster cluster;
+    Target target;
+    bool guarded;
+  } kCases[] = {{Cluster::kGroupReplication, Target::kMySql, true},
+                {Cluster::kGalera, Target::kMariaDb, false},
+                {Cluster::kNone, Target::kMySql, false}};
+  for (const auto& row : kCases) {
+    SCOPED_TRACE(InfoOf(row.cluster).name);
+    m_options.cluster = row.cluster;
+    m_options.target = row.target;
+    const ConversionResult result = Convert();
+    ASSERT_TRUE(result.ok) << Errors(result);
+    const std::string script = Script();
+    const size_t at = script.find(guard);
+    EXPECT_EQ(at != std::string::npos, row.guarded) << script;
+    // Right after the target's guard, before any setting.
+    if (row.guarded) {
+      EXPECT_EQ(script.rfind("SET NAMES", at), std::string::npos);
+    }
+  }
+}
+
 // The rows' bytes of each transaction of `script`: of the INSERTs between
 // START TRANSACTION and COMMIT, the values of the rows without the commas
 // between them; and the rows of each.

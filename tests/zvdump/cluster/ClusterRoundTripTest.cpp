@@ -222,6 +222,26 @@ TEST_P(ClusterRoundTripTest, WhatTheClusterWouldLoseIsRefusedBeforeAnythingIsWri
                               "cluster, which takes no writes; load into its primary (127.0.0.1:"),
         std::string::npos)
         << secondary.output;
+    // Rows kept out of the binary log would stay on the primary: myloader
+    // without -e stops at the files' guard.
+    const std::string dump = db.Dir().File("unlogged.dump");
+    const ProgramResult dumped =
+        RunZvdump(ClusterOptions({"convert", db.Path(), "--dir", dump, "--quiet", "--database",
+                                  "zv_cl_unlogged", "--tables", "keyed"}));
+    ASSERT_EQ(dumped.exitCode, 0) << dumped.output;
+    ASSERT_EQ(writer->Run("DROP DATABASE IF EXISTS zv_cl_unlogged;").exitCode, 0);
+    const ProgramResult unlogged =
+        RunProgram({"myloader", "-d", dump, "-S", writer->Socket(), "-u", "root"});
+    EXPECT_NE(unlogged.exitCode, 0) << unlogged.output;
+    EXPECT_NE(unlogged.output.find("Group Replication replicates only what the binary log holds: "
+                                   "load with it on (myloader -e)"),
+              std::string::npos)
+        << unlogged.output;
+    EXPECT_EQ(Value(*writer,
+                    "SELECT COUNT(*) FROM information_schema.TABLES WHERE "
+                    "TABLE_SCHEMA = 'zv_cl_unlogged';"),
+              "0");
+    writer->Run("DROP DATABASE IF EXISTS zv_cl_unlogged;");
     const ProgramResult wrong = RunZvdump({"convert", db.Path(), "-o", db.Dir().File("w.sql"),
                                            "--tables", "keyed", "--cluster", Cluster().cluster});
     EXPECT_EQ(wrong.exitCode, 1) << wrong.output;
