@@ -321,6 +321,11 @@ void RowCopier::WriteCommitting(const Batch& batch, CZVMySQLDumpRecordset& rows,
   size_t start = 0;  // where its text starts
   const auto writePart = [&](size_t end) {
     if (end == first) return;
+    if (first == 0 && end == batch.rowEnds.size()) {
+      rows.WriteMadeRows(text, batch.rowEnds.data(), end, &written);
+      first = end;
+      return;
+    }
     m_partEnds.clear();
     for (size_t r = first; r < end; ++r) m_partEnds.push_back(batch.rowEnds[r] - start);
     size_t part = 0;
