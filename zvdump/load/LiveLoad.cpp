@@ -44,6 +44,7 @@ struct ServerKind {
   unsigned long oldest;
 };
 constexpr ServerKind kKinds[] = {{Target::kMariaDb, 100600}, {Target::kMySql, 80016}};
+constexpr unsigned long kInvisibleColumnsSince = 80023;
 
 Target KindOf(const std::string& version) {
   return version.find("MariaDB") != std::string::npos ? Target::kMariaDb : Target::kMySql;
@@ -206,6 +207,13 @@ ServerFound LiveLoad::Connect() {
   m_control = std::make_unique<ServerSession>(m_connect, "");
   const std::string version = m_control->Version();
   ServerFound found{ServerTarget(*m_control, m_options, m_connect, "load into"), ""};
+  // MySQL has invisible columns from 8.0.23 on.
+  if (m_options.addPrimaryKey && found.target == Target::kMySql &&
+      m_control->VersionNumber() < kInvisibleColumnsSince) {
+    throw LoadError("the server is " + version +
+                    ", which has no invisible columns (MySQL 8.0.23 and later have them): "
+                    "--add-primary-key cannot key its tables");
+  }
   const std::string& name = m_options.database;
   m_exists = !m_control
                   ->Column(
