@@ -28,6 +28,8 @@ struct ClusterCase {
   const char* catchUp;
   // The variable that bounds one transaction in the cluster.
   const char* limitVariable;
+  // The variable that, on, refuses to make a table without a primary key.
+  const char* primaryKeyVariable;
   // An engine the cluster does not replicate that the target has.
   const char* otherEngine;
 };
@@ -44,6 +46,7 @@ inline constexpr ClusterCase kGaleraCluster = {
     "galera",
     "SET SESSION wsrep_sync_wait=15; SELECT COUNT(*) FROM mysql.db;",
     "wsrep_max_ws_size",
+    "innodb_force_primary_key",
     "Aria"};
 inline constexpr ClusterCase kGroupReplicationCluster = {
     "GroupReplication",
@@ -54,6 +57,7 @@ inline constexpr ClusterCase kGroupReplicationCluster = {
     "SET SESSION group_replication_consistency='BEFORE';"
     " SELECT COUNT(*) FROM mysql.gtid_executed;",
     "group_replication_transaction_size_limit",
+    "sql_require_primary_key",
     "MyISAM"};
 
 inline const std::vector<ClusterCase> kClusters = {kGaleraCluster, kGroupReplicationCluster};

@@ -283,7 +283,9 @@ bool RowCopier::Fill(SqliteRowCursor& cursor, Reader& reader, Batch& batch) cons
   const size_t count = m_kinds.size();
   const size_t batchRows = std::max<size_t>(1, kBatchCells / std::max<size_t>(1, count));
   if (!reader.cells) reader.cells = std::make_unique<Cell[]>(count);
-  reader.parts.resize(count);
+  // An added key column takes NULL, which the server numbers: always the
+  // last part, never read.
+  reader.parts.assign(count + (m_table.addedKey.empty() ? 0 : 1), {});
   batch.text.clear();
   batch.rowEnds.clear();
   batch.nulled = 0;
@@ -298,7 +300,8 @@ bool RowCopier::Fill(SqliteRowCursor& cursor, Reader& reader, Batch& batch) cons
     }
     try {
       // Straight from the source's bytes, which stay until the cursor moves.
-      CZVMySQLDumpRecordset::AppendRowValues(reader.parts.data(), count, batch.text, m_codePage);
+      CZVMySQLDumpRecordset::AppendRowValues(reader.parts.data(), reader.parts.size(), batch.text,
+                                             m_codePage);
     } catch (CZVMySQLDumpException& error) {
       // Only the writer knows the row's number: the rows before it are its own.
       batch.refusal = zv::Utf16ToUtf8(error.GetErrMessage());

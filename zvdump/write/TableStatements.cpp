@@ -19,16 +19,9 @@ std::u16string AddCheckStatement(const std::u16string& table, const CheckPlan& c
          zv::Utf8ToUtf16(check.expression) + u");";
 }
 
-std::u16string AddKeyColumnStatement(const std::u16string& table, const std::string& name) {
-  const std::u16string column = zv::QuoteIdentifier(zv::Utf8ToUtf16(name));
-  return AlterTable(table) + u" ADD COLUMN " + column +
-         u" BIGINT UNSIGNED NOT NULL AUTO_INCREMENT INVISIBLE, ADD PRIMARY KEY (" + column + u");";
-}
-
 std::vector<std::u16string> MadeTableStatements(const std::u16string& table,
                                                 const TablePlan& plan) {
   std::vector<std::u16string> statements;
-  if (!plan.addedKey.empty()) statements.push_back(AddKeyColumnStatement(table, plan.addedKey));
   for (const CheckPlan& check : plan.checks) statements.push_back(AddCheckStatement(table, check));
   return statements;
 }

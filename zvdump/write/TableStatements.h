@@ -15,13 +15,8 @@ namespace zvdump {
 // ALTER TABLE `table` ADD CONSTRAINT `name` CHECK (expression);
 std::u16string AddCheckStatement(const std::u16string& table, const CheckPlan& check);
 
-// ALTER TABLE `table` ADD COLUMN `name` BIGINT UNSIGNED NOT NULL
-// AUTO_INCREMENT INVISIBLE, ADD PRIMARY KEY (`name`); for an added key
-// (TablePlan::addedKey) of a table just made, before its rows.
-std::u16string AddKeyColumnStatement(const std::u16string& table, const std::string& name);
-
-// What follows CREATE TABLE `table` of `plan` before its rows: the added
-// key column, then the CHECK constraints.
+// What follows CREATE TABLE `table` of `plan` before its rows: the CHECK
+// constraints.
 std::vector<std::u16string> MadeTableStatements(const std::u16string& table, const TablePlan& plan);
 
 // ALTER TABLE `table` AUTO_INCREMENT=start;

@@ -125,15 +125,21 @@ TEST_F(ClusterConversionTest, AddsAnInvisibleKeyNamedApartFromTheColumns) {
   const ConversionResult result = Convert();
   ASSERT_TRUE(result.ok) << Errors(result);
   const std::string script = Script();
-  // Made before the rows, which name their columns and so leave it to the
-  // server; the table with a key keeps it.
-  const std::string added =
-      "ALTER TABLE `loose` ADD COLUMN `zv_row_id_3` BIGINT UNSIGNED NOT NULL AUTO_INCREMENT "
-      "INVISIBLE, ADD PRIMARY KEY (`zv_row_id_3`);\n";
-  const size_t at = script.find(added);
-  ASSERT_NE(at, std::string::npos) << script;
-  EXPECT_LT(at, script.find("INSERT INTO `loose` (`a`,`ZV_ROW_ID`,`zv_row_id_2`) VALUES"));
-  EXPECT_EQ(script.find("ALTER TABLE `keyed`"), std::string::npos);
+  // In the table as it is made (a server that refuses a table without a
+  // primary key takes it), last; the rows give it NULL, which the server
+  // numbers; the table with a key keeps it.
+  EXPECT_NE(script.find("  `zv_row_id_2` LONGTEXT COLLATE utf8mb4_nopad_bin NULL,\n"
+                        "  `zv_row_id_3` BIGINT UNSIGNED NOT NULL  AUTO_INCREMENT INVISIBLE,\n"
+                        "  PRIMARY KEY (`zv_row_id_3` ASC)\n"
+                        ") DEFAULT CHARSET=utf8mb4 ENGINE=InnoDB;\n"),
+            std::string::npos)
+      << script;
+  EXPECT_NE(script.find("INSERT INTO `loose` (`a`,`ZV_ROW_ID`,`zv_row_id_2`,`zv_row_id_3`) VALUES "
+                        "(1,'x','y',NULL),(1,'x','y',NULL);\n"),
+            std::string::npos)
+      << script;
+  EXPECT_EQ(script.find("ALTER TABLE"), std::string::npos);
+  EXPECT_EQ(script.find("zv_row_id", script.find("CREATE TABLE `keyed`")), std::string::npos);
   const auto named = std::find_if(result.notices.begin(), result.notices.end(),
                                   [](const Notice& n) { return n.column == "zv_row_id_3"; });
   ASSERT_NE(named, result.notices.end());

@@ -249,6 +249,30 @@ TEST_P(ClusterRoundTripTest, WhatTheClusterWouldLoseIsRefusedBeforeAnythingIsWri
   }
 }
 
+// Restores a global variable of a member when the test ends, however it ends.
+class GlobalSetting {
+ public:
+  GlobalSetting(const MariaDbClient& client, std::string name, const std::string& value)
+      : m_client(client), m_name(std::move(name)) {
+    const ProgramResult old = client.Run("SELECT @@GLOBAL." + m_name + ";");
+    m_old = old.output.substr(0, old.output.find('\n'));
+    m_set = old.exitCode == 0 && !m_old.empty() &&
+            client.Run("SET GLOBAL " + m_name + " = " + value + ";").exitCode == 0;
+  }
+  GlobalSetting(const GlobalSetting&) = delete;
+  GlobalSetting& operator=(const GlobalSetting&) = delete;
+  ~GlobalSetting() {
+    if (m_set) m_client.Run("SET GLOBAL " + m_name + " = " + m_old + ";");
+  }
+  bool Set() const { return m_set; }
+
+ private:
+  const MariaDbClient& m_client;
+  std::string m_name;
+  std::string m_old;
+  bool m_set = false;
+};
+
 TEST_P(ClusterRoundTripTest, TablesWithoutAPrimaryKeyGetAnInvisibleOne) {
   ZV_REQUIRE_MEMBER_OF(writer, Cluster(), kWriterMember);
   ZV_REQUIRE_MEMBER_OF(reader, Cluster(), kReaderMember);
@@ -261,8 +285,13 @@ TEST_P(ClusterRoundTripTest, TablesWithoutAPrimaryKeyGetAnInvisibleOne) {
       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000)"
       " INSERT INTO loose SELECT i % 7, printf('%d', i), NULL FROM n;"
       "CREATE TABLE bare (v REAL);"
-      "CREATE TABLE keyed (id INTEGER PRIMARY KEY, v TEXT); INSERT INTO keyed VALUES (1, 'a');"));
+      "CREATE TABLE keyed (id INTEGER PRIMARY KEY, v TEXT); INSERT INTO keyed VALUES (1, 'a');"
+      "CREATE VIEW loose_some AS SELECT a, zv_row_id FROM loose WHERE a > 3;"));
   db.Close();
+  // The member refuses to make a table without a primary key: the key is
+  // there from the start.
+  const GlobalSetting keys(*writer, Cluster().primaryKeyVariable, "ON");
+  ASSERT_TRUE(keys.Set()) << "cannot set " << Cluster().primaryKeyVariable;
   static const struct {
     const char* database;
     bool script;
@@ -310,30 +339,6 @@ TEST_P(ClusterRoundTripTest, TablesWithoutAPrimaryKeyGetAnInvisibleOne) {
     writer->Run("DROP DATABASE " + database + ";");
   }
 }
-
-// Restores a global variable of a member when the test ends, however it ends.
-class GlobalSetting {
- public:
-  GlobalSetting(const MariaDbClient& client, std::string name, const std::string& value)
-      : m_client(client), m_name(std::move(name)) {
-    const ProgramResult old = client.Run("SELECT @@GLOBAL." + m_name + ";");
-    m_old = old.output.substr(0, old.output.find('\n'));
-    m_set = old.exitCode == 0 && !m_old.empty() &&
-            client.Run("SET GLOBAL " + m_name + " = " + value + ";").exitCode == 0;
-  }
-  GlobalSetting(const GlobalSetting&) = delete;
-  GlobalSetting& operator=(const GlobalSetting&) = delete;
-  ~GlobalSetting() {
-    if (m_set) m_client.Run("SET GLOBAL " + m_name + " = " + m_old + ";");
-  }
-  bool Set() const { return m_set; }
-
- private:
-  const MariaDbClient& m_client;
-  std::string m_name;
-  std::string m_old;
-  bool m_set = false;
-};
 
 TEST_P(ClusterRoundTripTest, RowsPastTheTransactionLimitCommitInParts) {
   ZV_REQUIRE_MEMBER_OF(writer, Cluster(), kWriterMember);
