@@ -325,8 +325,8 @@ void LiveLoad::LoadSchema(const DirectoryInput& input) {
     try {
       if (!m_options.noDropTable) tableSet.RemoveTable(table.GetName(), 0);
       tableSet.AddTableEx(&table, 0);
-      for (const std::u16string& statement : MadeTableStatements(table.GetName(), plan)) {
-        script.Command().ExecuteSQL(statement);
+      for (const CheckPlan& check : plan.checks) {
+        script.Command().ExecuteSQL(AddCheckStatement(table.GetName(), check));
       }
     } catch (CZVMySQLDumpException& error) {
       script.Failed(error, TablePlace(plan));

@@ -481,8 +481,8 @@ void Conversion::WriteTable(CZVMySQLDumpTableSet& tableSet, CZVMySQLDumpCommand&
     if (!m_options.noCreate) {
       if (!m_options.noDropTable) tableSet.RemoveTable(table.GetName(), 0);
       tableSet.AddTableEx(&table, 0);
-      for (const std::u16string& statement : MadeTableStatements(table.GetName(), plan)) {
-        command.ExecuteSQL(statement);
+      for (const CheckPlan& check : plan.checks) {
+        command.ExecuteSQL(AddCheckStatement(table.GetName(), check));
       }
     } else {
       RecordTable(*tableSet.GetDatabaseConnection(), table);

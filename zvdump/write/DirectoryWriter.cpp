@@ -259,8 +259,8 @@ void DirectoryWriting::WriteTableSchema(size_t t) {
     tableSet.Create(&file.Connection());
     if (!m_options.noDropTable) tableSet.RemoveTable(table.GetName(), 0);
     tableSet.AddTableEx(&table, 0);
-    for (const std::u16string& statement : MadeTableStatements(table.GetName(), plan)) {
-      file.Command().ExecuteSQL(statement);
+    for (const CheckPlan& check : plan.checks) {
+      file.Command().ExecuteSQL(AddCheckStatement(table.GetName(), check));
     }
     if (plan.autoIncrementStart > 0) {
       file.Command().ExecuteSQL(AutoIncrementStatement(table.GetName(), plan.autoIncrementStart));

@@ -19,13 +19,6 @@ std::u16string AddCheckStatement(const std::u16string& table, const CheckPlan& c
          zv::Utf8ToUtf16(check.expression) + u");";
 }
 
-std::vector<std::u16string> MadeTableStatements(const std::u16string& table,
-                                                const TablePlan& plan) {
-  std::vector<std::u16string> statements;
-  for (const CheckPlan& check : plan.checks) statements.push_back(AddCheckStatement(table, check));
-  return statements;
-}
-
 std::u16string AutoIncrementStatement(const std::u16string& table, int64_t start) {
   return AlterTable(table) + u" AUTO_INCREMENT=" + zv::FromInt(start) + u";";
 }

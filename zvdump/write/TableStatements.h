@@ -15,10 +15,6 @@ namespace zvdump {
 // ALTER TABLE `table` ADD CONSTRAINT `name` CHECK (expression);
 std::u16string AddCheckStatement(const std::u16string& table, const CheckPlan& check);
 
-// What follows CREATE TABLE `table` of `plan` before its rows: the CHECK
-// constraints.
-std::vector<std::u16string> MadeTableStatements(const std::u16string& table, const TablePlan& plan);
-
 // ALTER TABLE `table` AUTO_INCREMENT=start;
 std::u16string AutoIncrementStatement(const std::u16string& table, int64_t start);
 
