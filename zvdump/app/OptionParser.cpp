@@ -813,8 +813,9 @@ counted and listed apart. Nothing is written to the server.
 
 The options of convert that shape the conversion apply (--tables,
 --exclude, --plan, --charset, --engine, --target, --no-views, --lower-case,
---strict-names, --encoding), and the connection options of zvdump load
-(zvdump load --help); the server's version chooses --target.
+--strict-names, --encoding; --add-primary-key leaves the key columns it adds
+out), and the connection options of zvdump load (zvdump load --help); the
+server's version chooses --target.
       --database NAME    the database to compare (needed)
       --threads N        tables compared at once, each on its own connection
                          (default: the usable processors, at most 8)
