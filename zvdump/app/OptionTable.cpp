@@ -236,6 +236,21 @@ std::string SetTarget(ParsedCommandLine& parsed, const std::string& value, bool)
   return {};
 }
 
+std::string SetCluster(ParsedCommandLine& parsed, const std::string& value, bool) {
+  if (!ClusterNamed(value, parsed.options.cluster)) {
+    return "'" + value + "' is no cluster for --cluster (" + KnownClusters() + ")";
+  }
+  return {};
+}
+
+std::string SetTransactionBytes(ParsedCommandLine& parsed, const std::string& value, bool) {
+  if (!ReadCount(value, true, kMinStatementBytes, size_t{1} << 40,
+                 parsed.options.transactionBytes)) {
+    return "'" + value + "' is no size for --transaction-bytes (1K or more, as 64M)";
+  }
+  return {};
+}
+
 std::string SetCompression(ParsedCommandLine& parsed, const std::string& value, bool) {
   static const struct {
     std::string_view word;
@@ -369,6 +384,14 @@ const OptionRow kRows[] = {
     {"compress", 0, "gzip|zstd|none", kRequired, kNothing, "gzip|zstd|none",
      "by the output's name, .gz gzip and .zst zstd; none for -", kConvertCommand, kConvert,
      "compress the script", SetCompression},
+    {"cluster", 0, "NAME", kRequired, kNothing, "galera|group-replication", "", kShaping, kConvert,
+     "galera or group-replication: what such a cluster replicates and takes", SetCluster},
+    {"add-primary-key", 0, "", kNone, kNothing, "", "", kShaping, kConvert,
+     "give a table without a primary key an invisible AUTO_INCREMENT key column",
+     SetSwitch<&ConvertOptions::addPrimaryKey>},
+    {"transaction-bytes", 0, "N", kRequired, kNothing, "", "with --cluster 128M/64M, else a table",
+     kConvertAndLoad, kConvert, "commit a table's rows every N bytes of INSERTs",
+     SetTransactionBytes},
     {"where", 0, "TABLE:CONDITION", kRequired, kNothing, "", "", kConvertAndLoad, kConvert,
      "only the rows of TABLE that the SQLite condition selects", SetWhere},
     {"dry-run", 'n', "", kNone, kNothing, "", "", kConvertCommand, kConvert,

@@ -213,7 +213,11 @@ std::string NoticeLine(const Notice& notice) {
   static const char* const kLevels[] = {"note", "warning", "error"};
   static const char* const kObjects[] = {"table", "view", "trigger", "virtual table"};
   std::string line = kLevels[static_cast<int>(notice.level)];
-  line += std::string(": ") + kObjects[static_cast<int>(notice.object)] + " '" + notice.table + "'";
+  // A notice of the whole conversion names no table.
+  if (!notice.table.empty()) {
+    line +=
+        std::string(": ") + kObjects[static_cast<int>(notice.object)] + " '" + notice.table + "'";
+  }
   if (!notice.column.empty()) line += ", column '" + notice.column + "'";
   return Printable(line + ": " + notice.text);
 }

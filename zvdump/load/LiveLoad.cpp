@@ -44,6 +44,7 @@ struct ServerKind {
   unsigned long oldest;
 };
 constexpr ServerKind kKinds[] = {{Target::kMariaDb, 100600}, {Target::kMySql, 80016}};
+constexpr unsigned long kInvisibleColumnsSince = 80023;
 
 Target KindOf(const std::string& version) {
   return version.find("MariaDB") != std::string::npos ? Target::kMariaDb : Target::kMySql;
@@ -110,6 +111,40 @@ std::string ObjectsIn(ServerSession& session, const std::string& name) {
   return count.empty() ? std::string("0") : count[0];
 }
 
+// The cluster the server is a member of, by its own variables; none when it
+// is a single server, or when what tells is not readable. A secondary of a
+// single-primary group takes no writes, so a load into it is refused with
+// the primary's address.
+Cluster ClusterOf(ServerSession& session, Target target) {
+  std::vector<std::string> role;
+  try {
+    if (target == Target::kMariaDb) {
+      const std::vector<std::string> on = session.Column("SELECT @@GLOBAL.wsrep_on");
+      return !on.empty() && on[0] == "1" ? Cluster::kGalera : Cluster::kNone;
+    }
+    role = session.Column(
+        "SELECT MEMBER_ROLE FROM performance_schema.replication_group_members "
+        "WHERE MEMBER_ID = @@GLOBAL.server_uuid AND MEMBER_STATE = 'ONLINE'");
+    if (role.empty()) return Cluster::kNone;
+  } catch (const ServerError&) {
+    return Cluster::kNone;
+  }
+  if (role[0] == "SECONDARY") {
+    std::vector<std::string> primary;
+    try {
+      primary = session.Column(
+          "SELECT CONCAT(MEMBER_HOST, ':', MEMBER_PORT) FROM "
+          "performance_schema.replication_group_members WHERE MEMBER_ROLE = 'PRIMARY'");
+    } catch (const ServerError&) {
+    }
+    throw LoadError(
+        "the server is a secondary member of a Group Replication cluster, which "
+        "takes no writes; load into its primary" +
+        (primary.empty() ? std::string() : " (" + primary[0] + ")"));
+  }
+  return Cluster::kGroupReplication;
+}
+
 }  // namespace
 
 Target ServerTarget(const ServerSession& session, const ConvertOptions& options,
@@ -172,6 +207,13 @@ ServerFound LiveLoad::Connect() {
   m_control = std::make_unique<ServerSession>(m_connect, "");
   const std::string version = m_control->Version();
   ServerFound found{ServerTarget(*m_control, m_options, m_connect, "load into"), ""};
+  // MySQL has invisible columns from 8.0.23 on.
+  if (m_options.addPrimaryKey && found.target == Target::kMySql &&
+      m_control->VersionNumber() < kInvisibleColumnsSince) {
+    throw LoadError("the server is " + version +
+                    ", which has no invisible columns (MySQL 8.0.23 and later have them): "
+                    "--add-primary-key cannot key its tables");
+  }
   const std::string& name = m_options.database;
   m_exists = !m_control
                   ->Column(
@@ -187,9 +229,16 @@ ServerFound LiveLoad::Connect() {
                       "; load into a new or empty one, or give --replace to drop it first");
     }
   }
+  // Read also when --cluster names one: a secondary is refused all the same.
+  const Cluster member = ClusterOf(*m_control, found.target);
+  found.cluster = m_options.cluster != Cluster::kNone ? m_options.cluster : member;
   found.description = "loading into the database " + Quoted(name) + " on " + version + " (" +
                       (m_connect.targetGiven ? "--target " : "target ") +
-                      std::string(InfoOf(found.target).name) + ")";
+                      std::string(InfoOf(found.target).name) +
+                      (found.cluster == Cluster::kNone
+                           ? std::string()
+                           : std::string(", ") + std::string(InfoOf(found.cluster).server)) +
+                      ")";
   return found;
 }
 

@@ -40,6 +40,10 @@ class ServerScript;
 struct ServerFound {
   Target target;            // the server's kind, or --target's
   std::string description;  // which server, and what the load does there
+  // --cluster's, or else the cluster the server is a member of (a node
+  // with wsrep_on, a member ONLINE in its replication group: a secondary is
+  // refused); none for a single server.
+  Cluster cluster = Cluster::kNone;
 };
 
 class LiveLoad {
@@ -50,7 +54,7 @@ class LiveLoad {
   LiveLoad& operator=(const LiveLoad&) = delete;
   ~LiveLoad();
 
-  // Connects, reads the server's version and checks the database: it must
+  // Connects, reads the server's version and cluster and checks the database: it must
   // be missing or hold no table or view, unless --replace. Throws
   // ServerError or LoadError with a one-line message.
   ServerFound Connect();

@@ -27,7 +27,8 @@ ServerScript::ServerScript(ServerSession& session, const ConvertOptions& options
     Failed(error, "the connection");
   }
   Mark({"the session's settings", std::nullopt});
-  for (const std::string& statement : HeaderStatements(options.encoding, options.target)) {
+  for (const std::string& statement :
+       HeaderStatements(options.encoding, options.target, options.cluster)) {
     Execute(statement);
   }
 }

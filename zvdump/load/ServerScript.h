@@ -26,7 +26,7 @@ class LoadError : public std::runtime_error {
 class ServerScript {
  public:
   // Starts the script on `session` (which must outlive it) and writes the
-  // session frame (HeaderStatements) for `options`' encoding and target.
+  // session frame (HeaderStatements) for `options`' encoding, target and cluster.
   // Throws LoadError.
   ServerScript(ServerSession& session, const ConvertOptions& options);
   ServerScript(const ServerScript&) = delete;

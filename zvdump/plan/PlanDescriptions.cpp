@@ -125,6 +125,23 @@ std::unique_ptr<CZVMySQLDumpTableInfo> MakeTable(const DatabasePlan& plan,
     field->SetTableInfo(table.get());
     table->Fields.push_back(std::move(field));
   }
+  if (!tablePlan.addedKey.empty()) {
+    // The last column, and the primary key; the rows give it NULL, which
+    // the server numbers.
+    auto field = std::make_unique<CZVMySQLDumpFieldInfo>();
+    field->SetName(zv::Utf8ToUtf16(tablePlan.addedKey));
+    field->SetSrcName(field->GetName());
+    field->ParseTypeString(u"BIGINT UNSIGNED");
+    field->SetSQLTypeExtra(u"AUTO_INCREMENT INVISIBLE");
+    field->SetNULLable(0);
+    field->SetDefault(static_cast<CZVVariant*>(nullptr));
+    field->SetTableInfo(table.get());
+    table->Fields.push_back(std::move(field));
+    IndexPlan key;
+    key.primary = true;
+    key.parts.push_back({static_cast<int>(tablePlan.columns.size()), false, 0});
+    AddIndex(*table, key);
+  }
   for (const IndexPlan& index : tablePlan.indexes) AddIndex(*table, index);
   return table;
 }

@@ -177,8 +177,10 @@ const CatalogSource& ViewCatalog::Find(const std::string& name, size_t offset) {
     auto it = m_tables.find(t);
     if (it != m_tables.end()) return it->second;
     const CZVTableInfo& description = *m_descriptions.Tables[t];
+    // An added key column stands last and is no column of the source.
+    const size_t added = table.addedKey.empty() ? 0 : 1;
     if (table.columns.size() != table.source->columns.size() ||
-        description.Fields.size() != table.columns.size()) {
+        description.Fields.size() != table.columns.size() + added) {
       throw Refusal{offset, "reads '" + name + "', whose columns are planned otherwise"};
     }
     CatalogSource source;

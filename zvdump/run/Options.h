@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "zvdump/run/Cluster.h"
 #include "zvdump/run/Target.h"
 
 namespace zvdump {
@@ -90,6 +91,18 @@ struct ConvertOptions {
   bool extendedInsert = true;
   size_t statementBytes = size_t{1} << 20;
   size_t rowsPerStatement = 0;
+  // --cluster: the cluster the output loads into (none: a single server).
+  // What the cluster refuses is refused before anything is written
+  // (plan/ClusterPlanner.h).
+  Cluster cluster = Cluster::kNone;
+  // --add-primary-key: a table without a primary key gets one, an invisible
+  // AUTO_INCREMENT column (TablePlan::addedKey), instead of being refused by
+  // a cluster that needs one.
+  bool addPrimaryKey = false;
+  // --transaction-bytes: a table's (or chunk's) rows commit every this many
+  // bytes of INSERTs (0: the cluster's default, or one transaction without
+  // a cluster).
+  size_t transactionBytes = 0;
 };
 
 }  // namespace zvdump

@@ -247,8 +247,11 @@ std::string NameList(const std::vector<std::string>& names) {
 // Whether the server's columns are `expected`; a problem of `verdict` when
 // they are not.
 bool ColumnsMatch(ServerSession& session, const std::string& database,
-                  const std::vector<std::string>& expected, ObjectVerdict& verdict) {
-  const std::vector<std::string> found = ServerColumns(session, database, verdict.name);
+                  const std::vector<std::string>& expected, ObjectVerdict& verdict,
+                  const std::string& addedKey = "") {
+  std::vector<std::string> found = ServerColumns(session, database, verdict.name);
+  // The key column the conversion added has no cells in the source.
+  if (!addedKey.empty()) std::erase(found, addedKey);
   if (found.empty()) {
     verdict.problems.push_back("not on the server");
     return false;
@@ -447,7 +450,7 @@ ObjectVerdict VerifyTable(const DirectoryInput& input, SqliteSource& source, con
       verdict.renames.push_back("column '" + sourceName + "' is '" + name + "'");
     }
   }
-  if (!ColumnsMatch(session, database, sides.columns, verdict)) {
+  if (!ColumnsMatch(session, database, sides.columns, verdict, plan.addedKey)) {
     verdict.sourceRows = source.CountRows(*plan.source);
     return verdict;
   }

@@ -24,6 +24,7 @@
 #include "zvdump/output/OutputTarget.h"
 #include "zvdump/plan/CheckPlanner.h"
 #include "zvdump/plan/CollationPlanner.h"
+#include "zvdump/plan/ClusterPlanner.h"
 #include "zvdump/plan/NameCheck.h"
 #include "zvdump/plan/PlanDescriptions.h"
 #include "zvdump/plan/SchemaPlanner.h"
@@ -281,6 +282,9 @@ bool Conversion::Prepare() {
       m_plan.notices.push_back(std::move(notice));
     }
   }
+  if (m_options.addPrimaryKey) {
+    for (Notice& notice : AddPrimaryKeys(m_plan)) m_plan.notices.push_back(std::move(notice));
+  }
   CheckOptions checkOptions;
   checkOptions.lowerCase = m_options.lowerCase;
   checkOptions.page = m_page;
@@ -323,6 +327,16 @@ bool Conversion::Prepare() {
                           "refuses");
   }
   for (Notice& notice : CheckDescriptions(*m_descriptions)) notices.push_back(std::move(notice));
+  if (m_options.cluster != Cluster::kNone) {
+    std::vector<std::string> engines;
+    for (const auto& table : m_descriptions->Tables) {
+      const auto* info = dynamic_cast<const CZVMySQLDumpTableInfo*>(table.get());
+      engines.push_back(info ? zv::Utf16ToUtf8(info->GetTableType()) : std::string());
+    }
+    for (Notice& notice : CheckForCluster(m_plan, m_options.cluster, engines)) {
+      notices.push_back(std::move(notice));
+    }
+  }
   if (!m_options.noViews && !m_options.noCreate) {
     ViewPlanOptions viewOptions;
     viewOptions.lowerCase = m_options.lowerCase;
@@ -424,7 +438,8 @@ void Conversion::WriteScript(const std::string& path) {
   // A pipe or a device has no position: the bytes count from where the
   // script (after its header) began.
   const int64_t start = connection.GetFile()->GetPosition();
-  for (const std::string& statement : HeaderStatements(m_options.encoding, m_options.target)) {
+  for (const std::string& statement :
+       HeaderStatements(m_options.encoding, m_options.target, m_options.cluster)) {
     Execute(command, statement);
   }
   WriteDatabaseStatements(connection);

@@ -89,7 +89,8 @@ class DumpFile {
         m_connection.Create(kContinued, zv::Utf8ToUtf16(m_name), lineFeed, quoteNames, 1);
       }
       if (m_framed) {
-        for (const std::string& statement : HeaderStatements(options.encoding, options.target))
+        for (const std::string& statement :
+             HeaderStatements(options.encoding, options.target, options.cluster))
           Execute(statement);
       }
     } catch (CZVMySQLDumpException& error) {

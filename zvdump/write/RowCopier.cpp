@@ -283,7 +283,9 @@ bool RowCopier::Fill(SqliteRowCursor& cursor, Reader& reader, Batch& batch) cons
   const size_t count = m_kinds.size();
   const size_t batchRows = std::max<size_t>(1, kBatchCells / std::max<size_t>(1, count));
   if (!reader.cells) reader.cells = std::make_unique<Cell[]>(count);
-  reader.parts.resize(count);
+  // An added key column takes NULL, which the server numbers: always the
+  // last part, never read.
+  reader.parts.assign(count + (m_table.addedKey.empty() ? 0 : 1), {});
   batch.text.clear();
   batch.rowEnds.clear();
   batch.nulled = 0;
@@ -298,7 +300,8 @@ bool RowCopier::Fill(SqliteRowCursor& cursor, Reader& reader, Batch& batch) cons
     }
     try {
       // Straight from the source's bytes, which stay until the cursor moves.
-      CZVMySQLDumpRecordset::AppendRowValues(reader.parts.data(), count, batch.text, m_codePage);
+      CZVMySQLDumpRecordset::AppendRowValues(reader.parts.data(), reader.parts.size(), batch.text,
+                                             m_codePage);
     } catch (CZVMySQLDumpException& error) {
       // Only the writer knows the row's number: the rows before it are its own.
       batch.refusal = zv::Utf16ToUtf8(error.GetErrMessage());
@@ -309,10 +312,60 @@ bool RowCopier::Fill(SqliteRowCursor& cursor, Reader& reader, Batch& batch) cons
   return true;
 }
 
+void RowCopier::CommitEvery(size_t bytes, std::function<void()> commit) {
+  m_commitBytes = bytes;
+  m_commit = std::move(commit);
+  m_transactionBytes = 0;
+}
+
+void RowCopier::WriteCommitting(const Batch& batch, CZVMySQLDumpRecordset& rows, size_t& written) {
+  const std::string_view text = batch.text;
+  size_t first = 0;  // the first row not yet written
+  size_t start = 0;  // where its text starts
+  const auto writePart = [&](size_t end) {
+    if (end == first) return;
+    if (first == 0 && end == batch.rowEnds.size()) {
+      rows.WriteMadeRows(text, batch.rowEnds.data(), end, &written);
+      first = end;
+      return;
+    }
+    m_partEnds.clear();
+    for (size_t r = first; r < end; ++r) m_partEnds.push_back(batch.rowEnds[r] - start);
+    size_t part = 0;
+    try {
+      rows.WriteMadeRows(text.substr(start, batch.rowEnds[end - 1] - start), m_partEnds.data(),
+                         m_partEnds.size(), &part);
+    } catch (...) {
+      written += part;
+      throw;
+    }
+    written += part;
+    start = batch.rowEnds[end - 1];
+    first = end;
+  };
+  size_t rowStart = 0;
+  for (size_t r = 0; r < batch.rowEnds.size(); ++r) {
+    const size_t bytes = batch.rowEnds[r] - rowStart;
+    rowStart = batch.rowEnds[r];
+    if (m_transactionBytes > 0 && m_transactionBytes + bytes > m_commitBytes) {
+      writePart(r);
+      rows.Flush();
+      m_commit();
+      m_transactionBytes = 0;
+    }
+    m_transactionBytes += bytes;
+  }
+  writePart(batch.rowEnds.size());
+}
+
 void RowCopier::Write(const Batch& batch, CZVMySQLDumpRecordset& rows, Progress& progress) {
   size_t written = 0;
   try {
-    rows.WriteMadeRows(batch.text, batch.rowEnds.data(), batch.rowEnds.size(), &written);
+    if (m_commitBytes > 0) {
+      WriteCommitting(batch, rows, written);
+    } else {
+      rows.WriteMadeRows(batch.text, batch.rowEnds.data(), batch.rowEnds.size(), &written);
+    }
   } catch (...) {
     m_rows += static_cast<int64_t>(written);
     throw;

@@ -16,8 +16,11 @@ namespace zvdump {
 // code page, UTC, foreign-key and unique checks off, and the target's
 // SQL_MODE, which is strict, keeps backslash escapes (no NO_BACKSLASH_ESCAPES,
 // no ANSI_QUOTES) and stores 0 in AUTO_INCREMENT columns as 0. Each saves the
-// session's value first.
-std::vector<std::string> HeaderStatements(ScriptEncoding encoding, Target target);
+// session's value first. For a `cluster` that replicates only what a session
+// writes in a certain way, a second guard stops a load that writes otherwise
+// (ClusterInfo::sessionGuard).
+std::vector<std::string> HeaderStatements(ScriptEncoding encoding, Target target,
+                                          Cluster cluster = Cluster::kNone);
 
 // The guard alone: on the server of `target` it sets the SQL mode to itself;
 // on the other it sets a mode no server has, whose text the load's error

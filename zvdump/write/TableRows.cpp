@@ -33,6 +33,13 @@ RowsWritten WriteTableRows(const TableRowsInput& input) {
   for (const std::u16string& statement : input.before) input.execute(statement);
   input.execute(zv::Utf8ToUtf16(BeginRowsStatement()));
   RowCopier copier(input.plan, input.page);
+  if (const size_t bytes = TransactionBytes(input.options.cluster, input.options.transactionBytes);
+      bytes > 0) {
+    copier.CommitEvery(bytes, [&input] {
+      input.execute(zv::Utf8ToUtf16(EndRowsStatement()));
+      input.execute(zv::Utf8ToUtf16(BeginRowsStatement()));
+    });
+  }
   if (!input.ahead || !input.ahead->Copy(input.aheadIndex, copier, rows, input.progress)) {
     copier.Copy(input.source, rows, input.progress, input.rowids);
   }

@@ -1,7 +1,9 @@
 // One table's rows into a script, the same for a whole script and for a
 // chunk of a dump directory: the table's banner, the host's statements
 // before the rows, one transaction around every row that RowCopier streams
-// through the driver's row writer, and the host's statements after.
+// through the driver's row writer (or, with a cluster's or
+// --transaction-bytes' limit, one every so many bytes of rows), and the
+// host's statements after.
 #pragma once
 
 #include <cstddef>
