@@ -131,14 +131,14 @@ void ScanSmallTablesOn(SqliteSource& connection, const std::vector<const SqliteT
   }
 }
 
-// ScanSmallTablesOn for every table, on `source` and, for many tables, on
-// siblings of it besides (up to `workers` - 1): those that read the source's
-// tables when it opened, or else new ones, each opened on a thread of its
-// own; returns the positions of the tables left for the workers. The rows the
-// siblings keep and their stats are copied on the source's thread, so that
-// each thread frees only what it took (memory freed on another thread costs
-// more than the copy). Throws SqliteError when a read fails (the caller then
-// scans one by one, which names the table).
+// ScanSmallTablesOn for every table, on `source` and, for many tables with
+// rows enough to pay for their connections, on siblings of it besides (up to
+// `workers` - 1), each opened on a thread of its own; returns the positions
+// of the tables left for the workers. The rows the siblings keep and their
+// stats are copied on the source's thread, so that each thread frees only
+// what it took (memory freed on another thread costs more than the copy).
+// Throws SqliteError when a read fails (the caller then scans one by one,
+// which names the table).
 std::vector<size_t> ScanSmallTables(SqliteSource& source,
                                     const std::vector<const SqliteTable*>& tables,
                                     bool scriptIsUtf8, unsigned workers,
@@ -148,7 +148,9 @@ std::vector<size_t> ScanSmallTables(SqliteSource& source,
   std::atomic<bool> failed{false};
   std::vector<char> large(tables.size(), 0);
   const size_t helpers =
-      workers > 1 ? std::min<size_t>(workers - 1, tables.size() / kManySmallTables) : 0;
+      workers > 1 ? std::min<size_t>(source.SiblingsWorth(source.UsedBytes(), workers - 1),
+                                     tables.size() / kManySmallTables)
+                  : 0;
   std::vector<SqliteSource*> siblings(helpers, nullptr);
   std::vector<std::vector<Found>> found(helpers + 1);  // the source's first
   // Each helper frees what it found, and its sibling closes, on its own
@@ -167,14 +169,12 @@ std::vector<size_t> ScanSmallTables(SqliteSource& source,
     taken.wait();
     found[h + 1].clear();
   };
-  // Siblings that have read the schema already, when the source has them.
-  size_t started = helpers > 0 ? source.LendEarlySiblings(helpers, scan) : 0;
   std::vector<std::unique_ptr<SqliteSource>> opened(helpers);
   std::vector<std::thread> threads;
   // Outlives the helpers, which call it. Checked here, on the source's
   // thread; the siblings open on their own.
   std::function<std::unique_ptr<SqliteSource>()> open;
-  if (started == 0 && helpers > 0) {
+  if (helpers > 0) {
     open = source.SiblingOpener();
     auto help = [&](size_t h) {
       try {
@@ -194,8 +194,8 @@ std::vector<size_t> ScanSmallTables(SqliteSource& source,
     } catch (const std::exception&) {
       // No more threads to be had: the source's thread reads the rest.
     }
-    started = threads.size();
   }
+  const size_t started = threads.size();
   scanned.count_down(static_cast<std::ptrdiff_t>(helpers - started));
   std::exception_ptr error;
   try {
@@ -212,7 +212,6 @@ std::vector<size_t> ScanSmallTables(SqliteSource& source,
   }
   taken.count_down();
   for (std::thread& thread : threads) thread.join();
-  source.CloseEarlySiblings();
   if (error) std::rethrow_exception(error);
   if (failed) throw SqliteError("'" + source.Path() + "': a connection of the scan failed");
   std::vector<size_t> rest;
@@ -231,9 +230,10 @@ bool ScanOnWorkers(SqliteSource& source, const std::vector<const SqliteTable*>& 
   for (size_t t : rest) large.push_back(tables[t]);
   uint64_t rowids = 0;
   std::vector<Task> tasks = MakeTasks(source, large, workers, rowids);
-  const unsigned threads = static_cast<unsigned>(std::min<size_t>(workers, tasks.size()));
-  // Few rows in all (however many tables): the workers' connections, each
-  // reading the whole schema, would cost more than they save.
+  // Few rows in all (however many tables), or a schema so large that the
+  // workers' connections, each parsing all of it, would cost more than they save.
+  const unsigned threads = static_cast<unsigned>(
+      std::min<size_t>({workers, tasks.size(), source.SiblingsWorth(source.UsedBytes(), workers)}));
   if (rowids < kFewRowids || threads < 2) {
     std::vector<TableStats> found = ScanOneByOne(source, large, scriptIsUtf8);
     for (size_t i = 0; i < rest.size(); ++i) stats[rest[i]] = std::move(found[i]);

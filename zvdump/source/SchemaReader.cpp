@@ -1,12 +1,10 @@
 // Reading the schema (SqliteSource's members that fill Schema()): the objects
 // of sqlite_master; each table's columns, keys, indexes and constraint names,
-// on the early siblings too when there are many tables; the views' columns;
+// the views' columns;
 // the foreign keys' parent columns; and the AUTOINCREMENT counters.
 #include "zvdump/source/SqliteSource.h"
 
 #include <algorithm>
-#include <atomic>
-#include <exception>
 #include <map>
 #include <set>
 #include <string>
@@ -15,7 +13,6 @@
 #include <vector>
 
 #include "zvdump/source/ConstraintNames.h"
-#include "zvdump/source/SiblingConnections.h"
 #include "zvdump/source/SourceInternals.h"
 #include "zvdump/text/Utf8Text.h"
 
@@ -84,6 +81,7 @@ void SqliteSource::ReadSchema() {
     Statement rows(m_db, "SELECT type, name, sql, tbl_name FROM sqlite_master ORDER BY rowid",
                    m_path);
     while (rows.Step()) {
+      ++m_objects;
       objects.push_back(Object{rows.Text(0), rows.Text(1), rows.Text(2), rows.Text(3)});
       const std::string& sql = objects.back().sql;
       needList =
@@ -152,45 +150,20 @@ void SqliteSource::ReadSchema() {
   for (auto& view : m_schema.viewDefinitions) ReadViewColumns(view);
   ResolveForeignKeys();
   ReadSequences();
+  Statement pages(m_db,
+                  "SELECT (p.page_count - f.freelist_count) * s.page_size FROM pragma_page_count "
+                  "AS p, pragma_freelist_count AS f, pragma_page_size AS s",
+                  m_path);
+  if (pages.Step()) m_usedBytes = pages.Int(0);
 }
 
 void SqliteSource::ReadTables(const std::vector<char>& mayHaveIndexes) {
-  std::vector<SqliteTable>& tables = m_schema.tables;
-  std::atomic<size_t> next{0};
-  std::atomic<bool> failed{false};
-  // The failure of each table read, so that the first table's is the one told.
-  std::vector<std::exception_ptr> errors(tables.size());
-  auto read = [&](SqliteSource& connection) {
-    TableQueries queries(connection.m_db, m_path);
-    for (size_t t = next++; t < tables.size() && !failed; t = next++) {
-      try {
-        connection.ReadTable(tables[t], queries, mayHaveIndexes[t] != 0);
-      } catch (const SqliteError&) {
-        errors[t] = std::current_exception();
-        failed = true;
-      }
-    }
-  };
-  // Siblings read the same state only outside WAL mode.
-  const EarlySiblings::Work work = [&read](SqliteSource& sibling, size_t) { read(sibling); };
-  const bool shared = m_early != nullptr && m_early->Count() > 0 &&
-                      tables.size() >= 2 * kManyTables && !InWalMode();
-  if (shared) m_early->Start(work, m_early->Count());
-  std::exception_ptr own;
-  try {
-    read(*this);
-  } catch (...) {
-    failed = true;
-    own = std::current_exception();
+  // On this connection alone: another would parse the whole schema first,
+  // which costs about what reading the tables' descriptions does.
+  TableQueries queries(m_db, m_path);
+  for (size_t t = 0; t < m_schema.tables.size(); ++t) {
+    ReadTable(m_schema.tables[t], queries, mayHaveIndexes[t] != 0);
   }
-  if (shared) {
-    m_early->Wait();
-    m_earlyRead = true;
-  }
-  for (const std::exception_ptr& error : errors) {
-    if (error) std::rethrow_exception(error);
-  }
-  if (own) std::rethrow_exception(own);
 }
 
 void SqliteSource::ReadViewColumns(SqliteView& view) {

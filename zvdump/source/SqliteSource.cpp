@@ -12,7 +12,6 @@
 #include <string>
 #include <utility>
 
-#include "zvdump/source/SiblingConnections.h"
 #include "zvdump/source/SourceInternals.h"
 
 namespace zvdump {
@@ -65,9 +64,6 @@ SqliteSource::SqliteSource(const std::string& path, WaitNotice onWait)
     : m_path(path), m_onWait(std::move(onWait)) {
   CheckSourceFile(path);
   ConfigureSqlite();  // before any other thread starts SQLite
-  // Beside this connection's open: each reads the schema and then lets its
-  // read lock go, taking it again only once this one holds its own.
-  m_early = std::make_unique<EarlySiblings>(path, EarlySiblingCount(path, kMostReadHelpers));
   OpenProbe();
   try {
     Open();
@@ -79,14 +75,10 @@ SqliteSource::SqliteSource(const std::string& path, WaitNotice onWait)
     CheckHeader();
     ReadSchema();
   } catch (...) {
-    m_early.reset();
     sqlite3_close_v2(m_db);
     sqlite3_close_v2(m_probe);
     throw;
   }
-  // Kept for LendEarlySiblings only when they read the tables: then they
-  // read this state (outside WAL mode) and there are many tables to share.
-  if (!m_earlyRead) m_early.reset();
   // Only a WAL file lets a later connection read another state.
   if (m_probe && !InWalMode()) {
     sqlite3_close_v2(m_probe);
@@ -96,19 +88,6 @@ SqliteSource::SqliteSource(const std::string& path, WaitNotice onWait)
 
 SqliteSource::SqliteSource(const std::string& path, SiblingTag) : m_path(path) {
   Open();
-}
-
-void SqliteSource::EndRead() {
-  sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
-}
-
-void SqliteSource::BeginRead() {
-  if (sqlite3_exec(m_db, "BEGIN; SELECT 1 FROM sqlite_master LIMIT 1;", nullptr, nullptr,
-                   nullptr) != SQLITE_OK) {
-    const std::string message = Describe(m_db, m_path);
-    sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
-    throw SqliteError(message);
-  }
 }
 
 void SqliteSource::Open() {
@@ -171,7 +150,6 @@ int SqliteSource::OnBusy(void* self, int count) {
 }
 
 SqliteSource::~SqliteSource() {
-  m_early.reset();
   sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
   sqlite3_close_v2(m_db);
   sqlite3_close_v2(m_probe);

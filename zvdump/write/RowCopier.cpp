@@ -104,7 +104,10 @@ std::vector<std::unique_ptr<RowCopier::Reader>> RowCopier::MakeReaders(SqliteSou
   const int64_t batchBytes = std::max(kBatchBytes, m_table.maxStatementBytes);
   const auto affordable = static_cast<size_t>(std::max<int64_t>(
       1, kReadAheadBytes / (static_cast<int64_t>(kBatchesInFlight) * batchBytes)));
-  const size_t wanted = std::min({kMostReaders, static_cast<size_t>(cores), affordable});
+  // Each reader but the first parses the whole schema on a connection of its own.
+  const size_t siblings = source.SiblingsWorth(ScriptBytes(m_table), cores);
+  const size_t wanted =
+      std::min({kMostReaders, static_cast<size_t>(cores), affordable, siblings + 1});
   if (wanted > 1 && large && source.SiblingsReadThisState()) {
     const int64_t perRange = RangeRows();
     const auto pieces = static_cast<uint64_t>(m_table.rows / perRange + 1);
