@@ -131,14 +131,14 @@ void ScanSmallTablesOn(SqliteSource& connection, const std::vector<const SqliteT
   }
 }
 
-// ScanSmallTablesOn for every table, on `source` and, for many tables with
-// rows enough to pay for their connections, on siblings of it besides (up to
-// `workers` - 1), each opened on a thread of its own; returns the positions
-// of the tables left for the workers. The rows the siblings keep and their
-// stats are copied on the source's thread, so that each thread frees only
-// what it took (memory freed on another thread costs more than the copy).
-// Throws SqliteError when a read fails (the caller then scans one by one,
-// which names the table).
+// ScanSmallTablesOn for every table, on `source` and, for many tables, on
+// siblings of it besides (up to `workers` - 1): those that read the source's
+// tables when it opened, or else new ones where the rows pay for them, each
+// opened on a thread of its own; returns the positions of the tables left for
+// the workers. The rows the siblings keep and their stats are copied on the
+// source's thread, so that each thread frees only what it took (memory freed
+// on another thread costs more than the copy). Throws SqliteError when a read
+// fails (the caller then scans one by one, which names the table).
 std::vector<size_t> ScanSmallTables(SqliteSource& source,
                                     const std::vector<const SqliteTable*>& tables,
                                     bool scriptIsUtf8, unsigned workers,
@@ -148,9 +148,7 @@ std::vector<size_t> ScanSmallTables(SqliteSource& source,
   std::atomic<bool> failed{false};
   std::vector<char> large(tables.size(), 0);
   const size_t helpers =
-      workers > 1 ? std::min<size_t>(source.SiblingsWorth(source.UsedBytes(), workers - 1),
-                                     tables.size() / kManySmallTables)
-                  : 0;
+      workers > 1 ? std::min<size_t>(workers - 1, tables.size() / kManySmallTables) : 0;
   std::vector<SqliteSource*> siblings(helpers, nullptr);
   std::vector<std::vector<Found>> found(helpers + 1);  // the source's first
   // Each helper frees what it found, and its sibling closes, on its own
@@ -169,12 +167,17 @@ std::vector<size_t> ScanSmallTables(SqliteSource& source,
     taken.wait();
     found[h + 1].clear();
   };
+  // Siblings that have read the schema already, when the source has them.
+  size_t started = helpers > 0 ? source.LendEarlySiblings(helpers, scan) : 0;
+  // New ones parse the schema first.
+  const size_t newHelpers =
+      started == 0 ? std::min(helpers, source.SiblingsWorth(source.UsedBytes(), helpers)) : 0;
   std::vector<std::unique_ptr<SqliteSource>> opened(helpers);
   std::vector<std::thread> threads;
   // Outlives the helpers, which call it. Checked here, on the source's
   // thread; the siblings open on their own.
   std::function<std::unique_ptr<SqliteSource>()> open;
-  if (helpers > 0) {
+  if (newHelpers > 0) {
     open = source.SiblingOpener();
     auto help = [&](size_t h) {
       try {
@@ -190,12 +193,12 @@ std::vector<size_t> ScanSmallTables(SqliteSource& source,
       }
     };
     try {
-      for (size_t h = 0; h < helpers; ++h) threads.emplace_back(help, h);
+      for (size_t h = 0; h < newHelpers; ++h) threads.emplace_back(help, h);
     } catch (const std::exception&) {
       // No more threads to be had: the source's thread reads the rest.
     }
+    started = threads.size();
   }
-  const size_t started = threads.size();
   scanned.count_down(static_cast<std::ptrdiff_t>(helpers - started));
   std::exception_ptr error;
   try {
@@ -212,6 +215,7 @@ std::vector<size_t> ScanSmallTables(SqliteSource& source,
   }
   taken.count_down();
   for (std::thread& thread : threads) thread.join();
+  source.CloseEarlySiblings();
   if (error) std::rethrow_exception(error);
   if (failed) throw SqliteError("'" + source.Path() + "': a connection of the scan failed");
   std::vector<size_t> rest;

@@ -1,10 +1,12 @@
 // Reading the schema (SqliteSource's members that fill Schema()): the objects
 // of sqlite_master; each table's columns, keys, indexes and constraint names,
-// the views' columns;
+// on the early siblings too when there are many tables; the views' columns;
 // the foreign keys' parent columns; and the AUTOINCREMENT counters.
 #include "zvdump/source/SqliteSource.h"
 
 #include <algorithm>
+#include <atomic>
+#include <exception>
 #include <map>
 #include <set>
 #include <string>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "zvdump/source/ConstraintNames.h"
+#include "zvdump/source/SiblingConnections.h"
 #include "zvdump/source/SourceInternals.h"
 #include "zvdump/text/Utf8Text.h"
 
@@ -158,12 +161,44 @@ void SqliteSource::ReadSchema() {
 }
 
 void SqliteSource::ReadTables(const std::vector<char>& mayHaveIndexes) {
-  // On this connection alone: another would parse the whole schema first,
-  // which costs about what reading the tables' descriptions does.
-  TableQueries queries(m_db, m_path);
-  for (size_t t = 0; t < m_schema.tables.size(); ++t) {
-    ReadTable(m_schema.tables[t], queries, mayHaveIndexes[t] != 0);
+  std::vector<SqliteTable>& tables = m_schema.tables;
+  std::atomic<size_t> next{0};
+  std::atomic<bool> failed{false};
+  // The failure of each table read, so that the first table's is the one told.
+  std::vector<std::exception_ptr> errors(tables.size());
+  auto read = [&](SqliteSource& connection) {
+    TableQueries queries(connection.m_db, m_path);
+    for (size_t t = next++; t < tables.size() && !failed; t = next++) {
+      try {
+        connection.ReadTable(tables[t], queries, mayHaveIndexes[t] != 0);
+      } catch (const SqliteError&) {
+        errors[t] = std::current_exception();
+        failed = true;
+      }
+    }
+  };
+  // Siblings read the same state only outside WAL mode. Opened only now,
+  // once there are tables to share: each parses the whole schema first.
+  const EarlySiblings::Work work = [&read](SqliteSource& sibling, size_t) { read(sibling); };
+  if (tables.size() >= 2 * kManyTables && !InWalMode()) {
+    m_early = std::make_unique<EarlySiblings>(m_path, EarlySiblingCount(kMostReadHelpers));
   }
+  const bool shared = m_early != nullptr && m_early->Count() > 0;
+  if (shared) m_early->Start(work, m_early->Count());
+  std::exception_ptr own;
+  try {
+    read(*this);
+  } catch (...) {
+    failed = true;
+    own = std::current_exception();
+  }
+  if (shared) {
+    m_early->Wait();
+  }
+  for (const std::exception_ptr& error : errors) {
+    if (error) std::rethrow_exception(error);
+  }
+  if (own) std::rethrow_exception(own);
 }
 
 void SqliteSource::ReadViewColumns(SqliteView& view) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <utility>
 
+#include "zvdump/source/SiblingConnections.h"
 #include "zvdump/source/SourceInternals.h"
 
 namespace zvdump {
@@ -75,6 +76,7 @@ SqliteSource::SqliteSource(const std::string& path, WaitNotice onWait)
     CheckHeader();
     ReadSchema();
   } catch (...) {
+    m_early.reset();
     sqlite3_close_v2(m_db);
     sqlite3_close_v2(m_probe);
     throw;
@@ -88,6 +90,19 @@ SqliteSource::SqliteSource(const std::string& path, WaitNotice onWait)
 
 SqliteSource::SqliteSource(const std::string& path, SiblingTag) : m_path(path) {
   Open();
+}
+
+void SqliteSource::EndRead() {
+  sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
+}
+
+void SqliteSource::BeginRead() {
+  if (sqlite3_exec(m_db, "BEGIN; SELECT 1 FROM sqlite_master LIMIT 1;", nullptr, nullptr,
+                   nullptr) != SQLITE_OK) {
+    const std::string message = Describe(m_db, m_path);
+    sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    throw SqliteError(message);
+  }
 }
 
 void SqliteSource::Open() {
@@ -150,6 +165,7 @@ int SqliteSource::OnBusy(void* self, int count) {
 }
 
 SqliteSource::~SqliteSource() {
+  m_early.reset();
   sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
   sqlite3_close_v2(m_db);
   sqlite3_close_v2(m_probe);

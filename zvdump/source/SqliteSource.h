@@ -99,13 +99,22 @@ class SqliteSource {
   // when siblings cannot read the same state); each call of the result opens
   // one, or throws SqliteError. The result must not outlive this source.
   std::function<std::unique_ptr<SqliteSource>()> SiblingOpener();
+  // Runs `work(sibling, i)` on up to `most` of the siblings that opened
+  // once this source had read its list of tables, to read them (many tables,
+  // outside WAL mode, more than one usable core; none otherwise), i numbering them from 0, each on
+  // the thread it opened on; returns how many run it. Each sibling reads this source's state and is
+  // lent once: CloseEarlySiblings waits for the work, and they close on their threads (so that each
+  // thread frees what it took).
+  size_t LendEarlySiblings(size_t most, const std::function<void(SqliteSource&, size_t)>& work);
+  // Waits for the work of LendEarlySiblings and closes the siblings.
+  void CloseEarlySiblings();
   // Copies the rows `sibling` keeps (see OpenFirstRows), as far as this
   // source keeps rows, so that the copy of those tables here gives them again.
   void TakeKeptRows(SqliteSource& sibling);
-  // How many siblings reading `bytes` of rows beside this connection pay for
-  // themselves, at most `most`: each parses the whole schema before its first
-  // row (and SQLite's lookups of names grow with it), so a sibling opens only
-  // for kBytesPerObject of rows for each object of the schema.
+  // How many new siblings reading `bytes` of rows beside this connection pay
+  // for themselves, at most `most`: each parses the whole schema before its
+  // first row (and SQLite's lookups of names grow with it), so a sibling
+  // opens only for kBytesPerObject of rows for each object of the schema.
   size_t SiblingsWorth(int64_t bytes, size_t most) const;
   // The bytes of the file's pages in use (its free pages left out).
   int64_t UsedBytes() const { return m_usedBytes; }
@@ -171,6 +180,10 @@ class SqliteSource {
   SqliteSource(const std::string& path, SiblingTag);
   // Opens the file through SQLite and starts the read transaction.
   void Open();
+  // Ends the read transaction (the schema read stays), and starts another,
+  // for an early sibling (see EarlySiblings).
+  void EndRead();
+  void BeginRead();
   // Fails unless the file opened is a SQLite database (by its header).
   void CheckHeader();
   static int OnBusy(void* self, int count);
@@ -179,12 +192,15 @@ class SqliteSource {
   void OpenProbe();
   // Whether the probe still reads the version it first read.
   bool Unchanged();
+  class EarlySiblings;  // in SiblingConnections.h
   struct TableQueries;  // in SchemaReader.cpp
   void ReadSchema();
   // Reads the columns, indexes and foreign keys of `table`; `mayHaveIndexes`
   // false skips looking for indexes.
   void ReadTable(SqliteTable& table, TableQueries& queries, bool mayHaveIndexes);
-  // ReadTable for every table of the schema (`mayHaveIndexes` for each).
+  // ReadTable for every table of the schema (`mayHaveIndexes` for each), on
+  // this connection and, for many tables, on early siblings at once besides,
+  // which open here.
   void ReadTables(const std::vector<char>& mayHaveIndexes);
   void ReadViewColumns(SqliteView& view);
   void ResolveForeignKeys();
@@ -199,8 +215,13 @@ class SqliteSource {
   // Keeps the rows of `table` for OpenRows, within kKeptBytes in all.
   void Keep(const SqliteTable& table, std::unique_ptr<KeptRows> rows);
 
-  // A sibling pays for its parse of the schema when it reads at least this
-  // many bytes of rows for each object of the schema.
+  // Early siblings read tables beside this connection once the schema has
+  // at least twice this many (each connection parses the whole schema before
+  // its first table, in parallel with the others); at most this many open.
+  static constexpr size_t kManyTables = 128;
+  static constexpr size_t kMostReadHelpers = 7;
+  // A new sibling pays for its parse of the schema when it reads at least
+  // this many bytes of rows for each object of the schema.
   static constexpr int64_t kBytesPerObject = int64_t{32} << 10;
   // The most memory the kept rows of all tables take.
   static constexpr size_t kKeptBytes = size_t{4} << 20;
@@ -218,6 +239,9 @@ class SqliteSource {
   size_t m_keptBytes = 0;
   size_t m_objects = 0;     // of the schema (sqlite_master's rows)
   int64_t m_usedBytes = 0;  // of the pages in use, read with the schema
+  // Last, so that the siblings close before anything they may read goes.
+  std::function<void(SqliteSource&, size_t)> m_lent;  // what LendEarlySiblings gave them
+  std::unique_ptr<EarlySiblings> m_early;             // those that read the tables, or null
 };
 
 }  // namespace zvdump

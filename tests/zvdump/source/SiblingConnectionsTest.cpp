@@ -42,5 +42,64 @@ TEST_F(SqliteSourceTest, SiblingsReadTheSameStateUntilAWalWriterCommits) {
   EXPECT_EQ(before->CountRows(orders), 1);
 }
 
+// The siblings that read a large schema's tables are lent once more, each on
+// the thread it opened on, reading the source's own rows; a WAL file lends
+// none, since its siblings read their tables on no connection but the source's.
+TEST(SqliteSourceManyTablesTest, SiblingsThatReadTheTablesAreLentOnce) {
+  for (const bool wal : {false, true}) {
+    SCOPED_TRACE(wal ? "WAL" : "rollback journal");
+    SqliteFixture db;
+    const int kTables = 300;
+    std::string sql = wal ? "PRAGMA journal_mode = WAL;" : "";
+    for (int t = 0; t < kTables; ++t) {
+      const std::string n = std::to_string(t);
+      sql += "CREATE TABLE t" + n + " (id INTEGER PRIMARY KEY, v); INSERT INTO t" + n +
+             " VALUES (1, " + n + "), (2, 'x" + n + "');";
+    }
+    // A file large enough for siblings to open alongside the source.
+    sql += "CREATE TABLE pad (b); INSERT INTO pad VALUES (zeroblob(1500000));";
+    ASSERT_TRUE(db.Execute(sql));
+    db.Close();
+    SqliteSource source(db.Path());
+    const std::vector<SqliteTable>& tables = source.Schema().tables;
+    constexpr size_t kMost = 3;
+    std::vector<std::thread::id> threads(kMost);
+    std::vector<std::vector<std::string>> cells(kMost);
+    std::vector<int> runs(kMost, 0);
+    const size_t lent = source.LendEarlySiblings(kMost, [&](SqliteSource& sibling, size_t i) {
+      threads[i] = std::this_thread::get_id();
+      ++runs[i];
+      for (size_t t = i; t < tables.size(); t += kMost) {
+        for (std::string& cell : CellsOf(*sibling.OpenRows(tables[t]))) {
+          cells[i].push_back(std::move(cell));
+        }
+      }
+    });
+    EXPECT_EQ(source.LendEarlySiblings(kMost, [](SqliteSource&, size_t) {}), 0u);
+    source.CloseEarlySiblings();
+    EXPECT_EQ(source.LendEarlySiblings(kMost, [](SqliteSource&, size_t) {}), 0u);
+    if (wal || std::thread::hardware_concurrency() < 2) {
+      EXPECT_EQ(lent, 0u);
+      continue;
+    }
+    ASSERT_GE(lent, 1u);
+    ASSERT_LE(lent, kMost);
+    for (size_t i = 0; i < lent; ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(runs[i], 1);
+      EXPECT_NE(threads[i], std::this_thread::get_id());
+      for (size_t j = 0; j < i; ++j) EXPECT_NE(threads[i], threads[j]);
+      std::vector<std::string> expected;
+      for (size_t t = i; t < tables.size(); t += kMost) {
+        for (std::string& cell : CellsOf(*source.OpenRows(tables[t]))) {
+          expected.push_back(std::move(cell));
+        }
+      }
+      EXPECT_EQ(cells[i], expected);
+    }
+    for (size_t i = lent; i < kMost; ++i) EXPECT_EQ(runs[i], 0);
+  }
+}
+
 }  // namespace
 }  // namespace zvdump
