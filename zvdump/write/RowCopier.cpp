@@ -374,6 +374,14 @@ RowsAhead::~RowsAhead() {
 }
 
 void RowsAhead::Make(const std::vector<TablePlan>& tables, const ScriptPage& page) {
+  size_t freed = 0;  // the batches of the tables before this one are freed
+  // Frees, on this thread, which made them, the batches the writer is done with.
+  auto freeCopied = [&](std::unique_lock<std::mutex>& lock) {
+    const size_t copied = m_copied;
+    lock.unlock();
+    for (; freed < copied; ++freed) std::vector<RowCopier::Batch>().swap(m_tables[freed].batches);
+    lock.lock();
+  };
   for (size_t t = 0; t < m_tables.size(); ++t) {
     Table& table = m_tables[t];
     if (table.cursor) {
@@ -384,15 +392,18 @@ void RowsAhead::Make(const std::vector<TablePlan>& tables, const ScriptPage& pag
       }
     }
     {
-      const std::lock_guard<std::mutex> lock(m_mutex);
+      std::unique_lock<std::mutex> lock(m_mutex);
       m_made = t + 1;
       if (m_done) break;  // the writer stopped
+      freeCopied(lock);
     }
     m_changed.notify_all();
   }
-  // Freed on the thread that took them, once the writer is done with them.
   std::unique_lock<std::mutex> lock(m_mutex);
-  m_changed.wait(lock, [this] { return m_done; });
+  while (!m_done) {
+    m_changed.wait(lock, [&] { return m_done || m_copied > freed; });
+    freeCopied(lock);
+  }
   lock.unlock();
   for (Table& table : m_tables) std::vector<RowCopier::Batch>().swap(table.batches);
 }
@@ -407,6 +418,11 @@ bool RowsAhead::Copy(size_t t, RowCopier& copier, CZVMySQLDumpRecordset& rows, P
   table.cursor.reset();
   if (table.error) std::rethrow_exception(table.error);
   copier.Copy(table.batches, rows, progress);
+  {
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    m_copied = t + 1;
+  }
+  m_changed.notify_all();
   return true;
 }
 

@@ -101,5 +101,51 @@ TEST(SqliteSourceManyTablesTest, SiblingsThatReadTheTablesAreLentOnce) {
   }
 }
 
+// Siblings open only for work that pays for their parse of the schema: many
+// views and no rows lend none, few rows in many tables pay for no new one,
+// and a table of many rows pays for as many as asked (each sibling reads
+// kBytesPerObject for every object of the schema).
+TEST(SqliteSourceManyTablesTest, SiblingsOpenOnlyWhereTheRowsPayForThem) {
+  static const struct {
+    const char* label;
+    int tables;
+    int views;
+    int rowsPerTable;
+    bool paysForSiblings;
+  } kCases[] = {
+      {"many views, no rows", 1, 300, 0, false},
+      {"many tables of few rows", 300, 0, 2, false},
+      {"one table of many rows", 1, 0, 40000, true},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.label);
+    SqliteFixture db;
+    std::string sql = "BEGIN;";
+    for (int t = 0; t < c.tables; ++t) {
+      const std::string n = std::to_string(t);
+      sql += "CREATE TABLE t" + n + " (id INTEGER PRIMARY KEY, v);";
+      sql += "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+             std::to_string(c.rowsPerTable) + ") INSERT INTO t" + n +
+             " SELECT i, printf('%0100d', i) FROM n WHERE " + std::to_string(c.rowsPerTable) +
+             " > 0;";
+    }
+    for (int v = 0; v < c.views; ++v) {
+      sql += "CREATE VIEW v" + std::to_string(v) + " AS SELECT id, v FROM t0 WHERE id > " +
+             std::to_string(v) + ";";
+    }
+    ASSERT_TRUE(db.Execute(sql + "COMMIT;"));
+    db.Close();
+    SqliteSource source(db.Path());
+    EXPECT_GT(source.UsedBytes(), 0);
+    constexpr size_t kMost = 3;
+    EXPECT_EQ(source.SiblingsWorth(source.UsedBytes(), kMost),
+              c.paysForSiblings ? kMost : size_t{0});
+    if (c.tables < 256) {
+      // Too few tables to read the schema's descriptions on siblings.
+      EXPECT_EQ(source.LendEarlySiblings(kMost, [](SqliteSource&, size_t) {}), 0u);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zvdump
