@@ -8,6 +8,7 @@
 #include <atomic>
 #include <exception>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
@@ -150,7 +151,10 @@ void SqliteSource::ReadSchema() {
     }
     ReadTables(mayHaveIndexes);
   }
-  for (auto& view : m_schema.viewDefinitions) ReadViewColumns(view);
+  sqlite3_stmt* viewColumns = nullptr;
+  const std::unique_ptr<sqlite3_stmt*, void (*)(sqlite3_stmt**)> finalize(
+      &viewColumns, [](sqlite3_stmt** statement) { sqlite3_finalize(*statement); });
+  for (auto& view : m_schema.viewDefinitions) ReadViewColumns(view, viewColumns);
   ResolveForeignKeys();
   ReadSequences();
   Statement pages(m_db,
@@ -201,15 +205,18 @@ void SqliteSource::ReadTables(const std::vector<char>& mayHaveIndexes) {
   if (own) std::rethrow_exception(own);
 }
 
-void SqliteSource::ReadViewColumns(SqliteView& view) {
+void SqliteSource::ReadViewColumns(SqliteView& view, sqlite3_stmt*& statement) {
   // The names SQLite gives a view's columns come from compiling it; a view
-  // over something missing does not compile, and says why.
-  sqlite3_stmt* statement = nullptr;
-  if (sqlite3_prepare_v2(m_db, "SELECT name FROM pragma_table_info(?1)", -1, &statement, nullptr) !=
-      SQLITE_OK) {
+  // over something missing does not compile, and says why. The statement is
+  // made once for all views: each prepare looks its names up in the schema.
+  if (!statement && sqlite3_prepare_v2(m_db, "SELECT name FROM pragma_table_info(?1)", -1,
+                                       &statement, nullptr) != SQLITE_OK) {
     view.error = sqlite3_errmsg(m_db);
+    sqlite3_finalize(statement);
+    statement = nullptr;
     return;
   }
+  sqlite3_reset(statement);
   sqlite3_bind_text(statement, 1, view.name.data(), static_cast<int>(view.name.size()),
                     SQLITE_TRANSIENT);
   int rc;
@@ -223,7 +230,6 @@ void SqliteSource::ReadViewColumns(SqliteView& view) {
   } else if (view.columns.empty()) {
     view.error = "SQLite cannot read the view's columns";
   }
-  sqlite3_finalize(statement);
 }
 
 void SqliteSource::ReadTable(SqliteTable& table, TableQueries& queries, bool mayHaveIndexes) {

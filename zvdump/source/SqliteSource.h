@@ -202,7 +202,9 @@ class SqliteSource {
   // this connection and, for many tables, on early siblings at once besides,
   // which open here.
   void ReadTables(const std::vector<char>& mayHaveIndexes);
-  void ReadViewColumns(SqliteView& view);
+  // The names of `view`'s columns, or why SQLite cannot give them; makes
+  // `statement` on the first call, for the caller to finalize.
+  void ReadViewColumns(SqliteView& view, sqlite3_stmt*& statement);
   void ResolveForeignKeys();
   // Constraint names from the CREATE TABLE text, which the pragmas lack.
   void NameConstraints(SqliteTable& table);
