@@ -108,6 +108,13 @@ void SqliteSource::ReadSchema() {
     }
   }
 
+  {
+    Statement pages(m_db,
+                    "SELECT (p.page_count - f.freelist_count) * s.page_size FROM pragma_page_count "
+                    "AS p, pragma_freelist_count AS f, pragma_page_size AS s",
+                    m_path);
+    if (pages.Step()) m_usedBytes = pages.Int(0);
+  }
   // The tables that indexes name (SQLite records every index of a rowid table).
   std::set<std::string> indexed;
   for (const Object& object : objects) {
@@ -157,11 +164,6 @@ void SqliteSource::ReadSchema() {
   for (auto& view : m_schema.viewDefinitions) ReadViewColumns(view, viewColumns);
   ResolveForeignKeys();
   ReadSequences();
-  Statement pages(m_db,
-                  "SELECT (p.page_count - f.freelist_count) * s.page_size FROM pragma_page_count "
-                  "AS p, pragma_freelist_count AS f, pragma_page_size AS s",
-                  m_path);
-  if (pages.Step()) m_usedBytes = pages.Int(0);
 }
 
 void SqliteSource::ReadTables(const std::vector<char>& mayHaveIndexes) {
@@ -182,11 +184,12 @@ void SqliteSource::ReadTables(const std::vector<char>& mayHaveIndexes) {
     }
   };
   // Siblings read the same state only outside WAL mode. Opened only now,
-  // once there are tables to share: each parses the whole schema first.
+  // for many tables with rows enough to pay for their parse of the schema.
   const EarlySiblings::Work work = [&read](SqliteSource& sibling, size_t) { read(sibling); };
-  if (tables.size() >= 2 * kManyTables && !InWalMode()) {
-    m_early = std::make_unique<EarlySiblings>(m_path, EarlySiblingCount(kMostReadHelpers));
-  }
+  const size_t siblings = tables.size() >= 2 * kManyTables
+                              ? SiblingsWorth(m_usedBytes, EarlySiblingCount(kMostReadHelpers))
+                              : 0;
+  if (siblings > 0 && !InWalMode()) m_early = std::make_unique<EarlySiblings>(m_path, siblings);
   const bool shared = m_early != nullptr && m_early->Count() > 0;
   if (shared) m_early->Start(work, m_early->Count());
   std::exception_ptr own;

@@ -100,11 +100,12 @@ class SqliteSource {
   // one, or throws SqliteError. The result must not outlive this source.
   std::function<std::unique_ptr<SqliteSource>()> SiblingOpener();
   // Runs `work(sibling, i)` on up to `most` of the siblings that opened
-  // once this source had read its list of tables, to read them (many tables,
-  // outside WAL mode, more than one usable core; none otherwise), i numbering them from 0, each on
-  // the thread it opened on; returns how many run it. Each sibling reads this source's state and is
-  // lent once: CloseEarlySiblings waits for the work, and they close on their threads (so that each
-  // thread frees what it took).
+  // once this source had read its list of tables, to read them (many tables
+  // with rows enough to pay for them (SiblingsWorth), outside WAL mode, more
+  // than one usable core; none otherwise), i numbering them from 0, each on
+  // the thread it opened on; returns how many run it. Each sibling reads this
+  // source's state and is lent once: CloseEarlySiblings waits for the work,
+  // and they close on their threads (so that each thread frees what it took).
   size_t LendEarlySiblings(size_t most, const std::function<void(SqliteSource&, size_t)>& work);
   // Waits for the work of LendEarlySiblings and closes the siblings.
   void CloseEarlySiblings();
@@ -199,8 +200,8 @@ class SqliteSource {
   // false skips looking for indexes.
   void ReadTable(SqliteTable& table, TableQueries& queries, bool mayHaveIndexes);
   // ReadTable for every table of the schema (`mayHaveIndexes` for each), on
-  // this connection and, for many tables, on early siblings at once besides,
-  // which open here.
+  // this connection and, for many tables with rows that pay for them, on
+  // early siblings at once besides, which open here.
   void ReadTables(const std::vector<char>& mayHaveIndexes);
   // The names of `view`'s columns, or why SQLite cannot give them; makes
   // `statement` on the first call, for the caller to finalize.
@@ -219,7 +220,7 @@ class SqliteSource {
 
   // Early siblings read tables beside this connection once the schema has
   // at least twice this many (each connection parses the whole schema before
-  // its first table, in parallel with the others); at most this many open.
+  // its first table); at most this many open.
   static constexpr size_t kManyTables = 128;
   static constexpr size_t kMostReadHelpers = 7;
   // A new sibling pays for its parse of the schema when it reads at least

@@ -56,8 +56,8 @@ TEST(SqliteSourceManyTablesTest, SiblingsThatReadTheTablesAreLentOnce) {
       sql += "CREATE TABLE t" + n + " (id INTEGER PRIMARY KEY, v); INSERT INTO t" + n +
              " VALUES (1, " + n + "), (2, 'x" + n + "');";
     }
-    // A file large enough for siblings to open alongside the source.
-    sql += "CREATE TABLE pad (b); INSERT INTO pad VALUES (zeroblob(1500000));";
+    // Rows enough for siblings to pay for their parse of the schema.
+    sql += "CREATE TABLE pad (b); INSERT INTO pad VALUES (zeroblob(12000000));";
     ASSERT_TRUE(db.Execute(sql));
     db.Close();
     SqliteSource source(db.Path());
@@ -140,8 +140,7 @@ TEST(SqliteSourceManyTablesTest, SiblingsOpenOnlyWhereTheRowsPayForThem) {
     constexpr size_t kMost = 3;
     EXPECT_EQ(source.SiblingsWorth(source.UsedBytes(), kMost),
               c.paysForSiblings ? kMost : size_t{0});
-    if (c.tables < 256) {
-      // Too few tables to read the schema's descriptions on siblings.
+    if (!c.paysForSiblings) {
       EXPECT_EQ(source.LendEarlySiblings(kMost, [](SqliteSource&, size_t) {}), 0u);
     }
   }
