@@ -226,8 +226,11 @@ class SqliteSource {
   // A new sibling pays for its parse of the schema when it reads at least
   // this many bytes of rows for each object of the schema.
   static constexpr int64_t kBytesPerObject = int64_t{32} << 10;
-  // The most memory the kept rows of all tables take.
+  // The most memory the kept rows of all tables take, and those of one: a
+  // larger table is read again rather than held (its record would be copied
+  // only to be dropped).
   static constexpr size_t kKeptBytes = size_t{4} << 20;
+  static constexpr size_t kKeptTableBytes = size_t{1} << 20;
 
   std::string m_path;
   sqlite3* m_db = nullptr;
