@@ -108,6 +108,7 @@ void SqliteSource::ReadSchema() {
     }
   }
 
+  // How much there is to read, against which siblings are sized.
   {
     Statement pages(m_db,
                     "SELECT (p.page_count - f.freelist_count) * s.page_size FROM pragma_page_count "
@@ -199,9 +200,7 @@ void SqliteSource::ReadTables(const std::vector<char>& mayHaveIndexes) {
     failed = true;
     own = std::current_exception();
   }
-  if (shared) {
-    m_early->Wait();
-  }
+  if (shared) m_early->Wait();
   for (const std::exception_ptr& error : errors) {
     if (error) std::rethrow_exception(error);
   }
