@@ -224,8 +224,10 @@ class SqliteSource {
   static constexpr size_t kManyTables = 128;
   static constexpr size_t kMostReadHelpers = 7;
   // A new sibling pays for its parse of the schema when it reads at least
-  // this many bytes of rows for each object of the schema.
-  static constexpr int64_t kBytesPerObject = int64_t{32} << 10;
+  // this many bytes of rows for each object of the schema: parsing one takes
+  // about as long as reading a KiB or two of rows, and a sibling is to save
+  // several times what it costs.
+  static constexpr int64_t kBytesPerObject = int64_t{8} << 10;
   // The most memory the kept rows of all tables take, and those of one: a
   // larger table is read again rather than held (its record would be copied
   // only to be dropped).
