@@ -7,6 +7,7 @@
 #include <chrono>
 #include <memory>
 #include <new>
+#include <unordered_map>
 #include <vector>
 
 #include "ZVCoreMySQLDump/connection/ZVMySQLDumpCommand.h"
@@ -16,6 +17,7 @@
 #include "ZVCoreMySQLDump/mysql/ZVMySQLDumpTableInfo.h"
 #include "ZVCoreMySQLDump/writers/ZVMySQLDumpTableSet.h"
 #include "ZVCoreMySQLDump/writers/ZVSqlText.h"
+#include "core/ZVForeignKeyInfo.h"
 #include "core/ZVIndexInfo.h"
 #include "platform/ZVCodePage.h"
 #include "platform/ZVString.h"
@@ -126,6 +128,13 @@ class Conversion {
                   RowsAhead& ahead);
   void WriteRows(CZVMySQLDumpTableSet& tableSet, CZVMySQLDumpCommand& command, size_t t,
                  RowsAhead& ahead);
+  // Which descriptions a later statement reads: those of parents of foreign
+  // keys, and all of them when views follow (their columns resolve there).
+  std::vector<char> ReadLater() const;
+  // Frees what no later statement reads once table `t` is written: its
+  // plan's columns, keys, checks and triggers, the connection's record of
+  // its members and, unless `keep`, its description's members.
+  void Release(CZVMySQLDumpDatabaseConnection& connection, size_t t, bool keep);
   // Statements of the host's own; a failed write names the output file.
   void Execute(CZVMySQLDumpCommand& command, const std::string& statement);
   [[noreturn]] void OutputFailed(CZVMySQLDumpException& error) const;
@@ -450,7 +459,11 @@ void Conversion::WriteScript(const std::string& path) {
   {
     const std::vector<TablePlan> none;
     RowsAhead ahead(*m_source, m_options.noData ? none : m_plan.tables, m_page);
-    for (size_t t = 0; t < m_plan.tables.size(); ++t) WriteTable(tableSet, command, t, ahead);
+    const std::vector<char> later = ReadLater();
+    for (size_t t = 0; t < m_plan.tables.size(); ++t) {
+      WriteTable(tableSet, command, t, ahead);
+      Release(connection, t, later[t] != 0);
+    }
   }
   try {
     m_result.totals.views = WriteViews(m_views, connection, command, !m_options.noDropTable);
@@ -494,6 +507,32 @@ void Conversion::RecordTables() {
     m_result.tables.push_back(
         TableSummary{plan.name, plan.source->name, m_options.noData ? 0 : plan.rows});
   }
+}
+
+std::vector<char> Conversion::ReadLater() const {
+  const auto& tables = m_descriptions->Tables;
+  std::vector<char> later(tables.size(), m_views.empty() ? 0 : 1);
+  if (!m_views.empty()) return later;
+  std::unordered_map<std::u16string, size_t> byId;
+  for (size_t t = 0; t < tables.size(); ++t) byId.emplace(zv::ToUpper(tables[t]->GetID()), t);
+  for (const auto& table : tables) {
+    for (const auto& key : table->ForeignKeys) {
+      const auto parent = byId.find(zv::ToUpper(key->GetForeignTableID()));
+      if (parent != byId.end()) later[parent->second] = 1;
+    }
+  }
+  return later;
+}
+
+void Conversion::Release(CZVMySQLDumpDatabaseConnection& connection, size_t t, bool keep) {
+  TablePlan& plan = m_plan.tables[t];
+  std::vector<ColumnPlan>().swap(plan.columns);
+  std::vector<IndexPlan>().swap(plan.indexes);
+  std::vector<ForeignKeyPlan>().swap(plan.foreignKeys);
+  std::vector<CheckPlan>().swap(plan.checks);
+  std::vector<TriggerPlan>().swap(plan.triggers);
+  ReleaseRecordedTable(connection);
+  if (!keep) ReleaseMembers(*m_descriptions->Tables[t]);
 }
 
 void Conversion::WriteDatabaseStatements(CZVMySQLDumpDatabaseConnection& connection) {

@@ -104,7 +104,10 @@ std::vector<std::unique_ptr<RowCopier::Reader>> RowCopier::MakeReaders(SqliteSou
   const int64_t batchBytes = std::max(kBatchBytes, m_table.maxStatementBytes);
   const auto affordable = static_cast<size_t>(std::max<int64_t>(
       1, kReadAheadBytes / (static_cast<int64_t>(kBatchesInFlight) * batchBytes)));
-  const size_t wanted = std::min({kMostReaders, static_cast<size_t>(cores), affordable});
+  // Each reader but the first parses the whole schema on a connection of its own.
+  const size_t siblings = source.SiblingsWorth(ScriptBytes(m_table), cores);
+  const size_t wanted =
+      std::min({kMostReaders, static_cast<size_t>(cores), affordable, siblings + 1});
   if (wanted > 1 && large && source.SiblingsReadThisState()) {
     const int64_t perRange = RangeRows();
     const auto pieces = static_cast<uint64_t>(m_table.rows / perRange + 1);
@@ -424,6 +427,14 @@ RowsAhead::~RowsAhead() {
 }
 
 void RowsAhead::Make(const std::vector<TablePlan>& tables, const ScriptPage& page) {
+  size_t freed = 0;  // the batches of the tables before this one are freed
+  // Frees, on this thread, which made them, the batches the writer is done with.
+  auto freeCopied = [&](std::unique_lock<std::mutex>& lock) {
+    const size_t copied = m_copied;
+    lock.unlock();
+    for (; freed < copied; ++freed) std::vector<RowCopier::Batch>().swap(m_tables[freed].batches);
+    lock.lock();
+  };
   for (size_t t = 0; t < m_tables.size(); ++t) {
     Table& table = m_tables[t];
     if (table.cursor) {
@@ -434,15 +445,18 @@ void RowsAhead::Make(const std::vector<TablePlan>& tables, const ScriptPage& pag
       }
     }
     {
-      const std::lock_guard<std::mutex> lock(m_mutex);
+      std::unique_lock<std::mutex> lock(m_mutex);
       m_made = t + 1;
       if (m_done) break;  // the writer stopped
+      freeCopied(lock);
     }
     m_changed.notify_all();
   }
-  // Freed on the thread that took them, once the writer is done with them.
   std::unique_lock<std::mutex> lock(m_mutex);
-  m_changed.wait(lock, [this] { return m_done; });
+  while (!m_done) {
+    m_changed.wait(lock, [&] { return m_done || m_copied > freed; });
+    freeCopied(lock);
+  }
   lock.unlock();
   for (Table& table : m_tables) std::vector<RowCopier::Batch>().swap(table.batches);
 }
@@ -457,6 +471,11 @@ bool RowsAhead::Copy(size_t t, RowCopier& copier, CZVMySQLDumpRecordset& rows, P
   table.cursor.reset();
   if (table.error) std::rethrow_exception(table.error);
   copier.Copy(table.batches, rows, progress);
+  {
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    m_copied = t + 1;
+  }
+  m_changed.notify_all();
   return true;
 }
 

@@ -141,7 +141,8 @@ class RowsAhead {
   RowsAhead(SqliteSource& source, const std::vector<TablePlan>& tables, const ScriptPage& page);
   RowsAhead(const RowsAhead&) = delete;
   RowsAhead& operator=(const RowsAhead&) = delete;
-  // Lets the thread free what it made, and waits for it.
+  // Lets the thread free what it made, and waits for it. The thread frees
+  // each table's batches once the writer is done with them.
   ~RowsAhead();
 
   // Writes the rows of table `t` (a position in `tables`) through `copier`
@@ -160,6 +161,7 @@ class RowsAhead {
   std::mutex m_mutex;
   std::condition_variable m_changed;
   size_t m_made = 0;    // the tables before this one are made
+  size_t m_copied = 0;  // the writer is done with the batches of the tables before this one
   bool m_done = false;  // the calling thread has taken what it needs
   std::thread m_thread;
 };
