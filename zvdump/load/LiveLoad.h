@@ -103,7 +103,8 @@ class LiveLoad {
   std::vector<ServerScript*> m_scripts;
   std::vector<ServerSession*> m_sessions;
   std::vector<uint64_t> m_sessionIds;
-  int64_t m_bytes = 0;  // of the scripts finished
+  int64_t m_bytes = 0;            // of the scripts finished
+  std::vector<Notice> m_notices;  // the server's warnings, of the scripts finished
 };
 
 // The target for `session`'s server: --target when given, else the kind the
