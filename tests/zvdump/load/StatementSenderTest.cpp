@@ -47,10 +47,10 @@ void WriteStatements(int fd, const std::vector<std::string_view>& statements) {
 TEST_P(StatementSenderTest, AChangedRowValueFailsAndOtherWarningsAreNoticed) {
   ZV_REQUIRE_SERVER_OF(client, Server());
   const std::string database = std::string("zv_ld_warned_") + Server().suffix;
-  ASSERT_EQ(client->Run("DROP DATABASE IF EXISTS " + database + "; CREATE DATABASE " + database +
-                        ";")
-                .exitCode,
-            0);
+  ASSERT_EQ(
+      client->Run("DROP DATABASE IF EXISTS " + database + "; CREATE DATABASE " + database + ";")
+          .exitCode,
+      0);
   zvdump::LoadOptions options;
   options.socket = client->Socket();
   options.user = "root";
@@ -83,8 +83,9 @@ TEST_P(StatementSenderTest, AChangedRowValueFailsAndOtherWarningsAreNoticed) {
   ASSERT_EQ(notices.size(), 1u);
   EXPECT_EQ(notices[0].level, Notice::Level::kWarning);
   EXPECT_EQ(notices[0].table, "t");
-  EXPECT_TRUE(notices[0].text.starts_with("the server warned: Warning 1292: Truncated incorrect "
-                                          "INTEGER value: '12abc'"))
+  EXPECT_TRUE(
+      notices[0].text.starts_with("the server warned: Warning 1292: Truncated incorrect "
+                                  "INTEGER value: '12abc'"))
       << notices[0].text;
   // Nothing ran after the statement that warned.
   EXPECT_EQ(client->Run("SELECT COUNT(*) FROM t;", database).output, "5\n");
