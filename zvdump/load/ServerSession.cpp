@@ -196,6 +196,10 @@ unsigned ServerSession::WarningCount() const {
   return mysql_warning_count(m_mysql);
 }
 
+uint64_t ServerSession::AffectedRows() const {
+  return mysql_affected_rows(m_mysql);
+}
+
 std::vector<ServerWarning> ServerSession::Warnings() {
   static constexpr std::string_view kShow = "SHOW WARNINGS";
   if (mysql_real_query(m_mysql, kShow.data(), kShow.size()) != 0) Fail();

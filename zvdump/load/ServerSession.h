@@ -66,6 +66,8 @@ class ServerSession {
   // How many warnings and notes the last statement left: the server sends
   // the count with every reply, so asking costs nothing.
   unsigned WarningCount() const;
+  // The rows the last statement changed (an INSERT's: the rows it added).
+  uint64_t AffectedRows() const;
   // What SHOW WARNINGS lists for the last statement. Throws as Execute.
   std::vector<ServerWarning> Warnings();
   // The first column of each row `query` gives (NULL as empty). Throws as

@@ -198,23 +198,28 @@ bool StatementSender::Send(std::string_view statement, int64_t offset) {
     }
   }
   const bool insert = statement.starts_with("INSERT INTO ");
-  const int64_t rows = insert ? InsertRows(statement) : 0;
+  // A statement's rows are counted from its text only for a failure's
+  // message: the server counts those it took.
+  const auto rows = [&] { return insert ? InsertRows(statement) : 0; };
   try {
     m_session.Execute(statement);
   } catch (const ServerError& error) {
     std::lock_guard<std::mutex> lock(m_mutex);
     // A cancelled session's error is the cancel's, not the statement's.
-    if (!m_cancelled) m_failure = SendFailure{error, m_place, m_placeRows, rows};
+    if (!m_cancelled) m_failure = SendFailure{error, m_place, m_placeRows, rows()};
     return false;
   }
+  // Before SHOW WARNINGS, which has counts of its own.
+  const auto added = static_cast<int64_t>(insert ? m_session.AffectedRows() : 0);
   if (m_session.WarningCount() > 0 && !Checked(statement, insert, rows)) return false;
-  m_placeRows += rows;
+  m_placeRows += added;
   std::lock_guard<std::mutex> lock(m_mutex);
   m_bytesSent += static_cast<int64_t>(statement.size());
   return true;
 }
 
-bool StatementSender::Checked(std::string_view statement, bool insert, int64_t rows) {
+bool StatementSender::Checked(std::string_view statement, bool insert,
+                              const std::function<int64_t()>& rows) {
   std::vector<ServerWarning> warnings;
   try {
     warnings = m_session.Warnings();
@@ -231,7 +236,7 @@ bool StatementSender::Checked(std::string_view statement, bool insert, int64_t r
     if (insert) {
       m_failure = SendFailure{
           ServerError(ServerError::Kind::kWarning, warning.code, "", WarningText(warning)), m_place,
-          m_placeRows, rows};
+          m_placeRows, rows()};
       return false;
     }
     m_notices.push_back(Notice{.level = Notice::Level::kWarning,

@@ -19,6 +19,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -95,7 +96,8 @@ class StatementSender {
   bool Send(std::string_view statement, int64_t offset);
   // After `statement` ran with warnings: false (and the failure set) when
   // one of them changed a row's value.
-  bool Checked(std::string_view statement, bool insert, int64_t rows);
+  // `rows` counts the statement's rows.
+  bool Checked(std::string_view statement, bool insert, const std::function<int64_t()>& rows);
   void CloseReadEnd();
 
   ServerSession& m_session;
