@@ -330,11 +330,36 @@ std::vector<DumpChunk> LoadChunks(const DirectoryInput& input, unsigned connecti
       {options, input.page, input.source, input.plan, input.descriptions, input.views});
 }
 
+// The chunks in the order several connections take them: a chunk of each table
+// in turn, the biggest tables first, so that the connections work on
+// several tables at once where there are several (inserts into one table
+// wait for each other on the server) and a big table is not left to the end.
+std::vector<DumpChunk> Interleaved(const std::vector<DumpChunk>& chunks, const DatabasePlan& plan) {
+  std::vector<std::vector<DumpChunk>> byTable(plan.tables.size());
+  for (const DumpChunk& chunk : chunks) byTable[chunk.table].push_back(chunk);
+  std::vector<size_t> order;
+  for (size_t t = 0; t < byTable.size(); ++t) {
+    if (!byTable[t].empty()) order.push_back(t);
+  }
+  std::stable_sort(order.begin(), order.end(),
+                   [&](size_t a, size_t b) { return plan.tables[a].rows > plan.tables[b].rows; });
+  std::vector<DumpChunk> taken;
+  taken.reserve(chunks.size());
+  for (size_t round = 0; taken.size() < chunks.size(); ++round) {
+    for (const size_t t : order) {
+      if (round < byTable[t].size()) taken.push_back(byTable[t][round]);
+    }
+  }
+  return taken;
+}
+
 }  // namespace
 
 void LiveLoad::LoadRows(const DirectoryInput& input, RunTotals& totals) {
   const unsigned connections = m_connect.threads > 0 ? m_connect.threads : DefaultLoadThreads();
-  const std::vector<DumpChunk> chunks = LoadChunks(input, connections);
+  // One connection loads in the script's order.
+  std::vector<DumpChunk> chunks = LoadChunks(input, connections);
+  if (connections > 1) chunks = Interleaved(chunks, input.plan);
   if (chunks.empty()) return;
   const size_t tables = input.plan.tables.size();
   std::vector<size_t> chunksOf(tables, 0);
