@@ -305,8 +305,9 @@ void LiveLoad::LoadSchema(const DirectoryInput& input) {
       for (const CheckPlan& check : plan.checks) {
         script.Command().ExecuteSQL(AddCheckStatement(table.GetName(), check));
       }
-      if (KeysWait(m_options, plan, table))
+      if (KeysWait(m_options, plan, table)) {
         script.Command().ExecuteSQL(DisableKeysStatement(table.GetName()));
+      }
     } catch (CZVMySQLDumpException& error) {
       script.Failed(error, TablePlace(plan));
     }
