@@ -234,9 +234,11 @@ bool StatementSender::Checked(std::string_view statement, bool insert,
     // A row is loaded as the source holds it or not at all: a value the
     // server truncated, rounded or replaced fails the load, notes included.
     if (insert) {
-      m_failure = SendFailure{
-          ServerError(ServerError::Kind::kWarning, warning.code, "", WarningText(warning)), m_place,
-          m_placeRows, rows()};
+      if (!m_cancelled) {
+        m_failure = SendFailure{
+            ServerError(ServerError::Kind::kWarning, warning.code, "", WarningText(warning)),
+            m_place, m_placeRows, rows()};
+      }
       return false;
     }
     m_notices.push_back(Notice{.level = Notice::Level::kWarning,
