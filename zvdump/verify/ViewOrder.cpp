@@ -37,23 +37,23 @@ const SelectItem* ColumnRead(const SelectItem& item) {
   return IsOperand(*read) && !read->FieldRef.empty() ? read : nullptr;
 }
 
-// The result column that is the column `term` names: the only item of the
-// select list that reads it.
+// The first result column that reads the column `term` names: any of them
+// holds its values (SQLite refuses a name that two of the sources have).
 std::optional<size_t> ColumnOf(const CZVQueryInfo& query, const SelectItem& term) {
   if (!IsOperand(term) || term.FieldRef.empty()) return std::nullopt;
-  std::optional<size_t> found;
   for (size_t i = 0; i < query.SelectList.size(); ++i) {
-    const SelectItem* read = ColumnRead(*query.SelectList[i]);
+    const SelectItem& item = *query.SelectList[i];
+    const SelectItem* read = ColumnRead(item);
     // Past a *, the positions of the items are not those of the columns.
-    if (!read && query.SelectList[i]->FieldRef == u"*") return std::nullopt;
-    if (!read || read->FieldRef == u"*" || !zv::EqualsNoCase(read->FieldRef, term.FieldRef)) {
+    if (item.FieldRef == u"*" || (read && read->FieldRef == u"*")) return std::nullopt;
+    if (!read || !zv::EqualsNoCase(read->FieldRef, term.FieldRef)) continue;
+    if (!term.TableRef.empty() && !read->TableRef.empty() &&
+        !zv::EqualsNoCase(read->TableRef, term.TableRef)) {
       continue;
     }
-    if (!term.TableRef.empty() && !zv::EqualsNoCase(read->TableRef, term.TableRef)) continue;
-    if (found) return std::nullopt;
-    found = i;
+    return i;
   }
-  return found;
+  return std::nullopt;
 }
 
 std::string Folded(std::string_view cell) {

@@ -59,6 +59,9 @@ TEST_P(VerifyTest, PassesWhateverRouteLoadedTheSource) {
       "INSERT INTO words VALUES ('a', 1), ('b', 2), ('a', 1), (NULL, NULL);"
       "CREATE VIEW ordered_words AS SELECT w, n FROM words ORDER BY n;"
       "CREATE VIEW by_position AS SELECT n, w FROM words ORDER BY 1 DESC, lower(w);"
+      "CREATE VIEW joined_words AS SELECT big.id, words.w FROM words JOIN big ON big.id = words.n"
+      "  ORDER BY words.w;"
+      "CREATE VIEW all_words AS SELECT * FROM words ORDER BY n;"
       "CREATE VIEW small AS SELECT id, n FROM big WHERE n < 100;");
   db.Close();
   const std::string loaded = Db("zv_vf_load");
@@ -114,6 +117,8 @@ TEST_P(VerifyTest, PassesWhateverRouteLoadedTheSource) {
       const char* key;
     } kViews[] = {{"ordered_words", "in its order", "n"},
                   {"by_position", "in its order", "n"},
+                  {"joined_words", "in its order", "w"},
+                  {"all_words", "in its order", "n"},
                   {"small", "as a set of rows", ""}};
     for (const auto& view : kViews) {
       const Json* found = ObjectNamed(json, view.view);
