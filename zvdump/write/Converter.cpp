@@ -69,18 +69,6 @@ bool FitsWindows1252(std::string_view text) {
   return std::count(bytes.begin(), bytes.end(), '?') == std::count(text.begin(), text.end(), '?');
 }
 
-// With its non-unique keys disabled, a MyISAM or Aria table builds them in one
-// sort at ENABLE KEYS instead of entry by entry with every row: its load takes
-// a half to a third of the time. The other engines ignore the statement, and
-// a table without such a key has nothing to gain.
-bool DefersKeys(const CZVMySQLDumpTableInfo& table) {
-  const std::u16string engine = table.GetTableType();
-  if (!zv::EqualsNoCase(engine, u"MyISAM") && !zv::EqualsNoCase(engine, u"Aria")) return false;
-  return std::any_of(table.Indexes.begin(), table.Indexes.end(), [](const auto& index) {
-    return index->GetSelected() && !index->GetPrimaryKey() && !index->GetUnique();
-  });
-}
-
 ScriptPage PageOf(ScriptEncoding encoding) {
   ScriptPage page;
   page.utf8 = encoding == ScriptEncoding::kUtf8;
