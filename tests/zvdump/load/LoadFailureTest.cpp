@@ -368,10 +368,15 @@ TEST_F(LoadStopTest, AServerKilledPartWayStopsTheLoad) {
   EXPECT_TRUE(complaint.starts_with("zvdump: table 'big'")) << complaint;
   EXPECT_NE(complaint.find("the connection to the server was lost: error "), std::string::npos)
       << complaint;
-  EXPECT_NE(complaint.find("; what this run made in 'zv_ld_killed' could not be dropped "
-                           "(cannot connect to the server: error 2002"),
-            std::string::npos)
-      << complaint;
+  // The server may still be dying when the undo connects: its socket refuses
+  // (2002) or the handshake is cut (2013).
+  const std::string undo =
+      "; what this run made in 'zv_ld_killed' could not be dropped (cannot connect to the "
+      "server: error ";
+  const size_t code = complaint.find(undo);
+  ASSERT_NE(code, std::string::npos) << complaint;
+  const std::string number = complaint.substr(code + undo.size(), 4);
+  EXPECT_TRUE(number == "2002" || number == "2013") << complaint;
   EXPECT_TRUE(complaint.ends_with("): drop the database yourself\n")) << complaint;
 }
 
