@@ -43,15 +43,15 @@ class ParallelGzip : public StreamEncoder {
   const size_t m_mostInFlight;
   std::unique_ptr<Block> m_filling;
   std::vector<std::unique_ptr<Block>> m_spare;  // written blocks, their buffers kept
-  bool m_started = false;                        // the header was written
-  bool m_spent = false;                          // a failure or the end was reached
+  bool m_started = false;                       // the header was written
+  bool m_spent = false;                         // a failure or the end was reached
   unsigned long m_crc;
   unsigned long m_length = 0;  // of the input, modulo 2^32 as the trailer keeps it
 
   std::mutex m_mutex;
-  std::condition_variable m_work;  // a block to deflate, or the end
-  std::condition_variable m_done;  // a block was deflated
-  std::deque<Block*> m_todo;       // guarded; blocks of m_inFlight not yet taken
+  std::condition_variable m_work;                 // a block to deflate, or the end
+  std::condition_variable m_done;                 // a block was deflated
+  std::deque<Block*> m_todo;                      // guarded; blocks of m_inFlight not yet taken
   std::deque<std::unique_ptr<Block>> m_inFlight;  // in input order; only this thread
   bool m_stopping = false;                        // guarded
 };

@@ -13,6 +13,7 @@ namespace {
 
 constexpr int kZstdLevel = 3;
 constexpr size_t kOutputBytes = 256 * 1024;
+constexpr int kJobBytes = 1024 * 1024;
 
 class ZstdEncoder : public StreamEncoder {
  public:
@@ -24,8 +25,12 @@ class ZstdEncoder : public StreamEncoder {
     }
     // A libzstd built without threads refuses workers: it then compresses on
     // this thread, as it would with none asked for.
-    static_cast<void>(
-        ZSTD_CCtx_setParameter(m_context, ZSTD_c_nbWorkers, static_cast<int>(threads)));
+    // Small jobs keep what the workers hold (a job's input and output each)
+    // to a few megabytes a thread.
+    if (!ZSTD_isError(
+            ZSTD_CCtx_setParameter(m_context, ZSTD_c_nbWorkers, static_cast<int>(threads)))) {
+      static_cast<void>(ZSTD_CCtx_setParameter(m_context, ZSTD_c_jobSize, kJobBytes));
+    }
   }
   ~ZstdEncoder() override { ZSTD_freeCCtx(m_context); }
   ZstdEncoder(const ZstdEncoder&) = delete;
