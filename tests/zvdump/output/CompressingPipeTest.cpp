@@ -54,7 +54,16 @@ TEST(CompressingPipeTest, TheOutputDecompressesToWhatWasWritten) {
       {"gzip", Compression::kGzip, "zcat"},
       {"zstd", Compression::kZstd, "zstdcat"},
   };
-  const std::vector<std::string> streams = {Sample(3 * 1024 * 1024 + 17), "", Sample(1000)};
+  // Many blocks of the parallel compressors; an input that ends on a block's
+  // edge; bytes that do not compress, so a block's output outgrows its input.
+  std::string noise(700 * 1024, '\0');
+  uint64_t state = 88172645463325252ull;
+  for (char& c : noise) {
+    state ^= state << 13, state ^= state >> 7, state ^= state << 17;
+    c = static_cast<char>(state);
+  }
+  const std::vector<std::string> streams = {Sample(3 * 1024 * 1024 + 17), "", Sample(1000),
+                                            Sample(1024 * 1024), noise};
   for (const auto& row : kRows) {
     SCOPED_TRACE(row.label);
     zvtest::ZVTempDir dir;
