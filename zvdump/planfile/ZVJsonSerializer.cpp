@@ -15,6 +15,7 @@
 #include <unordered_map>
 
 #include "platform/ZVString.h"
+#include "zvdump/planfile/OrderedJsonReader.h"
 
 namespace {
 
@@ -437,7 +438,7 @@ void CZVJsonSerializer::Load(const std::string& path) {
   const std::string text = ReadWholeFile(path);
   Json document;
   try {
-    document = Json::parse(text);
+    document = zvdump::ParseOrderedJson(text);
   } catch (const Json::exception& e) {
     std::string reason = e.what();
     const std::size_t bracket = reason.find("] ");
