@@ -73,6 +73,8 @@ bool CheckState::Find(Kind kind, const void* member, int variant, const std::u16
     m_kept.erase(found);
     return false;
   }
+  // What relies on a result that saw a miss sees the miss too.
+  if (!kept.lasting) NoteMiss();
   *value = kept.value;
   return true;
 }
