@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <nlohmann/json.hpp>
@@ -332,11 +333,28 @@ class PrettyWriter {
   }
 
  private:
+  void Indent(int depth) {
+    for (int i = 0; i < depth; ++i) m_out.Append("  ");
+  }
+  // Text with nothing to escape is written as it is; the printer escapes the
+  // rest (and refuses text that is not UTF-8).
+  void String(const std::string& text) {
+    const bool plain = std::all_of(text.begin(), text.end(), [](char c) {
+      return c >= 0x20 && c <= 0x7e && c != '"' && c != '\\';
+    });
+    if (!plain) {
+      m_out.Append(Json(text).dump());
+      return;
+    }
+    m_out.Append('"');
+    m_out.Append(text);
+    m_out.Append('"');
+  }
   void Open(bool& first, int depth, const std::string& key) {
     m_out.Append(first ? "{\n" : ",\n");
     first = false;
-    m_out.Append(std::string(2 * (depth + 1), ' '));
-    m_out.Append(Json(key).dump());
+    Indent(depth + 1);
+    String(key);
     m_out.Append(": ");
   }
   void Close(bool first, int depth) {
@@ -345,7 +363,7 @@ class PrettyWriter {
       return;
     }
     m_out.Append('\n');
-    m_out.Append(std::string(2 * depth, ' '));
+    Indent(depth);
     m_out.Append('}');
   }
 
@@ -377,6 +395,10 @@ class PrettyWriter {
   }
 
   void Write(const Json& value, int depth) {
+    if (value.is_string()) {
+      String(value.get_ref<const std::string&>());
+      return;
+    }
     if (!value.is_object()) {
       m_out.Append(value.dump());
       return;
