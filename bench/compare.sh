@@ -129,7 +129,14 @@ convert_vs_dump() {
     "exec sqlite3 '$db' .dump > '$work/dump.sql'"
 }
 
-heads "convert: zvdump vs sqlite3" zvdump sqlite3
+for shape in "${shapes[@]}"; do
+  case "$shape" in
+    mixed | text | narrow | tables | blobs | wal | tables10k | tables20k | tables50k | viewtrig | views1k | views10k)
+      heads "convert: zvdump vs sqlite3" zvdump sqlite3
+      break
+      ;;
+  esac
+done
 for shape in "${shapes[@]}"; do
   for on in "${cores[@]}"; do
     case "$shape" in
