@@ -51,22 +51,29 @@ class Builder {
   bool string(std::string& value) { return Add(Json(std::move(value))); }
   bool binary(Json::binary_t& value) { return Add(Json(Json::binary_t(std::move(value)))); }
   bool start_object(std::size_t) {
-    m_stack.push_back(Place(Json::object()));
+    Open(Json::object());
     return true;
   }
   bool key(std::string& name) {
-    Members& members = m_stack.back()->get_ref<Json::object_t&>();
+    auto& members = m_stack.back().members;
     members.emplace_back(std::move(name), Json());
     m_key = &members.back().second;
     return true;
   }
   bool end_object() {
-    MergeRepeatedNames(m_stack.back()->get_ref<Json::object_t&>());
+    // Moved in once, in a vector of the final size: the object's own vector
+    // would copy every member (its names are const) each time it grew.
+    Frame& frame = m_stack.back();
+    Members& members = frame.node->get_ref<Json::object_t&>();
+    members.reserve(frame.members.size());
+    for (auto& [name, value] : frame.members)
+      members.emplace_back(std::move(name), std::move(value));
+    MergeRepeatedNames(frame.node->get_ref<Json::object_t&>());
     m_stack.pop_back();
     return true;
   }
   bool start_array(std::size_t) {
-    m_stack.push_back(Place(Json::array()));
+    Open(Json::array());
     return true;
   }
   bool end_array() {
@@ -79,30 +86,38 @@ class Builder {
   }
 
  private:
+  // An open object or array; an object's members gather beside it until it
+  // is complete.
+  struct Frame {
+    Json* node;
+    std::vector<std::pair<std::string, Json>> members;
+  };
+
   // Puts `value` where the next value goes: the root, behind the array's
-  // elements, or under the object's last name. Objects and arrays stay where
-  // they are put while they are filled: a container's members are added only
-  // behind the open one.
+  // elements, or under the object's last name. An open container stays where
+  // it is put: members are only added to the innermost one.
   Json* Place(Json value) {
     if (m_stack.empty()) {
       m_root = std::move(value);
       return &m_root;
     }
-    Json& parent = *m_stack.back();
+    Json& parent = *m_stack.back().node;
     if (parent.is_array()) {
-      parent.get_ref<Json::array_t&>().push_back(std::move(value));
-      return &parent.get_ref<Json::array_t&>().back();
+      auto& elements = parent.get_ref<Json::array_t&>();
+      elements.push_back(std::move(value));
+      return &elements.back();
     }
     *m_key = std::move(value);
     return m_key;
   }
+  void Open(Json container) { m_stack.push_back(Frame{Place(std::move(container)), {}}); }
   bool Add(Json value) {
     Place(std::move(value));
     return true;
   }
 
   Json& m_root;
-  std::vector<Json*> m_stack;
+  std::vector<Frame> m_stack;
   Json* m_key = nullptr;
 };
 
