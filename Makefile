@@ -1,24 +1,35 @@
-# Short commands around CMake. `make test` and `make demo` install what is
-# missing from Debian's packages when run as root (scripts/install-deps).
+# Short commands around CMake. `make test`, `make demo` and `make docs` install
+# what is missing from Debian's packages when run as root (scripts/install-deps).
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
+PREFIX ?= /usr/local
+DESTDIR ?=
+CONFIGURE = cmake -S . -B $(BUILD) -G Ninja -DZV_WERROR=$${ZV_WERROR:-OFF} $(CMAKE_FLAGS)
+# What the program needs to run and to be installed: zvdump, the library with
+# its resource file, the man page and the shell completions.
+PROGRAM_TARGETS = zvdump zvdump_manual_pages
 
-.PHONY: all deps build test test-asan fuzz demo bench format-check clean
+.PHONY: all deps build program test test-asan fuzz demo install docs bench format-check clean
 
 all: build
 
 deps:
 	@bash scripts/install-deps
 
-$(BUILD)/build.ninja:
-	cmake -S . -B $(BUILD) -G Ninja -DZV_WERROR=$${ZV_WERROR:-OFF} $(CMAKE_FLAGS)
-
-build: deps $(BUILD)/build.ninja
+# The tests and benchmarks are built unless a build folder says otherwise;
+# `make test` turns them on in a folder `make demo` made without them.
+build: deps
+	$(CONFIGURE) -DZV_BUILD_TESTS=ON -DZV_BUILD_BENCH=ON
 	cmake --build $(BUILD) -j $(JOBS)
+
+# A build folder of the program alone, unless there is one already.
+program:
+	@test -f $(BUILD)/build.ninja || $(CONFIGURE) -DZV_BUILD_TESTS=OFF -DZV_BUILD_BENCH=OFF
+	cmake --build $(BUILD) -j $(JOBS) --target $(PROGRAM_TARGETS)
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
@@ -40,8 +51,23 @@ fuzz:
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	bash scripts/run-fuzzers $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
-demo: build
+# The demo builds the program alone, and its packages include no server.
+demo:
+	@bash scripts/install-deps demo
+	@$(MAKE) --no-print-directory program
 	@bash scripts/demo $(BUILD)
+
+# zvdump, its library, headers, man page and completions under PREFIX (with
+# DESTDIR before it, for a package).
+install: program
+	DESTDIR=$(DESTDIR) cmake --install $(BUILD) --prefix $(PREFIX)
+
+# The library's API pages from its public headers (docs/Doxyfile), in
+# $(BUILD)/docs/html; a warning fails the build.
+docs:
+	@bash scripts/install-deps docs
+	@mkdir -p $(BUILD)/docs
+	ZV_DOCS_OUT=$(abspath $(BUILD))/docs doxygen docs/Doxyfile
 
 bench: build
 	@BUILD=$(abspath $(BUILD)) bash bench/compare.sh

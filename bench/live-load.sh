@@ -7,6 +7,8 @@
 #   bench/live-load.sh                      MariaDB, 300k mixed rows, 3 rounds
 #   SERVER=mysql bench/live-load.sh         the MySQL test server
 #   ROWS=1000000 RUNS=5 THREADS=8 bench/live-load.sh
+#   BEFORE=/tmp/old/zvdump bench/live-load.sh   also another build's load, in
+#                                           the same rounds (before and after)
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -24,6 +26,11 @@ case "$server" in mariadb | mysql) ;; *)
 esac
 [ -x "$zvdump" ] || {
   echo "live-load.sh: no zvdump at $zvdump (build it first, or set ZVDUMP)" >&2
+  exit 1
+}
+before=${BEFORE:-}
+[ -z "$before" ] || [ -x "$before" ] || {
+  echo "live-load.sh: no zvdump at BEFORE=$before" >&2
   exit 1
 }
 for program in sqlite3 myloader mariadb; do
@@ -69,6 +76,10 @@ run_load() {
   seconds "$zvdump" load "$db" --database lb_load --replace --socket "$socket" -u root \
     --threads "$threads" -q
 }
+run_before() {
+  seconds "$before" load "$db" --database lb_before --replace --socket "$socket" -u root \
+    --threads "$threads" -q
+}
 run_myloader() {
   "${client[@]}" -e "DROP DATABASE IF EXISTS lb_dir"
   seconds myloader -S "$socket" -u root -d "$work/dump" -t "$threads" -B lb_dir
@@ -78,15 +89,16 @@ run_script() { seconds sh -c "mariadb --socket='$socket' -uroot < '$work/script.
 median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 declare -A times
 order=(load myloader script)
+[ -z "$before" ] || order+=(before)
 for ((run = 0; run < runs; run++)); do
-  for ((i = 0; i < 3; i++)); do
-    who=${order[$(((i + run) % 3))]}
+  for ((i = 0; i < ${#order[@]}; i++)); do
+    who=${order[$(((i + run) % ${#order[@]}))]}
     times[$who]+="$("run_$who") "
   done
 done
 load=$(printf "%s\n" ${times[load]} | median)
 echo "$server, $rows mixed rows, $threads connections, median of $runs:"
-for who in load myloader script; do
+for who in "${order[@]}"; do
   m=$(printf "%s\n" ${times[$who]} | median)
   awk -v w="$who" -v m="$m" -v l="$load" 'BEGIN { printf "  %-9s %7.3f s   %5.2f x load\n", w, m, m / l }'
 done

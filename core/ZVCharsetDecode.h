@@ -8,18 +8,18 @@
 
 namespace zv {
 
-// What DecodeUtf8Sequence gives for bytes that make no character.
+/// What DecodeUtf8Sequence gives for bytes that make no character.
 inline constexpr char32_t kNoCharacter = 0xffffffff;
 
-// Decodes the sequence that starts at s[i] (a byte of 0x80 or more) of `n`
-// bytes and returns how many bytes it takes; `cp` becomes its code point, or
-// kNoCharacter when it gives none. The bytes after a lead are taken as they
-// are, as the stored values expect, but the sum must lie in the range that
-// its length encodes (U+0080 to U+07FF for two bytes, U+0800 to U+FFFF for
-// three, U+10000 to U+10FFFF for four): an overlong form such as C0 80, and
-// stray bytes that sum below the range (to U+0000 among others), give none.
-// A lead byte without enough bytes after it, and a byte that leads nothing,
-// take one byte.
+/// Decodes the sequence that starts at s[i] (a byte of 0x80 or more) of `n`
+/// bytes and returns how many bytes it takes; `cp` becomes its code point, or
+/// kNoCharacter when it gives none. The bytes after a lead are taken as they
+/// are, as the stored values expect, but the sum must lie in the range that
+/// its length encodes (U+0080 to U+07FF for two bytes, U+0800 to U+FFFF for
+/// three, U+10000 to U+10FFFF for four): an overlong form such as C0 80, and
+/// stray bytes that sum below the range (to U+0000 among others), give none.
+/// A lead byte without enough bytes after it, and a byte that leads nothing,
+/// take one byte.
 inline std::size_t DecodeUtf8Sequence(const std::uint8_t* s, std::size_t i, std::size_t n,
                                       char32_t& cp) {
   const int b = s[i];
@@ -51,8 +51,8 @@ inline std::size_t DecodeUtf8Sequence(const std::uint8_t* s, std::size_t i, std:
   return length;
 }
 
-// Writes `cp` (at most U+10FFFF) as one UTF-16 unit, or as a surrogate pair
-// beyond U+FFFF; returns the end.
+/// Writes `cp` (at most U+10FFFF) as one UTF-16 unit, or as a surrogate pair
+/// beyond U+FFFF; returns the end.
 inline char16_t* EncodeUtf16(char32_t cp, char16_t* out) {
   if (cp < 0x10000) {
     *out++ = static_cast<char16_t>(cp);

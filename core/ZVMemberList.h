@@ -11,7 +11,7 @@
 
 namespace zv {
 
-// The first member in list order for which `match` holds; nulls are skipped.
+/// The first member in list order for which `match` holds; nulls are skipped.
 template <class T, class Match>
 T* FindFirstMember(const std::vector<std::unique_ptr<T>>& list, Match match) {
   for (const auto& member : list) {
@@ -20,8 +20,8 @@ T* FindFirstMember(const std::vector<std::unique_ptr<T>>& list, Match match) {
   return nullptr;
 }
 
-// Writes `section` afresh with one subsection per member, numbered from 1
-// through `memberFormat` ("Table%d").
+/// Writes `section` afresh with one subsection per member, numbered from 1
+/// through `memberFormat` ("Table%d").
 template <class T>
 void SaveMemberList(CZVSerializer* ser, const char16_t* section, const char16_t* memberFormat,
                     const std::vector<std::unique_ptr<T>>& list) {
@@ -36,19 +36,19 @@ void SaveMemberList(CZVSerializer* ser, const char16_t* section, const char16_t*
   ser->CloseSection();
 }
 
-// Replaces the list by one new member from `make` per subsection of
-// `section`, in the store's order, whatever the subsections are called.
+/// Replaces the list by one new member from `make` per subsection of
+/// `section`, in the store's order, whatever the subsections are called.
 template <class T, class Factory>
 void LoadMemberList(CZVSerializer* ser, const char16_t* section,
                     std::vector<std::unique_ptr<T>>& list, Factory make) {
   ser->OpenSection(section, 0);
-  // Copied: the store's list may change while members load.
+  /// Copied: the store's list may change while members load.
   std::vector<std::u16string> names;
   if (std::vector<std::u16string>* sub = ser->GetSubSections()) names = *sub;
   list.clear();
   for (const auto& name : names) {
     std::unique_ptr<T> member(make());
-    if (!member) continue;  // the flavour could not make one: skip it
+    if (!member) continue;  ///< the flavour could not make one: skip it
     ser->OpenSection(name, 0);
     member->UnSerialize(ser);
     ser->CloseSection();

@@ -7,15 +7,17 @@
 class CZVDatabaseConnection;
 class CZVQueryInfo;
 
+/// A writer of one saved query (a view) on a connection; the driver's is
+/// CZVMySQLDumpQuery.
 class ZV_EXPORT CZVQuery {
  public:
   virtual ~CZVQuery() = default;
 
-  // The writer's query description, owned by the writer; the host may change
-  // it before Write.
+  /// The writer's query description, owned by the writer; the host may change
+  /// it before Write.
   virtual CZVQueryInfo* GetQueryInfo() = 0;
-  // Writes the view; failures are thrown as the driver's exception.
+  /// Writes the view; failures are thrown as the driver's exception.
   virtual void Write() = 0;
-  // The connection to write through; it stays owned by the host.
+  /// The connection to write through; it stays owned by the host.
   virtual void SetDBConnection(CZVDatabaseConnection* connection) = 0;
 };

@@ -2,14 +2,14 @@
 // that a flavour may return any value the host knows.
 #pragma once
 
-// Database kind of a description or settings object.
+/// Database kind of a description or settings object.
 using DBTypes = int;
-// Kind of data a column holds (and of a typed value).
+/// Kind of data a column holds (and of a typed value).
 using DataTypes = int;
-// Referential action of a foreign key.
+/// Referential action of a foreign key.
 using ForeignActions = int;
-// Result of every validity check; above 100 a warning that does not stop a
-// query's check.
+/// Result of every validity check; above 100 a warning that does not stop a
+/// query's check.
 using ZVTypeErrors = int;
 
 namespace zv {
@@ -37,15 +37,15 @@ inline constexpr ZVTypeErrors kErrorIndexField = 4;
 inline constexpr ZVTypeErrors kErrorForeignKeyField = 5;
 inline constexpr ZVTypeErrors kErrorCircular = 6;
 inline constexpr ZVTypeErrors kErrorNotFound = 7;
-// A column type (length, precision, scale, value list) the target refuses.
+/// A column type (length, precision, scale, value list) the target refuses.
 inline constexpr ZVTypeErrors kErrorColumnType = 8;
-// A column default the target refuses for the column's type.
+/// A column default the target refuses for the column's type.
 inline constexpr ZVTypeErrors kErrorColumnDefault = 9;
 inline constexpr ZVTypeErrors kWarningAutoIncrement = 103;
-// Results above this are warnings.
+/// Results above this are warnings.
 inline constexpr ZVTypeErrors kWarningBase = 100;
 
-// True for a result that stops a check: an error, not a warning.
+/// True for a result that stops a check: an error, not a warning.
 inline constexpr bool IsTypeError(ZVTypeErrors r) {
   return r > 0 && r <= kWarningBase;
 }

@@ -29,10 +29,17 @@ void PrintTo(const KeptInput& input, std::ostream* out) {
   *out << input.path;
 }
 
+// Whether this program replays the inputs of `target` (ZV_FUZZ_REPLAYED,
+// ","-separated); another replay program holds the others.
+bool Replayed(const std::string& target) {
+  const std::string names = std::string(",") + ZV_FUZZ_REPLAYED + ",";
+  return names.find("," + target + ",") != std::string::npos;
+}
+
 std::vector<KeptInput> KeptInputs() {
   std::vector<KeptInput> inputs;
   for (const auto& folder : fs::directory_iterator(ZV_FUZZ_CORPUS_DIR)) {
-    if (!folder.is_directory()) continue;
+    if (!folder.is_directory() || !Replayed(folder.path().filename())) continue;
     for (const auto& file : fs::directory_iterator(folder.path())) {
       if (file.is_regular_file()) inputs.push_back({folder.path().filename(), file.path()});
     }
@@ -66,6 +73,8 @@ INSTANTIATE_TEST_SUITE_P(Corpus, ZVFuzzReplayTest, testing::ValuesIn(KeptInputs(
 
 TEST(ZVFuzzCorpusTest, EveryTargetKeepsInputs) {
   ASSERT_FALSE(zvfuzz::Targets().empty());
+  // Each folder of kept inputs belongs to a target of this program or another.
+  for (const auto& [name, entry] : zvfuzz::Targets()) EXPECT_TRUE(Replayed(name)) << name;
   for (const auto& [name, entry] : zvfuzz::Targets()) {
     const fs::path folder = fs::path(ZV_FUZZ_CORPUS_DIR) / name;
     EXPECT_TRUE(fs::is_directory(folder) && !fs::is_empty(folder)) << folder;

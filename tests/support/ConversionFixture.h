@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "support/ProgramRun.h"
 #include "support/SqliteFixture.h"
 #include "zvdump/app/Program.h"
 #include "zvdump/write/Converter.h"
@@ -19,6 +20,7 @@ class ConversionFixture : public testing::Test {
     m_options.source = m_db.Path();
     m_options.output = Out();
     m_options.quiet = true;
+    FixScriptTime();
   }
 
   // The script's path, and the partial file's while it is written.
@@ -36,7 +38,10 @@ class ConversionFixture : public testing::Test {
   // The lines a script of Out() starts with when comments are on.
   std::string Header() const {
     return "-- File name: " + Out() +
-           "\n-- Created by Velmora https://zorvane.example/mysqldump\n\n";
+           "\n-- Created by Velmora https://zorvane.example/mysqldump\n"
+           "-- Written by zvdump " ZV_ZVDUMP_VERSION "\n-- Source: " +
+           m_db.Path() + "\n-- Target: " + std::string(zvdump::InfoOf(m_options.target).server) +
+           "\n-- Date: " + kScriptTime + "\n\n";
   }
 
   SqliteFixture m_db;
@@ -61,6 +66,6 @@ inline const char kRestoredSettings[] =
     "SET UNIQUE_CHECKS=@ZV_OLD_UNIQUE_CHECKS;\n"
     "SET FOREIGN_KEY_CHECKS=@ZV_OLD_FOREIGN_KEY_CHECKS;\n"
     "SET TIME_ZONE=@ZV_OLD_TIME_ZONE;\n"
-    "-- Conversion completed\n";
+    "-- Conversion completed on 2026-01-01 00:00:00 UTC\n";
 
 }  // namespace zvtest

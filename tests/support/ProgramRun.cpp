@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 
 #include "support/ZVTempDir.h"
 
@@ -14,7 +15,12 @@ extern char** environ;
 
 namespace zvtest {
 
+void FixScriptTime() {
+  setenv("SOURCE_DATE_EPOCH", kScriptEpoch, 0);
+}
+
 ProgramResult RunProgram(const std::vector<std::string>& argv, const std::string& inputFile) {
+  FixScriptTime();
   ProgramResult result;
   if (argv.empty()) return result;
   ZVTempDir dir;

@@ -8,12 +8,15 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "support/ProgramRun.h"
+
 extern char** environ;
 
 namespace zvtest {
 
 pid_t StartProgram(const std::vector<std::string>& argv, const std::string& outputFile,
                    const std::vector<std::string>& environment) {
+  FixScriptTime();
   std::vector<char*> args;
   for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
   args.push_back(nullptr);
@@ -51,8 +54,14 @@ std::vector<std::string> FolderNames(const std::string& folder) {
   return names;
 }
 
+bool EndsCompleted(const std::string& script) {
+  const size_t last = script.rfind('\n', script.size() < 2 ? 0 : script.size() - 2);
+  const std::string line = script.substr(last == std::string::npos ? 0 : last + 1);
+  return line.starts_with("-- Conversion completed on ") && line.ends_with(" UTC\n");
+}
+
 bool IsWholeScript(const std::string& script) {
-  return script.starts_with("-- File name: ") && script.ends_with("-- Conversion completed\n");
+  return script.starts_with("-- File name: ") && EndsCompleted(script);
 }
 
 void MakeSandwichSource(SqliteFixture& db, int rows) {

@@ -24,7 +24,10 @@ int WaitProgram(pid_t pid);
 // The names in `folder`, sorted.
 std::vector<std::string> FolderNames(const std::string& folder);
 
-// Whether `script` ends as a conversion that completed leaves it.
+// Whether `script` ends as a conversion that completed leaves it: its last
+// line "-- Conversion completed on" the time it completed.
+bool EndsCompleted(const std::string& script);
+// And starts with the header.
 bool IsWholeScript(const std::string& script);
 
 // Fills `db` with tables a (one row, v = 0), big (`rows` rows) and b (one row,

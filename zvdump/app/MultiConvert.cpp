@@ -12,6 +12,7 @@
 #include "zvdump/plan/TableSelection.h"
 #include "zvdump/source/SqliteSource.h"
 #include "zvdump/text/Utf8Text.h"
+#include "zvdump/write/DirectoryWriter.h"
 
 namespace zvdump {
 namespace {
@@ -34,7 +35,7 @@ std::vector<std::string> NamesIn(const SqliteSchema& schema, const std::vector<s
                                  std::vector<bool>& found) {
   std::vector<std::string> names;
   for (size_t i = 0; i < wanted.size(); ++i) {
-    if (!schema.FindTable(wanted[i]) && !schema.FindView(wanted[i])) continue;
+    if (!SchemaHasName(schema, wanted[i])) continue;
     names.push_back(wanted[i]);
     found[i] = true;
   }
@@ -43,6 +44,7 @@ std::vector<std::string> NamesIn(const SqliteSchema& schema, const std::vector<s
 
 struct Part {
   std::string source;
+  std::vector<RowFilter> where;      // --where of the tables it has
   std::vector<std::string> tables;   // --tables that this source has
   std::vector<std::string> exclude;  // --exclude that it has
   bool skipped = false;              // --tables names none of its tables
@@ -53,8 +55,10 @@ std::vector<Part> PlanParts(const ConvertOptions& options, ConversionResult& res
   NameRules rules;
   rules.refusedChars = zv::Utf16ToUtf8(CZVMySQLDumpDatabaseConnection().GetSpecialSymbols());
   rules.lowerCase = options.lowerCase;
+  rules.fileName = true;
   std::vector<bool> included(options.tables.size(), false);
   std::vector<bool> excluded(options.exclude.size(), false);
+  std::vector<bool> filtered(options.where.size(), false);
   std::map<std::string, std::pair<std::string, std::string>> owners;  // name -> source, name
   std::vector<Part> parts;
   for (const std::string& path : options.sources) {
@@ -64,6 +68,11 @@ std::vector<Part> PlanParts(const ConvertOptions& options, ConversionResult& res
     part.source = path;
     part.tables = NamesIn(schema, options.tables, included);
     part.exclude = NamesIn(schema, options.exclude, excluded);
+    for (size_t i = 0; i < options.where.size(); ++i) {
+      if (!schema.FindTable(options.where[i].table)) continue;
+      part.where.push_back(options.where[i]);
+      filtered[i] = true;
+    }
     part.skipped = !options.tables.empty() && part.tables.empty();
     if (!part.skipped) {
       const TableSelection selection = SelectTables(schema, part.tables, part.exclude);
@@ -89,6 +98,11 @@ std::vector<Part> PlanParts(const ConvertOptions& options, ConversionResult& res
     result.errors.push_back(Notice{Notice::Level::kError, options.tables[i], "",
                                    "is in none of the sources (--tables)"});
   }
+  for (size_t i = 0; i < options.where.size(); ++i) {
+    if (filtered[i]) continue;
+    result.errors.push_back(Notice{Notice::Level::kError, options.where[i].table, "",
+                                   "is in none of the sources (--where)"});
+  }
   for (size_t i = 0; i < options.exclude.size(); ++i) {
     if (excluded[i]) continue;
     result.errors.push_back(Notice{Notice::Level::kError, options.exclude[i], "",
@@ -106,10 +120,24 @@ void AddTotals(RunTotals& sum, const RunTotals& part) {
   sum.nulledValues += part.nulledValues;
 }
 
+// A conversion scanned and planned, and counted instead of written.
+ConversionResult DryRun(const ConvertOptions& options, Progress& progress) {
+  return ConvertThrough(
+      options, progress,
+      [](const DirectoryInput& prepared, RunTotals& totals, std::vector<Notice>&) {
+        totals.tables += static_cast<int>(prepared.plan.tables.size());
+        totals.views += static_cast<int>(prepared.views.size());
+        if (prepared.options.noData) return;
+        for (const TablePlan& table : prepared.plan.tables) totals.rows += table.rows;
+      });
+}
+
 }  // namespace
 
 ConversionResult ConvertAll(const ConvertOptions& options, Progress& progress) {
-  if (options.sources.size() <= 1) return Convert(options, progress);
+  if (options.sources.size() <= 1) {
+    return options.dryRun ? DryRun(options, progress) : Convert(options, progress);
+  }
   ConversionResult result;
   std::vector<Part> parts;
   try {
@@ -121,6 +149,14 @@ ConversionResult ConvertAll(const ConvertOptions& options, Progress& progress) {
           return Failed("'" + options.output + "' is the source database '" + source + "'" +
                         (*suffix ? std::string(" or its ") + (suffix + 1) + " file" : ""));
         }
+      }
+    }
+    // One file named twice would write each of its tables twice.
+    for (size_t i = 0; i < options.sources.size(); ++i) {
+      for (size_t j = 0; j < i; ++j) {
+        if (!SameFile(options.sources[j], options.sources[i])) continue;
+        return Failed("'" + options.sources[i] + "' is the source '" + options.sources[j] +
+                      "' again; name each source once");
       }
     }
     parts = PlanParts(options, result);
@@ -136,7 +172,9 @@ ConversionResult ConvertAll(const ConvertOptions& options, Progress& progress) {
   // append) only once all parts are written, and undoes them otherwise.
   std::unique_ptr<OutputTarget> target;
   try {
-    target = std::make_unique<OutputTarget>(options.output, options.sources[0], options.append);
+    if (!options.dryRun) {
+      target = std::make_unique<OutputTarget>(options.output, options.sources[0], options.append);
+    }
   } catch (const std::exception& error) {
     return Failed(error.what());
   }
@@ -145,12 +183,13 @@ ConversionResult ConvertAll(const ConvertOptions& options, Progress& progress) {
     if (part.skipped) continue;
     ConvertOptions partOptions = options;
     partOptions.source = part.source;
-    partOptions.sources = {part.source};
     partOptions.tables = part.tables;
     partOptions.exclude = part.exclude;
+    partOptions.where = part.where;
     partOptions.append = options.append || !first;
     partOptions.dropDatabase = options.dropDatabase && first;
-    ConversionResult done = ConvertPart(partOptions, *target, progress);
+    ConversionResult done =
+        target ? ConvertPart(partOptions, *target, progress) : DryRun(partOptions, progress);
     AddTotals(result.totals, done.totals);
     for (Notice& notice : done.errors) result.errors.push_back(std::move(notice));
     for (Notice& notice : done.notices) result.notices.push_back(std::move(notice));
@@ -162,7 +201,7 @@ ConversionResult ConvertAll(const ConvertOptions& options, Progress& progress) {
     first = false;
   }
   try {
-    target->Commit();
+    if (target) target->Commit();
   } catch (const std::exception& error) {
     return Failed(error.what());
   }

@@ -28,6 +28,7 @@ struct ParsedCommandLine {
 // --exclude take comma-separated names and may be repeated.
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 
+// The help texts, made from the option table (HelpText.cpp).
 // The text of --help.
 std::string HelpText();
 // The text of `zvdump load --help`.

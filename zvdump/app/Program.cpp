@@ -3,7 +3,10 @@
 #include "zvdump/app/Program.h"
 
 #include <dlfcn.h>
+#include <poll.h>
+#include <unistd.h>
 
+#include <memory>
 #include <new>
 
 #include "ZVCoreMySQLDump/module/ZVMySQLDumpModule.h"
@@ -12,6 +15,8 @@
 #include "zvdump/app/OptionParser.h"
 #include "zvdump/app/Summary.h"
 #include "zvdump/load/LoadCommand.h"
+#include "zvdump/output/ReportFile.h"
+#include "zvdump/run/ConversionError.h"
 #include "zvdump/run/Progress.h"
 #include "zvdump/text/Utf8Text.h"
 #include "zvdump/verify/VerifyCommand.h"
@@ -34,25 +39,71 @@ void PrintError(std::FILE* err, const std::string& text) {
   std::fprintf(err, "zvdump: %s\n", Printable(text).c_str());
 }
 
-// Writes the JSON summary to `path`; false (with a message) when it cannot.
-bool WriteReport(const std::string& path, const ConversionResult& result, std::FILE* err) {
-  const std::string json = SummaryJson(result.ok, result.error, result.totals, result.tables,
-                                       result.errors, result.notices);
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  bool written = file && std::fwrite(json.data(), 1, json.size(), file) == json.size();
-  if (file && std::fclose(file) != 0) written = false;
-  if (!written) PrintError(err, "cannot write the report '" + path + "'");
-  return written;
+// The report of a run, checked and opened before the run begins; null
+// without --report, and null with a message in `error` when it cannot be.
+std::unique_ptr<ReportFile> OpenReport(const ConvertOptions& options, const LoadOptions* load,
+                                       std::string& error) {
+  if (options.report.empty()) return nullptr;
+  ReportGuards guards;
+  guards.sources = options.sources;
+  guards.sources.push_back(options.source);
+  guards.output = load ? std::string() : options.output;
+  guards.directory = options.directory;
+  guards.inputs = {options.planFile};
+  if (load) {
+    guards.inputs.push_back(load->passwordFile);
+    guards.inputs.push_back(load->defaultsFile);
+  }
+  try {
+    return std::make_unique<ReportFile>(options.report, guards);
+  } catch (const std::exception& failure) {
+    error = failure.what();
+    return nullptr;
+  }
+}
+
+// Writes `text` into `report` (when there is one); false with a message when
+// it cannot.
+bool WriteReport(ReportFile* report, const std::string& text, std::FILE* err) {
+  if (!report) return true;
+  try {
+    report->Write(text);
+    return true;
+  } catch (const std::exception& failure) {
+    PrintError(err, failure.what());
+    return false;
+  }
+}
+
+// Whether the reader of the standard output, a pipe or socket, has gone.
+bool StandardOutputReaderGone() {
+  pollfd watch = {STDOUT_FILENO, POLLOUT, 0};
+  return poll(&watch, 1, 0) == 1 && (watch.revents & (POLLERR | POLLHUP)) != 0;
 }
 
 // `load`, when given, loads into a server instead of writing the output.
 int RunConversion(const ConvertOptions& options, std::FILE* out, std::FILE* err,
                   const LoadOptions* load = nullptr) {
+  std::string refused;
+  const std::unique_ptr<ReportFile> report = OpenReport(options, load, refused);
+  if (!refused.empty()) {
+    PrintError(err, refused);
+    return 1;
+  }
   Progress progress(err, !options.quiet && IsTerminal(err));
   int signal = 0;
-  const ConversionResult result =
+  ConversionResult result =
       load ? LoadDatabase(options, *load, progress, signal) : ConvertAll(options, progress);
-  const bool reported = options.report.empty() || WriteReport(options.report, result, err);
+  // The library tells a write into a pipe without a reader by no cause of
+  // its own: the same words as the compressed paths.
+  if (!result.ok && !load && options.output == "-" && StandardOutputReaderGone()) {
+    result.errors.clear();
+    result.error = "cannot write '-': Broken pipe";
+  }
+  const bool reported = WriteReport(report.get(),
+                                    SummaryJson(result.ok, result.error, result.totals,
+                                                result.tables, result.errors, result.notices),
+                                    err);
   if (!result.ok) {
     for (const Notice& notice : result.errors) PrintError(err, NoticeLine(notice));
     PrintError(err, result.error);
@@ -68,23 +119,22 @@ int RunConversion(const ConvertOptions& options, std::FILE* out, std::FILE* err,
     return reported ? 0 : 1;
   }
   if (!options.quiet) {
-    std::fputs(SummaryText(result.totals, result.notices, options.verbose).c_str(), summary);
+    std::fputs(SummaryText(result.totals, result.notices, options.verbose, options.dryRun).c_str(),
+               summary);
+    if (!load) std::fputs(LoadHint(options).c_str(), summary);
   }
   return reported ? 0 : 1;
-}
-
-// Writes `text` to `path`; false (with a message) when it cannot.
-bool WriteFile(const std::string& path, const std::string& text, std::FILE* err) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  bool written = file && std::fwrite(text.data(), 1, text.size(), file) == text.size();
-  if (file && std::fclose(file) != 0) written = false;
-  if (!written) PrintError(err, "cannot write the report '" + path + "'");
-  return written;
 }
 
 // 0 when the server's database holds what the source does, 1 otherwise.
 int RunVerify(const ConvertOptions& options, const LoadOptions& load, std::FILE* out,
               std::FILE* err) {
+  std::string refused;
+  const std::unique_ptr<ReportFile> report = OpenReport(options, &load, refused);
+  if (!refused.empty()) {
+    PrintError(err, refused);
+    return 1;
+  }
   Progress progress(err, !options.quiet && IsTerminal(err));
   const VerifyOutcome outcome = VerifyAgainstServer(options, load, progress);
   if (!outcome.compared) {
@@ -92,7 +142,7 @@ int RunVerify(const ConvertOptions& options, const LoadOptions& load, std::FILE*
     PrintError(err, outcome.error);
     return 1;
   }
-  const bool reported = options.report.empty() || WriteFile(options.report, outcome.json, err);
+  const bool reported = WriteReport(report.get(), outcome.json, err);
   if (!options.quiet || outcome.differs) std::fputs(outcome.text.c_str(), out);
   return reported && !outcome.differs ? 0 : 1;
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <nlohmann/json.hpp>
 
@@ -15,8 +16,8 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 // Quoted names and numbers stand for any: two notices of one shape differ
-// only in them.
-std::string ShapeOf(const std::string& text) {
+// only in them. `holes` gets each of them, in order, when given.
+std::string ShapeOf(const std::string& text, std::vector<std::string>* holes = nullptr) {
   std::string shape;
   for (size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
@@ -24,18 +25,36 @@ std::string ShapeOf(const std::string& text) {
       const size_t close = text.find('\'', i + 1);
       if (close != std::string::npos) {
         shape += "'*'";
+        if (holes) holes->push_back(text.substr(i, close + 1 - i));
         i = close;
         continue;
       }
     }
     if (std::isdigit(static_cast<unsigned char>(c))) {
+      const size_t from = i;
       while (i + 1 < text.size() && std::isdigit(static_cast<unsigned char>(text[i + 1]))) ++i;
       shape += '#';
+      if (holes) holes->push_back(text.substr(from, i + 1 - from));
       continue;
     }
     shape += c;
   }
   return shape;
+}
+
+// `text` with the holes at `differing` (ShapeOf's order) written as "...".
+std::string WithHolesOut(const std::string& text, const std::vector<bool>& differing) {
+  std::vector<std::string> holes;
+  ShapeOf(text, &holes);
+  std::string out;
+  size_t at = 0;
+  for (size_t h = 0; h < holes.size(); ++h) {
+    const size_t found = text.find(holes[h], at);
+    out += text.substr(at, found - at);
+    out += differing[h] ? "..." : holes[h];
+    at = found + holes[h].size();
+  }
+  return out + text.substr(at);
 }
 
 std::string Place(const Notice& notice) {
@@ -63,6 +82,34 @@ Json NoticeJson(const Notice& notice) {
   return json;
 }
 
+// The text that notices of one shape share, with what differs between them
+// written as "..." and then given for each of the first `shown` places:
+// "continues the counter at ... (a: 7; b: 6)".
+std::string DifferingText(const std::vector<const Notice*>& group,
+                          const std::vector<std::string>& places, size_t shown) {
+  std::vector<std::vector<std::string>> holes(group.size());
+  for (size_t i = 0; i < group.size(); ++i) ShapeOf(group[i]->text, &holes[i]);
+  std::vector<bool> differing(holes[0].size(), false);
+  for (size_t h = 0; h < differing.size(); ++h) {
+    for (const auto& other : holes) differing[h] = differing[h] || other[h] != holes[0][h];
+  }
+  std::string values;
+  for (size_t p = 0; p < places.size() && p < shown; ++p) {
+    std::string own;
+    for (size_t i = 0; i < group.size(); ++i) {
+      if (Place(*group[i]) != places[p]) continue;
+      std::string value;
+      for (size_t h = 0; h < differing.size(); ++h) {
+        if (differing[h]) value += (value.empty() ? "" : " ") + holes[i][h];
+      }
+      own += (own.empty() ? "" : ", ") + value;
+    }
+    values += (p ? "; " : "") + places[p] + ": " + own;
+  }
+  if (places.size() > shown) values += "; ...";
+  return WithHolesOut(group[0]->text, differing) + " (" + values + ")";
+}
+
 }  // namespace
 
 std::string NoticeKind(const Notice& notice) {
@@ -75,6 +122,7 @@ std::string NoticeKind(const Notice& notice) {
       {"becomes NULL", "value"},  {"key", "key"},
       {"index", "key"},           {"made ", "type"},
       {"character set", "type"},  {"given ", "type"},
+      {"--detect-dates", "type"},
   };
   for (const auto& row : kKinds) {
     if (notice.text.find(row.phrase) != std::string::npos) return row.kind;
@@ -130,8 +178,8 @@ std::string NoticeLines(const std::vector<Notice>& notices, bool verbose) {
     if (distinct.size() > 1) what += "s";
     std::string count = std::to_string(distinct.size()) + " " + what + " (" + places + ")";
     if (group.size() > distinct.size()) count += ", " + std::to_string(group.size()) + " notices";
-    text += std::string(LevelWord(first.level)) + ": " + count + ": " + (same ? "" : "the first ") +
-            first.text + "\n";
+    text += std::string(LevelWord(first.level)) + ": " + count + ": " +
+            (same ? first.text : DifferingText(group, distinct, kPlaces)) + "\n";
   }
   return text;
 }
@@ -165,7 +213,11 @@ std::string NoticeLine(const Notice& notice) {
   static const char* const kLevels[] = {"note", "warning", "error"};
   static const char* const kObjects[] = {"table", "view", "trigger", "virtual table"};
   std::string line = kLevels[static_cast<int>(notice.level)];
-  line += std::string(": ") + kObjects[static_cast<int>(notice.object)] + " '" + notice.table + "'";
+  // A notice of the whole conversion names no table.
+  if (!notice.table.empty()) {
+    line +=
+        std::string(": ") + kObjects[static_cast<int>(notice.object)] + " '" + notice.table + "'";
+  }
   if (!notice.column.empty()) line += ", column '" + notice.column + "'";
   return Printable(line + ": " + notice.text);
 }
@@ -184,9 +236,18 @@ std::string ByteText(int64_t bytes) {
   return text;
 }
 
-std::string SummaryText(const RunTotals& totals, const std::vector<Notice>& notices, bool verbose) {
+std::string SummaryText(const RunTotals& totals, const std::vector<Notice>& notices, bool verbose,
+                        bool dryRun) {
   char seconds[32];
   std::snprintf(seconds, sizeof seconds, "%.2f", totals.seconds);
+  if (dryRun) {
+    std::string text = "Dry run (nothing written): would convert " + std::to_string(totals.tables) +
+                       (totals.tables == 1 ? " table, " : " tables, ") +
+                       std::to_string(totals.views) + (totals.views == 1 ? " view, " : " views, ") +
+                       std::to_string(totals.rows) + (totals.rows == 1 ? " row" : " rows") +
+                       "; planned in " + seconds + " s.\n";
+    return text + NoticeLines(notices, verbose);
+  }
   std::string text = "Converted " + std::to_string(totals.tables) +
                      (totals.tables == 1 ? " table, " : " tables, ") +
                      (totals.views > 0 ? std::to_string(totals.views) +
@@ -198,6 +259,46 @@ std::string SummaryText(const RunTotals& totals, const std::vector<Notice>& noti
     text += std::to_string(totals.nulledValues) + " NaN or infinite values were written as NULL.\n";
   }
   return text + NoticeLines(notices, verbose);
+}
+
+}  // namespace zvdump
+
+namespace zvdump {
+namespace {
+
+// `path` as one word of a POSIX shell: as it is when it holds only
+// characters no shell reads specially, else in single quotes.
+std::string ShellWord(const std::string& path) {
+  const bool plain = !path.empty() && std::all_of(path.begin(), path.end(), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || std::strchr("/._-+,=:@%", c);
+  });
+  if (plain) return path;
+  std::string word = "'";
+  for (char c : path) word += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return word + "'";
+}
+
+}  // namespace
+
+std::string LoadHint(const ConvertOptions& options) {
+  if (!options.database.empty() || options.savePlan || options.dryRun ||
+      !options.directory.empty() || options.output.empty()) {
+    return {};
+  }
+  // The server's own client carries the target's name.
+  const std::string client = std::string(InfoOf(options.target).name) + " NAME";
+  if (options.output == "-") {
+    return "Load it by piping the standard output into: " + client + "\n";
+  }
+  const std::string file = ShellWord(options.output);
+  switch (options.compression) {
+    case Compression::kGzip:
+      return "Load it with: zcat " + file + " | " + client + "\n";
+    case Compression::kZstd:
+      return "Load it with: zstdcat " + file + " | " + client + "\n";
+    default:
+      return "Load it with: " + client + " < " + file + "\n";
+  }
 }
 
 }  // namespace zvdump

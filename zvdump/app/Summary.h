@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "zvdump/plan/Plan.h"
+#include "zvdump/run/Options.h"
 #include "zvdump/run/RunTotals.h"
 
 namespace zvdump {
@@ -17,9 +18,14 @@ namespace zvdump {
 std::string NoticeLine(const Notice& notice);
 
 // The totals, then the notes and warnings: notices of one kind share a line
-// (NoticeLines), or each has its own with `verbose`.
+// (NoticeLines), or each has its own with `verbose`. A `dryRun` tells what
+// would be converted, and that nothing was written.
 std::string SummaryText(const RunTotals& totals, const std::vector<Notice>& notices,
-                        bool verbose = false);
+                        bool verbose = false, bool dryRun = false);
+
+// How to load the script `options` wrote when it names no database, as a
+// line ("Load it with: mariadb NAME < 'OUT.sql'"); empty otherwise.
+std::string LoadHint(const ConvertOptions& options);
 
 // "512 B", "12.3 KiB", "4.0 MiB".
 std::string ByteText(int64_t bytes);

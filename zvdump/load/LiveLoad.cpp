@@ -30,6 +30,15 @@ namespace zvdump {
 namespace {
 
 constexpr unsigned kMostDefaultThreads = 8;
+// Unless --chunk-rows or --chunk-bytes says otherwise, the biggest table is
+// cut into this many chunks for each connection, so that all of them work on
+// it to its end (with one chunk each, the slowest one holds up the load), in
+// chunks of no fewer rows than the first bound (a chunk is a transaction
+// with statements around it) and no more than the second (its undo grows
+// with it).
+constexpr int64_t kChunksPerConnection = 4;
+constexpr int64_t kFewestChunkRows = 10000;
+constexpr int64_t kMostChunkRows = 100000;
 // With unique and foreign-key checks both off, MariaDB fills an empty table
 // in bulk under a lock of the whole table, and chunks of one table loaded
 // side by side then deadlock: for such a table the unique checks are on
@@ -44,6 +53,7 @@ struct ServerKind {
   unsigned long oldest;
 };
 constexpr ServerKind kKinds[] = {{Target::kMariaDb, 100600}, {Target::kMySql, 80016}};
+constexpr unsigned long kInvisibleColumnsSince = 80023;
 
 Target KindOf(const std::string& version) {
   return version.find("MariaDB") != std::string::npos ? Target::kMariaDb : Target::kMySql;
@@ -71,6 +81,17 @@ CZVMySQLDumpTableInfo& TableAt(const DirectoryInput& input, size_t t) {
 
 std::string TablePlace(const TablePlan& plan) {
   return "table " + Quoted(plan.name);
+}
+
+// Whether the table's non-unique keys are off while its rows load, as a
+// script turns them off.
+bool KeysWait(const ConvertOptions& options, const TablePlan& plan,
+              const CZVMySQLDumpTableInfo& table) {
+  return !options.noData && plan.rows > 0 && DefersKeys(table);
+}
+
+StatementPlace TableMark(const TablePlan& plan, std::optional<size_t> chunk = std::nullopt) {
+  return {TablePlace(plan), chunk, plan.name, Notice::Object::kTable};
 }
 
 // The rows of the chunk's table before its rowid range, for a failure's row
@@ -108,6 +129,40 @@ std::string ObjectsIn(ServerSession& session, const std::string& name) {
       "CAST(TABLE_SCHEMA AS BINARY) = " +
       BytesLiteral(name));
   return count.empty() ? std::string("0") : count[0];
+}
+
+// The cluster the server is a member of, by its own variables; none when it
+// is a single server, or when what tells is not readable. A secondary of a
+// single-primary group takes no writes, so a load into it is refused with
+// the primary's address.
+Cluster ClusterOf(ServerSession& session, Target target) {
+  std::vector<std::string> role;
+  try {
+    if (target == Target::kMariaDb) {
+      const std::vector<std::string> on = session.Column("SELECT @@GLOBAL.wsrep_on");
+      return !on.empty() && on[0] == "1" ? Cluster::kGalera : Cluster::kNone;
+    }
+    role = session.Column(
+        "SELECT MEMBER_ROLE FROM performance_schema.replication_group_members "
+        "WHERE MEMBER_ID = @@GLOBAL.server_uuid AND MEMBER_STATE = 'ONLINE'");
+    if (role.empty()) return Cluster::kNone;
+  } catch (const ServerError&) {
+    return Cluster::kNone;
+  }
+  if (role[0] == "SECONDARY") {
+    std::vector<std::string> primary;
+    try {
+      primary = session.Column(
+          "SELECT CONCAT(MEMBER_HOST, ':', MEMBER_PORT) FROM "
+          "performance_schema.replication_group_members WHERE MEMBER_ROLE = 'PRIMARY'");
+    } catch (const ServerError&) {
+    }
+    throw LoadError(
+        "the server is a secondary member of a Group Replication cluster, which "
+        "takes no writes; load into its primary" +
+        (primary.empty() ? std::string() : " (" + primary[0] + ")"));
+  }
+  return Cluster::kGroupReplication;
 }
 
 }  // namespace
@@ -154,6 +209,11 @@ class LiveLoad::Enlisted {
     if (m_script) {
       m_load.m_bytes += m_script->BytesSent();
       std::erase(m_load.m_scripts, m_script);
+      try {
+        for (Notice& notice : m_script->Notices()) m_load.m_notices.push_back(std::move(notice));
+      } catch (const std::bad_alloc&) {
+        // The summary goes without them rather than the load failing here.
+      }
     }
   }
 
@@ -172,6 +232,13 @@ ServerFound LiveLoad::Connect() {
   m_control = std::make_unique<ServerSession>(m_connect, "");
   const std::string version = m_control->Version();
   ServerFound found{ServerTarget(*m_control, m_options, m_connect, "load into"), ""};
+  // MySQL has invisible columns from 8.0.23 on.
+  if (m_options.addPrimaryKey && found.target == Target::kMySql &&
+      m_control->VersionNumber() < kInvisibleColumnsSince) {
+    throw LoadError("the server is " + version +
+                    ", which has no invisible columns (MySQL 8.0.23 and later have them): "
+                    "--add-primary-key cannot key its tables");
+  }
   const std::string& name = m_options.database;
   m_exists = !m_control
                   ->Column(
@@ -187,9 +254,16 @@ ServerFound LiveLoad::Connect() {
                       "; load into a new or empty one, or give --replace to drop it first");
     }
   }
+  // Read also when --cluster names one: a secondary is refused all the same.
+  const Cluster member = ClusterOf(*m_control, found.target);
+  found.cluster = m_options.cluster != Cluster::kNone ? m_options.cluster : member;
   found.description = "loading into the database " + Quoted(name) + " on " + version + " (" +
                       (m_connect.targetGiven ? "--target " : "target ") +
-                      std::string(InfoOf(found.target).name) + ")";
+                      std::string(InfoOf(found.target).name) +
+                      (found.cluster == Cluster::kNone
+                           ? std::string()
+                           : std::string(", ") + std::string(InfoOf(found.cluster).server)) +
+                      ")";
   return found;
 }
 
@@ -214,7 +288,7 @@ void LiveLoad::ThrowIfStopped() const {
   if (m_stopped) throw LoadError("stopped");
 }
 
-void LiveLoad::Write(const DirectoryInput& input, RunTotals& totals, std::vector<Notice>&) {
+void LiveLoad::Write(const DirectoryInput& input, RunTotals& totals, std::vector<Notice>& notices) {
   int idle = kIdle;
   if (!m_state.compare_exchange_strong(idle, kClaimed)) throw LoadError("interrupted");
   try {
@@ -228,6 +302,7 @@ void LiveLoad::Write(const DirectoryInput& input, RunTotals& totals, std::vector
     LoadRest(input, totals);
     totals.tables += static_cast<int>(input.plan.tables.size());
     totals.bytes += m_bytes;
+    notices.insert(notices.end(), m_notices.begin(), m_notices.end());
   } catch (...) {
     std::string why = CurrentError();
     const int signal = m_stopSignal;
@@ -272,12 +347,15 @@ void LiveLoad::LoadSchema(const DirectoryInput& input) {
     ThrowIfStopped();
     const TablePlan& plan = input.plan.tables[t];
     CZVMySQLDumpTableInfo& table = TableAt(input, t);
-    script.Mark({TablePlace(plan), std::nullopt});
+    script.Mark(TableMark(plan));
     try {
       if (!m_options.noDropTable) tableSet.RemoveTable(table.GetName(), 0);
       tableSet.AddTableEx(&table, 0);
       for (const CheckPlan& check : plan.checks) {
         script.Command().ExecuteSQL(AddCheckStatement(table.GetName(), check));
+      }
+      if (KeysWait(m_options, plan, table)) {
+        script.Command().ExecuteSQL(DisableKeysStatement(table.GetName()));
       }
     } catch (CZVMySQLDumpException& error) {
       script.Failed(error, TablePlace(plan));
@@ -286,8 +364,52 @@ void LiveLoad::LoadSchema(const DirectoryInput& input) {
   script.Finish();
 }
 
+namespace {
+
+// The chunks of rowid ranges a dump directory has, of the sizes above
+// unless the options give theirs.
+std::vector<DumpChunk> LoadChunks(const DirectoryInput& input, unsigned connections) {
+  if (input.options.chunkRows > 0 || input.options.chunkBytes > 0) return PlanDumpChunks(input);
+  int64_t most = 0;
+  for (const TablePlan& plan : input.plan.tables) most = std::max(most, plan.rows);
+  const int64_t wanted = kChunksPerConnection * std::max<int64_t>(connections, 1);
+  ConvertOptions options = input.options;
+  options.chunkRows = static_cast<size_t>(
+      std::clamp((most + wanted - 1) / wanted, kFewestChunkRows, kMostChunkRows));
+  return PlanDumpChunks(
+      {options, input.page, input.source, input.plan, input.descriptions, input.views});
+}
+
+// The chunks in the order several connections take them: a chunk of each table
+// in turn, the biggest tables first, so that the connections work on
+// several tables at once where there are several (inserts into one table
+// wait for each other on the server) and a big table is not left to the end.
+std::vector<DumpChunk> Interleaved(const std::vector<DumpChunk>& chunks, const DatabasePlan& plan) {
+  std::vector<std::vector<DumpChunk>> byTable(plan.tables.size());
+  for (const DumpChunk& chunk : chunks) byTable[chunk.table].push_back(chunk);
+  std::vector<size_t> order;
+  for (size_t t = 0; t < byTable.size(); ++t) {
+    if (!byTable[t].empty()) order.push_back(t);
+  }
+  std::stable_sort(order.begin(), order.end(),
+                   [&](size_t a, size_t b) { return plan.tables[a].rows > plan.tables[b].rows; });
+  std::vector<DumpChunk> taken;
+  taken.reserve(chunks.size());
+  for (size_t round = 0; taken.size() < chunks.size(); ++round) {
+    for (const size_t t : order) {
+      if (round < byTable[t].size()) taken.push_back(byTable[t][round]);
+    }
+  }
+  return taken;
+}
+
+}  // namespace
+
 void LiveLoad::LoadRows(const DirectoryInput& input, RunTotals& totals) {
-  const std::vector<DumpChunk> chunks = PlanDumpChunks(input);
+  const unsigned connections = m_connect.threads > 0 ? m_connect.threads : DefaultLoadThreads();
+  // One connection loads in the script's order.
+  std::vector<DumpChunk> chunks = LoadChunks(input, connections);
+  if (connections > 1) chunks = Interleaved(chunks, input.plan);
   if (chunks.empty()) return;
   const size_t tables = input.plan.tables.size();
   std::vector<size_t> chunksOf(tables, 0);
@@ -297,7 +419,6 @@ void LiveLoad::LoadRows(const DirectoryInput& input, RunTotals& totals) {
   }
 
   SqliteSource& source = input.source;
-  const unsigned connections = m_connect.threads > 0 ? m_connect.threads : DefaultLoadThreads();
   unsigned workers = static_cast<unsigned>(std::min<size_t>(connections, chunks.size()));
   const std::vector<std::unique_ptr<SqliteSource>> siblings = OpenChunkReaders(source, workers);
   if (siblings.empty()) workers = 1;
@@ -331,7 +452,7 @@ void LiveLoad::LoadRows(const DirectoryInput& input, RunTotals& totals) {
           current = &chunk;
           const TablePlan& plan = input.plan.tables[chunk.table];
           CZVMySQLDumpTableInfo& table = TableAt(input, chunk.table);
-          script.Mark({TablePlace(plan), i});
+          script.Mark(TableMark(plan, i));
           if (!recorded[chunk.table]) {
             RecordTable(script.Connection(), table);
             recorded[chunk.table] = 1;
@@ -431,9 +552,17 @@ void LiveLoad::LoadRest(const DirectoryInput& input, RunTotals& totals) {
   ThrowIfStopped();
   ServerScript script(*m_control, m_options);
   Enlisted enlisted(*this, script);
+  // Once every chunk of the table is in: the keys are built in one pass.
+  for (size_t t = 0; t < input.plan.tables.size(); ++t) {
+    const TablePlan& plan = input.plan.tables[t];
+    if (!KeysWait(m_options, plan, TableAt(input, t))) continue;
+    script.Mark(TableMark(plan));
+    script.Execute(EnableKeysStatement(TableAt(input, t).GetName()));
+  }
   for (CZVQueryInfo* view : input.views) {
-    const std::string place = "view " + Quoted(zv::Utf16ToUtf8(view->GetName()));
-    script.Mark({place, std::nullopt});
+    const std::string name = zv::Utf16ToUtf8(view->GetName());
+    const std::string place = "view " + Quoted(name);
+    script.Mark({place, std::nullopt, name, Notice::Object::kView});
     try {
       totals.views +=
           WriteViews({view}, script.Connection(), script.Command(), !m_options.noDropTable);
@@ -444,7 +573,8 @@ void LiveLoad::LoadRest(const DirectoryInput& input, RunTotals& totals) {
   // After the rows, which SQLite's triggers did not see either.
   for (const TablePlan& plan : input.plan.tables) {
     if (plan.triggers.empty()) continue;
-    script.Mark({TablePlace(plan) + ", its triggers", std::nullopt});
+    script.Mark(
+        {TablePlace(plan) + ", its triggers", std::nullopt, plan.name, Notice::Object::kTable});
     for (const std::u16string& statement :
          TriggerStatements(plan.triggers, m_options.noDropTable, TriggerEnds::kLine)) {
       script.Execute(statement);
@@ -453,7 +583,7 @@ void LiveLoad::LoadRest(const DirectoryInput& input, RunTotals& totals) {
   for (size_t t = 0; t < input.plan.tables.size(); ++t) {
     const TablePlan& plan = input.plan.tables[t];
     if (plan.autoIncrementStart <= 0) continue;
-    script.Mark({TablePlace(plan), std::nullopt});
+    script.Mark(TableMark(plan));
     script.Execute(AutoIncrementStatement(TableAt(input, t).GetName(), plan.autoIncrementStart));
   }
   script.Finish();

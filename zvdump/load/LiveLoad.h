@@ -4,16 +4,19 @@
 // the write stage prepares them: Converter.h, ConvertThrough) and the way to
 // reach the server (LoadOptions.h). It gives the database: made (or an
 // empty one filled), then every table made on one connection, then the rows
-// of all tables on several connections at once, in the chunks of rowid
-// ranges a dump directory has, then the views, the triggers and the
-// AUTO_INCREMENT counters. Every statement is the one the script of the same
-// target holds, written by the same writers through a connection of the
-// driver library whose statements run on a server session as each is
+// of all tables on several connections at once, in chunks of rowid ranges
+// as a dump directory cuts them (small enough by default that every
+// connection works to the end, taken a table of each in turn), then the
+// keys a MyISAM or Aria table built after its rows, the views, the triggers
+// and the AUTO_INCREMENT counters. Every statement is the one the script of
+// the same target holds, written by the same writers through a connection of
+// the driver library whose statements run on a server session as each is
 // complete (ServerScript.h); only comments are left out. It never decides a
 // type, a name or a value's form. A failure anywhere (a statement refused, a
-// connection lost, a stop asked for) stops every connection, drops what this
-// run made, and is told in one line naming the table and row and what was
-// undone.
+// row value the server changed, a connection lost, a stop asked for) stops
+// every connection, drops what this run made, and is told in one line naming
+// the table and row and what was undone; the server's warnings on other
+// statements reach the summary.
 // ---------------------------------------------------------------------------
 #pragma once
 
@@ -40,6 +43,10 @@ class ServerScript;
 struct ServerFound {
   Target target;            // the server's kind, or --target's
   std::string description;  // which server, and what the load does there
+  // --cluster's, or else the cluster the server is a member of (a node
+  // with wsrep_on, a member ONLINE in its replication group: a secondary is
+  // refused); none for a single server.
+  Cluster cluster = Cluster::kNone;
 };
 
 class LiveLoad {
@@ -50,7 +57,7 @@ class LiveLoad {
   LiveLoad& operator=(const LiveLoad&) = delete;
   ~LiveLoad();
 
-  // Connects, reads the server's version and checks the database: it must
+  // Connects, reads the server's version and cluster and checks the database: it must
   // be missing or hold no table or view, unless --replace. Throws
   // ServerError or LoadError with a one-line message.
   ServerFound Connect();
@@ -103,7 +110,8 @@ class LiveLoad {
   std::vector<ServerScript*> m_scripts;
   std::vector<ServerSession*> m_sessions;
   std::vector<uint64_t> m_sessionIds;
-  int64_t m_bytes = 0;  // of the scripts finished
+  int64_t m_bytes = 0;            // of the scripts finished
+  std::vector<Notice> m_notices;  // the server's warnings, of the scripts finished
 };
 
 // The target for `session`'s server: --target when given, else the kind the

@@ -125,6 +125,7 @@ ConversionResult LoadDatabase(const ConvertOptions& given, LoadOptions load, Pro
     try {
       const ServerFound found = live.Connect();
       options.target = found.target;
+      options.cluster = found.cluster;
       if (!options.quiet) progress.Note(found.description);
       if (!LookupEngine(options.engine, options.target).known) {
         throw LoadError("the engine '" + options.engine + "' is not one of the engines of " +

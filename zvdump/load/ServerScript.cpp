@@ -26,8 +26,9 @@ ServerScript::ServerScript(ServerSession& session, const ConvertOptions& options
   } catch (CZVMySQLDumpException& error) {
     Failed(error, "the connection");
   }
-  Mark({"the session's settings", std::nullopt});
-  for (const std::string& statement : HeaderStatements(options.encoding, options.target)) {
+  Mark({"the session's settings", std::nullopt, "", Notice::Object::kTable});
+  for (const std::string& statement :
+       HeaderStatements(options.encoding, options.target, options.cluster)) {
     Execute(statement);
   }
 }
@@ -73,7 +74,9 @@ void ServerScript::Failed(CZVMySQLDumpException& error, const std::string& what)
 
 std::string DescribeFailure(const SendFailure& failure, int64_t rowsBeforeChunk) {
   std::string where = failure.place.what;
-  if (failure.rows > 0 && failure.error.GetKind() == ServerError::Kind::kStatement) {
+  const ServerError::Kind kind = failure.error.GetKind();
+  if (failure.rows > 0 &&
+      (kind == ServerError::Kind::kStatement || kind == ServerError::Kind::kWarning)) {
     const int64_t first = rowsBeforeChunk + failure.rowsBefore + 1;
     const int64_t within = RowInMessage(failure.error.Text());
     if (within > 0 && within <= failure.rows) {

@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "ZVCoreMySQLDump/connection/ZVMySQLDumpCommand.h"
 #include "ZVCoreMySQLDump/connection/ZVMySQLDumpDatabaseConnection.h"
@@ -26,7 +27,7 @@ class LoadError : public std::runtime_error {
 class ServerScript {
  public:
   // Starts the script on `session` (which must outlive it) and writes the
-  // session frame (HeaderStatements) for `options`' encoding and target.
+  // session frame (HeaderStatements) for `options`' encoding, target and cluster.
   // Throws LoadError.
   ServerScript(ServerSession& session, const ConvertOptions& options);
   ServerScript(const ServerScript&) = delete;
@@ -48,6 +49,8 @@ class ServerScript {
   void Cancel() { m_sender.Cancel(); }
   // The bytes of the statements run.
   int64_t BytesSent() const { return m_sender.BytesSent(); }
+  // What the server warned of, for the summary (see StatementSender).
+  std::vector<Notice> Notices() const { return m_sender.Notices(); }
 
   // The failure the server gave, if the sender stopped on one.
   std::optional<SendFailure> SenderFailure() const { return m_sender.Failure(); }

@@ -4,6 +4,7 @@
 #include <mysql.h>
 
 #include <algorithm>
+#include <charconv>
 #include <iterator>
 #include <mutex>
 #include <utility>
@@ -103,6 +104,8 @@ std::string Lead(ServerError::Kind kind) {
       return "the server refused the login: ";
     case ServerError::Kind::kLost:
       return "the connection to the server was lost: ";
+    case ServerError::Kind::kWarning:
+      return "the server warned: ";
     case ServerError::Kind::kStatement:
       break;
   }
@@ -112,7 +115,8 @@ std::string Lead(ServerError::Kind kind) {
 }  // namespace
 
 ServerError::ServerError(Kind kind, unsigned number, std::string sqlState, std::string text)
-    : std::runtime_error(Lead(kind) + Described(number, sqlState, text)),
+    : std::runtime_error(Lead(kind) +
+                         (kind == Kind::kWarning ? text : Described(number, sqlState, text))),
       m_kind(kind),
       m_number(number),
       m_text(std::move(text)) {}
@@ -186,6 +190,35 @@ void ServerSession::Execute(std::string_view statement) {
   MYSQL_RES* result = mysql_store_result(m_mysql);
   if (!result) Fail();
   mysql_free_result(result);
+}
+
+unsigned ServerSession::WarningCount() const {
+  return mysql_warning_count(m_mysql);
+}
+
+uint64_t ServerSession::AffectedRows() const {
+  return mysql_affected_rows(m_mysql);
+}
+
+std::vector<ServerWarning> ServerSession::Warnings() {
+  static constexpr std::string_view kShow = "SHOW WARNINGS";
+  if (mysql_real_query(m_mysql, kShow.data(), kShow.size()) != 0) Fail();
+  MYSQL_RES* result = mysql_store_result(m_mysql);
+  if (!result) Fail();
+  std::vector<ServerWarning> warnings;
+  const auto text = [](const char* cell, unsigned long length) {
+    return cell ? std::string(cell, length) : std::string();
+  };
+  // Level, Code, Message.
+  while (MYSQL_ROW row = mysql_num_fields(result) >= 3 ? mysql_fetch_row(result) : nullptr) {
+    const unsigned long* lengths = mysql_fetch_lengths(result);
+    ServerWarning warning{text(row[0], lengths[0]), 0, text(row[2], lengths[2])};
+    const std::string code = text(row[1], lengths[1]);
+    std::from_chars(code.data(), code.data() + code.size(), warning.code);
+    warnings.push_back(std::move(warning));
+  }
+  mysql_free_result(result);
+  return warnings;
 }
 
 std::vector<std::string> ServerSession::Column(std::string_view query) {

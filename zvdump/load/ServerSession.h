@@ -25,6 +25,8 @@ class ServerError : public std::runtime_error {
     kLogin,      // it refused the user, the password or the way to log in
     kStatement,  // it refused a statement
     kLost,       // the connection went while a statement ran
+    kWarning,    // it ran a statement but changed what it was given; the
+                 // text is the warning's level, code and message
   };
   ServerError(Kind kind, unsigned number, std::string sqlState, std::string text);
 
@@ -36,6 +38,13 @@ class ServerError : public std::runtime_error {
   Kind m_kind;
   unsigned m_number;
   std::string m_text;
+};
+
+// One row of SHOW WARNINGS.
+struct ServerWarning {
+  std::string level;  // "Note", "Warning" or "Error"
+  unsigned code = 0;
+  std::string message;
 };
 
 class ServerSession {
@@ -54,6 +63,13 @@ class ServerSession {
   // Throws ServerError of kind kStatement or kLost: "server error 1062
   // (23000): Duplicate entry ...".
   void Execute(std::string_view statement);
+  // How many warnings and notes the last statement left: the server sends
+  // the count with every reply, so asking costs nothing.
+  unsigned WarningCount() const;
+  // The rows the last statement changed (an INSERT's: the rows it added).
+  uint64_t AffectedRows() const;
+  // What SHOW WARNINGS lists for the last statement. Throws as Execute.
+  std::vector<ServerWarning> Warnings();
   // The first column of each row `query` gives (NULL as empty). Throws as
   // Execute.
   std::vector<std::string> Column(std::string_view query);

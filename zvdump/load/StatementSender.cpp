@@ -7,8 +7,10 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 #include <system_error>
 
 namespace zvdump {
@@ -23,6 +25,20 @@ constexpr size_t kReadBytes = 1 << 20;
 constexpr size_t kCompactBytes = 4 << 20;
 
 constexpr char kEnd = '\0';
+
+// The notes a DROP ... IF EXISTS leaves when there was nothing to drop:
+// unknown database, table, view (MariaDB's own number too) or trigger.
+constexpr unsigned kNothingToDrop[] = {1008, 1051, 1305, 1360, 4092};
+
+bool NothingToDrop(std::string_view statement, const ServerWarning& warning) {
+  return warning.level == "Note" && statement.starts_with("DROP ") &&
+         std::find(std::begin(kNothingToDrop), std::end(kNothingToDrop), warning.code) !=
+             std::end(kNothingToDrop);
+}
+
+std::string WarningText(const ServerWarning& warning) {
+  return warning.level + " " + std::to_string(warning.code) + ": " + warning.message;
+}
 
 [[noreturn]] void SystemFailed(const char* what) {
   throw std::system_error(errno, std::generic_category(), what);
@@ -182,19 +198,61 @@ bool StatementSender::Send(std::string_view statement, int64_t offset) {
     }
   }
   const bool insert = statement.starts_with("INSERT INTO ");
-  const int64_t rows = insert ? InsertRows(statement) : 0;
+  // A statement's rows are counted from its text only for a failure's
+  // message: the server counts those it took.
+  const auto rows = [&] { return insert ? InsertRows(statement) : 0; };
   try {
     m_session.Execute(statement);
   } catch (const ServerError& error) {
     std::lock_guard<std::mutex> lock(m_mutex);
     // A cancelled session's error is the cancel's, not the statement's.
-    if (!m_cancelled) m_failure = SendFailure{error, m_place, m_placeRows, rows};
+    if (!m_cancelled) m_failure = SendFailure{error, m_place, m_placeRows, rows()};
     return false;
   }
-  m_placeRows += rows;
+  // Before SHOW WARNINGS, which has counts of its own.
+  const auto added = static_cast<int64_t>(insert ? m_session.AffectedRows() : 0);
+  if (m_session.WarningCount() > 0 && !Checked(statement, insert, rows)) return false;
+  m_placeRows += added;
   std::lock_guard<std::mutex> lock(m_mutex);
   m_bytesSent += static_cast<int64_t>(statement.size());
   return true;
+}
+
+bool StatementSender::Checked(std::string_view statement, bool insert,
+                              const std::function<int64_t()>& rows) {
+  std::vector<ServerWarning> warnings;
+  try {
+    warnings = m_session.Warnings();
+  } catch (const ServerError& error) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_cancelled) m_failure = SendFailure{error, m_place, m_placeRows, 0};
+    return false;
+  }
+  std::lock_guard<std::mutex> lock(m_mutex);
+  for (const ServerWarning& warning : warnings) {
+    if (NothingToDrop(statement, warning)) continue;
+    // A row is loaded as the source holds it or not at all: a value the
+    // server truncated, rounded or replaced fails the load, notes included.
+    if (insert) {
+      if (!m_cancelled) {
+        m_failure = SendFailure{
+            ServerError(ServerError::Kind::kWarning, warning.code, "", WarningText(warning)),
+            m_place, m_placeRows, rows()};
+      }
+      return false;
+    }
+    m_notices.push_back(Notice{.level = Notice::Level::kWarning,
+                               .table = m_place.name.empty() ? m_place.what : m_place.name,
+                               .column = "",
+                               .text = "the server warned: " + WarningText(warning),
+                               .object = m_place.object});
+  }
+  return true;
+}
+
+std::vector<Notice> StatementSender::Notices() const {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_notices;
 }
 
 int64_t InsertRows(std::string_view statement) {

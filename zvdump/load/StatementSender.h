@@ -19,12 +19,15 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "zvdump/load/ServerSession.h"
+#include "zvdump/plan/Plan.h"
 
 namespace zvdump {
 
@@ -35,6 +38,9 @@ struct StatementPlace {
   // The chunk of rows, for a failure in one: its position in the load's
   // chunks.
   std::optional<size_t> chunk;
+  // The table or view, for a notice of the summary; empty for none.
+  std::string name;
+  Notice::Object object = Notice::Object::kTable;
 };
 
 // The statement the server refused, or the connection that went.
@@ -78,6 +84,9 @@ class StatementSender {
   std::optional<SendFailure> Failure() const;
   // The bytes of the statements run.
   int64_t BytesSent() const;
+  // What the server warned of on statements that are no rows (a row
+  // statement's warning stops the sending as a failure), for the summary.
+  std::vector<Notice> Notices() const;
 
  private:
   void Run();
@@ -85,6 +94,10 @@ class StatementSender {
   // failed. `scanned` is where the search for their ends goes on.
   bool SendComplete(std::string& buffer, size_t& start, size_t& scanned, int64_t bufferOffset);
   bool Send(std::string_view statement, int64_t offset);
+  // After `statement` ran with warnings: false (and the failure set) when
+  // one of them changed a row's value.
+  // `rows` counts the statement's rows.
+  bool Checked(std::string_view statement, bool insert, const std::function<int64_t()>& rows);
   void CloseReadEnd();
 
   ServerSession& m_session;
@@ -97,6 +110,7 @@ class StatementSender {
   std::optional<SendFailure> m_failure;
   bool m_cancelled = false;
   int64_t m_bytesSent = 0;
+  std::vector<Notice> m_notices;
 
   // The sending thread's own.
   StatementPlace m_place;

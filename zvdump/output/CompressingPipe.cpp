@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -53,6 +54,7 @@ struct CompressingPipe::Worker {
   std::thread thread;
   mutable std::mutex mutex;
   std::string failure;  // guarded by mutex
+  std::atomic<int64_t> written{0};
 
   void Fail(std::string why) {
     std::lock_guard<std::mutex> lock(mutex);
@@ -63,6 +65,7 @@ struct CompressingPipe::Worker {
   bool Emit(const char* data, size_t size) {
     try {
       output.Write(data, size);
+      written.fetch_add(static_cast<int64_t>(size), std::memory_order_relaxed);
       return true;
     } catch (CZVFileException* error) {
       Fail(WriteFailure(error));
@@ -144,6 +147,14 @@ void CompressingPipe::Finish(const std::string& name) {
 std::string CompressingPipe::Failure() const {
   std::lock_guard<std::mutex> lock(m_worker->mutex);
   return m_worker->failure;
+}
+
+}  // namespace zvdump
+
+namespace zvdump {
+
+int64_t CompressingPipe::BytesOut() const {
+  return m_worker->written.load(std::memory_order_relaxed);
 }
 
 }  // namespace zvdump

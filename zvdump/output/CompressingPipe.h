@@ -6,6 +6,7 @@
 // through the file layer (CZVFile) like every other write of a script.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -35,6 +36,9 @@ class CompressingPipe {
   // process ignores SIGPIPE; otherwise they are taken and dropped), so the
   // writer stops; this is the cause to report.
   std::string Failure() const;
+  // The compressed bytes written to the output so far (all of them after
+  // Finish).
+  int64_t BytesOut() const;
 
  private:
   struct Worker;

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <memory>
 #include <random>
 
 #include "platform/ZVFile.h"
@@ -22,6 +24,15 @@ std::string FolderOf(const std::string& path) {
 std::string NameOf(const std::string& path) {
   const size_t slash = path.find_last_of('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string ResolvedName(const std::string& path) {
+  std::unique_ptr<char, decltype(&std::free)> whole(realpath(path.c_str(), nullptr), &std::free);
+  if (whole) return whole.get();
+  const std::string folder = FolderOf(path);
+  if (folder == path || NameOf(path).empty()) return path;
+  const std::string base = ResolvedName(folder);
+  return (base == "/" ? "/" : base + "/") + NameOf(path);
 }
 
 std::string RandomSuffix() {

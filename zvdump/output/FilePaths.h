@@ -10,6 +10,9 @@ namespace zvdump {
 std::string FolderOf(const std::string& path);
 // The part after the last slash.
 std::string NameOf(const std::string& path);
+// `path` with its links and folders resolved; for a name not taken yet, its
+// nearest folder that exists resolved and the rest of the names after it.
+std::string ResolvedName(const std::string& path);
 // Six random letters and digits, for names of partial files and folders.
 std::string RandomSuffix();
 // Flushes a folder's entries to the disk; false with errno on failure (a

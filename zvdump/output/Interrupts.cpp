@@ -17,6 +17,7 @@ constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 std::atomic<const char*> g_removal{nullptr};
 std::atomic<const char*> g_folderRemoval{nullptr};
+std::atomic<const char*> g_reportRemoval{nullptr};
 std::atomic<int> g_truncateFd{-1};
 std::atomic<off_t> g_truncateSize{0};
 static_assert(std::atomic<const char*>::is_always_lock_free);
@@ -44,6 +45,7 @@ void RemoveFolder(const char* path) {
 extern "C" void OnInterrupt(int signal) {
   if (const char* path = g_removal.load()) unlink(path);
   if (const char* path = g_folderRemoval.load()) RemoveFolder(path);
+  if (const char* path = g_reportRemoval.load()) unlink(path);
   const int fd = g_truncateFd.load();
   if (fd >= 0 && ftruncate(fd, g_truncateSize.load()) == 0) {
     lseek(fd, g_truncateSize.load(), SEEK_SET);
@@ -102,6 +104,14 @@ void Disarm() {
   g_removal = nullptr;
   g_folderRemoval = nullptr;
   g_truncateFd = -1;
+}
+
+void ArmReportRemoval(const char* path) {
+  g_reportRemoval = path;
+}
+
+void DisarmReportRemoval() {
+  g_reportRemoval = nullptr;
 }
 
 InterruptsHeld::InterruptsHeld() {

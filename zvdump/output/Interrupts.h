@@ -25,6 +25,10 @@ void ArmRemoval(const char* path);
 void ArmFolderRemoval(const char* path);
 void ArmTruncation(int fd, off_t size);
 void Disarm();
+// The report's partial file, removed beside whichever of the above is armed;
+// armed and disarmed on its own.
+void ArmReportRemoval(const char* path);
+void DisarmReportRemoval();
 
 // Holds the three signals back in the calling thread for its lifetime, so that
 // a step and the arming or disarming that goes with it (creating the partial

@@ -82,10 +82,11 @@ bool SameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// Refuses an output that is the source or one of the files SQLite keeps
-// beside it, by identity (`existing`) and, for a file not made yet, by name.
+// Refuses an output that is one of the sources or one of the files SQLite
+// keeps beside them, by identity (`existing`) and, for a file not made yet,
+// by name.
 void RefuseSourceFiles(const std::string& output, const std::string& target,
-                       const struct stat* existing, const std::string& source) {
+                       const struct stat* existing, const std::vector<std::string>& sources) {
   static const struct {
     const char* suffix;
     const char* what;
@@ -95,22 +96,25 @@ void RefuseSourceFiles(const std::string& output, const std::string& target,
       {"-shm", "the source database's shared-memory file"},
       {"-journal", "the source database's rollback journal"},
   };
-  std::unique_ptr<char, decltype(&std::free)> real(realpath(source.c_str(), nullptr), &std::free);
-  const std::string sourceName = real ? std::string(real.get()) : CanonicalName(source);
   const std::string targetName = target.empty() ? std::string() : CanonicalName(target);
-  for (const auto& file : kFiles) {
-    const std::string name = sourceName + file.suffix;
-    struct stat info;
-    const bool same = (!targetName.empty() && name == targetName) ||
-                      (existing && stat(name.c_str(), &info) == 0 && SameFile(info, *existing));
-    if (same) Fail(Quoted(output) + " is " + file.what);
+  for (const std::string& source : sources) {
+    std::unique_ptr<char, decltype(&std::free)> real(realpath(source.c_str(), nullptr), &std::free);
+    const std::string sourceName = real ? std::string(real.get()) : CanonicalName(source);
+    for (const auto& file : kFiles) {
+      const std::string name = sourceName + file.suffix;
+      struct stat info;
+      const bool same = (!targetName.empty() && name == targetName) ||
+                        (existing && stat(name.c_str(), &info) == 0 && SameFile(info, *existing));
+      if (same) Fail(Quoted(output) + " is " + file.what);
+    }
   }
 }
 
 // A file nobody may write is refused even where the user could (root).
-void RefuseReadOnly(const std::string& output, const std::string& path, const struct stat& info) {
+void RefuseReadOnly(const std::string& output, const std::string& path, const struct stat& info,
+                    const std::string& what) {
   if ((info.st_mode & 0222) == 0 || access(path.c_str(), W_OK) != 0) {
-    Fail(Quoted(output) + " is read-only; the script is not written");
+    Fail(Quoted(output) + " is read-only; " + what + " is not written");
   }
 }
 
@@ -139,21 +143,41 @@ std::string NotAScript(int fd, off_t size) {
 }  // namespace
 
 OutputTarget::OutputTarget(const std::string& output, const std::string& source, bool append)
-    : m_output(output) {
+    : OutputTarget(output, TargetRules{.sources = {source}, .append = append}) {}
+
+OutputTarget::OutputTarget(const std::string& output, const TargetRules& rules)
+    : m_rules(rules), m_output(output) {
   try {
-    Open(source, append);
+    Open();
   } catch (...) {
     Release();
     throw;
   }
 }
 
-void OutputTarget::Open(const std::string& source, bool append) {
+void OutputTarget::Arm(const char* path) {
+  if (m_rules.report) {
+    ArmReportRemoval(path);
+  } else {
+    ArmRemoval(path);
+  }
+}
+
+void OutputTarget::DisarmOwn() {
+  if (m_rules.report) {
+    DisarmReportRemoval();
+  } else {
+    Disarm();
+  }
+}
+
+void OutputTarget::Open() {
   const std::string& output = m_output;
+  const std::string& what = m_rules.what;
   if (output == "-") {
     struct stat info;
     if (fstat(STDOUT_FILENO, &info) != 0) FailWrite("the standard output", errno);
-    RefuseSourceFiles("the standard output", {}, &info, source);
+    RefuseSourceFiles("the standard output", {}, &info, m_rules.sources);
     m_kind = Kind::kStream;
     m_fd = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
     if (m_fd < 0) FailWrite("the standard output", errno);
@@ -167,16 +191,23 @@ void OutputTarget::Open(const std::string& source, bool append) {
     }
     return;
   }
+  struct stat own;
   struct stat followed;
-  if (stat(output.c_str(), &followed) == 0 && !S_ISREG(followed.st_mode)) {
+  const bool reached = stat(output.c_str(), &followed) == 0;
+  // A link to a device or a pipe (/dev/stdout) replaces nothing.
+  if (!m_rules.followLinks && lstat(output.c_str(), &own) == 0 && S_ISLNK(own.st_mode) &&
+      (!reached || S_ISREG(followed.st_mode))) {
+    Fail(Quoted(output) + " is a symbolic link; " + what + " is not written through it");
+  }
+  if (reached && !S_ISREG(followed.st_mode)) {
     if (S_ISDIR(followed.st_mode)) {
-      Fail("cannot replace " + Quoted(output) + " by the script: Is a directory");
+      Fail("cannot replace " + Quoted(output) + " by " + what + ": Is a directory");
     }
     if (S_ISBLK(followed.st_mode)) {
-      Fail(Quoted(output) + " is a block device; the script is not written onto it");
+      Fail(Quoted(output) + " is a block device; " + what + " is not written onto it");
     }
-    RefuseSourceFiles(output, {}, &followed, source);
-    RefuseReadOnly(output, output, followed);
+    RefuseSourceFiles(output, {}, &followed, m_rules.sources);
+    RefuseReadOnly(output, output, followed, what);
     OpenStream(output, followed);
     return;
   }
@@ -184,9 +215,9 @@ void OutputTarget::Open(const std::string& source, bool append) {
   struct stat info;
   const bool exists = lstat(m_target.c_str(), &info) == 0;
   if (exists && !S_ISREG(info.st_mode)) Fail(Quoted(output) + " changed while it was opened");
-  RefuseSourceFiles(output, m_target, exists ? &info : nullptr, source);
-  if (exists) RefuseReadOnly(output, m_target, info);
-  if (append) {
+  RefuseSourceFiles(output, m_target, exists ? &info : nullptr, m_rules.sources);
+  if (exists) RefuseReadOnly(output, m_target, info, what);
+  if (m_rules.append) {
     OpenAppend(exists ? &info : nullptr);
   } else {
     OpenPartial(exists ? &info : nullptr);
@@ -225,7 +256,7 @@ void OutputTarget::OpenAppend(const struct stat* existing) {
     m_fd = open(m_target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (m_fd < 0) FailWrite(m_output, errno);
     m_created = true;
-    ArmRemoval(m_target.c_str());
+    Arm(m_target.c_str());
     m_armed = true;
     return;
   }
@@ -262,7 +293,7 @@ void OutputTarget::OpenPartial(const struct stat* existing) {
     m_fd = open(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (m_fd >= 0) {
       m_partial = partial;
-      ArmRemoval(m_partial.c_str());
+      Arm(m_partial.c_str());
       m_armed = true;
     } else if (errno != EEXIST) {
       FailWrite(m_output, errno);
@@ -289,7 +320,7 @@ void OutputTarget::Commit() {
   }
   if (m_kind != Kind::kReplace) {
     InterruptsHeld held;
-    Disarm();
+    DisarmOwn();
     m_done = true;
     return;
   }
@@ -300,7 +331,7 @@ void OutputTarget::Commit() {
     if (rename(m_partial.c_str(), m_target.c_str()) != 0) {
       Fail("cannot replace " + Quoted(m_output) + " by the script: " + std::strerror(errno));
     }
-    Disarm();
+    DisarmOwn();
     m_done = true;
   }
   // The new script is in place; a failed flush here can only lose the rename,
@@ -312,6 +343,11 @@ int64_t OutputTarget::BytesWritten() const {
   struct stat info;
   if (fstat(m_fd, &info) != 0 || !S_ISREG(info.st_mode)) return 0;
   return static_cast<int64_t>(info.st_size - m_start);
+}
+
+bool OutputTarget::CountedByWriter() const {
+  struct stat info;
+  return fstat(m_fd, &info) != 0 || !S_ISREG(info.st_mode);
 }
 
 void OutputTarget::Release() {
@@ -326,7 +362,7 @@ void OutputTarget::Release() {
       lseek(m_fd, m_start, SEEK_SET);
       fsync(m_fd);
     }
-    Disarm();
+    DisarmOwn();
     m_armed = false;
   }
   if (m_fd >= 0) close(m_fd);

@@ -36,8 +36,21 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace zvdump {
+
+// What a target may be and how it tells of itself.
+struct TargetRules {
+  // The databases whose files (and -wal, -shm, -journal) it may not be.
+  std::vector<std::string> sources;
+  bool append = false;      // continue a script in place
+  bool followLinks = true;  // false: a symbolic link is refused, not followed
+  // Its partial file is undone apart from the script's (the report's, see
+  // Interrupts.h).
+  bool report = false;
+  std::string what = "the script";  // for messages
+};
 
 class OutputTarget {
  public:
@@ -45,6 +58,8 @@ class OutputTarget {
   // (arms the interrupt handler's undo, see Interrupts.h). Throws
   // ConversionError with a one-line message naming the file.
   OutputTarget(const std::string& output, const std::string& source, bool append);
+  // The same under `rules`.
+  OutputTarget(const std::string& output, const TargetRules& rules);
   OutputTarget(const OutputTarget&) = delete;
   OutputTarget& operator=(const OutputTarget&) = delete;
   // Without Commit: removes the partial file (or a file this run created), or
@@ -59,18 +74,24 @@ class OutputTarget {
   void Commit();
   // The bytes this run wrote, as far as the file tells (0 for a stream).
   int64_t BytesWritten() const;
+  // Whether the file cannot tell the bytes written (a pipe or a device): the
+  // writer counts them.
+  bool CountedByWriter() const;
 
  private:
   enum class Kind { kReplace, kAppend, kStream };
 
-  void Open(const std::string& source, bool append);
+  void Open();
   void OpenStream(const std::string& path, const struct stat& info);
   // `existing` is the file to continue or replace, null when there is none.
   void OpenAppend(const struct stat* existing);
   void OpenPartial(const struct stat* existing);
   // Undoes what an unfinished run wrote (once armed), then closes.
   void Release();
+  void Arm(const char* path);
+  void DisarmOwn();
 
+  TargetRules m_rules;
   std::string m_output;   // as the user named it
   std::string m_target;   // the file behind it, links followed
   std::string m_partial;  // kReplace: the partial file

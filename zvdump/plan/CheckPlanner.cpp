@@ -144,6 +144,10 @@ std::string BarredColumn(const TablePlan& table, size_t c, const std::string& na
   return "";
 }
 
+// What the server's print of a CHECK adds to the text written (backquotes,
+// blanks, a character set's name before a text), at most for most.
+constexpr size_t kPrintedCheckBytes = 256;
+
 Notice NotConverted(const TablePlan& table, const SqliteCheck& check, const std::string& why) {
   std::string shown(PrefixChars(check.expression, 60));
   if (shown.size() < check.expression.size()) shown += "...";
@@ -200,6 +204,16 @@ void PlanCheckConstraints(DatabasePlan& plan, const CheckOptions& options) {
             NotConverted(table, check,
                          unsteady + "() changes from call to call or with the session, which " +
                              std::string(InfoOf(plan.target).server) + " refuses in a CHECK"));
+        continue;
+      }
+      const int most = InfoOf(plan.target).maxCheckExpressionBytes;
+      // The server keeps its own print of the expression, about as long.
+      if (most > 0 && translation.mysql.size() + kPrintedCheckBytes > static_cast<size_t>(most)) {
+        plan.notices.push_back(
+            NotConverted(table, check,
+                         "its text of " + std::to_string(translation.mysql.size()) +
+                             " bytes is more than the " + std::to_string(most) + " that " +
+                             std::string(InfoOf(plan.target).server) + " keeps of a CHECK"));
         continue;
       }
       CheckPlan planned;

@@ -3,6 +3,8 @@
 // made plain indexes.
 #include "zvdump/plan/CollationPlanner.h"
 
+#include "zvdump/text/Utf8Text.h"
+
 namespace zvdump {
 namespace {
 
@@ -80,7 +82,29 @@ TextFold Planner::FoldOf(int c) const {
 
 TextCollation Planner::ChooseCollation(int c, const CharsetInfo& set, bool inKey) {
   ColumnPlan& column = m_table.columns[c];
-  if (column.sourceCollation != TextCollation::kNoCase) return column.sourceCollation;
+  if (m_options.collation) {
+    if (*m_options.collation != TextCollation::kNoCase) return *m_options.collation;
+  } else if (column.sourceCollation != TextCollation::kNoCase) {
+    return column.sourceCollation;
+  }
+  // Asked for by --collation, a collation that would change what the column
+  // keeps apart is refused rather than replaced.
+  const auto forcedMisfit = [&](const std::string& why) {
+    m_notices.push_back(MakeNotice(Level::kError, m_table.name, column.name,
+                                   "cannot compare case-insensitively (--collation " +
+                                       set.noCaseCollation + "): " + why +
+                                       "; leave --collation out for SQLite's comparison"));
+    return TextCollation::kBinary;
+  };
+  if (inKey && column.stats.maxCodePoint > 0x7f && m_options.collation) {
+    return forcedMisfit(
+        "it is in a key and holds characters beyond ASCII, whose case MySQL folds where "
+        "SQLite does not");
+  }
+  if (set.noCaseIgnoresControls && HoldsIgnorables(c) && m_options.collation) {
+    return forcedMisfit("it holds control characters that " + set.noCaseCollation +
+                        " weighs as nothing");
+  }
   if (inKey && column.stats.maxCodePoint > 0x7f) {
     m_notices.push_back(MakeNotice(Level::kWarning, m_table.name, column.name,
                                    "is COLLATE NOCASE in a key but holds characters beyond ASCII, "
@@ -167,7 +191,8 @@ void Planner::Run() {
   }
   for (size_t c = 0; c < m_table.columns.size(); ++c) {
     ColumnPlan& column = m_table.columns[c];
-    if (column.sourceCollation == TextCollation::kBinary || column.type.kind != MySqlKind::kText) {
+    if (column.type.kind != MySqlKind::kText ||
+        (!m_options.collation && column.sourceCollation == TextCollation::kBinary)) {
       continue;
     }
     const int at = static_cast<int>(c);
@@ -177,6 +202,13 @@ void Planner::Run() {
   for (auto& index : m_table.indexes) {
     if ((!index.primary && !index.unique) || !Collides(index)) continue;
     if (KeepBlanksApart(index) && !Collides(index)) continue;
+    if (m_options.collation == TextCollation::kNoCase) {
+      m_notices.push_back(MakeNotice(
+          Level::kError, m_table.name, "",
+          KeyName(index) + " holds values that --collation " + m_charset.noCaseCollation +
+              " takes as equal, which SQLite keeps apart; leave --collation out"));
+      continue;
+    }
     bool folded = false;
     for (const auto& part : index.parts) {
       ColumnPlan& column = m_table.columns[part.column];
@@ -209,6 +241,28 @@ void Planner::Run() {
 void PlanCollationsAndKeys(TablePlan& table, const PlanOptions& options,
                            std::vector<Notice>& notices) {
   Planner(table, options, notices).Run();
+}
+
+bool ReadCollationChoice(std::string_view name, const CharsetInfo& charset,
+                         TextCollation& collation) {
+  const struct {
+    std::string_view word;
+    const std::string& named;
+    TextCollation collation;
+  } kChoices[] = {{"binary", charset.binaryCollation, TextCollation::kBinary},
+                  {"nocase", charset.noCaseCollation, TextCollation::kNoCase}};
+  for (const auto& choice : kChoices) {
+    if (EqualsNoCaseUtf8(name, choice.word) ||
+        (!choice.named.empty() && EqualsNoCaseUtf8(name, choice.named))) {
+      collation = choice.collation;
+      return true;
+    }
+  }
+  return false;
+}
+
+std::string CollationChoices(const CharsetInfo& charset) {
+  return "binary (" + charset.binaryCollation + ") or nocase (" + charset.noCaseCollation + ")";
 }
 
 }  // namespace zvdump

@@ -2,6 +2,8 @@
 // primary and unique keys whose stored values would meet in MySQL.
 #pragma once
 
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "zvdump/plan/Plan.h"
@@ -28,7 +30,19 @@ namespace zvdump {
 // The stored rows are asked through `options.keyCollides` (null: the key is
 // taken to collide) and `options.textsHoldIgnorables` (null: taken to hold
 // one). Notices go to `notices`.
+// With `options.collation`, every text column takes that collation, and
+// where a case-insensitive one would tell stored texts or keys apart
+// otherwise than SQLite's binary comparison does, the column is an error.
 void PlanCollationsAndKeys(TablePlan& table, const PlanOptions& options,
                            std::vector<Notice>& notices);
+
+// The collation --collation `name` chooses for tables of `charset`:
+// "binary" or "nocase", or the set's binary or case-insensitive collation by
+// its name (any case); false for any other.
+bool ReadCollationChoice(std::string_view name, const CharsetInfo& charset,
+                         TextCollation& collation);
+// "binary (utf8mb4_nopad_bin) or nocase (utf8mb4_general_nopad_ci)", for a
+// message.
+std::string CollationChoices(const CharsetInfo& charset);
 
 }  // namespace zvdump

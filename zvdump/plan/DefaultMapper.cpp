@@ -350,10 +350,20 @@ DefaultPlan PlaceExpression(const SqliteDefault& value, const MySqlType& type, b
   return plan;
 }
 
-}  // namespace
+// The server keeps a default's text as it prints it, with a character set's
+// name before a text and parentheses around it: these bytes cover them.
+constexpr size_t kPrintedDefaultBytes = 32;
 
-DefaultPlan PlaceDefault(const SqliteDefault& value, const MySqlType& type, bool nullable,
-                         bool autoIncrement, Target target) {
+// The bytes of the default's text as the server keeps it, escapes included.
+size_t PrintedDefaultBytes(const DefaultPlan& plan) {
+  if (plan.bytes) return 2 * plan.value.size() + kPrintedDefaultBytes;
+  size_t escapes = 0;
+  for (char c : plan.value) escapes += c == '\'' || c == '\\' || c == '\0' ? 1 : 0;
+  return plan.value.size() + escapes + kPrintedDefaultBytes;
+}
+
+DefaultPlan PlaceSourceDefault(const SqliteDefault& value, const MySqlType& type, bool nullable,
+                               bool autoIncrement, Target target) {
   DefaultPlan plan;
   if (value.kind == Kind::kNone) return plan;
   if (value.kind == Kind::kNull) {
@@ -455,6 +465,25 @@ DefaultPlan PlaceDefault(const SqliteDefault& value, const MySqlType& type, bool
     }
   }
   return plan;
+}
+
+}  // namespace
+
+DefaultPlan PlaceDefault(const SqliteDefault& value, const MySqlType& type, bool nullable,
+                         bool autoIncrement, Target target) {
+  DefaultPlan plan = PlaceSourceDefault(value, type, nullable, autoIncrement, target);
+  const TargetInfo& info = InfoOf(target);
+  // A literal default of a VARCHAR sits in the table's row of defaults; the
+  // others (after the type, or an expression) are texts the server keeps.
+  const bool kept = plan.placement == Placement::kTypeSuffix || plan.placement == Placement::kExtra;
+  if (!kept || info.maxDefaultExpressionBytes == 0 || plan.isNull) return plan;
+  const size_t bytes = PrintedDefaultBytes(plan);
+  if (bytes <= static_cast<size_t>(info.maxDefaultExpressionBytes)) return plan;
+  DefaultPlan dropped;
+  dropped.dropped = "default of " + std::to_string(plan.value.size()) +
+                    " bytes dropped: " + std::string(info.server) + " keeps at most " +
+                    std::to_string(info.maxDefaultExpressionBytes) + " bytes of a default's text";
+  return dropped;
 }
 
 }  // namespace zvdump

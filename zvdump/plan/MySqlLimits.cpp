@@ -68,7 +68,11 @@ struct EngineRow {
   int64_t maxKeyBytes;
   bool innodbRowLimit;
   int maxColumns;
-  bool onMySql;  // MySQL has it too, with the same limits
+  bool onMySql;           // MySQL has it too, with the same limits
+  bool takesLobs = true;  // MEMORY keeps no TEXT or BLOB column (on either server)
+  // MEMORY keeps a table's rows, each at its longest, within the session's
+  // max_heap_table_size, 16 MiB by default on both servers.
+  int64_t heapBytes = 0;
 };
 
 // Key limits as MariaDB 10.11 enforces them (InnoDB with its default DYNAMIC
@@ -76,9 +80,11 @@ struct EngineRow {
 // it has (the key bytes and the columns a table may have, as its CREATE
 // TABLE refuses one more).
 constexpr EngineRow kEngines[] = {
-    {"InnoDB", 3072, true, 1017, true}, {"MyISAM", 1000, false, 4096, true},
-    {"Aria", 2000, false, 4096, false}, {"MEMORY", 3072, false, 4096, true},
-    {"HEAP", 3072, false, 4096, true},
+    {"InnoDB", 3072, true, 1017, true},
+    {"MyISAM", 1000, false, 4096, true},
+    {"Aria", 2000, false, 4096, false},
+    {"MEMORY", 3072, false, 4096, true, false, 16 << 20},
+    {"HEAP", 3072, false, 4096, true, false, 16 << 20},
 };
 
 bool OnTarget(const EngineRow& row, Target target) {
@@ -147,9 +153,14 @@ CharsetInfo LookupCharset(std::string_view name, Target target) {
 EngineInfo LookupEngine(std::string_view name, Target target) {
   for (const auto& row : kEngines) {
     if (OnTarget(row, target) && EqualsNoCaseUtf8(row.name, name)) {
-      return EngineInfo{std::string(row.name),        row.maxKeyBytes,
-                        row.innodbRowLimit,           row.maxColumns,
-                        HashesLongUniqueKeys(target), true};
+      return EngineInfo{std::string(row.name),
+                        row.maxKeyBytes,
+                        row.innodbRowLimit,
+                        row.maxColumns,
+                        HashesLongUniqueKeys(target),
+                        true,
+                        row.takesLobs,
+                        row.heapBytes};
     }
   }
   return EngineInfo{std::string(name), 1000, false, 4096, HashesLongUniqueKeys(target), false};

@@ -57,7 +57,9 @@ struct EngineInfo {
   // Whether the server enforces a unique key longer than maxKeyBytes (over
   // LONGTEXT or LONGBLOB) through a hash of its values.
   bool hashUniqueKeys = false;
-  bool known = false;  // one of the engines planned for
+  bool known = false;     // one of the engines planned for
+  bool takesLobs = true;  // whether a table may have TEXT and BLOB columns
+  int64_t heapBytes = 0;  // the rows a table may hold in memory by default; 0: no such limit
 };
 EngineInfo LookupEngine(std::string_view name, Target target);
 // The names LookupEngine knows for `target`, ", "-separated, for a message.
@@ -65,6 +67,9 @@ std::string KnownEngines(Target target);
 
 // Identifiers: at most this many characters (tables, columns, keys, databases).
 inline constexpr int kMaxNameChars = 64;
+// The longest name of a table's or view's file as the server encodes it (see
+// FileNameBytes): the 255 bytes of a file name less its extension (".ibd").
+inline constexpr int kMaxFileNameBytes = 251;
 // The longest row of a table, not counting what TEXT and BLOB keep apart.
 inline constexpr int64_t kMaxRowBytes = 65535;
 // InnoDB's inline row limit (16 KiB pages) less the record's own overhead.
@@ -74,8 +79,12 @@ inline constexpr int64_t kMaxInnodbInlineBytes = 8126 - 24;
 inline constexpr int64_t kInnodbOffPageBytes = 21;
 // The default packet limit of the server and the client.
 inline constexpr int64_t kDefaultMaxPacketBytes = 16 * 1024 * 1024;
+// The largest max_allowed_packet either server (and its client) takes.
+inline constexpr int64_t kLargestMaxPacketBytes = int64_t{1} << 30;
 // DECIMAL limits.
 inline constexpr int kMaxDecimalPrecision = 65;
 inline constexpr int kMaxDecimalScale = 30;
+// Fraction digits of DATETIME(n) and TIME(n).
+inline constexpr int kMaxFractionDigits = 6;
 
 }  // namespace zvdump

@@ -116,6 +116,11 @@ struct TablePlan {
   std::vector<ForeignKeyPlan> foreignKeys;
   std::vector<CheckPlan> checks;
   std::vector<TriggerPlan> triggers;  // as written: the last made in SQLite first
+  // --add-primary-key: the name of the invisible AUTO_INCREMENT column that
+  // is the primary key of a table without one: no column of `columns` (the
+  // source has none such), but the last of the table's description, whose
+  // rows give it NULL for the server to number; empty: none.
+  std::string addedKey;
 
   int FindColumn(const std::string& name) const;  // exact name, -1 when absent
 };

@@ -17,6 +17,7 @@
 #include "ZVCoreMySQLDump/writers/ZVSqlValue.h"
 #include "core/ZVVariant.h"
 #include "platform/ZVString.h"
+#include "zvdump/run/ConversionError.h"
 #include "zvdump/run/TableThreads.h"
 #include "zvdump/source/DeclaredType.h"
 
@@ -65,6 +66,10 @@ void AddIndex(CZVMySQLDumpTableInfo& table, const IndexPlan& plan) {
       plan.unique ? 1 : 0, 0, u"");
   index->SetSrcName(index->GetName());
   for (const IndexPartPlan& part : plan.parts) {
+    if (part.column < 0 || static_cast<size_t>(part.column) >= table.Fields.size()) {
+      throw ConversionError("table '" + zv::Utf16ToUtf8(table.GetName()) + "': the key '" +
+                            plan.name + "' uses a column the plan does not have");
+    }
     const CZVFieldInfo& field = *table.Fields[static_cast<size_t>(part.column)];
     auto entry = std::make_unique<CZVMySQLDumpIndexFieldInfo>(
         field.GetID(), part.descending ? 0 : 1, field.GetNULLable(), part.subPart);
@@ -83,9 +88,18 @@ void AddForeignKey(CZVMySQLDumpTableInfo& table, const ForeignKeyPlan& plan,
   key->SetForeignTableName(parent.GetName());
   key->SetForeignTableID(parent.GetID());
   for (size_t i = 0; i < plan.columns.size(); ++i) {
-    const CZVFieldInfo& field = *table.Fields[static_cast<size_t>(plan.columns[i])];
-    const CZVFieldInfo& parentField =
-        *parent.Fields[static_cast<size_t>(parentPlan.FindColumn(plan.parentColumns[i]))];
+    const int child = plan.columns[i];
+    const int referenced =
+        i < plan.parentColumns.size() ? parentPlan.FindColumn(plan.parentColumns[i]) : -1;
+    // A plan that lost a key's column must stop here rather than read past the columns.
+    if (child < 0 || static_cast<size_t>(child) >= table.Fields.size() || referenced < 0 ||
+        static_cast<size_t>(referenced) >= parent.Fields.size()) {
+      throw ConversionError("table '" + zv::Utf16ToUtf8(table.GetName()) + "': the foreign key '" +
+                            plan.name + "' uses a column the plan of '" + parentPlan.name +
+                            "' or of its own table does not have");
+    }
+    const CZVFieldInfo& field = *table.Fields[static_cast<size_t>(child)];
+    const CZVFieldInfo& parentField = *parent.Fields[static_cast<size_t>(referenced)];
     auto pair =
         std::make_unique<CZVMySQLDumpForeignKeyFieldInfo>(field.GetID(), parentField.GetID());
     pair->SetFieldName(field.GetName());
@@ -110,6 +124,23 @@ std::unique_ptr<CZVMySQLDumpTableInfo> MakeTable(const DatabasePlan& plan,
     auto field = MakeField(column);
     field->SetTableInfo(table.get());
     table->Fields.push_back(std::move(field));
+  }
+  if (!tablePlan.addedKey.empty()) {
+    // The last column, and the primary key; the rows give it NULL, which
+    // the server numbers.
+    auto field = std::make_unique<CZVMySQLDumpFieldInfo>();
+    field->SetName(zv::Utf8ToUtf16(tablePlan.addedKey));
+    field->SetSrcName(field->GetName());
+    field->ParseTypeString(u"BIGINT UNSIGNED");
+    field->SetSQLTypeExtra(u"AUTO_INCREMENT INVISIBLE");
+    field->SetNULLable(0);
+    field->SetDefault(static_cast<CZVVariant*>(nullptr));
+    field->SetTableInfo(table.get());
+    table->Fields.push_back(std::move(field));
+    IndexPlan key;
+    key.primary = true;
+    key.parts.push_back({static_cast<int>(tablePlan.columns.size()), false, 0});
+    AddIndex(*table, key);
   }
   for (const IndexPlan& index : tablePlan.indexes) AddIndex(*table, index);
   return table;

@@ -59,13 +59,21 @@ std::string MendName(std::string_view name, std::string_view fallback, const Nam
       mended += character;
     }
   }
-  while (!mended.empty() && mended.back() == ' ') mended.pop_back();
+  while (!mended.empty() && IsTrailingSpace(mended.back())) mended.pop_back();
   if (mended.empty()) mended = std::string(fallback);
-  if (ScanUtf8(mended).chars > kMaxNameChars) {
+  const auto tooLong = [&](const std::string& text) {
+    return ScanUtf8(text).chars > kMaxNameChars ||
+           (rules.fileName && FileNameBytes(text) > kMaxFileNameBytes);
+  };
+  if (tooLong(mended)) {
     char tail[16];
     std::snprintf(tail, sizeof tail, "_%06x", HashOf(name) & 0xffffffu);
-    std::string cut(PrefixChars(mended, kMaxNameChars - 7));
-    while (!cut.empty() && cut.back() == ' ') cut.pop_back();
+    std::string cut;
+    for (int64_t keep = kMaxNameChars - 7; keep >= 0; --keep) {
+      cut = std::string(PrefixChars(mended, keep));
+      while (!cut.empty() && IsTrailingSpace(cut.back())) cut.pop_back();
+      if (!tooLong(cut + tail)) break;
+    }
     mended = cut + tail;
   }
   return mended;
@@ -76,11 +84,15 @@ bool NameSpace::Take(const std::string& name) {
   return m_used.insert(LowerUtf8(name)).second;
 }
 
-std::string NameSpace::Claim(const std::string& name) {
+std::string NameSpace::Claim(const std::string& name, bool fileName) {
   for (int n = 1;; ++n) {
     const std::string suffix = n == 1 ? "" : "_" + std::to_string(n);
-    std::string candidate(PrefixChars(name, kMaxNameChars - static_cast<int64_t>(suffix.size())));
-    while (!candidate.empty() && candidate.back() == ' ') candidate.pop_back();
+    std::string candidate;
+    for (int64_t keep = kMaxNameChars - static_cast<int64_t>(suffix.size()); keep >= 0; --keep) {
+      candidate = std::string(PrefixChars(name, keep));
+      while (!candidate.empty() && IsTrailingSpace(candidate.back())) candidate.pop_back();
+      if (!fileName || FileNameBytes(candidate + suffix) <= kMaxFileNameBytes) break;
+    }
     if (candidate.empty()) candidate = "key";
     candidate += suffix;
     if (Take(candidate)) return candidate;
@@ -105,8 +117,8 @@ std::vector<std::string> PlanNames(const std::vector<std::string>& names, const 
     if (done[i]) continue;
     const std::string& name = names[i];
     const std::string mended = MendName(name, stem + std::to_string(i + 1), rules);
-    planned[i] = space.Claim(mended);
-    const NameFault fault = CheckName(name, rules.fitsScript);
+    planned[i] = space.Claim(mended, rules.fileName);
+    const NameFault fault = CheckName(name, rules.fitsScript, rules.fileName);
     std::string why;
     if (fault != NameFault::kNone) {
       why = DescribeNameFault(fault);

@@ -15,13 +15,17 @@ struct NameRules {
   // Whether a text survives the script's code page; null for a UTF-8 script.
   std::function<bool(std::string_view)> fitsScript;
   bool lowerCase = false;  // names are written in lower case
+  // Names of tables or views, which the server makes files of: a name whose
+  // file name would be too long (FileNameBytes) is cut as a long name is.
+  bool fileName = false;
 };
 
 // The nearest name MySQL and the driver accept: a refused character, NUL, a
 // character beyond U+FFFF or beyond the script's code page and a byte that is
-// not UTF-8 become "_", trailing blanks go, an empty name becomes `fallback`,
-// and a name longer than 64 characters is cut and ends in "_" and six hex
-// digits of a hash of the whole name, so cut names stay apart.
+// not UTF-8 become "_", trailing white space goes (IsTrailingSpace), an
+// empty name becomes `fallback`, and a name longer than 64 characters is cut
+// and ends in "_" and six hex digits of a hash of the whole name, so cut
+// names stay apart.
 std::string MendName(std::string_view name, std::string_view fallback, const NameRules& rules);
 
 // Names of one kind (the tables of a database, the columns of a table) as
@@ -31,8 +35,9 @@ class NameSpace {
   // Whether `name` is still free; it is taken if so.
   bool Take(const std::string& name);
   // `name` if free, else `name` with "_2", "_3", ... (cut to fit 64
-  // characters); the result is taken. "PRIMARY" is never handed out.
-  std::string Claim(const std::string& name);
+  // characters, and with `fileName` the bytes of a file name); the result is
+  // taken. "PRIMARY" is never handed out.
+  std::string Claim(const std::string& name, bool fileName = false);
 
  private:
   std::set<std::string> m_used;  // lower case

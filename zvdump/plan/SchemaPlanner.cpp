@@ -14,6 +14,7 @@
 #include "zvdump/plan/KeyPlanner.h"
 #include "zvdump/plan/NameCheck.h"
 #include "zvdump/plan/Renamer.h"
+#include "zvdump/plan/TextTypes.h"
 #include "zvdump/run/TableThreads.h"
 #include "zvdump/text/Utf8Text.h"
 
@@ -33,9 +34,11 @@ NameRules RulesOf(const PlanOptions& options) {
 // gives them.
 std::vector<std::string> PlannedNames(const std::vector<std::string>& names,
                                       const std::string& stem, const PlanOptions& options,
-                                      std::vector<std::string>& whys) {
+                                      std::vector<std::string>& whys, bool fileNames = false) {
   NameSpace space;
-  return PlanNames(names, stem, RulesOf(options), options.strictNames, space, whys);
+  NameRules rules = RulesOf(options);
+  rules.fileName = fileNames;
+  return PlanNames(names, stem, rules, options.strictNames, space, whys);
 }
 
 TextCollation CollationOf(const std::string& sqliteCollation) {
@@ -75,7 +78,7 @@ void PlanColumns(TablePlan& table, const TableStats& stats, const CharsetInfo& c
     if (i < stats.columns.size()) plan.stats = stats.columns[i];
 
     const DeclaredType declared = ReadDeclaredType(column.declaredType);
-    MapContext context{charset, plan.autoIncrement, nullptr};
+    MapContext context{charset, plan.autoIncrement, nullptr, options.detectDates};
     if (options.textsFit) {
       context.textsFitCharset = [&options, &source, i, &charset] {
         return options.textsFit(source, static_cast<int>(i), charset.name);
@@ -98,8 +101,25 @@ void PlanColumns(TablePlan& table, const TableStats& stats, const CharsetInfo& c
     if (!mapping.change.empty()) {
       notices.push_back(MakeNotice(Level::kNote, table.name, plan.name, mapping.change));
     }
+    if (!mapping.note.empty()) {
+      notices.push_back(MakeNotice(Level::kNote, table.name, plan.name, mapping.note));
+    }
+    if (!options.textType.empty() && !plan.autoIncrement) {
+      MySqlType chosen;
+      if (ReadTextType(options.textType, chosen)) {
+        NarrowTextColumn(table.name, plan, chosen, charset, notices);
+      }
+    }
     if (!mapping.warning.empty()) {
       notices.push_back(MakeNotice(Level::kWarning, table.name, plan.name, mapping.warning));
+    }
+    // SQLite never stores NULL in a NOT NULL column: only damage to the file does.
+    if (column.notNull && plan.stats.nulls > 0) {
+      notices.push_back(MakeNotice(
+          Level::kError, table.name, plan.name,
+          "the source is corrupt: the column is NOT NULL, yet " + std::to_string(plan.stats.nulls) +
+              (plan.stats.nulls == 1 ? " row holds" : " rows hold") +
+              " NULL in it (PRAGMA integrity_check of the file tells more)"));
     }
     if (column.generated) {
       notices.push_back(MakeNotice(Level::kNote, table.name, plan.name,
@@ -260,16 +280,39 @@ void MarkKeyRoles(DatabasePlan& plan) {
   }
 }
 
+// Why a key's name from the source became another.
+std::string KeyRenameWhy(const std::string& before, const NameRules& rules, const char* others) {
+  if (EqualsNoCaseUtf8(before, "PRIMARY"))
+    return "MySQL keeps the name PRIMARY for the primary key";
+  if (MendName(before, "", rules) != before) {
+    const NameFault fault = CheckName(before, rules.fitsScript);
+    return "the name " + (fault != NameFault::kNone
+                              ? DescribeNameFault(fault)
+                              : std::string("holds one of the characters | ' \" \\ : / * < >, "
+                                            "which the driver refuses"));
+  }
+  return std::string("the name meets ") + others + " once case is ignored";
+}
+
 // Index names from the source where MySQL and the driver take them (mended
 // otherwise), else made of the columns; foreign keys keep their constraint
 // names, unique in the database as InnoDB wants them, or get fk_TABLE_n.
-void NameKeys(DatabasePlan& plan, const PlanOptions& options) {
+// With `notices`, a name of the source that changes is reported.
+void NameKeys(DatabasePlan& plan, const PlanOptions& options, std::vector<Notice>* notices) {
   const NameRules rules = RulesOf(options);
   NameSpace foreignNames;
+  const auto report = [&](const TablePlan& table, const char* what, const std::string& before,
+                          const std::string& after, const char* others) {
+    if (!notices || before.empty() || before == after) return;
+    notices->push_back(MakeNotice(Level::kWarning, table.name, "",
+                                  std::string(what) + " '" + after + "' renamed from '" + before +
+                                      "': " + KeyRenameWhy(before, rules, others)));
+  };
   for (auto& table : plan.tables) {
     NameSpace used;
     for (auto& index : table.indexes) {
       if (index.primary) continue;
+      const std::string before = index.name;
       std::string base;
       if (!index.name.empty() && !EqualsNoCaseUtf8(index.name, "PRIMARY")) {
         base = MendName(index.name, "key", rules);
@@ -280,9 +323,11 @@ void NameKeys(DatabasePlan& plan, const PlanOptions& options) {
         base = MendName(base, "key", rules);
       }
       index.name = used.Claim(base);
+      report(table, "index", before, index.name, "another index of the table");
     }
     for (size_t k = 0; k < table.foreignKeys.size(); ++k) {
       ForeignKeyPlan& key = table.foreignKeys[k];
+      const std::string before = key.name;
       std::string base;
       if (!key.name.empty()) {
         base = MendName(key.name, "fk", rules);
@@ -295,6 +340,8 @@ void NameKeys(DatabasePlan& plan, const PlanOptions& options) {
       std::string name = foreignNames.Claim(base);
       while (!used.Take(name)) name = foreignNames.Claim(base);
       key.name = name;
+      report(table, "foreign key", before, key.name,
+             "another foreign key of the database or an index of the table");
     }
   }
 }
@@ -319,7 +366,7 @@ void CheckNames(const DatabasePlan& plan, const PlanOptions& options,
   const auto fits = options.page.utf8 ? std::function<bool(std::string_view)>() : options.page.fits;
   auto shown = [&](const std::string& name) { return options.lowerCase ? LowerUtf8(name) : name; };
   auto check = [&](const std::string& table, const std::string& column, const std::string& name) {
-    const NameFault fault = CheckName(shown(name), fits);
+    const NameFault fault = CheckName(shown(name), fits, column.empty());
     if (fault == NameFault::kNone) return;
     notices.push_back(MakeNotice(Level::kError, table, column,
                                  (column.empty() ? "the table name " : "the column name ") +
@@ -345,6 +392,8 @@ void CheckNames(const DatabasePlan& plan, const PlanOptions& options,
                                          "' once case is ignored, as MySQL compares names"));
       }
     }
+    if (options.refuseEngineColumns)
+      RefuseColumnsTheEngineLacks(table, plan.engine, plan.charset, notices);
     if (static_cast<int>(table.columns.size()) > plan.engine.maxColumns) {
       notices.push_back(MakeNotice(Level::kError, table.name, "",
                                    "has " + std::to_string(table.columns.size()) + " columns; " +
@@ -354,8 +403,39 @@ void CheckNames(const DatabasePlan& plan, const PlanOptions& options,
   }
 }
 
+// What --where leaves out: a table's own rows, and the parents that rows of
+// other tables may then refer to in vain (the script loads them with the
+// foreign-key checks off).
+void NoteSelectedRows(DatabasePlan& plan, std::vector<Notice>& notices) {
+  for (const TablePlan& table : plan.tables) {
+    if (!table.source->rowFilter.empty()) {
+      notices.push_back(MakeNotice(Level::kNote, table.name, "",
+                                   "--where selects " + std::to_string(table.rows) +
+                                       (table.rows == 1 ? " row" : " rows") + " of it"));
+    }
+    for (const ForeignKeyPlan& key : table.foreignKeys) {
+      const TablePlan* parent = plan.FindTable(key.parentTable);
+      if (!parent || parent->source->rowFilter.empty() || parent == &table) continue;
+      notices.push_back(
+          MakeNotice(Level::kWarning, table.name, "",
+                     "foreign key '" + key.name + "' refers to table '" + parent->name +
+                         "', whose rows --where selects: its rows may refer to rows left out"));
+    }
+  }
+}
+
 void CheckStatementSizes(const TablePlan& table, std::vector<Notice>& notices) {
   if (table.maxStatementBytes <= kDefaultMaxPacketBytes) return;
+  if (table.maxStatementBytes > kLargestMaxPacketBytes) {
+    notices.push_back(MakeNotice(
+        Level::kError, table.name, "",
+        "row " + std::to_string(table.maxStatementRow) + " needs a statement of " +
+            std::to_string(table.maxStatementBytes) +
+            " bytes, more than the 1 GiB that max_allowed_packet takes at most: the row cannot "
+            "be loaded into MariaDB or MySQL (leave the table out with --exclude, or shorten "
+            "its values in the source)"));
+    return;
+  }
   const int64_t mib = 1024 * 1024;
   const int64_t needed = (table.maxStatementBytes + mib - 1) / mib + 1;
   notices.push_back(MakeNotice(
@@ -387,6 +467,32 @@ void FinishColumn(const std::string& table, ColumnPlan& column, const CharsetInf
   }
   if (column.defaultValue.placement == DefaultPlan::Placement::kExtra) {
     column.extra += (column.extra.empty() ? "" : " ") + column.defaultValue.value;
+  }
+}
+
+void RefuseColumnsTheEngineLacks(const TablePlan& table, const EngineInfo& engine,
+                                 const CharsetInfo& charset, std::vector<Notice>& notices) {
+  if (engine.heapBytes > 0 && table.rows > 0) {
+    int64_t rowBytes = 0;
+    for (const auto& column : table.columns) rowBytes += RowBytes(column.type, charset);
+    if (rowBytes * table.rows > engine.heapBytes) {
+      notices.push_back(MakeNotice(
+          Level::kWarning, table.name, "",
+          "its " + std::to_string(table.rows) + " rows take up to " +
+              std::to_string(rowBytes * table.rows / (1024 * 1024) + 1) + " MiB in " + engine.name +
+              ", more than the " + std::to_string(engine.heapBytes >> 20) +
+              " MiB of a default max_heap_table_size: set it higher in the loading session"));
+    }
+  }
+  if (engine.takesLobs) return;
+  for (const auto& column : table.columns) {
+    if (!column.type.IsLong()) continue;
+    const bool text = column.type.kind == MySqlKind::kText;
+    notices.push_back(
+        MakeNotice(Level::kError, table.name, column.name,
+                   "needs " + column.type.TypeText() + ", and " + engine.name +
+                       " keeps no TEXT or BLOB column; choose another engine" +
+                       (text ? ", or a --text-type VARCHAR(n) that holds its texts" : "")));
   }
 }
 
@@ -433,7 +539,7 @@ DatabasePlan PlanDatabase(const std::vector<const SqliteTable*>& tables,
   std::vector<std::string> sourceNames;
   for (const SqliteTable* table : tables) sourceNames.push_back(table->name);
   std::vector<std::string> whys;
-  const std::vector<std::string> names = PlannedNames(sourceNames, "table_", options, whys);
+  const std::vector<std::string> names = PlannedNames(sourceNames, "table_", options, whys, true);
   // Each table's columns, indexes and counter are its own: many tables are
   // planned on a few threads at once, each with its notices. The source is
   // asked on one thread at a time.
@@ -466,7 +572,8 @@ DatabasePlan PlanDatabase(const std::vector<const SqliteTable*>& tables,
     for (Notice& notice : told) notices.push_back(std::move(notice));
   }
   PlanForeignKeys(plan, notices);
-  NameKeys(plan, options);
+  NameKeys(plan, options, &notices);
+  NoteSelectedRows(plan, notices);
   for (auto& table : plan.tables) PlanCollationsAndKeys(table, options, notices);
 
   // Key lengths and foreign-key types depend on each other; a few rounds
@@ -486,7 +593,7 @@ DatabasePlan PlanDatabase(const std::vector<const SqliteTable*>& tables,
   notices.insert(notices.end(), errors.begin(), errors.end());
   FitForeignKeysToParentKeys(plan, notices);
   AddParentIndexes(plan, notices);
-  NameKeys(plan, options);
+  NameKeys(plan, options, nullptr);
   MarkKeyRoles(plan);
 
   for (auto& table : plan.tables) {

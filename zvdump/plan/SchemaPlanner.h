@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,19 @@ struct PlanOptions {
   // Whether a text of the column holds a control character MySQL's Unicode
   // collations weigh as nothing; asked only there. Null: taken to hold one.
   std::function<bool(const SqliteTable&, int column)> textsHoldIgnorables;
+  // --text-type: what the columns that would be LONGTEXT become instead
+  // (empty: LONGTEXT); one whose texts do not fit is an error.
+  std::string textType;
+  // --detect-dates: text columns whose every value is one date or time shape
+  // become DATE, DATETIME(n) or TIME(n) (off: a note says they could).
+  bool detectDates = false;
+  // --collation: every text column compares binary or case-insensitively
+  // (kNoCase; a column or key whose stored texts that would change is an
+  // error), instead of as its SQLite collation does (none).
+  std::optional<TextCollation> collation;
+  // Columns the engine cannot keep are errors here; false when a plan file's
+  // edits follow, whose check (PlanValidation.h) sees the edited types.
+  bool refuseEngineColumns = true;
 };
 
 // Plans `tables` (the tables to convert, each with the stats of its scan at
@@ -43,6 +57,13 @@ struct PlanOptions {
 // otherwise.
 DatabasePlan PlanDatabase(const std::vector<const SqliteTable*>& tables,
                           const std::vector<TableStats>& stats, const PlanOptions& options);
+
+// Errors for the columns of `table` that `engine` cannot keep (MEMORY keeps
+// no TEXT or BLOB column), each naming the column and what would do; and a
+// warning when its rows (in `charset`, the table's) may outgrow the memory
+// the engine has by default.
+void RefuseColumnsTheEngineLacks(const TablePlan& table, const EngineInfo& engine,
+                                 const CharsetInfo& charset, std::vector<Notice>& notices);
 
 // The ForeignActions value of a SQLite action ("NO ACTION", "RESTRICT",
 // "CASCADE", "SET NULL", "SET DEFAULT"); 0 for anything else.

@@ -18,9 +18,15 @@ struct TableSelection {
 
 // The tables and views of `schema` named in `include` (all when it is
 // empty) and not in `exclude`; names compare as SQLite compares them (ASCII
-// case ignored). A name in either list that the source lacks is an error.
+// case ignored), and a name with a pattern character is a shell pattern
+// (NamePattern.h). A name in either list that the source lacks, or a pattern
+// that matches none of its tables and views, is an error.
 TableSelection SelectTables(const SqliteSchema& schema, const std::vector<std::string>& include,
                             const std::vector<std::string>& exclude);
+
+// Whether `schema` has a table or view of `name`, or one that the pattern
+// `name` matches.
+bool SchemaHasName(const SqliteSchema& schema, const std::string& name);
 
 // Warnings for the virtual tables, which are not converted yet, when every
 // table is converted (`everyTable`: no --tables). Views and triggers are

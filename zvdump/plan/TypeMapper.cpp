@@ -141,6 +141,7 @@ MySqlType LongBlob() {
 
 int DecimalPartBytes(int digits) {
   static const int kLeftover[] = {0, 1, 1, 2, 2, 3, 3, 4, 4};
+  if (digits <= 0) return 0;  // a scale above the precision leaves no integer part
   return digits / 9 * 4 + kLeftover[digits % 9];
 }
 
@@ -370,6 +371,34 @@ TemporalChoice ChooseTemporal(Intent intent, int declaredFraction, const ColumnS
   return choice;
 }
 
+// A text column whose every value is a date, or a date and time, or a time
+// of day that one temporal type gives back unchanged becomes that type when
+// `detect`; otherwise the mapping notes that it could.
+void DetectTemporal(const std::string& declared, const ColumnStats& stats, bool detect,
+                    ColumnMapping& mapping) {
+  if (stats.texts == 0 || stats.integers + stats.reals + stats.blobs + stats.invalidTexts > 0) {
+    return;
+  }
+  const bool one =
+      stats.dateTexts == stats.texts ||
+      (stats.dateTimeTexts == stats.texts && SoleFraction(stats.dateTimeFractions) >= 0) ||
+      (stats.timeTexts == stats.texts && SoleFraction(stats.timeFractions) >= 0);
+  if (!one) return;
+  const TemporalChoice choice = ChooseTemporal(Intent::kDateTime, -1, stats);
+  if (choice.type.kind == MySqlKind::kText) return;
+  const std::string what = stats.dateTexts == stats.texts       ? "dates"
+                           : stats.dateTimeTexts == stats.texts ? "dates with times"
+                                                                : "times of day";
+  const std::string was = declared.empty() ? "untyped, it" : declared;
+  if (!detect) {
+    mapping.note = "holds " + what + " only; --detect-dates makes it " + choice.type.TypeText();
+    return;
+  }
+  mapping.type = choice.type;
+  mapping.change += (mapping.change.empty() ? was + " holds " : "; it holds ") + what +
+                    " only (--detect-dates); made " + mapping.type.TypeText();
+}
+
 }  // namespace
 
 ColumnMapping MapColumn(const DeclaredType& declared, const ColumnStats& stats,
@@ -553,6 +582,9 @@ ColumnMapping MapColumn(const DeclaredType& declared, const ColumnStats& stats,
     case Intent::kContent:
       byContent();
       break;
+  }
+  if (mapping.type.kind == MySqlKind::kText && !context.autoIncrement) {
+    DetectTemporal(declared.text, stats, context.detectDates, mapping);
   }
   if (mapping.type.kind == MySqlKind::kText) {
     mapping.type.charset = ownCharset;

@@ -42,7 +42,9 @@ struct MySqlType {
   // and without padding, so keys compare as SQLite does, or the set's
   // case-insensitive or padding one) and own character set.
   std::string Modifiers(const CharsetInfo& table) const;
-  bool IsLong() const { return keyword == "LONGTEXT" || keyword == "LONGBLOB"; }
+  // Of the TEXT or BLOB family (LONGTEXT, MEDIUMTEXT, TEXT, BLOB, ...): kept
+  // off the row, taken by a key only in part.
+  bool IsLong() const { return keyword.ends_with("TEXT") || keyword.ends_with("BLOB"); }
   bool IsString() const { return kind == MySqlKind::kText || kind == MySqlKind::kBinary; }
   ValueKind Values() const;
   bool operator==(const MySqlType&) const = default;
@@ -66,18 +68,23 @@ struct MapContext {
   // for a set with a known repertoire and texts beyond what it holds for
   // sure. Null: not known, so such a column gets utf8mb4.
   std::function<bool()> textsFitCharset;
+  // A text column whose every value is one date or time shape becomes that
+  // type; false: it stays text, and the mapping notes that it could.
+  bool detectDates = false;
 };
 
 struct ColumnMapping {
   MySqlType type;
   std::string change;   // why the type differs from the declared one, for the summary
   std::string warning;  // a risk the plan cannot rule out, for the summary
+  std::string note;     // what another choice could give, for the summary
 };
 
 // The type for `declared` that holds every value `stats` saw. Integers stay
 // in a narrower declared type only when they fit; REAL becomes DOUBLE; text
 // becomes VARCHAR(n) where declared and long enough, else LONGTEXT; dates
-// and times only when every text is one MySQL gives back unchanged; a column
+// and times only when every text is one MySQL gives back unchanged (for a
+// column declared as text only with `detectDates`); a column
 // holding values its declaration cannot take is widened (TEXT, BLOB) and the
 // change says why.
 ColumnMapping MapColumn(const DeclaredType& declared, const ColumnStats& stats,

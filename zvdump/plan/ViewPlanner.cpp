@@ -176,8 +176,10 @@ const CatalogSource& ViewCatalog::Find(const std::string& name, size_t offset) {
     auto it = m_tables.find(t);
     if (it != m_tables.end()) return it->second;
     const CZVTableInfo& description = *m_descriptions.Tables[t];
+    // An added key column stands last and is no column of the source.
+    const size_t added = table.addedKey.empty() ? 0 : 1;
     if (table.columns.size() != table.source->columns.size() ||
-        description.Fields.size() != table.columns.size()) {
+        description.Fields.size() != table.columns.size() + added) {
       throw Refusal{offset, "reads '" + name + "', whose columns are planned otherwise"};
     }
     CatalogSource source;
@@ -251,8 +253,10 @@ void ViewCatalog::PlanViewNames() {
   std::vector<std::string> names;
   for (const SqliteView* view : m_views) names.push_back(view->name);
   std::vector<std::string> whys;
+  NameRules rules = Rules();
+  rules.fileName = true;  // a view has a file of its own on MariaDB
   const std::vector<std::string> planned =
-      PlanNames(names, "view_", Rules(), m_options.strictNames, space, whys);
+      PlanNames(names, "view_", rules, m_options.strictNames, space, whys);
   for (size_t v = 0; v < m_views.size(); ++v) {
     m_states[v].name = planned[v];
     m_states[v].renamedWhy = whys[v];
@@ -269,7 +273,7 @@ void ViewCatalog::Translate(size_t v) {
     throw Refusal{kNowhere, "its statement is not read: " + parsed.error};
   }
   const std::string name = m_options.lowerCase ? LowerUtf8(m_states[v].name) : m_states[v].name;
-  if (const zvdump::NameFault fault = CheckName(name, m_options.fits);
+  if (const zvdump::NameFault fault = CheckName(name, m_options.fits, true);
       fault != zvdump::NameFault::kNone) {
     throw Refusal{kNowhere, "its name " + DescribeNameFault(fault)};
   }

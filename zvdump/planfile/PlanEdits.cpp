@@ -4,6 +4,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <unordered_map>
 
 #include "ZVCoreMySQLDump/mysql/ZVMySQLDumpFieldInfo.h"
@@ -90,7 +91,9 @@ std::unique_ptr<CZVMySQLDumpDatabaseInfo> SourceDescriptions(const DatabasePlan&
 // for the foreign keys that refer to them.
 struct KeptTable {
   size_t position = 0;                         // in the edited plan
+  std::string name;                            // the plan's
   std::map<std::string, std::string> columns;  // planned name -> the plan's, for kept columns
+  std::set<std::string> retyped;               // planned names of columns the plan gave a type
 };
 
 class Editor {
@@ -113,6 +116,15 @@ class Editor {
   void ReplanPlainIndexes(TablePlan& table, const DatabasePlan& plan, const EditedTable& settings);
   void DropColumns(TablePlan& table, const std::vector<bool>& keep,
                    std::deque<SqliteTable>& sources);
+  // Errors for the copy options of `saved` that zvdump does not apply.
+  void RefuseCopyOptions(const std::string& table, const CZVTableInfo& saved);
+  // A note of an edit the plan made, for the summary.
+  void Applied(const std::string& table, const std::string& column, std::string text) {
+    m_notices.push_back(MakeNotice(Level::kNote, table, column, std::move(text)));
+  }
+  // The planner's notices under the plan's names; those of what the plan
+  // leaves out, and the planner's notes on a type the plan replaced, go.
+  std::vector<Notice> RenameNotices(std::vector<Notice> notices) const;
   void Error(const std::string& table, const std::string& column, std::string text) {
     m_notices.push_back(MakeNotice(Level::kError, table, column, std::move(text)));
   }
@@ -124,6 +136,57 @@ class Editor {
   std::vector<Notice> m_notices;
   std::map<std::string, KeptTable> m_kept;  // by planned name
 };
+
+void Editor::RefuseCopyOptions(const std::string& table, const CZVTableInfo& saved) {
+  const auto anySelected = [](const auto& members) {
+    return std::any_of(members.begin(), members.end(),
+                       [](const auto& member) { return member && member->GetSelected(); });
+  };
+  // A table is written whole or left out; what it keeps is chosen member by
+  // member (Selected), so an option that would leave part of it out is not
+  // applied, and says so.
+  const struct {
+    bool leavesOut;
+    const char* why;
+  } kRefused[] = {
+      {saved.GetCopyStructure() == 0,
+       "Options/CopyStructure 0 is not applied: zvdump writes every table it converts (set "
+       "Selected false to leave the table out, or convert with --no-create)"},
+      {saved.GetCopyData() == 0,
+       "Options/CopyData 0 is not applied: zvdump writes the rows of every table it converts "
+       "(set Selected false to leave the table out, or convert with --no-data)"},
+      {saved.GetCopyIndexes() == 0 && anySelected(saved.Indexes),
+       "Options/CopyIndexes 0 is not applied: zvdump writes the selected keys (set Selected "
+       "false on each index to leave it out)"},
+      {saved.GetCopyForeignKeys() == 0 && anySelected(saved.ForeignKeys),
+       "Options/CopyForeignKeys 0 is not applied: zvdump writes the selected foreign keys (set "
+       "Selected false on each to leave it out)"},
+  };
+  for (const auto& row : kRefused) {
+    if (row.leavesOut) Error(table, "", row.why);
+  }
+}
+
+std::vector<Notice> Editor::RenameNotices(std::vector<Notice> notices) const {
+  std::vector<Notice> kept;
+  for (Notice& notice : notices) {
+    if (notice.object != Notice::Object::kTable) {
+      kept.push_back(std::move(notice));
+      continue;
+    }
+    const auto table = m_kept.find(notice.table);
+    if (table == m_kept.end()) continue;  // the plan leaves it out
+    notice.table = table->second.name;
+    if (!notice.column.empty()) {
+      const auto column = table->second.columns.find(notice.column);
+      if (column == table->second.columns.end()) continue;
+      if (notice.level == Level::kNote && table->second.retyped.count(notice.column)) continue;
+      notice.column = column->second;
+    }
+    kept.push_back(std::move(notice));
+  }
+  return kept;
+}
 
 void Editor::ReportGone() {
   for (const auto& table : m_saved.Tables) {
@@ -163,6 +226,11 @@ void Editor::EditColumn(const TablePlan& table, ColumnPlan& column, int sourceCo
     Error(table.name, column.name,
           "the plan's type '" + saved.type + "' is none zvdump writes; one of " +
               PlanTypeKeywords() + " with their lengths, and UNSIGNED after an integer type");
+    return;
+  }
+  if (const std::string fault = TypeNumbersFault(type); !fault.empty()) {
+    Error(table.name, column.name,
+          "MySQL refuses the plan's type " + TypeName(type) + ": " + fault);
     return;
   }
   if (type.kind == MySqlKind::kText) {
@@ -210,6 +278,14 @@ void Editor::EditColumn(const TablePlan& table, ColumnPlan& column, int sourceCo
     Error(table.name, column.name, "MySQL refuses the plan's type " + TypeName(type));
   }
   if (type == column.type && nullable == column.nullable && !charsetChanged) return;
+  if (!(type == column.type)) {
+    Applied(table.name, column.name,
+            "given " + TypeName(type) + " by the plan (planned " + TypeName(column.type) + ")");
+  }
+  if (nullable != column.nullable) {
+    Applied(table.name, column.name,
+            std::string(nullable ? "made NULL" : "made NOT NULL") + " by the plan");
+  }
   column.type = type;
   column.nullable = nullable;
   FinishColumn(table.name, column, settings.charset, m_notices, false);
@@ -224,9 +300,14 @@ bool Editor::EditTable(TablePlan& table, const CZVTableInfo& configured, const D
         MakeNotice(Level::kWarning, table.name, "", "is not in the plan; left out"));
     return false;
   }
-  if (!configured.GetSelected() || !saved->GetSelected()) return false;
+  if (!configured.GetSelected() || !saved->GetSelected()) {
+    Applied(table.name, "", "left out by the plan");
+    return false;
+  }
   const std::string planned = table.name;
   table.name = zv::Utf16ToUtf8(configured.GetName());
+  if (table.name != planned) Applied(table.name, "", "renamed from '" + planned + "' by the plan");
+  RefuseCopyOptions(table.name, *saved);
 
   settings.charset = plan.charset;
   settings.engine = plan.engine;
@@ -247,6 +328,7 @@ bool Editor::EditTable(TablePlan& table, const CZVTableInfo& configured, const D
   const bool charsetChanged = settings.charset.name != plan.charset.name;
 
   KeptTable& kept = m_kept[planned];
+  kept.name = table.name;
   keep.assign(table.columns.size(), true);
   for (size_t c = 0; c < table.columns.size(); ++c) {
     ColumnPlan& column = table.columns[c];
@@ -257,16 +339,22 @@ bool Editor::EditTable(TablePlan& table, const CZVTableInfo& configured, const D
           MakeNotice(Level::kWarning, table.name, column.name, "is not in the plan; left out"));
     }
     if (!savedField || !field.GetSelected()) {
+      if (savedField) Applied(table.name, column.name, "left out by the plan");
       keep[c] = false;
       continue;
     }
     const std::string plannedColumn = column.name;
     column.name = zv::Utf16ToUtf8(field.GetName());
     kept.columns[plannedColumn] = column.name;
+    if (column.name != plannedColumn) {
+      Applied(table.name, column.name, "renamed from '" + plannedColumn + "' by the plan");
+    }
+    const MySqlType plannedType = column.type;
     const auto found = m_loaded.columns.find(savedField);
     EditColumn(table, column, static_cast<int>(c),
                found == m_loaded.columns.end() ? SavedColumn() : found->second, settings,
                charsetChanged);
+    if (!(column.type == plannedType)) kept.retyped.insert(plannedColumn);
   }
   std::vector<IndexPlan> indexes;
   for (size_t i = 0; i < table.indexes.size(); ++i) {
@@ -277,7 +365,18 @@ bool Editor::EditTable(TablePlan& table, const CZVTableInfo& configured, const D
           "index '" + zv::Utf16ToUtf8(index.GetSrcName()) + "' is not in the plan; left out"));
     } else if (index.GetSelected()) {
       indexes.push_back(std::move(table.indexes[i]));
-      if (!indexes.back().primary) indexes.back().name = zv::Utf16ToUtf8(index.GetName());
+      IndexPlan& taken = indexes.back();
+      if (!taken.primary && taken.name != zv::Utf16ToUtf8(index.GetName())) {
+        Applied(table.name, "",
+                "index '" + taken.name + "' renamed to '" + zv::Utf16ToUtf8(index.GetName()) +
+                    "' by the plan");
+        taken.name = zv::Utf16ToUtf8(index.GetName());
+      }
+    } else {
+      Applied(table.name, "",
+              (table.indexes[i].primary ? std::string("the primary key")
+                                        : "index '" + table.indexes[i].name + "'") +
+                  " left out by the plan");
     }
   }
   table.indexes = std::move(indexes);
@@ -290,7 +389,15 @@ bool Editor::EditTable(TablePlan& table, const CZVTableInfo& configured, const D
           "foreign key '" + zv::Utf16ToUtf8(key.GetSrcName()) + "' is not in the plan; left out"));
     } else if (key.GetSelected()) {
       keys.push_back(std::move(table.foreignKeys[k]));
+      if (keys.back().name != zv::Utf16ToUtf8(key.GetName())) {
+        Applied(table.name, "",
+                "foreign key '" + keys.back().name + "' renamed to '" +
+                    zv::Utf16ToUtf8(key.GetName()) + "' by the plan");
+      }
       keys.back().name = zv::Utf16ToUtf8(key.GetName());
+    } else {
+      Applied(table.name, "",
+              "foreign key '" + table.foreignKeys[k].name + "' left out by the plan");
     }
   }
   table.foreignKeys = std::move(keys);
@@ -402,6 +509,11 @@ std::vector<Notice> Editor::Run(DatabasePlan& plan, std::deque<SqliteTable>& sou
     if (!EditTable(table, *configured->Tables[t], plan, setting, keep)) continue;
     m_kept[planned].position = tables.size();
     DropColumns(table, keep, sources);
+    if (table.columns.empty()) {
+      Error(table.name, "",
+            "keeps none of its columns in the plan; leave the table out (Options/Selected 0) or "
+            "keep a column");
+    }
     tables.push_back(std::move(table));
     settings.push_back(setting);
   }
@@ -417,16 +529,21 @@ std::vector<Notice> Editor::Run(DatabasePlan& plan, std::deque<SqliteTable>& sou
                                            "', which the plan leaves out; not written"));
         continue;
       }
+      bool whole = true;
       for (std::string& column : key.parentColumns) {
         const auto renamed = parent->second.columns.find(column);
         if (renamed == parent->second.columns.end()) {
           Error(table.name, "",
                 "foreign key '" + key.name + "' refers to column '" + column + "' of '" +
-                    key.parentTable + "', which the plan leaves out");
+                    key.parentTable + "', which the plan leaves out; leave the foreign key out " +
+                    "too, or keep the column");
+          whole = false;
         } else {
           column = renamed->second;
         }
       }
+      // Not kept: nothing after this may meet a key without its columns.
+      if (!whole) continue;
       key.parentTable = tables[parent->second.position].name;
       keys.push_back(std::move(key));
     }
@@ -440,6 +557,7 @@ std::vector<Notice> Editor::Run(DatabasePlan& plan, std::deque<SqliteTable>& sou
     }
   }
   plan.tables = std::move(tables);
+  plan.notices = RenameNotices(std::move(plan.notices));
   for (size_t t = 0; t < plan.tables.size(); ++t) {
     settings[t].table = &plan.tables[t];
     ReplanPlainIndexes(plan.tables[t], plan, settings[t]);

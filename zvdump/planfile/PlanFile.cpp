@@ -318,6 +318,15 @@ LoadedPlan LoadPlanFile(const std::string& path) {
   if (!store.ExistSection(kDatabaseSection)) {
     throw ConversionError(path + ": the plan has no Database section");
   }
+  // The members that are switches, in the library's descriptions and in
+  // zvdump's own sections.
+  store.ExpectFlags(
+      {u"Selected",        u"LowerCase",       u"OverwriteDatabase", u"CopyStructure",
+       u"CopyIndexes",     u"CopyForeignKeys", u"CopyData",          u"OverwriteTable",
+       u"OverwriteFields", u"ModifyFields",    u"ModifyIndexes",     u"ModifyForeignKeys",
+       u"SyncInsert",      u"SyncUpdate",      u"SyncDrop",          u"InsertComments",
+       u"QuoteNames",      u"VersionNew",      u"LineFeedWindows",   u"IsNULL",
+       u"Nullable",        u"AutoIncrement"});
   LoadedPlan loaded;
   if (store.ExistSection(kOwnSection)) {
     store.OpenSection(kOwnSection, 0);
@@ -340,6 +349,12 @@ LoadedPlan LoadPlanFile(const std::string& path) {
   }
   store.CloseSection();
   store.CloseSection();
+  // A value the library would read as its default must not pass for an edit.
+  if (const auto& faults = store.ReadFaults(); !faults.empty()) {
+    std::string text = path + ": " + faults.front();
+    if (faults.size() > 1) text += " (and " + std::to_string(faults.size() - 1) + " more)";
+    throw ConversionError(text);
+  }
   return loaded;
 }
 

@@ -130,6 +130,33 @@ bool ReadPlanType(const std::string& text, MySqlType& type) {
   return true;
 }
 
+std::string TypeNumbersFault(const MySqlType& type) {
+  const auto number = [](int n) { return std::to_string(n); };
+  switch (type.kind) {
+    case MySqlKind::kDecimal:
+      if (type.length < 1 || type.length > kMaxDecimalPrecision) {
+        return "its precision " + number(type.length) + " is not 1 to " +
+               number(kMaxDecimalPrecision);
+      }
+      if (type.scale > type.length) {
+        return "its scale " + number(type.scale) + " is above its precision " + number(type.length);
+      }
+      if (type.scale > kMaxDecimalScale) {
+        return "its scale " + number(type.scale) + " is above " + number(kMaxDecimalScale);
+      }
+      return {};
+    case MySqlKind::kDateTime:
+    case MySqlKind::kTime:
+      if (type.length > kMaxFractionDigits) {
+        return "its " + number(type.length) + " fraction digits are more than " +
+               number(kMaxFractionDigits);
+      }
+      return {};
+    default:
+      return {};
+  }
+}
+
 std::string PlanTypeKeywords() {
   std::string list;
   for (const auto& row : kPlanTypes) list += (list.empty() ? "" : ", ") + std::string(row.keyword);

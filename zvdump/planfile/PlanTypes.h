@@ -18,6 +18,10 @@ namespace zvdump {
 // numbers are not checked against MySQL's limits here.
 bool ReadPlanType(const std::string& text, MySqlType& type);
 
+// Why MySQL refuses the numbers of a type ReadPlanType read ("its scale 20 is
+// above its precision 10"), empty when it takes them.
+std::string TypeNumbersFault(const MySqlType& type);
+
 // The keywords ReadPlanType takes, for a message.
 std::string PlanTypeKeywords();
 

@@ -1,6 +1,8 @@
 // The checks of an edited plan.
 #include "zvdump/planfile/PlanValidation.h"
 
+#include "zvdump/plan/SchemaPlanner.h"
+
 #include <algorithm>
 #include <set>
 
@@ -47,7 +49,12 @@ class Checker {
       }
       for (const ForeignKeyPlan& key : table.foreignKeys) {
         Name(key.name, "foreign key", table.name, "");
-        if (!keyNames.insert(LowerUtf8(key.name)).second) {
+        // InnoDB names the key's index after it, and PRIMARY is the primary key's.
+        if (LowerUtf8(key.name) == "primary") {
+          m_notices.push_back(MakeNotice(
+              Notice::Level::kError, table.name, "",
+              "foreign key '" + key.name + "' takes the name of the primary key; rename it"));
+        } else if (!keyNames.insert(LowerUtf8(key.name)).second) {
           m_notices.push_back(MakeNotice(Notice::Level::kError, table.name, "",
                                          "foreign key '" + key.name +
                                              "' is a second foreign key of "
@@ -57,6 +64,9 @@ class Checker {
       Keys(edited);
       ForeignKeys(edited);
       RowSize(edited);
+      // The plan may move a table to an engine that keeps no TEXT or BLOB.
+      if (edited.engine.known)
+        RefuseColumnsTheEngineLacks(*edited.table, edited.engine, edited.charset, m_notices);
     }
     return std::move(m_notices);
   }
@@ -65,7 +75,7 @@ class Checker {
   void Name(const std::string& name, const char* what, const std::string& table,
             const std::string& column) {
     // The driver's own characters are the library's check (CheckDescriptions).
-    const NameFault fault = CheckName(name, m_fits);
+    const NameFault fault = CheckName(name, m_fits, std::string_view(what) == "table");
     if (fault == NameFault::kNone) return;
     m_notices.push_back(MakeNotice(Notice::Level::kError, table, column,
                                    std::string("the ") + what + " name '" + name + "' " +

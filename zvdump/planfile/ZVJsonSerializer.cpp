@@ -439,8 +439,29 @@ struct CZVJsonSerializer::Impl {
   std::unique_ptr<Section> root = std::make_unique<Section>();
   std::vector<Frame> open;
   std::vector<std::u16string> subSections;
+  std::vector<std::string> flags;
+  std::vector<std::string> faults;
+
+  // Records that the value at `key` of the innermost section is `value`,
+  // which is not what the read takes.
+  void Fault(const std::string& key, const Json& value, const std::string& takes) {
+    std::string where;
+    for (const Frame& frame : open) where += frame.name + "/";
+    std::string shown = value.dump(-1, ' ', false, Json::error_handler_t::replace);
+    if (shown.size() > 40) shown = shown.substr(0, 37) + "...";
+    const char* kind = value.is_string()   ? ", a text"
+                       : value.is_object() ? ", a text kept verbatim"
+                                           : "";
+    faults.push_back(where + key + " is " + shown + kind + "; it takes " + takes);
+  }
 
   Section* Innermost() { return open.empty() ? root.get() : open.back().section; }
+
+  // The value `name` of the innermost section, or null.
+  const Json* FindValue(const std::string& name) {
+    const Section* section = Innermost();
+    return section ? section->FindValue(name) : nullptr;
+  }
 
   Section* InnermostForWriting() {
     Section* parent = root.get();
@@ -487,6 +508,7 @@ void CZVJsonSerializer::Load(const std::string& path) {
 
   m_impl->root = FromJson(*settings);
   m_impl->open.clear();
+  m_impl->faults.clear();
 }
 
 void CZVJsonSerializer::Save(const std::string& path) const {
@@ -531,21 +553,42 @@ void CZVJsonSerializer::CloseSection() {
 }
 
 int CZVJsonSerializer::ReadInt(std::u16string key, int defaultValue) {
-  const Section* section = m_impl->Innermost();
-  const Json* value = section ? section->FindValue(zv::Utf16ToUtf8(key)) : nullptr;
-  return value != nullptr && IsIntValue(*value) ? value->get<int>() : defaultValue;
+  const std::string name = zv::Utf16ToUtf8(key);
+  const Json* value = m_impl->FindValue(name);
+  if (value == nullptr) return defaultValue;
+  const bool flag =
+      std::find(m_impl->flags.begin(), m_impl->flags.end(), name) != m_impl->flags.end();
+  if (!IsIntValue(*value)) {
+    m_impl->Fault(name, *value, flag ? "0 or 1" : "an integer");
+    return defaultValue;
+  }
+  const int read = value->get<int>();
+  if (flag && read != 0 && read != 1) {
+    m_impl->Fault(name, *value, "0 or 1");
+    return defaultValue;
+  }
+  return read;
+}
+
+void CZVJsonSerializer::ExpectFlags(std::vector<std::u16string> keys) {
+  for (const std::u16string& key : keys) m_impl->flags.push_back(zv::Utf16ToUtf8(key));
+}
+
+const std::vector<std::string>& CZVJsonSerializer::ReadFaults() const {
+  return m_impl->faults;
 }
 
 std::u16string CZVJsonSerializer::ReadString(std::u16string key, std::u16string defaultValue,
                                              int /*flag*/) {
-  const Section* section = m_impl->Innermost();
-  const Json* value = section ? section->FindValue(zv::Utf16ToUtf8(key)) : nullptr;
+  const std::string name = zv::Utf16ToUtf8(key);
+  const Json* value = m_impl->FindValue(name);
   if (value == nullptr) return defaultValue;
   if (value->is_string()) return zv::Utf8ToUtf16(value->get_ref<const std::string&>());
   std::u16string text;
   if (IsVerbatim(*value) && DecodeUnits(value->at(kUtf16).get_ref<const std::string&>(), &text)) {
     return text;
   }
+  m_impl->Fault(name, *value, "a text");
   return defaultValue;
 }
 

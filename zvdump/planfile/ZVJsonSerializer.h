@@ -38,6 +38,15 @@ class CZVJsonSerializer : public CZVSerializer {
   // the old or the whole new plan. Throws CZVPlanFileError; `path` is then
   // untouched.
   void Save(const std::string& path) const;
+  // From now on, an integer other than 0 and 1 under one of `keys` is a read
+  // fault (see ReadFaults).
+  void ExpectFlags(std::vector<std::u16string> keys);
+  // Every value read as the wrong kind since Load (a text where ReadInt reads,
+  // a number where ReadString does) and every flag outside 0 and 1, each as
+  // "Database/Tables/Table1/Options/Selected is \"0\", a text; it takes 0 or
+  // 1": the member by its sections, the value and what it takes. The reads
+  // give their defaults meanwhile.
+  const std::vector<std::string>& ReadFaults() const;
   // Writes the store as Save does to `fd` (owned by the caller), from where it
   // stands. Throws CZVPlanFileError naming `name` and the cause.
   void WriteTo(int fd, const std::string& name) const;

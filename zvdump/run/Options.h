@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "zvdump/run/Cluster.h"
 #include "zvdump/run/Target.h"
 
 namespace zvdump {
@@ -22,6 +23,13 @@ enum class ScriptEncoding { kUtf8, kCp1252 };
 // How the script is compressed: by the output's name (".gz", ".zst") unless
 // --compress says.
 enum class Compression { kByName, kNone, kGzip, kZstd };
+
+// --where TABLE:CONDITION: only the rows of `table` that the SQLite condition
+// selects.
+struct RowFilter {
+  std::string table;
+  std::string condition;
+};
 
 struct ConvertOptions {
   // `zvdump plan`: the plan is saved to `output` instead of a script.
@@ -44,6 +52,21 @@ struct ConvertOptions {
   bool append = false;              // --append: continue the script (Create with the database name)
   std::vector<std::string> tables;  // --tables: only these tables and views (empty: all)
   std::vector<std::string> exclude;  // --exclude: not these
+  // --tables and --exclude names are shell patterns (*, ?, [...]); a name
+  // without a pattern character names one table.
+  std::vector<RowFilter> where;  // --where: row conditions, at most one a table
+  bool dryRun = false;           // --dry-run: scan, plan and summarise; write nothing
+  // --text-type: the type of text columns that would be LONGTEXT (empty:
+  // LONGTEXT); TEXT, TINYTEXT, MEDIUMTEXT or VARCHAR(n). A column whose texts
+  // it cannot hold is an error.
+  std::string textType;
+  // --detect-dates: a text column whose every value is a date, or a date and
+  // time, or a time of one shape that MySQL gives back unchanged becomes
+  // DATE, DATETIME(n) or TIME(n) (off: it stays text, with a note).
+  bool detectDates = false;
+  // --collation: the text columns' collation, "binary" or "nocase" (or the
+  // set's collation of that kind by name); empty: as SQLite compares each.
+  std::string collation;
   bool noData = false;
   bool noViews = false;  // --no-views: no CREATE VIEW
   bool noCreate = false;
@@ -57,14 +80,29 @@ struct ConvertOptions {
   std::string engine = "InnoDB";
   Target target = Target::kMariaDb;  // --target: the server the script is for
   bool strictNames = false;          // --strict-names: refuse names instead of renaming them
-  bool verbose = false;              // --verbose: every notice on its own line
-  std::string report;                // --report FILE.json: the summary as JSON
+  // --check-source: SQLite's quick check of a source of any size (a small one
+  // is always checked).
+  bool checkSource = false;
+  bool verbose = false;  // --verbose: every notice on its own line
+  std::string report;    // --report FILE.json: the summary as JSON
   bool quiet = false;
   // Rows gather into INSERTs of at most this many bytes and rows (0: any
   // number of rows); --skip-extended-insert writes one INSERT a row.
   bool extendedInsert = true;
   size_t statementBytes = size_t{1} << 20;
   size_t rowsPerStatement = 0;
+  // --cluster: the cluster the output loads into (none: a single server).
+  // What the cluster refuses is refused before anything is written
+  // (plan/ClusterPlanner.h).
+  Cluster cluster = Cluster::kNone;
+  // --add-primary-key: a table without a primary key gets one, an invisible
+  // AUTO_INCREMENT column (TablePlan::addedKey), instead of being refused by
+  // a cluster that needs one.
+  bool addPrimaryKey = false;
+  // --transaction-bytes: a table's (or chunk's) rows commit every this many
+  // bytes of INSERTs (0: the cluster's default, or one transaction without
+  // a cluster).
+  size_t transactionBytes = 0;
 };
 
 }  // namespace zvdump

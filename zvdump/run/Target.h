@@ -38,6 +38,10 @@ struct TargetInfo {
   int innodbInlinePrefixBytes;
   // The most the counted bytes of a row may reach (and its NULL flags).
   int maxInnodbInlineBytes;
+  // The longest text of a DEFAULT expression (or a TEXT or BLOB column's
+  // default) and of a CHECK expression the server keeps; 0: no limit.
+  int maxDefaultExpressionBytes;
+  int maxCheckExpressionBytes;
 };
 
 // The facts of `target`.

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 #include "zvdump/source/SqliteSource.h"
 #include "zvdump/text/TemporalText.h"
@@ -176,7 +177,8 @@ void TableStats::Merge(const TableStats& later) {
 }
 
 TableStats ScanTable(SqliteSource& source, const SqliteTable& table, bool scriptIsUtf8) {
-  auto cursor = source.OpenRows(table, BlobRead::kLength);
+  // Kept, when small enough, for the copy, which then reads the table no more.
+  auto cursor = source.OpenFirstRows(table, std::numeric_limits<int64_t>::max(), BlobRead::kLength);
   return ScanRows(*cursor, table, scriptIsUtf8);
 }
 

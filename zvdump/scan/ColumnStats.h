@@ -93,7 +93,8 @@ struct TableStats {
   void Merge(const TableStats& later);
 };
 
-// Reads every row of `table` once. `scriptIsUtf8` selects how texts are
+// Reads every row of `table` once; the source keeps the rows of a small one
+// for the copy (see SqliteSource::OpenFirstRows). `scriptIsUtf8` selects how texts are
 // counted in the statement size (quoted as UTF-8, or as hexadecimal bytes).
 // Throws SqliteError when a row cannot be read.
 TableStats ScanTable(SqliteSource& source, const SqliteTable& table, bool scriptIsUtf8);

@@ -133,12 +133,12 @@ void ScanSmallTablesOn(SqliteSource& connection, const std::vector<const SqliteT
 
 // ScanSmallTablesOn for every table, on `source` and, for many tables, on
 // siblings of it besides (up to `workers` - 1): those that read the source's
-// tables when it opened, or else new ones, each opened on a thread of its
-// own; returns the positions of the tables left for the workers. The rows the
-// siblings keep and their stats are copied on the source's thread, so that
-// each thread frees only what it took (memory freed on another thread costs
-// more than the copy). Throws SqliteError when a read fails (the caller then
-// scans one by one, which names the table).
+// tables when it opened, or else new ones where the rows pay for them, each
+// opened on a thread of its own; returns the positions of the tables left for
+// the workers. The rows the siblings keep and their stats are copied on the
+// source's thread, so that each thread frees only what it took (memory freed
+// on another thread costs more than the copy). Throws SqliteError when a read
+// fails (the caller then scans one by one, which names the table).
 std::vector<size_t> ScanSmallTables(SqliteSource& source,
                                     const std::vector<const SqliteTable*>& tables,
                                     bool scriptIsUtf8, unsigned workers,
@@ -169,12 +169,15 @@ std::vector<size_t> ScanSmallTables(SqliteSource& source,
   };
   // Siblings that have read the schema already, when the source has them.
   size_t started = helpers > 0 ? source.LendEarlySiblings(helpers, scan) : 0;
+  // New ones parse the schema first.
+  const size_t newHelpers =
+      started == 0 ? std::min(helpers, source.SiblingsWorth(source.UsedBytes(), helpers)) : 0;
   std::vector<std::unique_ptr<SqliteSource>> opened(helpers);
   std::vector<std::thread> threads;
   // Outlives the helpers, which call it. Checked here, on the source's
   // thread; the siblings open on their own.
   std::function<std::unique_ptr<SqliteSource>()> open;
-  if (started == 0 && helpers > 0) {
+  if (newHelpers > 0) {
     open = source.SiblingOpener();
     auto help = [&](size_t h) {
       try {
@@ -190,7 +193,7 @@ std::vector<size_t> ScanSmallTables(SqliteSource& source,
       }
     };
     try {
-      for (size_t h = 0; h < helpers; ++h) threads.emplace_back(help, h);
+      for (size_t h = 0; h < newHelpers; ++h) threads.emplace_back(help, h);
     } catch (const std::exception&) {
       // No more threads to be had: the source's thread reads the rest.
     }
@@ -231,9 +234,10 @@ bool ScanOnWorkers(SqliteSource& source, const std::vector<const SqliteTable*>& 
   for (size_t t : rest) large.push_back(tables[t]);
   uint64_t rowids = 0;
   std::vector<Task> tasks = MakeTasks(source, large, workers, rowids);
-  const unsigned threads = static_cast<unsigned>(std::min<size_t>(workers, tasks.size()));
-  // Few rows in all (however many tables): the workers' connections, each
-  // reading the whole schema, would cost more than they save.
+  // Few rows in all (however many tables), or a schema so large that the
+  // workers' connections, each parsing all of it, would cost more than they save.
+  const unsigned threads = static_cast<unsigned>(
+      std::min<size_t>({workers, tasks.size(), source.SiblingsWorth(source.UsedBytes(), workers)}));
   if (rowids < kFewRowids || threads < 2) {
     std::vector<TableStats> found = ScanOneByOne(source, large, scriptIsUtf8);
     for (size_t i = 0; i < rest.size(); ++i) stats[rest[i]] = std::move(found[i]);

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <exception>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
@@ -84,6 +85,7 @@ void SqliteSource::ReadSchema() {
     Statement rows(m_db, "SELECT type, name, sql, tbl_name FROM sqlite_master ORDER BY rowid",
                    m_path);
     while (rows.Step()) {
+      ++m_objects;
       objects.push_back(Object{rows.Text(0), rows.Text(1), rows.Text(2), rows.Text(3)});
       const std::string& sql = objects.back().sql;
       needList =
@@ -106,6 +108,14 @@ void SqliteSource::ReadSchema() {
     }
   }
 
+  // How much there is to read, against which siblings are sized.
+  {
+    Statement pages(m_db,
+                    "SELECT (p.page_count - f.freelist_count) * s.page_size FROM pragma_page_count "
+                    "AS p, pragma_freelist_count AS f, pragma_page_size AS s",
+                    m_path);
+    if (pages.Step()) m_usedBytes = pages.Int(0);
+  }
   // The tables that indexes name (SQLite records every index of a rowid table).
   std::set<std::string> indexed;
   for (const Object& object : objects) {
@@ -149,7 +159,10 @@ void SqliteSource::ReadSchema() {
     }
     ReadTables(mayHaveIndexes);
   }
-  for (auto& view : m_schema.viewDefinitions) ReadViewColumns(view);
+  sqlite3_stmt* viewColumns = nullptr;
+  const std::unique_ptr<sqlite3_stmt*, void (*)(sqlite3_stmt**)> finalize(
+      &viewColumns, [](sqlite3_stmt** statement) { sqlite3_finalize(*statement); });
+  for (auto& view : m_schema.viewDefinitions) ReadViewColumns(view, viewColumns);
   ResolveForeignKeys();
   ReadSequences();
 }
@@ -171,10 +184,14 @@ void SqliteSource::ReadTables(const std::vector<char>& mayHaveIndexes) {
       }
     }
   };
-  // Siblings read the same state only outside WAL mode.
+  // Siblings read the same state only outside WAL mode. Opened only now,
+  // for many tables with rows enough to pay for their parse of the schema.
   const EarlySiblings::Work work = [&read](SqliteSource& sibling, size_t) { read(sibling); };
-  const bool shared = m_early != nullptr && m_early->Count() > 0 &&
-                      tables.size() >= 2 * kManyTables && !InWalMode();
+  const size_t siblings = tables.size() >= 2 * kManyTables
+                              ? SiblingsWorth(m_usedBytes, EarlySiblingCount(kMostReadHelpers))
+                              : 0;
+  if (siblings > 0 && !InWalMode()) m_early = std::make_unique<EarlySiblings>(m_path, siblings);
+  const bool shared = m_early != nullptr && m_early->Count() > 0;
   if (shared) m_early->Start(work, m_early->Count());
   std::exception_ptr own;
   try {
@@ -183,25 +200,25 @@ void SqliteSource::ReadTables(const std::vector<char>& mayHaveIndexes) {
     failed = true;
     own = std::current_exception();
   }
-  if (shared) {
-    m_early->Wait();
-    m_earlyRead = true;
-  }
+  if (shared) m_early->Wait();
   for (const std::exception_ptr& error : errors) {
     if (error) std::rethrow_exception(error);
   }
   if (own) std::rethrow_exception(own);
 }
 
-void SqliteSource::ReadViewColumns(SqliteView& view) {
+void SqliteSource::ReadViewColumns(SqliteView& view, sqlite3_stmt*& statement) {
   // The names SQLite gives a view's columns come from compiling it; a view
-  // over something missing does not compile, and says why.
-  sqlite3_stmt* statement = nullptr;
-  if (sqlite3_prepare_v2(m_db, "SELECT name FROM pragma_table_info(?1)", -1, &statement, nullptr) !=
-      SQLITE_OK) {
+  // over something missing does not compile, and says why. The statement is
+  // made once for all views: each prepare looks its names up in the schema.
+  if (!statement && sqlite3_prepare_v2(m_db, "SELECT name FROM pragma_table_info(?1)", -1,
+                                       &statement, nullptr) != SQLITE_OK) {
     view.error = sqlite3_errmsg(m_db);
+    sqlite3_finalize(statement);
+    statement = nullptr;
     return;
   }
+  sqlite3_reset(statement);
   sqlite3_bind_text(statement, 1, view.name.data(), static_cast<int>(view.name.size()),
                     SQLITE_TRANSIENT);
   int rc;
@@ -215,7 +232,6 @@ void SqliteSource::ReadViewColumns(SqliteView& view) {
   } else if (view.columns.empty()) {
     view.error = "SQLite cannot read the view's columns";
   }
-  sqlite3_finalize(statement);
 }
 
 void SqliteSource::ReadTable(SqliteTable& table, TableQueries& queries, bool mayHaveIndexes) {

@@ -3,8 +3,6 @@
 // WAL file whether a sibling would read the source's state.
 #include "zvdump/source/SiblingConnections.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <exception>
 #include <memory>
@@ -107,12 +105,15 @@ void SqliteSource::EarlySiblings::Help(const std::string& path, size_t index) {
   }
 }
 
-size_t EarlySiblingCount(const std::string& path, size_t most) {
-  constexpr off_t kLargeFile = off_t{1} << 20;
-  struct stat info;
-  if (stat(path.c_str(), &info) != 0 || info.st_size < kLargeFile) return 0;
+size_t EarlySiblingCount(size_t most) {
   const unsigned cores = UsableCores();
   return cores > 1 ? std::min<size_t>(cores - 1, most) : 0;
+}
+
+size_t SqliteSource::SiblingsWorth(int64_t bytes, size_t most) const {
+  const int64_t perSibling = kBytesPerObject * static_cast<int64_t>(std::max<size_t>(1, m_objects));
+  return static_cast<size_t>(
+      std::clamp<int64_t>(bytes / perSibling, 0, static_cast<int64_t>(most)));
 }
 
 std::unique_ptr<SqliteSource> SqliteSource::OpenSibling() {

@@ -14,8 +14,8 @@
 
 namespace zvdump {
 
-// Siblings opened on threads of their own while the source reads
-// its list of tables, each reading the whole schema as it opens; each then
+// Siblings opened on threads of their own once the source has read its list
+// of tables, each reading the whole schema as it opens; each then
 // waits to be given work, round after round (the work of ReadTables first,
 // or none), and closes on its thread once the source lets them go.
 class SqliteSource::EarlySiblings {
@@ -59,9 +59,7 @@ class SqliteSource::EarlySiblings {
   std::vector<std::thread> m_threads;
 };
 
-// How many siblings open alongside a source of `path`, at most `most`: one
-// for each usable core but one, and none for a file under 1 MiB (a small file
-// holds few tables, and they would go unused).
-size_t EarlySiblingCount(const std::string& path, size_t most);
+// How many early siblings open, at most `most`: one for each usable core but one.
+size_t EarlySiblingCount(size_t most);
 
 }  // namespace zvdump

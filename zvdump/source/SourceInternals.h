@@ -73,6 +73,45 @@ class Statement {
   sqlite3_stmt* m_statement = nullptr;
 };
 
+// While a condition of the source (a CHECK constraint, a --where) is
+// prepared: reading the one table and calling functions that give the same
+// result at every call are all it may do. `denied` gets what was refused.
+struct ConditionScope {
+  std::string table;
+  std::string denied;
+  // Refuses the functions whose result changes between calls (random(),
+  // the clock): a row filter must select the same rows at every read.
+  bool steadyOnly = false;
+};
+// The authorizer of a ConditionScope (its `context`).
+int OnlyReadTheTable(void* context, int action, const char* first, const char* second,
+                     const char* schema, const char*);
+
+// Holds the authorizer of `table`'s row filter on `db` while statements
+// reading it are prepared; does nothing for a table read whole.
+class FilterScope {
+ public:
+  FilterScope(sqlite3* db, const SqliteTable& table) : m_db(db), m_scope{table.name, {}, true} {
+    if (!table.rowFilter.empty()) sqlite3_set_authorizer(m_db, OnlyReadTheTable, &m_scope);
+    m_set = !table.rowFilter.empty();
+  }
+  FilterScope(const FilterScope&) = delete;
+  FilterScope& operator=(const FilterScope&) = delete;
+  ~FilterScope() {
+    if (m_set) sqlite3_set_authorizer(m_db, nullptr, nullptr);
+  }
+
+ private:
+  sqlite3* m_db;
+  ConditionScope m_scope;
+  bool m_set = false;
+};
+
+// " WHERE (filter)" for a table read under --where, else empty; and the word
+// that adds a condition after it (" AND " or " WHERE ").
+std::string RowFilterClause(const SqliteTable& table);
+std::string AndWhere(const SqliteTable& table);
+
 // Before the first connection of the process, once: SQLite's count of its
 // memory takes one lock of the whole process at every allocation, which
 // connections read on several threads would wait on; nothing here reads the

@@ -90,7 +90,10 @@ void SqliteRowCursor::Record() {
     }
   }
   ++m_record->rows;
-  if (m_keeper->m_keptBytes + data.size() > SqliteSource::kKeptBytes) m_record.reset();
+  if (data.size() > SqliteSource::kKeptTableBytes ||
+      m_keeper->m_keptBytes + data.size() > SqliteSource::kKeptBytes) {
+    m_record.reset();
+  }
 }
 
 StorageClass SqliteRowCursor::Type(int column) const {

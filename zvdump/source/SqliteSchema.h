@@ -64,6 +64,9 @@ struct SqliteTable {
   std::vector<SqliteCheck> checks;  // of the columns and the table, in the order written
   // The AUTOINCREMENT counter of sqlite_sequence, when the table has one.
   std::optional<int64_t> sequence;
+  // The SQLite condition every read of its rows is under (--where), empty
+  // for every row; set by SqliteSource::FilterRows once checked.
+  std::string rowFilter;
 
   // The position of the column named `name` (case-insensitive, as SQLite
   // compares names), or -1.

@@ -65,9 +65,6 @@ SqliteSource::SqliteSource(const std::string& path, WaitNotice onWait)
     : m_path(path), m_onWait(std::move(onWait)) {
   CheckSourceFile(path);
   ConfigureSqlite();  // before any other thread starts SQLite
-  // Beside this connection's open: each reads the schema and then lets its
-  // read lock go, taking it again only once this one holds its own.
-  m_early = std::make_unique<EarlySiblings>(path, EarlySiblingCount(path, kMostReadHelpers));
   OpenProbe();
   try {
     Open();
@@ -84,9 +81,6 @@ SqliteSource::SqliteSource(const std::string& path, WaitNotice onWait)
     sqlite3_close_v2(m_probe);
     throw;
   }
-  // Kept for LendEarlySiblings only when they read the tables: then they
-  // read this state (outside WAL mode) and there are many tables to share.
-  if (!m_earlyRead) m_early.reset();
   // Only a WAL file lets a later connection read another state.
   if (m_probe && !InWalMode()) {
     sqlite3_close_v2(m_probe);

@@ -100,17 +100,25 @@ class SqliteSource {
   // one, or throws SqliteError. The result must not outlive this source.
   std::function<std::unique_ptr<SqliteSource>()> SiblingOpener();
   // Runs `work(sibling, i)` on up to `most` of the siblings that opened
-  // alongside this source to read its tables (many tables, outside WAL mode;
-  // none otherwise), i numbering them from 0, each on the thread it opened
-  // on; returns how many run it. Each sibling reads this source's state and
-  // is lent once: CloseEarlySiblings waits for the work, and they close on
-  // their threads (so that each thread frees what it took).
+  // once this source had read its list of tables, to read them (many tables
+  // with rows enough to pay for them (SiblingsWorth), outside WAL mode, more
+  // than one usable core; none otherwise), i numbering them from 0, each on
+  // the thread it opened on; returns how many run it. Each sibling reads this
+  // source's state and is lent once: CloseEarlySiblings waits for the work,
+  // and they close on their threads (so that each thread frees what it took).
   size_t LendEarlySiblings(size_t most, const std::function<void(SqliteSource&, size_t)>& work);
   // Waits for the work of LendEarlySiblings and closes the siblings.
   void CloseEarlySiblings();
   // Copies the rows `sibling` keeps (see OpenFirstRows), as far as this
   // source keeps rows, so that the copy of those tables here gives them again.
   void TakeKeptRows(SqliteSource& sibling);
+  // How many new siblings reading `bytes` of rows beside this connection pay
+  // for themselves, at most `most`: each parses the whole schema before its
+  // first row (and SQLite's lookups of names grow with it), so a sibling
+  // opens only for kBytesPerObject of rows for each object of the schema.
+  size_t SiblingsWorth(int64_t bytes, size_t most) const;
+  // The bytes of the file's pages in use (its free pages left out).
+  int64_t UsedBytes() const { return m_usedBytes; }
 
   const std::string& Path() const { return m_path; }
   const SqliteSchema& Schema() const { return m_schema; }
@@ -119,10 +127,21 @@ class SqliteSource {
   // findings (or the error that stopped it). Reads every page, so it costs
   // about one pass over the data.
   std::vector<std::string> QuickCheck();
+  // Runs QuickCheck when `always`, or when the file is at most
+  // kCheapCheckBytes (where it costs little beside the conversion's own
+  // reads). Throws SqliteError "'FILE' is corrupt: ..." with its first finding.
+  void RefuseCorruption(bool always);
+  static constexpr int64_t kCheapCheckBytes = int64_t{64} << 20;
   // Whether every row of `table` passes its CHECK constraints: each is
   // evaluated over the table, with nothing allowed but reading that table
   // and calling functions. False when one cannot be evaluated.
   bool RowsPassChecks(const SqliteTable& table);
+  // Reads only the rows of table `tableName` that `condition` (a SQLite
+  // expression) selects, from here on and in every sibling: it may read that
+  // table alone and call functions whose result does not change between
+  // calls, and must be one expression. Throws SqliteError, naming the table
+  // and why, when the source has no such table or the condition is refused.
+  void FilterRows(const std::string& tableName, const std::string& condition);
   // The number of rows of `table`.
   int64_t CountRows(const SqliteTable& table);
   // A cursor over the rows of `table`, columns in table order. The cursor
@@ -192,9 +211,12 @@ class SqliteSource {
   // false skips looking for indexes.
   void ReadTable(SqliteTable& table, TableQueries& queries, bool mayHaveIndexes);
   // ReadTable for every table of the schema (`mayHaveIndexes` for each), on
-  // this connection and, for many tables, on the early siblings at once besides.
+  // this connection and, for many tables with rows that pay for them, on
+  // early siblings at once besides, which open here.
   void ReadTables(const std::vector<char>& mayHaveIndexes);
-  void ReadViewColumns(SqliteView& view);
+  // The names of `view`'s columns, or why SQLite cannot give them; makes
+  // `statement` on the first call, for the caller to finalize.
+  void ReadViewColumns(SqliteView& view, sqlite3_stmt*& statement);
   void ResolveForeignKeys();
   // Constraint names from the CREATE TABLE text, which the pragmas lack.
   void NameConstraints(SqliteTable& table);
@@ -207,13 +229,21 @@ class SqliteSource {
   // Keeps the rows of `table` for OpenRows, within kKeptBytes in all.
   void Keep(const SqliteTable& table, std::unique_ptr<KeptRows> rows);
 
-  // The early siblings read tables beside this connection once the schema
-  // has at least twice this many (each connection parses the whole schema
-  // before its first table); at most this many of them open.
+  // Early siblings read tables beside this connection once the schema has
+  // at least twice this many (each connection parses the whole schema before
+  // its first table); at most this many open.
   static constexpr size_t kManyTables = 128;
   static constexpr size_t kMostReadHelpers = 7;
-  // The most memory the kept rows of all tables take.
+  // A new sibling pays for its parse of the schema when it reads at least
+  // this many bytes of rows for each object of the schema: parsing one takes
+  // about as long as reading a KiB or two of rows, and a sibling is to save
+  // several times what it costs.
+  static constexpr int64_t kBytesPerObject = int64_t{8} << 10;
+  // The most memory the kept rows of all tables take, and those of one: a
+  // larger table is read again rather than held (its record would be copied
+  // only to be dropped).
   static constexpr size_t kKeptBytes = size_t{4} << 20;
+  static constexpr size_t kKeptTableBytes = size_t{1} << 20;
 
   std::string m_path;
   sqlite3* m_db = nullptr;
@@ -226,10 +256,11 @@ class SqliteSource {
   SqliteSchema m_schema;
   std::unordered_map<const SqliteTable*, std::unique_ptr<KeptRows>> m_kept;
   size_t m_keptBytes = 0;
+  size_t m_objects = 0;     // of the schema (sqlite_master's rows)
+  int64_t m_usedBytes = 0;  // of the pages in use, read with the schema
   // Last, so that the siblings close before anything they may read goes.
   std::function<void(SqliteSource&, size_t)> m_lent;  // what LendEarlySiblings gave them
-  bool m_earlyRead = false;  // the siblings read the tables with this source
-  std::unique_ptr<EarlySiblings> m_early;
+  std::unique_ptr<EarlySiblings> m_early;             // those that read the tables, or null
 };
 
 }  // namespace zvdump

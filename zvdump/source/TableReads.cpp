@@ -31,7 +31,7 @@ std::string SelectColumns(const SqliteTable& table, BlobRead blobs) {
                      ")) ELSE " + name + " END"
                : name;
   }
-  return sql + " FROM main." + QuoteSqliteName(table.name);
+  return sql + " FROM main." + QuoteSqliteName(table.name) + RowFilterClause(table);
 }
 
 namespace {
@@ -47,7 +47,10 @@ std::string RowidName(const SqliteTable& table) {
 }  // namespace
 
 int64_t SqliteSource::CountRows(const SqliteTable& table) {
-  Statement count(m_db, "SELECT count(*) FROM main." + QuoteSqliteName(table.name), m_path);
+  const FilterScope filtered(m_db, table);
+  Statement count(
+      m_db, "SELECT count(*) FROM main." + QuoteSqliteName(table.name) + RowFilterClause(table),
+      m_path);
   if (!count.Step()) return 0;
   return count.Int(0);
 }
@@ -75,9 +78,11 @@ bool SqliteSource::KeysRepeat(const SqliteTable& table, const std::vector<int>& 
                                  : fold == 2 ? "rtrim(" + name + ", ' ')"
                                              : name + " COLLATE BINARY");
   }
+  const FilterScope filtered(m_db, table);
   Statement repeat(m_db,
-                   "SELECT 1 FROM main." + QuoteSqliteName(table.name) + " WHERE " + where +
-                       " GROUP BY " + groups + " HAVING count(*) > 1 LIMIT 1",
+                   "SELECT 1 FROM main." + QuoteSqliteName(table.name) + RowFilterClause(table) +
+                       AndWhere(table) + where + " GROUP BY " + groups +
+                       " HAVING count(*) > 1 LIMIT 1",
                    m_path);
   return repeat.Step();
 }
@@ -88,15 +93,15 @@ std::unique_ptr<SqliteRowCursor> SqliteSource::OpenColumns(const SqliteTable& ta
   for (size_t i = 0; i < columns.size(); ++i) {
     sql += (i ? ", " : "") + QuoteSqliteName(table.columns.at(columns[i]).name);
   }
-  sql += " FROM main." + QuoteSqliteName(table.name);
+  sql += " FROM main." + QuoteSqliteName(table.name) + RowFilterClause(table);
   return std::make_unique<SqliteRowCursor>(m_db, PrepareRows(table, sql), table.name);
 }
 
 std::unique_ptr<SqliteRowCursor> SqliteSource::OpenRows(const SqliteTable& table, int64_t from,
                                                         int64_t to, BlobRead blobs) {
   const std::string rowid = RowidName(table);
-  sqlite3_stmt* statement = PrepareRows(table, SelectColumns(table, blobs) + " WHERE " + rowid +
-                                                   " BETWEEN ?1 AND ?2 ORDER BY " + rowid);
+  sqlite3_stmt* statement = PrepareRows(table, SelectColumns(table, blobs) + AndWhere(table) +
+                                                   rowid + " BETWEEN ?1 AND ?2 ORDER BY " + rowid);
   sqlite3_bind_int64(statement, 1, from);
   sqlite3_bind_int64(statement, 2, to);
   return std::make_unique<SqliteRowCursor>(m_db, statement, table.name);
@@ -104,6 +109,7 @@ std::unique_ptr<SqliteRowCursor> SqliteSource::OpenRows(const SqliteTable& table
 
 sqlite3_stmt* SqliteSource::PrepareRows(const SqliteTable& table, const std::string& sql) {
   sqlite3_stmt* statement = nullptr;
+  const FilterScope filtered(m_db, table);
   if (sqlite3_prepare_v2(m_db, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) {
     sqlite3_finalize(statement);
     throw SqliteError("table '" + table.name + "': " + Describe(m_db, m_path));
@@ -115,7 +121,8 @@ std::optional<std::pair<int64_t, int64_t>> SqliteSource::RowidBounds(const Sqlit
   const std::string rowid = RowidName(table);
   if (table.withoutRowid || rowid.empty()) return std::nullopt;
   // Apart, each is one step down the table's tree; together they scan it.
-  const std::string from = ") FROM main." + QuoteSqliteName(table.name);
+  const std::string from = ") FROM main." + QuoteSqliteName(table.name) + RowFilterClause(table);
+  const FilterScope filtered(m_db, table);
   Statement lowest(m_db, "SELECT min(" + rowid + from, m_path);
   if (!lowest.Step() || lowest.IsNull(0)) return std::nullopt;
   Statement highest(m_db, "SELECT max(" + rowid + from, m_path);

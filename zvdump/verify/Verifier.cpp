@@ -22,6 +22,7 @@
 #include "zvdump/source/SqliteRowCursor.h"
 #include "zvdump/source/SqliteSource.h"
 #include "zvdump/text/Utf8Text.h"
+#include "zvdump/verify/ViewOrder.h"
 #include "zvdump/write/DirectoryWriter.h"
 
 namespace zvdump {
@@ -247,8 +248,11 @@ std::string NameList(const std::vector<std::string>& names) {
 // Whether the server's columns are `expected`; a problem of `verdict` when
 // they are not.
 bool ColumnsMatch(ServerSession& session, const std::string& database,
-                  const std::vector<std::string>& expected, ObjectVerdict& verdict) {
-  const std::vector<std::string> found = ServerColumns(session, database, verdict.name);
+                  const std::vector<std::string>& expected, ObjectVerdict& verdict,
+                  const std::string& addedKey = "") {
+  std::vector<std::string> found = ServerColumns(session, database, verdict.name);
+  // The key column the conversion added has no cells in the source.
+  if (!addedKey.empty()) std::erase(found, addedKey);
   if (found.empty()) {
     verdict.problems.push_back("not on the server");
     return false;
@@ -357,9 +361,11 @@ void CompareOrdered(const DirectoryInput& input, SqliteSource& source, const Sql
   while (more) missing();
 }
 
-// As two multisets of rows, each held whole and sorted.
+// As two multisets of rows, each held whole and sorted; with `orderColumns`,
+// also as two sequences whose runs must follow each other alike.
 void CompareRowSets(const DirectoryInput& input, SqliteRowCursor& cursor, const Sides& sides,
-                    ServerSession& session, const std::string& query, ObjectVerdict& verdict) {
+                    ServerSession& session, const std::string& query, ObjectVerdict& verdict,
+                    const std::vector<size_t>& orderColumns = {}) {
   std::vector<std::string> server;
   std::vector<Field> fields;
   std::vector<CompareAs> compares;
@@ -382,6 +388,20 @@ void CompareRowSets(const DirectoryInput& input, SqliteRowCursor& cursor, const 
     source.push_back(SourceRow(cursor, read, compares, input.page, cells, key, verdict));
   }
   verdict.sourceRows = static_cast<int64_t>(source.size());
+  std::optional<CellDifference> misorder;
+  if (!orderColumns.empty()) {
+    OrderRuns sourceRuns(orderColumns);
+    OrderRuns serverRuns(orderColumns);
+    for (const std::string& row : source) sourceRuns.Add(CellsOf(row));
+    for (const std::string& row : server) serverRuns.Add(CellsOf(row));
+    if (const std::optional<int64_t> row = sourceRuns.FirstMisorder(serverRuns)) {
+      const auto at = static_cast<size_t>(*row);
+      verdict.misorderedRow = *row + 1;
+      misorder = CellDifference{"row " + std::to_string(*row + 1), "",
+                                at < source.size() ? ShownRow(source[at]) : "(no row)",
+                                at < server.size() ? ShownRow(server[at]) : "(no row)"};
+    }
+  }
   std::sort(server.begin(), server.end());
   std::sort(source.begin(), source.end());
   size_t s = 0;
@@ -401,6 +421,13 @@ void CompareRowSets(const DirectoryInput& input, SqliteRowCursor& cursor, const 
       Note(verdict.differences, {ShownRow(server[t]), "", "(none)", "a row"});
       ++t;
     }
+  }
+  // Rows missing or extra put every later one out of place: the order is
+  // told only of the same rows.
+  if (verdict.missingRows != 0 || verdict.extraRows != 0) {
+    verdict.misorderedRow = 0;
+  } else if (misorder) {
+    Note(verdict.differences, std::move(*misorder));
   }
 }
 
@@ -447,7 +474,7 @@ ObjectVerdict VerifyTable(const DirectoryInput& input, SqliteSource& source, con
       verdict.renames.push_back("column '" + sourceName + "' is '" + name + "'");
     }
   }
-  if (!ColumnsMatch(session, database, sides.columns, verdict)) {
+  if (!ColumnsMatch(session, database, sides.columns, verdict, plan.addedKey)) {
     verdict.sourceRows = source.CountRows(*plan.source);
     return verdict;
   }
@@ -512,9 +539,14 @@ ObjectVerdict VerifyView(const DirectoryInput& input, const CZVQueryInfo& query,
   }
   Sides sides;
   sides.columns = found;
+  const std::vector<size_t> order = OrderColumns(query);
+  verdict.ordered = !order.empty();
+  for (const size_t column : order) {
+    verdict.key += (verdict.key.empty() ? "" : ", ") + (column < found.size() ? found[column] : "");
+  }
   const auto cursor = input.source.OpenColumns(table, positions);
   CompareRowSets(input, *cursor, sides, session,
-                 "SELECT * FROM " + Qualified(database, verdict.name), verdict);
+                 "SELECT * FROM " + Qualified(database, verdict.name), verdict, order);
   return verdict;
 }
 
@@ -593,6 +625,9 @@ std::string VerifyText(const VerifyResult& result, const std::string& database) 
             std::to_string(object.differingCells) + " differing";
     if (object.missingRows != 0) text += ", " + std::to_string(object.missingRows) + " missing";
     if (object.extraRows != 0) text += ", " + std::to_string(object.extraRows) + " extra";
+    if (object.misorderedRow != 0) {
+      text += ", out of order from row " + std::to_string(object.misorderedRow);
+    }
     if (object.expectedChanges != 0) {
       text += ", " + std::to_string(object.expectedChanges) + " changed by the conversion";
     }
@@ -643,7 +678,9 @@ std::string VerifyJson(const VerifyResult& result, const std::string& database) 
     objects.push_back({{"name", o.name},
                        {"source", o.sourceName},
                        {"kind", o.view ? "view" : "table"},
-                       {"compared", o.ordered ? "in key order" : "as a set of rows"},
+                       {"compared", !o.ordered ? "as a set of rows"
+                                    : o.view   ? "in its order"
+                                               : "in key order"},
                        {"key", o.key},
                        {"sourceRows", o.sourceRows},
                        {"serverRows", o.serverRows},
@@ -651,6 +688,7 @@ std::string VerifyJson(const VerifyResult& result, const std::string& database) 
                        {"differingCells", o.differingCells},
                        {"missingRows", o.missingRows},
                        {"extraRows", o.extraRows},
+                       {"misorderedRow", o.misorderedRow},
                        {"expectedChanges", o.expectedChanges},
                        {"same", !o.Differs()},
                        {"problems", o.problems},

@@ -8,7 +8,8 @@
 // table and view, the rows on both sides, the cells compared, and the
 // differences with their keys, several tables at a time. A table with a rowid column as its primary
 // key is read on both sides in key order, one row at a time; any other table, and every view, is
-// compared as a multiset of rows held in memory. What the conversion itself changes (a NaN or an
+// compared as a multiset of rows held in memory, and a view with ORDER BY is held to its order
+// too (ViewOrder.h). What the conversion itself changes (a NaN or an
 // infinity written as NULL, negative zero in a DOUBLE column, a renamed table or column) is counted
 // apart as an expected change, not a difference. It never writes to the server.
 // ---------------------------------------------------------------------------
@@ -38,8 +39,11 @@ struct ObjectVerdict {
   std::string name;        // on the server
   std::string sourceName;  // in the SQLite file
   bool view = false;
-  bool ordered = false;  // read in key order (else compared as a multiset)
-  std::string key;       // the key column of an ordered read
+  // Read in key order, or a view held to the order of its ORDER BY (else
+  // compared as a multiset).
+  bool ordered = false;
+  std::string key;            // the key column of an ordered read; a view's order columns
+  int64_t misorderedRow = 0;  // of a view: the first row (from 1) out of its order
   int64_t sourceRows = 0;
   int64_t serverRows = 0;
   int64_t cells = 0;           // compared, in rows found on both sides
@@ -56,7 +60,7 @@ struct ObjectVerdict {
 
   bool Differs() const {
     return !problems.empty() || differingCells != 0 || missingRows != 0 || extraRows != 0 ||
-           sourceRows != serverRows;
+           sourceRows != serverRows || misorderedRow != 0;
   }
 };
 

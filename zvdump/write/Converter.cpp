@@ -7,6 +7,7 @@
 #include <chrono>
 #include <memory>
 #include <new>
+#include <unordered_map>
 #include <vector>
 
 #include "ZVCoreMySQLDump/connection/ZVMySQLDumpCommand.h"
@@ -16,6 +17,7 @@
 #include "ZVCoreMySQLDump/mysql/ZVMySQLDumpTableInfo.h"
 #include "ZVCoreMySQLDump/writers/ZVMySQLDumpTableSet.h"
 #include "ZVCoreMySQLDump/writers/ZVSqlText.h"
+#include "core/ZVForeignKeyInfo.h"
 #include "core/ZVIndexInfo.h"
 #include "platform/ZVCodePage.h"
 #include "platform/ZVString.h"
@@ -23,6 +25,8 @@
 #include "zvdump/output/DumpDirectory.h"
 #include "zvdump/output/OutputTarget.h"
 #include "zvdump/plan/CheckPlanner.h"
+#include "zvdump/plan/CollationPlanner.h"
+#include "zvdump/plan/ClusterPlanner.h"
 #include "zvdump/plan/NameCheck.h"
 #include "zvdump/plan/PlanDescriptions.h"
 #include "zvdump/plan/SchemaPlanner.h"
@@ -63,18 +67,6 @@ bool FitsWindows1252(std::string_view text) {
   std::string bytes;
   zv::AppendAnsiText(bytes, zv::Utf8ToUtf16(text), zv::AnsiCodePage::kWindows1252);
   return std::count(bytes.begin(), bytes.end(), '?') == std::count(text.begin(), text.end(), '?');
-}
-
-// With its non-unique keys disabled, a MyISAM or Aria table builds them in one
-// sort at ENABLE KEYS instead of entry by entry with every row: its load takes
-// a half to a third of the time. The other engines ignore the statement, and
-// a table without such a key has nothing to gain.
-bool DefersKeys(const CZVMySQLDumpTableInfo& table) {
-  const std::u16string engine = table.GetTableType();
-  if (!zv::EqualsNoCase(engine, u"MyISAM") && !zv::EqualsNoCase(engine, u"Aria")) return false;
-  return std::any_of(table.Indexes.begin(), table.Indexes.end(), [](const auto& index) {
-    return index->GetSelected() && !index->GetPrimaryKey() && !index->GetUnique();
-  });
 }
 
 ScriptPage PageOf(ScriptEncoding encoding) {
@@ -124,6 +116,13 @@ class Conversion {
                   RowsAhead& ahead);
   void WriteRows(CZVMySQLDumpTableSet& tableSet, CZVMySQLDumpCommand& command, size_t t,
                  RowsAhead& ahead);
+  // Which descriptions a later statement reads: those of parents of foreign
+  // keys, and all of them when views follow (their columns resolve there).
+  std::vector<char> ReadLater() const;
+  // Frees what no later statement reads once table `t` is written: its
+  // plan's columns, keys, checks and triggers, the connection's record of
+  // its members and, unless `keep`, its description's members.
+  void Release(CZVMySQLDumpDatabaseConnection& connection, size_t t, bool keep);
   // Statements of the host's own; a failed write names the output file.
   void Execute(CZVMySQLDumpCommand& command, const std::string& statement);
   [[noreturn]] void OutputFailed(CZVMySQLDumpException& error) const;
@@ -147,6 +146,7 @@ class Conversion {
   // The script's connection once closed, with its record of every table
   // written: it goes with the conversion (left to exit by the command line).
   std::unique_ptr<CZVMySQLDumpDatabaseConnection> m_written;
+  int64_t m_scriptBytes = 0;  // the bytes the script handed to the target
 };
 
 ConversionResult Conversion::Run() {
@@ -168,7 +168,8 @@ ConversionResult Conversion::Run() {
       const int64_t before = Target().BytesWritten();
       WriteScript(m_options.output);
       if (!m_shared) m_target->Commit();
-      m_result.totals.bytes = Target().BytesWritten() - before;
+      m_result.totals.bytes =
+          Target().CountedByWriter() ? m_scriptBytes : Target().BytesWritten() - before;
       m_result.ok = true;
     }
   } catch (CZVMySQLDumpException& error) {
@@ -207,8 +208,21 @@ bool Conversion::Prepare() {
   // Every table is read once, on the whole (small tables keep their rows for
   // the copy): a larger cache would only hold pages not read again.
   m_source->LimitCache(kSourceCacheKiB);
+  for (const RowFilter& filter : m_options.where) {
+    m_source->FilterRows(filter.table, filter.condition);
+  }
   const SqliteSchema& schema = m_source->Schema();
   TableSelection selection = SelectTables(schema, m_options.tables, m_options.exclude);
+  for (const RowFilter& filter : m_options.where) {
+    if (std::none_of(
+            selection.tables.begin(), selection.tables.end(), [&](const SqliteTable* table) {
+              return !table->rowFilter.empty() && EqualsNoCaseUtf8(table->name, filter.table);
+            })) {
+      selection.notices.push_back(
+          MakeNotice(Notice::Level::kError, filter.table, "",
+                     "is named by --where but not converted (--tables, --exclude)"));
+    }
+  }
   if (!selection.notices.empty()) return Stop(std::move(selection.notices));
   std::vector<Notice> notices = UnconvertedObjects(schema, m_options.tables.empty());
   if (!m_options.database.empty()) {
@@ -222,6 +236,10 @@ bool Conversion::Prepare() {
   // The stats live in the plan from here on; the scan's go before the
   // descriptions are made.
   std::vector<TableStats> stats = ScanTables(*m_source, selection.tables, m_page.utf8);
+  // After the scan, which names the table of a page it cannot read; this
+  // finds what reads without an error (rowids out of order, NULL where none
+  // may be).
+  m_source->RefuseCorruption(m_options.checkSource);
   PlanOptions planOptions;
   planOptions.charset = m_options.charset;
   planOptions.engine = m_options.engine;
@@ -229,6 +247,13 @@ bool Conversion::Prepare() {
   planOptions.lowerCase = m_options.lowerCase;
   planOptions.page = m_page;
   planOptions.strictNames = m_options.strictNames;
+  planOptions.textType = m_options.textType;
+  planOptions.detectDates = m_options.detectDates;
+  planOptions.refuseEngineColumns = m_options.planFile.empty();
+  if (TextCollation chosen; ReadCollationChoice(
+          m_options.collation, LookupCharset(m_options.charset, m_options.target), chosen)) {
+    planOptions.collation = chosen;
+  }
   planOptions.refusedChars = zv::Utf16ToUtf8(CZVMySQLDumpDatabaseConnection().GetSpecialSymbols());
   SqliteSource& source = *m_source;
   planOptions.keyCollides = [&source](const SqliteTable& table, const std::vector<KeyPart>& parts) {
@@ -253,6 +278,9 @@ bool Conversion::Prepare() {
     for (Notice& notice : m_edits.Apply(saved, m_plan, context)) {
       m_plan.notices.push_back(std::move(notice));
     }
+  }
+  if (m_options.addPrimaryKey) {
+    for (Notice& notice : AddPrimaryKeys(m_plan)) m_plan.notices.push_back(std::move(notice));
   }
   CheckOptions checkOptions;
   checkOptions.lowerCase = m_options.lowerCase;
@@ -296,6 +324,16 @@ bool Conversion::Prepare() {
                           "refuses");
   }
   for (Notice& notice : CheckDescriptions(*m_descriptions)) notices.push_back(std::move(notice));
+  if (m_options.cluster != Cluster::kNone) {
+    std::vector<std::string> engines;
+    for (const auto& table : m_descriptions->Tables) {
+      const auto* info = dynamic_cast<const CZVMySQLDumpTableInfo*>(table.get());
+      engines.push_back(info ? zv::Utf16ToUtf8(info->GetTableType()) : std::string());
+    }
+    for (Notice& notice : CheckForCluster(m_plan, m_options.cluster, engines)) {
+      notices.push_back(std::move(notice));
+    }
+  }
   if (!m_options.noViews && !m_options.noCreate) {
     ViewPlanOptions viewOptions;
     viewOptions.lowerCase = m_options.lowerCase;
@@ -366,8 +404,15 @@ void Conversion::OpenScript(CZVMySQLDumpDatabaseConnection& connection,
     // The header names the script by its final name, not by the partial
     // file's: it is written here from the library's own text, and the script
     // is then continued with the comments on.
-    command.ExecuteSQL(zv::FormatCommentTemplate(LoadResourceString(kScriptHeaderText),
-                                                 zv::Utf8ToUtf16(m_options.output), lineFeed));
+    const int64_t headerStart = connection.GetFile()->GetPosition();
+    const std::u16string shownName =
+        m_options.output == "-" ? u"- (standard output)" : zv::Utf8ToUtf16(m_options.output);
+    command.ExecuteSQL(
+        zv::FormatCommentTemplate(LoadResourceString(kScriptHeaderText), shownName, lineFeed) +
+        ScriptHeaderFields(m_options, zv::CommentLineFeed(lineFeed)));
+    // Create would write it too; the position is counted before it starts again.
+    connection.Flush();
+    m_scriptBytes = connection.GetFile()->GetPosition() - headerStart;
     connection.Create(
         m_options.database.empty() ? kNoDatabase : zv::Utf8ToUtf16(m_options.database),
         zv::Utf8ToUtf16(path), lineFeed, quoteNames, comments);
@@ -387,7 +432,11 @@ void Conversion::WriteScript(const std::string& path) {
   }
   connection.SetOutputDescriptor(m_compressor ? m_compressor->Input() : Target().Descriptor());
   OpenScript(connection, command, path);
-  for (const std::string& statement : HeaderStatements(m_options.encoding, m_options.target)) {
+  // A pipe or a device has no position: the bytes count from where the
+  // script (after its header) began.
+  const int64_t start = connection.GetFile()->GetPosition();
+  for (const std::string& statement :
+       HeaderStatements(m_options.encoding, m_options.target, m_options.cluster)) {
     Execute(command, statement);
   }
   WriteDatabaseStatements(connection);
@@ -398,7 +447,11 @@ void Conversion::WriteScript(const std::string& path) {
   {
     const std::vector<TablePlan> none;
     RowsAhead ahead(*m_source, m_options.noData ? none : m_plan.tables, m_page);
-    for (size_t t = 0; t < m_plan.tables.size(); ++t) WriteTable(tableSet, command, t, ahead);
+    const std::vector<char> later = ReadLater();
+    for (size_t t = 0; t < m_plan.tables.size(); ++t) {
+      WriteTable(tableSet, command, t, ahead);
+      Release(connection, t, later[t] != 0);
+    }
   }
   try {
     m_result.totals.views = WriteViews(m_views, connection, command, !m_options.noDropTable);
@@ -414,6 +467,8 @@ void Conversion::WriteScript(const std::string& path) {
   }
   m_written = std::move(written);
   if (m_compressor) m_compressor->Finish(m_options.output);
+  m_scriptBytes = m_compressor ? m_compressor->BytesOut()
+                               : m_scriptBytes + connection.GetFile()->GetPosition() - start;
 }
 
 void Conversion::WriteDirectory() {
@@ -440,6 +495,32 @@ void Conversion::RecordTables() {
     m_result.tables.push_back(
         TableSummary{plan.name, plan.source->name, m_options.noData ? 0 : plan.rows});
   }
+}
+
+std::vector<char> Conversion::ReadLater() const {
+  const auto& tables = m_descriptions->Tables;
+  std::vector<char> later(tables.size(), m_views.empty() ? 0 : 1);
+  if (!m_views.empty()) return later;
+  std::unordered_map<std::u16string, size_t> byId;
+  for (size_t t = 0; t < tables.size(); ++t) byId.emplace(zv::ToUpper(tables[t]->GetID()), t);
+  for (const auto& table : tables) {
+    for (const auto& key : table->ForeignKeys) {
+      const auto parent = byId.find(zv::ToUpper(key->GetForeignTableID()));
+      if (parent != byId.end()) later[parent->second] = 1;
+    }
+  }
+  return later;
+}
+
+void Conversion::Release(CZVMySQLDumpDatabaseConnection& connection, size_t t, bool keep) {
+  TablePlan& plan = m_plan.tables[t];
+  std::vector<ColumnPlan>().swap(plan.columns);
+  std::vector<IndexPlan>().swap(plan.indexes);
+  std::vector<ForeignKeyPlan>().swap(plan.foreignKeys);
+  std::vector<CheckPlan>().swap(plan.checks);
+  std::vector<TriggerPlan>().swap(plan.triggers);
+  ReleaseRecordedTable(connection);
+  if (!keep) ReleaseMembers(*m_descriptions->Tables[t]);
 }
 
 void Conversion::WriteDatabaseStatements(CZVMySQLDumpDatabaseConnection& connection) {
@@ -523,6 +604,18 @@ void Conversion::WriteRows(CZVMySQLDumpTableSet& tableSet, CZVMySQLDumpCommand& 
 std::atomic<bool> g_leaveToExit{false};
 
 }  // namespace
+
+std::u16string ScriptHeaderFields(const ConvertOptions& options, std::u16string_view lineFeed) {
+  std::u16string sources;
+  for (const std::string& source :
+       options.sources.empty() ? std::vector<std::string>{options.source} : options.sources) {
+    sources += (sources.empty() ? u"" : u", ") + zv::CommentSafeName(zv::Utf8ToUtf16(source));
+  }
+  const std::u16string end(lineFeed);
+  return u"-- Written by zvdump " + zv::Utf8ToUtf16(ZV_ZVDUMP_VERSION) + end + u"-- Source: " +
+         sources + end + u"-- Target: " + zv::Utf8ToUtf16(InfoOf(options.target).server) + end +
+         u"-- Date: " + zv::Utf8ToUtf16(ScriptTime()) + end;
+}
 
 void LeaveConversionsToExit() {
   g_leaveToExit = true;

@@ -53,6 +53,11 @@ struct ConversionResult {
 // and banners. Failures are reported in the result, never thrown.
 ConversionResult Convert(const ConvertOptions& options, Progress& progress);
 
+// The lines zvdump adds to the library's header of a script, each a comment
+// ending in `lineFeed`: the program's version, the sources, the target and
+// the ScriptTime() the script was begun at. Names stand comment-safe.
+std::u16string ScriptHeaderFields(const ConvertOptions& options, std::u16string_view lineFeed);
+
 // For a program that ends right after its conversions: from here on, what
 // a conversion built (the plan and the descriptions, hundreds of objects a
 // table) is left to the end of the process instead of being taken apart

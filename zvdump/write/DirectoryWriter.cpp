@@ -89,7 +89,8 @@ class DumpFile {
         m_connection.Create(kContinued, zv::Utf8ToUtf16(m_name), lineFeed, quoteNames, 1);
       }
       if (m_framed) {
-        for (const std::string& statement : HeaderStatements(options.encoding, options.target))
+        for (const std::string& statement :
+             HeaderStatements(options.encoding, options.target, options.cluster))
           Execute(statement);
       }
     } catch (CZVMySQLDumpException& error) {
@@ -284,6 +285,7 @@ void DirectoryWriting::WriteTableSchema(size_t t) {
 // A view gets a stand-in table of its columns among the tables, so that a
 // view that reads it can be made before it whatever the order myloader takes
 // the views in; the view's own file drops the stand-in and makes the view.
+// A view made by an earlier load goes first.
 void DirectoryWriting::WriteView(const CZVQueryInfo& view, size_t index) {
   const std::u16string name = view.GetName();
   const std::u16string quoted = zv::QuoteIdentifier(name);
@@ -308,7 +310,12 @@ void DirectoryWriting::WriteView(const CZVQueryInfo& view, size_t index) {
   const std::string viewName = zv::Utf16ToUtf8(name);
   {
     DumpFile file(m_directory, m_names.TableSchema(viewName, index), m_options, true);
-    if (!m_options.noDropTable) file.Execute(u"DROP TABLE IF EXISTS " + quoted + u";");
+    // Loaded again without myloader's -o, the view of the last load stands
+    // where the stand-in goes, and DROP TABLE leaves a view alone.
+    if (!m_options.noDropTable) {
+      file.Execute(u"DROP VIEW IF EXISTS " + quoted + u";");
+      file.Execute(u"DROP TABLE IF EXISTS " + quoted + u";");
+    }
     file.Execute(standIn);
     file.Finish();
   }

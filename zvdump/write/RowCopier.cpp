@@ -104,7 +104,10 @@ std::vector<std::unique_ptr<RowCopier::Reader>> RowCopier::MakeReaders(SqliteSou
   const int64_t batchBytes = std::max(kBatchBytes, m_table.maxStatementBytes);
   const auto affordable = static_cast<size_t>(std::max<int64_t>(
       1, kReadAheadBytes / (static_cast<int64_t>(kBatchesInFlight) * batchBytes)));
-  const size_t wanted = std::min({kMostReaders, static_cast<size_t>(cores), affordable});
+  // Each reader but the first parses the whole schema on a connection of its own.
+  const size_t siblings = source.SiblingsWorth(ScriptBytes(m_table), cores);
+  const size_t wanted =
+      std::min({kMostReaders, static_cast<size_t>(cores), affordable, siblings + 1});
   if (wanted > 1 && large && source.SiblingsReadThisState()) {
     const int64_t perRange = RangeRows();
     const auto pieces = static_cast<uint64_t>(m_table.rows / perRange + 1);
@@ -283,7 +286,9 @@ bool RowCopier::Fill(SqliteRowCursor& cursor, Reader& reader, Batch& batch) cons
   const size_t count = m_kinds.size();
   const size_t batchRows = std::max<size_t>(1, kBatchCells / std::max<size_t>(1, count));
   if (!reader.cells) reader.cells = std::make_unique<Cell[]>(count);
-  reader.parts.resize(count);
+  // An added key column takes NULL, which the server numbers: always the
+  // last part, never read.
+  reader.parts.assign(count + (m_table.addedKey.empty() ? 0 : 1), {});
   batch.text.clear();
   batch.rowEnds.clear();
   batch.nulled = 0;
@@ -298,7 +303,8 @@ bool RowCopier::Fill(SqliteRowCursor& cursor, Reader& reader, Batch& batch) cons
     }
     try {
       // Straight from the source's bytes, which stay until the cursor moves.
-      CZVMySQLDumpRecordset::AppendRowValues(reader.parts.data(), count, batch.text, m_codePage);
+      CZVMySQLDumpRecordset::AppendRowValues(reader.parts.data(), reader.parts.size(), batch.text,
+                                             m_codePage);
     } catch (CZVMySQLDumpException& error) {
       // Only the writer knows the row's number: the rows before it are its own.
       batch.refusal = zv::Utf16ToUtf8(error.GetErrMessage());
@@ -309,10 +315,60 @@ bool RowCopier::Fill(SqliteRowCursor& cursor, Reader& reader, Batch& batch) cons
   return true;
 }
 
+void RowCopier::CommitEvery(size_t bytes, std::function<void()> commit) {
+  m_commitBytes = bytes;
+  m_commit = std::move(commit);
+  m_transactionBytes = 0;
+}
+
+void RowCopier::WriteCommitting(const Batch& batch, CZVMySQLDumpRecordset& rows, size_t& written) {
+  const std::string_view text = batch.text;
+  size_t first = 0;  // the first row not yet written
+  size_t start = 0;  // where its text starts
+  const auto writePart = [&](size_t end) {
+    if (end == first) return;
+    if (first == 0 && end == batch.rowEnds.size()) {
+      rows.WriteMadeRows(text, batch.rowEnds.data(), end, &written);
+      first = end;
+      return;
+    }
+    m_partEnds.clear();
+    for (size_t r = first; r < end; ++r) m_partEnds.push_back(batch.rowEnds[r] - start);
+    size_t part = 0;
+    try {
+      rows.WriteMadeRows(text.substr(start, batch.rowEnds[end - 1] - start), m_partEnds.data(),
+                         m_partEnds.size(), &part);
+    } catch (...) {
+      written += part;
+      throw;
+    }
+    written += part;
+    start = batch.rowEnds[end - 1];
+    first = end;
+  };
+  size_t rowStart = 0;
+  for (size_t r = 0; r < batch.rowEnds.size(); ++r) {
+    const size_t bytes = batch.rowEnds[r] - rowStart;
+    rowStart = batch.rowEnds[r];
+    if (m_transactionBytes > 0 && m_transactionBytes + bytes > m_commitBytes) {
+      writePart(r);
+      rows.Flush();
+      m_commit();
+      m_transactionBytes = 0;
+    }
+    m_transactionBytes += bytes;
+  }
+  writePart(batch.rowEnds.size());
+}
+
 void RowCopier::Write(const Batch& batch, CZVMySQLDumpRecordset& rows, Progress& progress) {
   size_t written = 0;
   try {
-    rows.WriteMadeRows(batch.text, batch.rowEnds.data(), batch.rowEnds.size(), &written);
+    if (m_commitBytes > 0) {
+      WriteCommitting(batch, rows, written);
+    } else {
+      rows.WriteMadeRows(batch.text, batch.rowEnds.data(), batch.rowEnds.size(), &written);
+    }
   } catch (...) {
     m_rows += static_cast<int64_t>(written);
     throw;
@@ -371,6 +427,14 @@ RowsAhead::~RowsAhead() {
 }
 
 void RowsAhead::Make(const std::vector<TablePlan>& tables, const ScriptPage& page) {
+  size_t freed = 0;  // the batches of the tables before this one are freed
+  // Frees, on this thread, which made them, the batches the writer is done with.
+  auto freeCopied = [&](std::unique_lock<std::mutex>& lock) {
+    const size_t copied = m_copied;
+    lock.unlock();
+    for (; freed < copied; ++freed) std::vector<RowCopier::Batch>().swap(m_tables[freed].batches);
+    lock.lock();
+  };
   for (size_t t = 0; t < m_tables.size(); ++t) {
     Table& table = m_tables[t];
     if (table.cursor) {
@@ -381,15 +445,18 @@ void RowsAhead::Make(const std::vector<TablePlan>& tables, const ScriptPage& pag
       }
     }
     {
-      const std::lock_guard<std::mutex> lock(m_mutex);
+      std::unique_lock<std::mutex> lock(m_mutex);
       m_made = t + 1;
       if (m_done) break;  // the writer stopped
+      freeCopied(lock);
     }
     m_changed.notify_all();
   }
-  // Freed on the thread that took them, once the writer is done with them.
   std::unique_lock<std::mutex> lock(m_mutex);
-  m_changed.wait(lock, [this] { return m_done; });
+  while (!m_done) {
+    m_changed.wait(lock, [&] { return m_done || m_copied > freed; });
+    freeCopied(lock);
+  }
   lock.unlock();
   for (Table& table : m_tables) std::vector<RowCopier::Batch>().swap(table.batches);
 }
@@ -404,6 +471,11 @@ bool RowsAhead::Copy(size_t t, RowCopier& copier, CZVMySQLDumpRecordset& rows, P
   table.cursor.reset();
   if (table.error) std::rethrow_exception(table.error);
   copier.Copy(table.batches, rows, progress);
+  {
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    m_copied = t + 1;
+  }
+  m_changed.notify_all();
   return true;
 }
 

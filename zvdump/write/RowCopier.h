@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -72,6 +73,12 @@ class RowCopier {
   // for any thread. Throws ConversionError naming the table and row.
   std::vector<Batch> Make(SqliteRowCursor& cursor) const;
 
+  // From here on, the rows written are committed every `bytes` bytes of
+  // their text: `commit` (after the gathered rows are written) ends the
+  // transaction and begins the next; a row is never split, and a row larger
+  // than `bytes` is a transaction of its own. 0: never.
+  void CommitEvery(size_t bytes, std::function<void()> commit);
+
   int64_t Rows() const { return m_rows; }
   // NaN and infinities written as NULL.
   int64_t NulledValues() const { return m_nulled; }
@@ -104,6 +111,9 @@ class RowCopier {
   // a row was refused (the batch's refusal).
   bool Fill(SqliteRowCursor& cursor, Reader& reader, Batch& batch) const;
   void Write(const Batch& batch, CZVMySQLDumpRecordset& rows, Progress& progress);
+  // Writes `batch`'s rows, committing whenever the transaction's bytes would
+  // pass m_commitBytes; `written` counts the rows written.
+  void WriteCommitting(const Batch& batch, CZVMySQLDumpRecordset& rows, size_t& written);
   // The error of the row writer, told with the table and row.
   ConversionError RowError(CZVMySQLDumpException& error, bool flushing) const;
 
@@ -114,6 +124,10 @@ class RowCopier {
   std::vector<TextCheck> m_checks;
   int64_t m_rows = 0;
   int64_t m_nulled = 0;
+  size_t m_commitBytes = 0;
+  std::function<void()> m_commit;
+  size_t m_transactionBytes = 0;   // of the rows written since the last commit
+  std::vector<size_t> m_partEnds;  // a part of a batch's row ends, from the part's start
 };
 
 // Makes the rows of the small tables that a source keeps (see
@@ -127,7 +141,8 @@ class RowsAhead {
   RowsAhead(SqliteSource& source, const std::vector<TablePlan>& tables, const ScriptPage& page);
   RowsAhead(const RowsAhead&) = delete;
   RowsAhead& operator=(const RowsAhead&) = delete;
-  // Lets the thread free what it made, and waits for it.
+  // Lets the thread free what it made, and waits for it. The thread frees
+  // each table's batches once the writer is done with them.
   ~RowsAhead();
 
   // Writes the rows of table `t` (a position in `tables`) through `copier`
@@ -146,6 +161,7 @@ class RowsAhead {
   std::mutex m_mutex;
   std::condition_variable m_changed;
   size_t m_made = 0;    // the tables before this one are made
+  size_t m_copied = 0;  // the writer is done with the batches of the tables before this one
   bool m_done = false;  // the calling thread has taken what it needs
   std::thread m_thread;
 };

@@ -8,6 +8,9 @@
 #include "ZVCoreMySQLDump/writers/ZVMySQLDumpRecordset.h"
 #include "ZVCoreMySQLDump/writers/ZVMySQLDumpTable.h"
 #include "ZVCoreMySQLDump/writers/ZVMySQLDumpTableSet.h"
+#include "core/ZVFieldInfo.h"
+#include "core/ZVForeignKeyInfo.h"
+#include "core/ZVIndexInfo.h"
 #include "platform/ZVString.h"
 #include "zvdump/write/RowCopier.h"
 #include "zvdump/write/ScriptFrame.h"
@@ -19,6 +22,17 @@ void RecordTable(CZVMySQLDumpDatabaseConnection& connection, const CZVMySQLDumpT
   auto copy = std::make_unique<CZVMySQLDumpTableInfo>(table, 1);
   copy->SetDatabaseInfo(recorded);
   recorded->Tables.push_back(std::move(copy));
+}
+
+void ReleaseMembers(CZVTableInfo& table) {
+  decltype(table.Fields)().swap(table.Fields);
+  decltype(table.Indexes)().swap(table.Indexes);
+  decltype(table.ForeignKeys)().swap(table.ForeignKeys);
+}
+
+void ReleaseRecordedTable(CZVMySQLDumpDatabaseConnection& connection) {
+  CZVDatabaseInfo* recorded = connection.GetDatabaseInfo();
+  if (recorded && !recorded->Tables.empty()) ReleaseMembers(*recorded->Tables.back());
 }
 
 RowsWritten WriteTableRows(const TableRowsInput& input) {
@@ -33,6 +47,13 @@ RowsWritten WriteTableRows(const TableRowsInput& input) {
   for (const std::u16string& statement : input.before) input.execute(statement);
   input.execute(zv::Utf8ToUtf16(BeginRowsStatement()));
   RowCopier copier(input.plan, input.page);
+  if (const size_t bytes = TransactionBytes(input.options.cluster, input.options.transactionBytes);
+      bytes > 0) {
+    copier.CommitEvery(bytes, [&input] {
+      input.execute(zv::Utf8ToUtf16(EndRowsStatement()));
+      input.execute(zv::Utf8ToUtf16(BeginRowsStatement()));
+    });
+  }
   if (!input.ahead || !input.ahead->Copy(input.aheadIndex, copier, rows, input.progress)) {
     copier.Copy(input.source, rows, input.progress, input.rowids);
   }

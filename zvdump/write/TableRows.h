@@ -1,7 +1,9 @@
 // One table's rows into a script, the same for a whole script and for a
 // chunk of a dump directory: the table's banner, the host's statements
 // before the rows, one transaction around every row that RowCopier streams
-// through the driver's row writer, and the host's statements after.
+// through the driver's row writer (or, with a cluster's or
+// --transaction-bytes' limit, one every so many bytes of rows), and the
+// host's statements after.
 #pragma once
 
 #include <cstddef>
@@ -20,6 +22,7 @@
 class CZVMySQLDumpDatabaseConnection;
 class CZVMySQLDumpTableInfo;
 class CZVMySQLDumpTableSet;
+class CZVTableInfo;
 
 namespace zvdump {
 
@@ -30,6 +33,13 @@ class SqliteSource;
 // records it, without writing its statement: rows into a table made
 // elsewhere (kept from before, or in a dump directory's schema file) need it.
 void RecordTable(CZVMySQLDumpDatabaseConnection& connection, const CZVMySQLDumpTableInfo& table);
+// Frees the columns, indexes and foreign keys of `table`; its name and
+// options stay.
+void ReleaseMembers(CZVTableInfo& table);
+// ReleaseMembers of the table `connection` recorded last, once its rows are
+// written: nothing of the script reads them again. Its name stays recorded,
+// so that the table set still knows it.
+void ReleaseRecordedTable(CZVMySQLDumpDatabaseConnection& connection);
 
 // What one table's rows are written from and through; everything is the
 // caller's.

@@ -1,7 +1,11 @@
 // The text of the host's own statements about a table.
 #include "zvdump/write/TableStatements.h"
 
+#include <algorithm>
+
+#include "ZVCoreMySQLDump/mysql/ZVMySQLDumpTableInfo.h"
 #include "ZVCoreMySQLDump/writers/ZVSqlText.h"
+#include "core/ZVIndexInfo.h"
 #include "platform/ZVString.h"
 
 namespace zvdump {
@@ -21,6 +25,18 @@ std::u16string AddCheckStatement(const std::u16string& table, const CheckPlan& c
 
 std::u16string AutoIncrementStatement(const std::u16string& table, int64_t start) {
   return AlterTable(table) + u" AUTO_INCREMENT=" + zv::FromInt(start) + u";";
+}
+
+// With its non-unique keys disabled, a MyISAM or Aria table builds them in one
+// sort at ENABLE KEYS instead of entry by entry with every row: its load takes
+// a half to a third of the time. The other engines ignore the statement, and
+// a table without such a key has nothing to gain.
+bool DefersKeys(const CZVMySQLDumpTableInfo& table) {
+  const std::u16string engine = table.GetTableType();
+  if (!zv::EqualsNoCase(engine, u"MyISAM") && !zv::EqualsNoCase(engine, u"Aria")) return false;
+  return std::any_of(table.Indexes.begin(), table.Indexes.end(), [](const auto& index) {
+    return index->GetSelected() && !index->GetPrimaryKey() && !index->GetUnique();
+  });
 }
 
 std::u16string DisableKeysStatement(const std::u16string& table) {

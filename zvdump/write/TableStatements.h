@@ -10,6 +10,8 @@
 
 #include "zvdump/plan/Plan.h"
 
+class CZVMySQLDumpTableInfo;
+
 namespace zvdump {
 
 // ALTER TABLE `table` ADD CONSTRAINT `name` CHECK (expression);
@@ -18,6 +20,9 @@ std::u16string AddCheckStatement(const std::u16string& table, const CheckPlan& c
 // ALTER TABLE `table` AUTO_INCREMENT=start;
 std::u16string AutoIncrementStatement(const std::u16string& table, int64_t start);
 
+// Whether `table` builds its non-unique keys faster after its rows (a MyISAM
+// or Aria table with such a key).
+bool DefersKeys(const CZVMySQLDumpTableInfo& table);
 // ALTER TABLE `table` DISABLE KEYS; and ENABLE KEYS;  around the rows of a
 // table whose non-unique keys wait for them.
 std::u16string DisableKeysStatement(const std::u16string& table);

@@ -43,7 +43,6 @@ TEST(OptionsTest, EveryOptionIsRead) {
                                                      "--exclude",
                                                      "d",
                                                      "--no-data",
-                                                     "--no-create",
                                                      "--no-drop-table",
                                                      "--lower-case",
                                                      "--no-comments",
@@ -56,16 +55,14 @@ TEST(OptionsTest, EveryOptionIsRead) {
                                                      "--engine",
                                                      "MyISAM",
                                                      "--strict-names",
-                                                     "-v",
                                                      "--report=summary.json"});
   ASSERT_EQ(parsed.action, Action::kConvert) << parsed.error;
   const ConvertOptions& o = parsed.options;
   EXPECT_EQ(o.source, "shop.db");
   EXPECT_EQ(o.output, "out.sql");
   EXPECT_EQ(o.database, "shop");
-  EXPECT_TRUE(o.dropDatabase && o.append && o.noData && o.noCreate && o.noDropTable &&
-              o.lowerCase && o.noComments && o.noQuoteNames && o.quiet && o.strictNames &&
-              o.verbose);
+  EXPECT_TRUE(o.dropDatabase && o.append && o.noData && o.noDropTable && o.lowerCase &&
+              o.noComments && o.noQuoteNames && o.quiet && o.strictNames);
   EXPECT_EQ(o.report, "summary.json");
   EXPECT_EQ(o.tables, (std::vector<std::string>{"a", "b", "c"}));
   EXPECT_EQ(o.exclude, std::vector<std::string>{"d"});
@@ -73,6 +70,11 @@ TEST(OptionsTest, EveryOptionIsRead) {
   EXPECT_EQ(o.encoding, ScriptEncoding::kCp1252);
   EXPECT_EQ(o.charset, "latin1");
   EXPECT_EQ(o.engine, "MyISAM");
+  // Those that would do nothing beside the others above.
+  const ParsedCommandLine rowsOnly =
+      ParseCommandLine({"convert", "a.db", "-o", "x", "--no-create", "-v"});
+  ASSERT_EQ(rowsOnly.action, Action::kConvert) << rowsOnly.error;
+  EXPECT_TRUE(rowsOnly.options.noCreate && rowsOnly.options.verbose);
 }
 
 TEST(OptionsTest, StatementSizesAndTheOneRowForm) {
@@ -91,11 +93,14 @@ TEST(OptionsTest, StatementSizesAndTheOneRowForm) {
     ASSERT_EQ(parsed.action, Action::kConvert) << parsed.error;
     EXPECT_EQ(parsed.options.statementBytes, row.bytes);
   }
-  const ParsedCommandLine tuned = ParseCommandLine(
-      {"convert", "a.db", "-o", "x", "--rows-per-statement=50", "--skip-extended-insert"});
+  const ParsedCommandLine tuned =
+      ParseCommandLine({"convert", "a.db", "-o", "x", "--rows-per-statement=50"});
   ASSERT_EQ(tuned.action, Action::kConvert) << tuned.error;
   EXPECT_EQ(tuned.options.rowsPerStatement, 50u);
-  EXPECT_FALSE(tuned.options.extendedInsert);
+  const ParsedCommandLine single =
+      ParseCommandLine({"convert", "a.db", "-o", "x", "--skip-extended-insert"});
+  ASSERT_EQ(single.action, Action::kConvert) << single.error;
+  EXPECT_FALSE(single.options.extendedInsert);
 }
 
 TEST(OptionsTest, TheDumpDirectoryAndItsChunks) {

@@ -15,6 +15,7 @@
 #include "support/ProgramRun.h"
 #include "support/SqliteFixture.h"
 #include "support/ZVFileSizeLimit.h"
+#include "support/ZvdumpRun.h"
 #include "zvdump/app/OptionParser.h"
 
 namespace zvdump {
@@ -221,7 +222,7 @@ TEST_F(CommandLineTest, TheProgramRunsFromTheBuild) {
   result = zvtest::RunProgram({ZV_ZVDUMP_PATH, "convert", m_db.Path(), "-o", out, "--quiet"});
   EXPECT_EQ(result.exitCode, 0) << result.output;
   EXPECT_EQ(result.output, "");
-  EXPECT_TRUE(zvtest::ReadFileBytes(out).ends_with("-- Conversion completed\n"));
+  EXPECT_TRUE(zvtest::EndsCompleted(zvtest::ReadFileBytes(out)));
 }
 #endif
 

@@ -111,7 +111,7 @@ TEST(WriteFaultTest, EveryFailedWriteLeavesTheOldScript) {
           if (testing::Test::HasFailure()) return;
         }
         EXPECT_GT(n, fault.fewestFailures);  // each write or flush failed once
-        EXPECT_TRUE(script().ends_with("-- Conversion completed\n"));
+        EXPECT_TRUE(zvtest::EndsCompleted(script()));
       }
     }
   }
@@ -152,6 +152,22 @@ TEST(InterruptTest, ASignalLeavesTheOldScriptAndExitsWithItsCode) {
       EXPECT_EQ(FolderNames(db.Dir().Path()), names);
     }
   }
+  // The report's partial file, made before the script's, goes with it.
+  SCOPED_TRACE("with a report");
+  ASSERT_TRUE(WriteFileBytes(out, kOld));
+  const std::vector<std::string> names = FolderNames(db.Dir().Path());
+  std::vector<std::string> argv = Command(db, out, kModes[0]);
+  argv.insert(argv.end(), {"--report", db.Dir().File("report.json")});
+  const pid_t pid = zvtest::StartProgram(argv, log);
+  ASSERT_GT(pid, 0);
+  for (int i = 0; i < 20000 && FolderNames(db.Dir().Path()).size() < names.size() + 2; ++i) {
+    std::this_thread::sleep_for(std::chrono::microseconds(500));
+  }
+  EXPECT_EQ(FolderNames(db.Dir().Path()).size(), names.size() + 2);
+  kill(pid, SIGINT);
+  EXPECT_EQ(zvtest::WaitProgram(pid), 130) << ReadFileBytes(log);
+  EXPECT_TRUE(ReadFileBytes(out) == kOld);
+  EXPECT_EQ(FolderNames(db.Dir().Path()), names);
 }
 
 // The value of `table`'s one row in `script`.

@@ -28,8 +28,9 @@ TEST(SummaryTest, NoticesOfOneKindShareALine) {
   notices.push_back({Level::kNote, "u", "x", "made VARCHAR(9) so that it can be a key column"});
   notices.push_back({Level::kError, "e", "", "errors stop before the summary"});
   EXPECT_EQ(NoticeLines(notices, false),
-            "note: 6 columns (t0.code, t1.code, t2.code and 3 more (--verbose lists all)): the "
-            "first made VARCHAR(700) so that it can be a key column\n"
+            "note: 6 columns (t0.code, t1.code, t2.code and 3 more (--verbose lists all)): "
+            "made VARCHAR(...) so that it can be a key column (t0.code: 700; t1.code: 701; "
+            "t2.code: 702; ...)\n"
             "warning: 2 views (v, w): is a view, which is not converted yet\n");
   // One of a kind keeps its own line; --verbose gives every notice its own.
   EXPECT_EQ(NoticeLines(Widenings(1), false),
@@ -47,7 +48,34 @@ TEST(SummaryTest, APlaceIsNamedOnce) {
     notices.push_back({Level::kNote, "p", "", std::string("gets an index on '") + column + "'"});
   }
   EXPECT_EQ(NoticeLines(notices, false),
-            "note: 1 table (p), 3 notices: the first gets an index on 'a'\n");
+            "note: 1 table (p), 3 notices: gets an index on ... (p: 'a', 'b', 'c')\n");
+}
+
+// A shared line keeps every value that differs between its places, and
+// writes once what they share.
+TEST(SummaryTest, MergedNoticesKeepWhatDiffers) {
+  static const struct {
+    const char* label;
+    std::vector<Notice> notices;
+    const char* line;
+  } kRows[] = {
+      {"one number differs",
+       {{Level::kNote, "a", "", "continues the AUTOINCREMENT counter at 7"},
+        {Level::kNote, "b", "", "continues the AUTOINCREMENT counter at 6"}},
+       "note: 2 tables (a, b): continues the AUTOINCREMENT counter at ... (a: 7; b: 6)\n"},
+      {"a shared name stays, the lengths differ",
+       {{Level::kNote, "a", "x", "made VARCHAR(12) for key 'k'"},
+        {Level::kNote, "b", "y", "made VARCHAR(40) for key 'k'"}},
+       "note: 2 columns (a.x, b.y): made VARCHAR(...) for key 'k' (a.x: 12; b.y: 40)\n"},
+      {"two holes differ",
+       {{Level::kWarning, "a", "", "key 'p' holds 3 rows"},
+        {Level::kWarning, "b", "", "key 'q' holds 4 rows"}},
+       "warning: 2 tables (a, b): key ... holds ... rows (a: 'p' 3; b: 'q' 4)\n"},
+  };
+  for (const auto& row : kRows) {
+    SCOPED_TRACE(row.label);
+    EXPECT_EQ(NoticeLines(row.notices, false), row.line);
+  }
 }
 
 TEST(SummaryTest, KindsOfNotices) {

@@ -168,7 +168,9 @@ TEST(LoadFailureTextTest, ARefusedInsertIsToldByTheRowsItHeld) {
                               "Duplicate entry '5' for key 'PRIMARY'");
   const ServerError lost(ServerError::Kind::kLost, 2013, "HY000",
                          "Lost connection to server during query");
-  const StatementPlace place{"table 'orders'", 4};
+  const ServerError warned(ServerError::Kind::kWarning, 1265, "",
+                           "Note 1265: Data truncated for column 'amount' at row 2");
+  const StatementPlace place{"table 'orders'", 4, "orders", Notice::Object::kTable};
   static const struct {
     const char* label;
     const ServerError& error;
@@ -190,6 +192,9 @@ TEST(LoadFailureTextTest, ARefusedInsertIsToldByTheRowsItHeld) {
        "row 3"},
       {"no rows", duplicate, 0, 0, 0,
        "table 'orders': server error 1062 (23000): Duplicate entry '5' for key 'PRIMARY'"},
+      {"a value the server changed", warned, 1000, 20, 5,
+       "table 'orders', row 1022: the server warned: Note 1265: Data truncated for column "
+       "'amount' at row 2"},
       {"a lost connection", lost, 1000, 20, 5,
        "table 'orders': the connection to the server was lost: error 2013 (HY000): Lost "
        "connection to server during query"},

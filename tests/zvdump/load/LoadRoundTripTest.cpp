@@ -62,7 +62,8 @@ std::string ShapeOf(const MariaDbClient& client, const ServerCase& server,
       "SELECT TABLE_NAME, COLUMN_NAME, ORDINAL_POSITION, COLUMN_DEFAULT, IS_NULLABLE,"
       " COLUMN_TYPE, CHARACTER_SET_NAME, COLLATION_NAME, EXTRA FROM information_schema.COLUMNS" +
           where + " ORDER BY CAST(TABLE_NAME AS BINARY), ORDINAL_POSITION;",
-      "SELECT TABLE_NAME, INDEX_NAME, SEQ_IN_INDEX, COLUMN_NAME, NON_UNIQUE, SUB_PART"
+      // COMMENT says "disabled" of a key left off after the rows.
+      "SELECT TABLE_NAME, INDEX_NAME, SEQ_IN_INDEX, COLUMN_NAME, NON_UNIQUE, SUB_PART, COMMENT"
       " FROM information_schema.STATISTICS" +
           where + " ORDER BY CAST(TABLE_NAME AS BINARY), CAST(INDEX_NAME AS BINARY), SEQ_IN_INDEX;",
       "SELECT TABLE_NAME, CONSTRAINT_NAME, COLUMN_NAME, REFERENCED_TABLE_NAME,"
@@ -184,6 +185,36 @@ TEST_P(LoadRoundTripTest, TheScriptsOptionsShapeTheLoadAlike) {
                         "--no-quote-names", "--engine", "MyISAM"},
                        scripted, loaded, Threads());
   client->Run("DROP DATABASE " + scripted + "; DROP DATABASE " + loaded + ";");
+}
+
+// --where loads the rows SQLite's own WHERE selects, chunk by chunk on every
+// connection: the judge is a copy of the source with the other rows deleted.
+TEST_P(LoadRoundTripTest, WhereLoadsTheRowsSqliteSelects) {
+  ZV_REQUIRE_SERVER_OF(client, Server());
+  SqliteFixture db;
+  const TableCheck big = AddBigTable(db, 9000);
+  db.Close();
+  const char kCondition[] = "n IS NULL OR id % 3 = 1 OR t LIKE '%caf%7'";
+  SqliteFixture expected("expected.db");
+  ASSERT_TRUE(expected.Execute("ATTACH '" + db.Path() + "' AS src;" +
+                               "CREATE TABLE big (id INTEGER PRIMARY KEY, n INTEGER, r REAL, "
+                               "t TEXT, b BLOB);"
+                               "INSERT INTO big SELECT * FROM src.big WHERE " +
+                               kCondition + "; DETACH src;"));
+  expected.Close();
+  const std::string loaded = Db("zv_ld_where");
+  ASSERT_EQ(client->Run("DROP DATABASE IF EXISTS " + loaded + ";").exitCode, 0);
+  const ProgramResult load =
+      RunZvdump(LoadArguments(*client, db.Path(), loaded,
+                              {"--threads", std::to_string(Threads()), "--chunk-rows", "700",
+                               "--where", std::string("big:") + kCondition}));
+  ASSERT_EQ(load.exitCode, 0) << load.output;
+  const std::vector<std::string> differences =
+      CompareTable(*client, expected.Path(), loaded, big, "");
+  EXPECT_TRUE(differences.empty()) << JoinLines(differences);
+  const ProgramResult count = client->Run("SELECT COUNT(*) FROM big;", loaded);
+  EXPECT_NE(count.output, "9000\n") << "every row was loaded";
+  client->Run("DROP DATABASE " + loaded + ";");
 }
 
 }  // namespace

@@ -57,12 +57,17 @@ mode_t ModeOf(const std::string& path, bool follow = false) {
   return info.st_mode;
 }
 
-// Appends what `fd` gives to `read` until its end, until `last` arrives, or
-// until ten quiet seconds pass (so that a failed case does not hang).
+// Appends what `fd` gives to `read` until its end, until a line that starts
+// with `last` arrives whole, or until ten quiet seconds pass (so that a failed
+// case does not hang).
 void Drain(int fd, std::string& read, const std::string& last) {
   char buffer[4096];
   pollfd wait = {fd, POLLIN, 0};
-  while ((last.empty() || read.find(last) == std::string::npos) && poll(&wait, 1, 10000) > 0) {
+  const auto arrived = [&] {
+    const size_t at = last.empty() ? std::string::npos : read.find(last);
+    return at != std::string::npos && read.find('\n', at) != std::string::npos;
+  };
+  while (!arrived() && poll(&wait, 1, 10000) > 0) {
     const ssize_t n = ::read(fd, buffer, sizeof buffer);
     if (n < 0 && errno == EAGAIN) continue;
     if (n <= 0) break;
@@ -94,7 +99,7 @@ std::string OpenPty(Scene& scene) {
   cfmakeraw(&raw);
   tcsetattr(held, TCSANOW, &raw);
   scene.helpers.emplace_back([&scene, master, held] {
-    Drain(master, scene.read, "-- Conversion completed\n");
+    Drain(master, scene.read, "-- Conversion completed");
     close(held);
     close(master);
   });
@@ -182,13 +187,13 @@ TEST_F(OutputSafetyTest, EveryCaseEndsAsStated) {
        0, "",
        [](Scene& s, const std::string&) {
          EXPECT_NE(s.read.find("INSERT INTO `t`"), std::string::npos) << s.read;
-         EXPECT_TRUE(s.read.ends_with("-- Conversion completed\n"));
+         EXPECT_TRUE(zvtest::EndsCompleted(s.read)) << s.read;
        }},
       {"- is the standard output",
        [](Scene& s) {
          return std::vector<std::string>{s.db.Path(), "-o", "-", "-q"};
        },
-       0, "-- File name: -\n",
+       0, "-- File name: - (standard output)\n",
        [](Scene& s, const std::string& output) {
          EXPECT_TRUE(zvtest::IsWholeScript(output)) << output;
          EXPECT_EQ(zvtest::FolderNames(s.db.Dir().Path()), std::vector<std::string>{"source.db"});
@@ -350,7 +355,7 @@ TEST_F(OutputSafetyTest, EveryCaseEndsAsStated) {
        [](Scene& s, const std::string&) {
          const std::string script = ReadFileBytes(s.File("out.sql"));
          EXPECT_TRUE(script.starts_with(kOld));
-         EXPECT_TRUE(script.ends_with("-- Conversion completed\n"));
+         EXPECT_TRUE(zvtest::EndsCompleted(script)) << script;
        }},
       {"the replaced file keeps its mode, and its owner where the user may give it",
        [](Scene& s) {

@@ -367,6 +367,20 @@ TEST(SchemaPlannerTest, InfinitiesAreAnnouncedAndMayBeNull) {
             std::string::npos);
 }
 
+// SQLite stores no NULL in a NOT NULL column; a scan that finds one reads a
+// damaged file (too large for the quick check of every run).
+TEST(SchemaPlannerTest, NullInANotNullColumnIsCorruption) {
+  PlanBuilder db;
+  db.Table("t");
+  db.Column("a", "INTEGER", {Int(1), Null(), Null()}).notNull = true;
+  db.Column("b", "INTEGER", {Int(1), Null(), Null()});
+  const std::string errors = zvtest::NoticesOf(db.Plan(), Level::kError);
+  EXPECT_NE(errors.find("the source is corrupt: the column is NOT NULL, yet 2 rows hold NULL"),
+            std::string::npos)
+      << errors;
+  EXPECT_EQ(errors.find("corrupt", errors.find("corrupt") + 1), std::string::npos) << errors;
+}
+
 TEST(SchemaPlannerTest, RowsBeyondTheDefaultPacketAreAnnounced) {
   PlanBuilder db;
   db.Table("t");
@@ -378,6 +392,34 @@ TEST(SchemaPlannerTest, RowsBeyondTheDefaultPacketAreAnnounced) {
   const std::string warnings = zvtest::NoticesOf(db.Plan(), Level::kWarning);
   EXPECT_NE(warnings.find("row 3 needs"), std::string::npos) << warnings;
   EXPECT_NE(warnings.find("--max-allowed-packet=22M"), std::string::npos) << warnings;
+}
+
+// No max_allowed_packet of either server takes more than 1 GiB: such a row
+// stops the conversion instead of getting advice no client can follow.
+TEST(SchemaPlannerTest, ARowBeyondTheLargestPacketIsAnError) {
+  static const struct {
+    int64_t bytes;
+    bool error;
+  } kRows[] = {
+      {int64_t{1} << 30, false},
+      {(int64_t{1} << 30) + 1, true},
+      {int64_t{1907} << 20, true},
+  };
+  for (const auto& row : kRows) {
+    SCOPED_TRACE(row.bytes);
+    PlanBuilder db;
+    db.Table("t");
+    db.Column("b", "BLOB");
+    db.Stats().maxStatementBytes = row.bytes;
+    db.Stats().maxStatementRow = 7;
+    const DatabasePlan plan = db.Plan();
+    const std::string errors = zvtest::NoticesOf(plan, Level::kError);
+    const std::string warnings = zvtest::NoticesOf(plan, Level::kWarning);
+    EXPECT_EQ(errors.find("row 7 needs") != std::string::npos, row.error) << errors;
+    EXPECT_EQ(errors.find("cannot be loaded into MariaDB or MySQL") != std::string::npos, row.error)
+        << errors;
+    EXPECT_EQ(warnings.find("--max-allowed-packet") != std::string::npos, !row.error) << warnings;
+  }
 }
 
 // A table's columns, indexes and notices, one a line.

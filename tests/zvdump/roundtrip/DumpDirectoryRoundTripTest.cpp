@@ -154,7 +154,8 @@ TEST_P(DumpDirectoryRoundTripTest, MyloaderAndTheStockClientLoadEveryCell) {
 }
 
 // A source in WAL mode (read on several connections while no writer commits)
-// loads the same; and a dump made again over an earlier one replaces it.
+// loads the same; a dump made again over an earlier one replaces it; and
+// myloader loads it again over its own first load.
 TEST_P(DumpDirectoryRoundTripTest, AWalSourceAndADumpMadeAgainLoadTheSame) {
   ZV_REQUIRE_SERVER_OF(client, GetParam());
   SqliteFixture db("wal.db");
@@ -175,11 +176,15 @@ TEST_P(DumpDirectoryRoundTripTest, AWalSourceAndADumpMadeAgainLoadTheSame) {
     EXPECT_FALSE(name.ends_with(".partial")) << name;
   }
   ASSERT_EQ(client->Run("DROP DATABASE IF EXISTS zv_dir_wal;").exitCode, 0);
-  const ProgramResult loaded =
-      RunProgram({"myloader", "-d", dump, "-S", client->Socket(), "-u", "root", "-t", "4"});
-  ASSERT_EQ(loaded.exitCode, 0) << loaded.output;
-  const std::vector<std::string> differences = Differences(*client, db.Path(), "zv_dir_wal");
-  EXPECT_TRUE(differences.empty()) << JoinLines(differences);
+  // The second load, without -o, finds the tables and views of the first.
+  for (const char* load : {"into a new database", "again over the first load"}) {
+    SCOPED_TRACE(load);
+    const ProgramResult loaded =
+        RunProgram({"myloader", "-d", dump, "-S", client->Socket(), "-u", "root", "-t", "4"});
+    ASSERT_EQ(loaded.exitCode, 0) << loaded.output;
+    const std::vector<std::string> differences = Differences(*client, db.Path(), "zv_dir_wal");
+    EXPECT_TRUE(differences.empty()) << JoinLines(differences);
+  }
 }
 
 }  // namespace

@@ -190,5 +190,51 @@ TEST_P(TemporalRoundTripTest, FractionsComeBackAndClocksStampNewRows) {
   EXPECT_EQ(local, (std::vector<std::pair<std::string, std::string>>{{"type", "datetime(3)"}}));
 }
 
+// With --detect-dates the texts of dates and times in TEXT columns come back
+// from temporal columns unchanged; a column holding one text the server
+// would give back otherwise stays text. --text-type narrows what is left.
+TEST_P(TemporalRoundTripTest, DetectedDatesAndNarrowTextsComeBackUnchanged) {
+  ZV_REQUIRE_SERVER_OF(client, GetParam());
+  // A database of its own: the test beside it may run at the same time.
+  constexpr const char* kDetected = "zv_rt_detected";
+  SqliteFixture db;
+  db.Execute(
+      "CREATE TABLE texts (id INTEGER PRIMARY KEY, created TEXT, day TEXT, at TEXT, fine TEXT,"
+      " leap TEXT, iso TEXT, padded TEXT, late TEXT, name TEXT);"
+      "INSERT INTO texts VALUES"
+      " (1, '2001-01-01 00:00:00', '1000-01-01', '00:00:00', '12:34:56.000100',"
+      "  '2024-02-29', '2024-06-01T08:30:15', '2024-6-1', '23:59:59', 'Zoë'),"
+      " (2, '9999-12-31 23:59:59', '9999-12-31', '23:59:59', '23:59:59.999999',"
+      "  '2023-02-29', '2024-06-01 08:30:15', '2024-06-01', '24:00:00', 'a'),"
+      " (3, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);");
+  const std::string path = db.Dir().File("out.sql");
+  const ProgramResult run =
+      RunZvdump(WithTarget({"convert", db.Path(), "-o", path, "--database", kDetected,
+                            "--drop-database", "--detect-dates", "--text-type", "VARCHAR(20)"},
+                           GetParam()));
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  ASSERT_TRUE(LoadsSilently(*client, path));
+  const auto types = LabelledLines(
+      *client, std::string("SELECT COLUMN_NAME, COLUMN_TYPE FROM information_schema.COLUMNS") +
+                   " WHERE TABLE_SCHEMA = '" + kDetected +
+                   "' AND TABLE_NAME = 'texts' ORDER BY ORDINAL_POSITION;");
+  const std::vector<std::pair<std::string, std::string>> expectedTypes = {
+      {"id", GetParam().mysql ? "bigint" : "bigint(20)"},
+      {"created", "datetime"},
+      {"day", "date"},
+      {"at", "time"},
+      {"fine", "time(6)"},
+      {"leap", "varchar(20)"},    // 29 February 2023 is no date
+      {"iso", "varchar(20)"},     // the T and the blank mix two shapes
+      {"padded", "varchar(20)"},  // a server gives 2024-06-01 back
+      {"late", "varchar(20)"},    // a TIME gives 24:00:00 back, not as a time of day
+      {"name", "varchar(20)"},
+  };
+  EXPECT_EQ(types, expectedTypes);
+  const std::vector<std::string> differences =
+      CompareTable(*client, db.Path(), kDetected, {"texts", "id"}, ReadFileBytes(path));
+  EXPECT_TRUE(differences.empty()) << JoinLines(differences);
+}
+
 }  // namespace
 }  // namespace zvtest

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "zvdump/scan/ColumnStats.h"
 #include "zvdump/source/SqliteSource.h"
 
 #include "support/SqliteFixture.h"
@@ -80,6 +81,32 @@ TEST_F(SqliteSourceTest, RowsReadWholeAreGivenAgainAsTheyWere) {
   ASSERT_EQ(all.size(), 2u);
   EXPECT_EQ(all[1], "2:blob " + std::string(6 << 20, 'x'));
   EXPECT_EQ(CellsOf(*source.OpenRows(large)), all);
+}
+
+// A table read whole is kept for its copy when it is small: the scan's read
+// of it is then its only one. One of more than a mebibyte is read again.
+TEST_F(SqliteSourceTest, TheScanKeepsSmallTablesForTheCopy) {
+  ASSERT_TRUE(m_db.Execute(
+      "CREATE TABLE small (a, b); INSERT INTO small VALUES (1, 'one'), (2.5, NULL);"
+      "CREATE TABLE wide (a); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+      "WHERE i < 2000) INSERT INTO wide SELECT printf('%01000d', i) FROM n;"));
+  static const struct {
+    const char* table;
+    bool kept;
+  } kCases[] = {{"small", true}, {"wide", false}, {"customers", true}};
+  SqliteSource source(m_db.Path());
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.table);
+    const SqliteTable& table = *source.Schema().FindTable(c.table);
+    const std::vector<std::string> read = CellsOf(*source.OpenRows(table));
+    EXPECT_FALSE(source.KeepsRows(table));
+    const TableStats stats = ScanTable(source, table, true);
+    EXPECT_EQ(stats.rows * static_cast<int64_t>(table.columns.size()),
+              static_cast<int64_t>(read.size()));
+    EXPECT_EQ(source.KeepsRows(table), c.kept);
+    EXPECT_EQ(CellsOf(*source.OpenRows(table)), read);
+    EXPECT_FALSE(source.KeepsRows(table));  // given once
+  }
 }
 
 }  // namespace

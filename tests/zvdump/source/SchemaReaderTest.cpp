@@ -315,5 +315,42 @@ TEST(SqliteSourceSchemaTest, ReadsCollationsCountersAndConstraintNames) {
   EXPECT_TRUE(source.RowsPassChecks(e));
 }
 
+// Each view's columns as SQLite names them, or why it cannot: a view that
+// does not compile leaves the views after it read as before.
+TEST(SqliteSourceViewsTest, ReadsEachViewsColumnsOrWhyNot) {
+  SqliteFixture db;
+  ASSERT_TRUE(
+      db.Execute("CREATE TABLE t (a, b);"
+                 "CREATE VIEW first AS SELECT a AS aye, a + 1 FROM t;"
+                 "CREATE VIEW broken AS SELECT a FROM gone;"
+                 "CREATE VIEW after AS SELECT b, a FROM t;"
+                 "CREATE VIEW twice AS SELECT a, a FROM t;"
+                 "DROP TABLE t; CREATE TABLE t (a);"));
+  db.Close();
+  SqliteSource source(db.Path());
+  static const struct {
+    const char* view;
+    std::vector<std::string> columns;
+    const char* error;  // a part of it, or empty for none
+  } kCases[] = {
+      {"first", {"aye", "a + 1"}, ""},
+      {"broken", {}, "no such table: main.gone"},
+      {"after", {}, "no such column: b"},
+      {"twice", {"a", "a:1"}, ""},
+  };
+  const std::vector<SqliteView>& views = source.Schema().viewDefinitions;
+  ASSERT_EQ(views.size(), std::size(kCases));
+  for (size_t v = 0; v < views.size(); ++v) {
+    SCOPED_TRACE(kCases[v].view);
+    EXPECT_EQ(views[v].name, kCases[v].view);
+    EXPECT_EQ(views[v].columns, kCases[v].columns);
+    if (*kCases[v].error) {
+      EXPECT_NE(views[v].error.find(kCases[v].error), std::string::npos) << views[v].error;
+    } else {
+      EXPECT_EQ(views[v].error, "");
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zvdump

@@ -56,8 +56,8 @@ TEST(SqliteSourceManyTablesTest, SiblingsThatReadTheTablesAreLentOnce) {
       sql += "CREATE TABLE t" + n + " (id INTEGER PRIMARY KEY, v); INSERT INTO t" + n +
              " VALUES (1, " + n + "), (2, 'x" + n + "');";
     }
-    // A file large enough for siblings to open alongside the source.
-    sql += "CREATE TABLE pad (b); INSERT INTO pad VALUES (zeroblob(1500000));";
+    // Rows enough for siblings to pay for their parse of the schema.
+    sql += "CREATE TABLE pad (b); INSERT INTO pad VALUES (zeroblob(12000000));";
     ASSERT_TRUE(db.Execute(sql));
     db.Close();
     SqliteSource source(db.Path());
@@ -98,6 +98,51 @@ TEST(SqliteSourceManyTablesTest, SiblingsThatReadTheTablesAreLentOnce) {
       EXPECT_EQ(cells[i], expected);
     }
     for (size_t i = lent; i < kMost; ++i) EXPECT_EQ(runs[i], 0);
+  }
+}
+
+// Siblings open only for work that pays for their parse of the schema: many
+// views and no rows lend none, few rows in many tables pay for no new one,
+// and a table of many rows pays for as many as asked (each sibling reads
+// kBytesPerObject for every object of the schema).
+TEST(SqliteSourceManyTablesTest, SiblingsOpenOnlyWhereTheRowsPayForThem) {
+  static const struct {
+    const char* label;
+    int tables;
+    int views;
+    int rowsPerTable;
+    bool paysForSiblings;
+  } kCases[] = {
+      {"many views, no rows", 1, 300, 0, false},
+      {"many tables of few rows", 300, 0, 2, false},
+      {"one table of many rows", 1, 0, 40000, true},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.label);
+    SqliteFixture db;
+    std::string sql = "BEGIN;";
+    for (int t = 0; t < c.tables; ++t) {
+      const std::string n = std::to_string(t);
+      sql += "CREATE TABLE t" + n + " (id INTEGER PRIMARY KEY, v);";
+      sql += "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+             std::to_string(c.rowsPerTable) + ") INSERT INTO t" + n +
+             " SELECT i, printf('%0100d', i) FROM n WHERE " + std::to_string(c.rowsPerTable) +
+             " > 0;";
+    }
+    for (int v = 0; v < c.views; ++v) {
+      sql += "CREATE VIEW v" + std::to_string(v) + " AS SELECT id, v FROM t0 WHERE id > " +
+             std::to_string(v) + ";";
+    }
+    ASSERT_TRUE(db.Execute(sql + "COMMIT;"));
+    db.Close();
+    SqliteSource source(db.Path());
+    EXPECT_GT(source.UsedBytes(), 0);
+    constexpr size_t kMost = 3;
+    EXPECT_EQ(source.SiblingsWorth(source.UsedBytes(), kMost),
+              c.paysForSiblings ? kMost : size_t{0});
+    if (!c.paysForSiblings) {
+      EXPECT_EQ(source.LendEarlySiblings(kMost, [](SqliteSource&, size_t) {}), 0u);
+    }
   }
 }
 

@@ -58,6 +58,10 @@ TEST_P(VerifyTest, PassesWhateverRouteLoadedTheSource) {
       "CREATE TABLE words (w TEXT, n INTEGER);"
       "INSERT INTO words VALUES ('a', 1), ('b', 2), ('a', 1), (NULL, NULL);"
       "CREATE VIEW ordered_words AS SELECT w, n FROM words ORDER BY n;"
+      "CREATE VIEW by_position AS SELECT n, w FROM words ORDER BY 1 DESC, lower(w);"
+      "CREATE VIEW joined_words AS SELECT big.id, words.w FROM words JOIN big ON big.id = words.n"
+      "  ORDER BY words.w;"
+      "CREATE VIEW all_words AS SELECT * FROM words ORDER BY n;"
       "CREATE VIEW small AS SELECT id, n FROM big WHERE n < 100;");
   db.Close();
   const std::string loaded = Db("zv_vf_load");
@@ -105,11 +109,24 @@ TEST_P(VerifyTest, PassesWhateverRouteLoadedTheSource) {
     ASSERT_NE(words, nullptr);
     EXPECT_EQ((*words)["compared"], "as a set of rows");
     EXPECT_EQ((*words)["serverRows"].get<int>(), 4);
-    for (const char* view : {"ordered_words", "small"}) {
-      const Json* found = ObjectNamed(json, view);
-      ASSERT_NE(found, nullptr) << view;
+    // A view with ORDER BY is held to it, as far as its result columns go
+    // (rows that tie on them may come in any order); one without, as a set.
+    static const struct {
+      const char* view;
+      const char* compared;
+      const char* key;
+    } kViews[] = {{"ordered_words", "in its order", "n"},
+                  {"by_position", "in its order", "n"},
+                  {"joined_words", "in its order", "w"},
+                  {"all_words", "in its order", "n"},
+                  {"small", "as a set of rows", ""}};
+    for (const auto& view : kViews) {
+      const Json* found = ObjectNamed(json, view.view);
+      ASSERT_NE(found, nullptr) << view.view;
       EXPECT_EQ((*found)["kind"], "view");
-      EXPECT_GT((*found)["sourceRows"].get<int>(), 0) << view;
+      EXPECT_GT((*found)["sourceRows"].get<int>(), 0) << view.view;
+      EXPECT_EQ((*found)["compared"], view.compared) << view.view;
+      EXPECT_EQ((*found)["key"], view.key) << view.view;
     }
     if (run.loaded) reports.push_back(ReadFileBytes(report));
   }
@@ -125,7 +142,8 @@ TEST_P(VerifyTest, FindsEachChangeByItsKey) {
       "CREATE TABLE t (id INTEGER PRIMARY KEY, word TEXT, r REAL, b BLOB);"
       "INSERT INTO t VALUES (1, 'alpha', 0.5, x'00'), (2, 'beta ', 1.25, x'01ff'),"
       "  (3, 'gamma', 2.5, NULL);"
-      "CREATE VIEW v AS SELECT id, word FROM t WHERE id > 1;");
+      "CREATE VIEW v AS SELECT id, word FROM t WHERE id > 1;"
+      "CREATE VIEW w AS SELECT id, word FROM t ORDER BY word;");
   db.Close();
   static const struct {
     const char* name;
@@ -150,6 +168,8 @@ TEST_P(VerifyTest, FindsEachChangeByItsKey) {
        "id=1, column r: source 0.5, server NULL"},
       {"a view's definition", "CREATE OR REPLACE VIEW v AS SELECT id, word FROM t WHERE id > 2;",
        "v", "(2, 'beta ')", "", "view v: 2 rows (1 on the server)"},
+      {"a view's order", "CREATE OR REPLACE VIEW w AS SELECT id, word FROM t ORDER BY word DESC;",
+       "w", "row 1", "", "0 differing, out of order from row 1 (in word order): DIFFERS"},
   };
   for (size_t i = 0; i < std::size(kCases); ++i) {
     const auto& row = kCases[i];

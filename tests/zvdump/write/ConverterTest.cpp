@@ -156,7 +156,8 @@ TEST_F(ConverterTest, OptionsShapeTheScript) {
           "SET UNIQUE_CHECKS=@ZV_OLD_UNIQUE_CHECKS;\r\n"
           "SET FOREIGN_KEY_CHECKS=@ZV_OLD_FOREIGN_KEY_CHECKS;\r\n"
           "SET TIME_ZONE=@ZV_OLD_TIME_ZONE;\r\n"
-          "-- Conversion completed\r\n");
+          "-- Conversion completed on " +
+          zvtest::kScriptTime + "\r\n");
 }
 
 TEST_F(ConverterTest, RowsGatherIntoStatementsOfTheSizeAsked) {
@@ -317,6 +318,8 @@ TEST_F(ConverterTest, KeysWaitForTheRowsOfMyIsamAndAriaTables) {
     m_options.engine = row.engine;
     m_options.noCreate = row.noCreate;
     m_options.tables = {row.table};
+    // MEMORY keeps no TEXT column.
+    m_options.textType = std::string(row.engine) == "MEMORY" ? "VARCHAR(16)" : "";
     const ConversionResult result = Convert();
     ASSERT_TRUE(result.ok) << result.error;
     const std::string script = Script();
@@ -607,7 +610,7 @@ TEST_F(ConverterFailureTest, AFailedAppendIsCutBackToWhereItsPartBegan) {
   m_options.noData = true;
   ASSERT_TRUE(Convert().ok);
   const std::string first = Script();
-  ASSERT_TRUE(first.ends_with("-- Conversion completed\n"));
+  ASSERT_TRUE(zvtest::EndsCompleted(first));
 
   m_options.append = true;
   m_options.noData = false;
