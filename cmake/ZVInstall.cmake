@@ -23,6 +23,7 @@ set(ZV_PUBLIC_HEADERS
   core/ZVCommand.h
   core/ZVDatabaseConnection.h
   core/ZVDatabaseConnectionInfo.h
+  core/ZVCheckScope.h
   core/ZVDatabaseInfo.h
   core/ZVField.h
   core/ZVFieldInfo.h

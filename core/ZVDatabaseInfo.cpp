@@ -2,6 +2,7 @@
 // tables, lookups, configuring from a stored plan and the saved layout.
 #include "core/ZVDatabaseInfo.h"
 
+#include "core/ZVCheckState.h"
 #include "core/ZVMemberList.h"
 #include "core/ZVSerializer.h"
 #include "core/ZVTableInfo.h"
@@ -169,29 +170,64 @@ void CZVDatabaseInfo::SetVisualDatabaseInfo(CZVVisualDatabaseInfo* forms) {
   VisualDatabaseInfo.reset(forms);
 }
 
+namespace {
+
+// A lookup through the open scope's index, noting a miss there, else `search`.
+template <class T, class Indexed, class Search>
+T* LookUp(zv::CheckState* checks, Indexed indexed, Search search) {
+  if (!checks) return search();
+  T* found = indexed(*checks);
+  if (!found) checks->NoteMiss();
+  return found;
+}
+
+}  // namespace
+
 CZVTableInfo* CZVDatabaseInfo::GetTableInfoByID(std::u16string id) const {
-  return zv::FindFirstMember(
-      Tables, [&](const CZVTableInfo& t) { return zv::EqualsNoCase(t.GetID(), id); });
+  return LookUp<CZVTableInfo>(
+      m_checks, [&](zv::CheckState& checks) { return checks.TableByID(id); },
+      [&] {
+        return zv::FindFirstMember(
+            Tables, [&](const CZVTableInfo& t) { return zv::EqualsNoCase(t.GetID(), id); });
+      });
 }
 
 CZVTableInfo* CZVDatabaseInfo::GetTableInfoByName(std::u16string name) const {
-  return zv::FindFirstMember(
-      Tables, [&](const CZVTableInfo& t) { return zv::EqualsNoCase(t.GetName(), name); });
+  return LookUp<CZVTableInfo>(
+      m_checks, [&](zv::CheckState& checks) { return checks.TableByName(name); },
+      [&] {
+        return zv::FindFirstMember(
+            Tables, [&](const CZVTableInfo& t) { return zv::EqualsNoCase(t.GetName(), name); });
+      });
 }
 
 CZVTableInfo* CZVDatabaseInfo::GetTableInfoBySrcName(std::u16string srcName) const {
-  return zv::FindFirstMember(
-      Tables, [&](const CZVTableInfo& t) { return zv::EqualsNoCase(t.GetSrcName(), srcName); });
+  return LookUp<CZVTableInfo>(
+      m_checks, [&](zv::CheckState& checks) { return checks.TableBySrcName(srcName); },
+      [&] {
+        return zv::FindFirstMember(Tables, [&](const CZVTableInfo& t) {
+          return zv::EqualsNoCase(t.GetSrcName(), srcName);
+        });
+      });
 }
 
 CZVQueryInfo* CZVDatabaseInfo::GetQueryInfoByID(std::u16string id) const {
-  return zv::FindFirstMember(
-      Querys, [&](const CZVQueryInfo& q) { return zv::EqualsNoCase(q.GetID(), id); });
+  return LookUp<CZVQueryInfo>(
+      m_checks, [&](zv::CheckState& checks) { return checks.QueryByID(id); },
+      [&] {
+        return zv::FindFirstMember(
+            Querys, [&](const CZVQueryInfo& q) { return zv::EqualsNoCase(q.GetID(), id); });
+      });
 }
 
 CZVQueryInfo* CZVDatabaseInfo::GetQueryInfoBySrcName(std::u16string srcName) const {
-  return zv::FindFirstMember(
-      Querys, [&](const CZVQueryInfo& q) { return zv::EqualsNoCase(q.GetSrcName(), srcName); });
+  return LookUp<CZVQueryInfo>(
+      m_checks, [&](zv::CheckState& checks) { return checks.QueryBySrcName(srcName); },
+      [&] {
+        return zv::FindFirstMember(Querys, [&](const CZVQueryInfo& q) {
+          return zv::EqualsNoCase(q.GetSrcName(), srcName);
+        });
+      });
 }
 
 void CZVDatabaseInfo::UpdateMemberLinks() {

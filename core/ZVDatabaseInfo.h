@@ -10,9 +10,13 @@
 
 #include "core/ZVObjectInfo.h"
 
+class CZVCheckScope;
 class CZVQueryInfo;
 class CZVTableInfo;
 class CZVVisualDatabaseInfo;
+namespace zv {
+class CheckState;
+}
 
 /// The database owns every table and query of its lists and the forms
 /// description, and destroys them with itself. The lists are public so that
@@ -79,7 +83,8 @@ class ZV_EXPORT CZVDatabaseInfo : public CZVObjectInfo {
   void SetVisualDatabaseInfo(CZVVisualDatabaseInfo* forms);
 
   /// Lookups ignoring case, by ID, GetName and GetSrcName; the first match in
-  /// list order, or null. The member stays owned by the database.
+  /// list order, or null. The member stays owned by the database. Through an
+  /// index while a CZVCheckScope is open on the database.
   ///@{
   CZVTableInfo* GetTableInfoByID(std::u16string id) const;
   CZVTableInfo* GetTableInfoByName(std::u16string name) const;
@@ -109,4 +114,12 @@ class ZV_EXPORT CZVDatabaseInfo : public CZVObjectInfo {
   std::u16string GarbageReplace;
   std::unique_ptr<CZVVisualDatabaseInfo> VisualDatabaseInfo;
   ///@}
+
+ private:
+  friend class CZVCheckScope;
+  friend class CZVQueryInfo;
+  friend class CZVTableInfo;
+  /// The state of the outermost CZVCheckScope open on the database (owned by
+  /// the scope), null while none is.
+  mutable zv::CheckState* m_checks = nullptr;
 };

@@ -4,6 +4,7 @@
 
 #include <type_traits>
 
+#include "core/ZVCheckState.h"
 #include "core/ZVDatabaseInfo.h"
 #include "core/ZVFieldInfo.h"
 #include "core/ZVForeignKeyInfo.h"
@@ -178,6 +179,18 @@ CZVFieldInfo* CZVTableInfo::GetFieldInfoBySrcName(std::u16string srcName) const 
 }
 
 ZVTypeErrors CZVTableInfo::GetCorrectSource(int allFields) const {
+  zv::CheckState* checks = DatabaseInfo ? DatabaseInfo->m_checks : nullptr;
+  std::intptr_t kept = 0;
+  if (checks && checks->Find(zv::CheckState::kTableCorrect, this, allFields, {}, &kept)) {
+    return static_cast<ZVTypeErrors>(kept);
+  }
+  const zv::CheckState::Mark mark = checks ? checks->Begin() : zv::CheckState::Mark{};
+  const ZVTypeErrors result = CheckSource(allFields);
+  if (checks) checks->Keep(zv::CheckState::kTableCorrect, this, allFields, {}, mark, result);
+  return result;
+}
+
+ZVTypeErrors CZVTableInfo::CheckSource(int allFields) const {
   ZVTypeErrors result = GetCorrect();
   if (result) return result;
   for (const auto& field : Fields) {

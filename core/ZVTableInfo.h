@@ -169,4 +169,6 @@ class ZV_EXPORT CZVTableInfo : public CZVSourceInfo {
   /// The twelve options in their store order, with their load defaults.
   struct OptionEntry;
   static const OptionEntry kOptions[12];
+  // The work of GetCorrectSource, whose results an open CZVCheckScope keeps.
+  ZVTypeErrors CheckSource(int allFields) const;
 };

@@ -2,6 +2,8 @@
 // sources, name resolution, refreshing source identifiers and validity.
 #include "core/query/ZVQueryInfo.h"
 
+#include "core/ZVCheckScope.h"
+#include "core/ZVCheckState.h"
 #include "core/ZVDatabaseInfo.h"
 #include "core/ZVFieldInfo.h"
 #include "core/ZVTableInfo.h"
@@ -110,9 +112,23 @@ CZVQueryInfo::~CZVQueryInfo() {
 }
 
 ZVTypeErrors CZVQueryInfo::GetCorrect() const {
+  // Each source is checked once, however many ways lead to it.
+  const CZVCheckScope scope(DatabaseInfo);
+  zv::CheckState* checks = Checks();
+  std::intptr_t kept = 0;
+  if (checks && checks->Find(zv::CheckState::kQueryCorrect, this, 0, {}, &kept)) {
+    return static_cast<ZVTypeErrors>(kept);
+  }
   const BusyGuard guard(m_inCorrect);
   // A query that is its own source cannot be found when it is created.
-  if (!guard.Entered()) return zv::kErrorNotFound;
+  if (!guard.Entered()) return CutByCycle(zv::kErrorNotFound);
+  const zv::CheckState::Mark mark = checks ? checks->Begin() : zv::CheckState::Mark{};
+  const ZVTypeErrors result = CheckCorrect();
+  if (checks) checks->Keep(zv::CheckState::kQueryCorrect, this, 0, {}, mark, result);
+  return result;
+}
+
+ZVTypeErrors CZVQueryInfo::CheckCorrect() const {
   ZVTypeErrors result = CheckUsedFields();
   if (!zv::IsTypeError(result)) {
     const int star = UsesStar();
@@ -133,6 +149,16 @@ ZVTypeErrors CZVQueryInfo::GetCorrect() const {
   return result;
 }
 
+zv::CheckState* CZVQueryInfo::Checks() const {
+  return DatabaseInfo ? DatabaseInfo->m_checks : nullptr;
+}
+
+template <class T>
+T CZVQueryInfo::CutByCycle(T result) const {
+  if (zv::CheckState* checks = Checks()) checks->NoteCycle();
+  return result;
+}
+
 CZVQueryInfo* CZVQueryInfo::Clone(int) const {
   return new CZVQueryInfo(*this, 0);
 }
@@ -146,7 +172,7 @@ bool CZVQueryInfo::operator!=(const CZVObjectInfo& other) const {
 
 CZVFieldInfo* CZVQueryInfo::GetFieldInfoByID(std::u16string id) const {
   const BusyGuard guard(m_inLookup);
-  if (!guard.Entered()) return nullptr;
+  if (!guard.Entered()) return CutByCycle<CZVFieldInfo*>(nullptr);
   for (const auto& [key, used] : UsedFields) {
     if (!used) continue;
     CZVFieldInfo* field = FindField(used->TableRef, used->FieldRef);
@@ -157,7 +183,7 @@ CZVFieldInfo* CZVQueryInfo::GetFieldInfoByID(std::u16string id) const {
 
 CZVFieldInfo* CZVQueryInfo::GetFieldInfoByName(std::u16string name) const {
   const BusyGuard guard(m_inLookup);
-  if (!guard.Entered()) return nullptr;
+  if (!guard.Entered()) return CutByCycle<CZVFieldInfo*>(nullptr);
   for (const auto& [key, used] : UsedFields) {
     if (!used) continue;
     CZVFieldInfo* field = FindField(used->TableRef, used->FieldRef);
@@ -167,8 +193,23 @@ CZVFieldInfo* CZVQueryInfo::GetFieldInfoByName(std::u16string name) const {
 }
 
 CZVFieldInfo* CZVQueryInfo::GetFieldInfoBySrcName(std::u16string srcName) const {
+  zv::CheckState* checks = Checks();
+  std::intptr_t kept = 0;
+  if (checks && checks->Find(zv::CheckState::kQueryField, this, 0, srcName, &kept)) {
+    return reinterpret_cast<CZVFieldInfo*>(kept);
+  }
   const BusyGuard guard(m_inLookup);
-  if (!guard.Entered()) return nullptr;
+  if (!guard.Entered()) return CutByCycle<CZVFieldInfo*>(nullptr);
+  const zv::CheckState::Mark mark = checks ? checks->Begin() : zv::CheckState::Mark{};
+  CZVFieldInfo* found = FindFieldBySrcName(srcName);
+  if (checks) {
+    checks->Keep(zv::CheckState::kQueryField, this, 0, srcName, mark,
+                 reinterpret_cast<std::intptr_t>(found));
+  }
+  return found;
+}
+
+CZVFieldInfo* CZVQueryInfo::FindFieldBySrcName(const std::u16string& srcName) const {
   for (const auto& [key, used] : UsedFields) {
     if (!used) continue;
     // "*" makes every column of the sources a column of the query.
@@ -210,11 +251,24 @@ void CZVQueryInfo::GetLimit(int32_t& offset, int32_t& count) const {
 
 CZVSourceInfo* CZVQueryInfo::GetSourceByID(std::u16string id) const {
   if (!DatabaseInfo) return nullptr;
+  // Missing only when neither list has it.
+  if (zv::CheckState* checks = Checks()) {
+    if (CZVTableInfo* table = checks->TableByID(id)) return table;
+    if (CZVQueryInfo* query = checks->QueryByID(id)) return query;
+    checks->NoteMiss();
+    return nullptr;
+  }
   if (CZVTableInfo* table = DatabaseInfo->GetTableInfoByID(id)) return table;
   return DatabaseInfo->GetQueryInfoByID(id);
 }
 
 CZVSourceInfo* CZVQueryInfo::GetSourceBySrcName(std::u16string srcName) const {
+  if (zv::CheckState* checks = Checks()) {
+    if (CZVTableInfo* table = checks->TableBySrcName(srcName)) return table;
+    if (CZVQueryInfo* query = checks->QueryBySrcName(srcName)) return query;
+    checks->NoteMiss();
+    return nullptr;
+  }
   if (CZVTableInfo* table = GetTableBySrcName(srcName)) return table;
   return GetQueryBySrcName(srcName);
 }
@@ -291,7 +345,7 @@ bool CZVQueryInfo::ResolveColumn(const std::u16string& tableRef, const std::u16s
 
 std::u16string CZVQueryInfo::GetExposedName(const std::u16string& srcName) const {
   const BusyGuard guard(m_inExposed);
-  if (!guard.Entered()) return std::u16string();
+  if (!guard.Entered()) return CutByCycle(std::u16string());
   for (const auto& item : SelectList) {
     if (!item) continue;
     if (IsAlias(*item)) {
@@ -395,19 +449,26 @@ int CZVQueryInfo::UsesStar() const {
 }
 
 bool CZVQueryInfo::IsDefinedName(std::u16string tableRef, std::u16string fieldRef) const {
-  const BusyGuard guard(m_inDefined);
-  if (!guard.Entered()) return false;
-  if (DefinedNames.count(fieldRef)) return true;
-  for (const auto& [srcName, id] : Sources) {
-    const auto* query = dynamic_cast<const CZVQueryInfo*>(GetSourceByID(id));
-    if (query && query->IsDefinedName(tableRef, fieldRef)) return true;
+  zv::CheckState* checks = Checks();
+  std::intptr_t kept = 0;
+  if (checks && checks->Find(zv::CheckState::kQueryDefines, this, 0, fieldRef, &kept)) {
+    return kept != 0;
   }
-  return false;
+  const BusyGuard guard(m_inDefined);
+  if (!guard.Entered()) return CutByCycle(false);
+  const zv::CheckState::Mark mark = checks ? checks->Begin() : zv::CheckState::Mark{};
+  bool defined = DefinedNames.count(fieldRef) != 0;
+  for (auto it = Sources.begin(); !defined && it != Sources.end(); ++it) {
+    const auto* query = dynamic_cast<const CZVQueryInfo*>(GetSourceByID(it->second));
+    defined = query && query->IsDefinedName(tableRef, fieldRef);
+  }
+  if (checks) checks->Keep(zv::CheckState::kQueryDefines, this, 0, fieldRef, mark, defined);
+  return defined;
 }
 
 ZVTypeErrors CZVQueryInfo::CheckSources() const {
   const BusyGuard guard(m_inCorrect);
-  if (!guard.Entered()) return zv::kErrorNotFound;
+  if (!guard.Entered()) return CutByCycle(zv::kErrorNotFound);
   ZVTypeErrors result = zv::kCorrect;
   for (const auto& [srcName, id] : Sources) {
     CZVSourceInfo* source = GetSourceByID(id);

@@ -15,6 +15,9 @@
 
 class CZVDatabaseInfo;
 class CZVTableInfo;
+namespace zv {
+class CheckState;
+}
 
 /// The query owns its tokens, items, sub-queries and used-field records and
 /// destroys them with itself; the objects of DefinedNames and the database are
@@ -172,4 +175,14 @@ class ZV_EXPORT CZVQueryInfo : public CZVSourceInfo {
   mutable bool m_inExposed = false;
   /// FindField over every source, in map order, by column source name.
   CZVFieldInfo* FindFieldInSources(const std::u16string& fieldRef) const;
+  // The work of GetCorrect and GetFieldInfoBySrcName, whose results an open
+  // CZVCheckScope keeps.
+  ZVTypeErrors CheckCorrect() const;
+  CZVFieldInfo* FindFieldBySrcName(const std::u16string& srcName) const;
+  // The state of the scope open on the database, or null.
+  zv::CheckState* Checks() const;
+  // `result`, for an operation cut short by a cycle of sources, told to the
+  // open scope so that it keeps nothing that depended on it.
+  template <class T>
+  T CutByCycle(T result) const;
 };

@@ -1,116 +1,56 @@
-// The compressor thread: reads the pipe in fixed buffers, compresses, writes.
+// The compressor thread: reads the pipe in fixed buffers, hands them to the
+// encoder, writes what it gives through the file layer.
 #include "zvdump/output/CompressingPipe.h"
 
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
-#include <zlib.h>
-#include <zstd.h>
-#include <atomic>
 
+#include <atomic>
 #include <cstring>
-#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+#include "ZVCoreMySQLDump/module/ZVMySQLDumpException.h"
+#include "platform/ZVFile.h"
+#include "platform/ZVString.h"
+#include "zvdump/output/StreamEncoder.h"
 #include "zvdump/run/ConversionError.h"
+#include "zvdump/run/TableThreads.h"
 
 namespace zvdump {
 namespace {
 
-constexpr size_t kChunkBytes = 128 * 1024;
-constexpr int kGzipLevel = 6;
-constexpr int kZstdLevel = 3;
-constexpr int kGzipWindowBits = 15 + 16;  // 32 KiB window, gzip wrapper
-constexpr int kGzipMemLevel = 8;
-
-// A stream compressor: Compress takes input and hands output to `emit`.
-class Encoder {
- public:
-  virtual ~Encoder() = default;
-  // `last`: the input ends here. False when the compressor fails.
-  virtual bool Compress(const char* data, size_t size, bool last, std::vector<char>& out,
-                        const std::function<bool(const char*, size_t)>& emit) = 0;
-};
-
-class GzipEncoder : public Encoder {
- public:
-  GzipEncoder() {
-    if (deflateInit2(&m_stream, kGzipLevel, Z_DEFLATED, kGzipWindowBits, kGzipMemLevel,
-                     Z_DEFAULT_STRATEGY) != Z_OK) {
-      throw ConversionError("cannot start the gzip compressor");
-    }
-  }
-  ~GzipEncoder() override { deflateEnd(&m_stream); }
-
-  bool Compress(const char* data, size_t size, bool last, std::vector<char>& out,
-                const std::function<bool(const char*, size_t)>& emit) override {
-    m_stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
-    m_stream.avail_in = static_cast<uInt>(size);
-    const int flush = last ? Z_FINISH : Z_NO_FLUSH;
-    while (true) {
-      m_stream.next_out = reinterpret_cast<Bytef*>(out.data());
-      m_stream.avail_out = static_cast<uInt>(out.size());
-      const int result = deflate(&m_stream, flush);
-      if (result == Z_STREAM_ERROR) return false;
-      const size_t produced = out.size() - m_stream.avail_out;
-      if (produced > 0 && !emit(out.data(), produced)) return false;
-      if (last ? result == Z_STREAM_END : m_stream.avail_in == 0 && m_stream.avail_out > 0) {
-        return true;
-      }
-    }
-  }
-
- private:
-  z_stream m_stream{};
-};
-
-class ZstdEncoder : public Encoder {
- public:
-  ZstdEncoder() : m_context(ZSTD_createCCtx()) {
-    if (!m_context ||
-        ZSTD_isError(ZSTD_CCtx_setParameter(m_context, ZSTD_c_compressionLevel, kZstdLevel))) {
-      ZSTD_freeCCtx(m_context);
-      throw ConversionError("cannot start the zstd compressor");
-    }
-  }
-  ~ZstdEncoder() override { ZSTD_freeCCtx(m_context); }
-
-  bool Compress(const char* data, size_t size, bool last, std::vector<char>& out,
-                const std::function<bool(const char*, size_t)>& emit) override {
-    ZSTD_inBuffer in{data, size, 0};
-    const ZSTD_EndDirective mode = last ? ZSTD_e_end : ZSTD_e_continue;
-    while (true) {
-      ZSTD_outBuffer target{out.data(), out.size(), 0};
-      const size_t remaining = ZSTD_compressStream2(m_context, &target, &in, mode);
-      if (ZSTD_isError(remaining)) return false;
-      if (target.pos > 0 && !emit(out.data(), target.pos)) return false;
-      if (last ? remaining == 0 : in.pos == in.size) return true;
-    }
-  }
-
- private:
-  ZSTD_CCtx* m_context;
-};
-
-std::unique_ptr<Encoder> MakeEncoder(Compression compression) {
-  if (compression == Compression::kZstd) return std::make_unique<ZstdEncoder>();
-  return std::make_unique<GzipEncoder>();
-}
+// Large pieces: fewer switches between the writer and this thread.
+constexpr size_t kChunkBytes = 1024 * 1024;
+constexpr int kPipeBytes = 1024 * 1024;
 
 bool SigpipeIgnored() {
   struct sigaction current {};
   return sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
 }
 
+// The cause of a failed write of the output: the system's words for its
+// error (as "File too large"), else the file layer's for its cause.
+std::string WriteFailure(CZVFileException* error) {
+  const int osError = error ? error->GetOsError() : 0;
+  if (osError != 0) {
+    delete error;
+    return std::strerror(osError);
+  }
+  CZVMySQLDumpException wrapped(error);  // takes the error over
+  const std::u16string cause = wrapped.GetErrString();
+  return zv::Utf16ToUtf8(cause.empty() ? wrapped.GetErrMessage() : cause);
+}
+
 }  // namespace
 
 struct CompressingPipe::Worker {
-  int output = -1;
+  CZVFile output;    // a duplicate of the caller's descriptor
   int reading = -1;  // the pipe's read end, owned by the thread once it runs
-  std::unique_ptr<Encoder> encoder;
+  std::unique_ptr<StreamEncoder> encoder;
   std::thread thread;
   mutable std::mutex mutex;
   std::string failure;  // guarded by mutex
@@ -121,25 +61,21 @@ struct CompressingPipe::Worker {
     if (failure.empty()) failure = std::move(why);
   }
 
+  // Through the file layer, so that its write faults reach this output too.
   bool Emit(const char* data, size_t size) {
-    while (size > 0) {
-      const ssize_t n = ::write(output, data, size);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        Fail(n < 0 ? std::strerror(errno) : "the output takes no more bytes");
-        return false;
-      }
-      data += n;
-      size -= static_cast<size_t>(n);
-      written.fetch_add(n, std::memory_order_relaxed);
+    try {
+      output.Write(data, size);
+      written.fetch_add(static_cast<int64_t>(size), std::memory_order_relaxed);
+      return true;
+    } catch (CZVFileException* error) {
+      Fail(WriteFailure(error));
+      return false;
     }
-    return true;
   }
 
   void Run() {
     std::vector<char> in(kChunkBytes);
-    std::vector<char> out(kChunkBytes);
-    const auto emit = [this](const char* data, size_t size) { return Emit(data, size); };
+    const EmitBytes emit = [this](const char* data, size_t size) { return Emit(data, size); };
     bool failed = false;
     while (true) {
       const ssize_t n = ::read(reading, in.data(), in.size());
@@ -153,8 +89,8 @@ struct CompressingPipe::Worker {
         continue;  // dropped: the writer goes on until it stops or ends
       }
       const bool last = n == 0;
-      if (!encoder->Compress(in.data(), static_cast<size_t>(n), last, out, emit)) {
-        Fail("the compressor failed");
+      if (!encoder->Compress(in.data(), static_cast<size_t>(n), last, emit)) {
+        Fail("the compressor failed");  // a failed write has told its own cause first
         failed = true;
         // The writer's next write fails (EPIPE), so the conversion stops.
         if (SigpipeIgnored()) break;
@@ -173,11 +109,17 @@ CompressingPipe::CompressingPipe(int output, Compression compression)
     throw ConversionError(std::string("cannot make the compressor's pipe: ") +
                           std::strerror(errno));
   }
-  m_worker->output = output;
+  // Best effort: a larger pipe lets the writer run further ahead.
+  static_cast<void>(::fcntl(ends[1], F_SETPIPE_SZ, kPipeBytes));
   m_worker->reading = ends[0];
   m_input = ends[1];
   try {
-    m_worker->encoder = MakeEncoder(compression);
+    try {
+      m_worker->output.Attach(output);
+    } catch (CZVFileException* error) {
+      throw ConversionError("cannot write the compressed output: " + WriteFailure(error));
+    }
+    m_worker->encoder = MakeStreamEncoder(compression, UsableCores());
     m_worker->thread = std::thread([worker = m_worker.get()] { worker->Run(); });
   } catch (...) {
     ::close(ends[0]);

@@ -1,7 +1,9 @@
 // A compressing stage in front of a file descriptor: what is written into its
 // input comes out at the output compressed as gzip (zlib) or zstd (libzstd),
-// compressed by a thread of its own in buffers of a fixed size, so that the
-// memory stays the same whatever the length of the stream.
+// read by a thread of its own in buffers of a fixed size and compressed on
+// every core the process may use (StreamEncoder.h), so that the memory stays
+// the same whatever the length of the stream. Its writes of the output go
+// through the file layer (CZVFile) like every other write of a script.
 #pragma once
 
 #include <cstdint>

@@ -3,13 +3,14 @@
 #include "zvdump/plan/ViewPlanner.h"
 
 #include <sqlite3.h>
-#include <strings.h>
 
 #include <map>
 #include <memory>
 #include <set>
+#include <unordered_map>
 
 #include "ZVCoreMySQLDump/mysql/ZVMySQLDumpQueryInfo.h"
+#include "core/ZVCheckScope.h"
 #include "core/ZVFieldInfo.h"
 #include "core/ZVTableInfo.h"
 #include "platform/ZVString.h"
@@ -29,10 +30,6 @@ using sql::CatalogSource;
 using sql::Refusal;
 using sql::SourceColumn;
 using sql::ValueType;
-
-bool SameName(const std::string& a, const std::string& b) {
-  return strcasecmp(a.c_str(), b.c_str()) == 0;
-}
 
 // What a planned column yields, as the translation's type model sees it.
 SourceColumn ColumnOf(const SqliteColumn& sqlite, const ColumnPlan& column,
@@ -166,14 +163,16 @@ class ViewCatalog : public sql::Catalog {
   const ViewPlanOptions& m_options;
   const sql::SqlDialect m_dialect;
   std::vector<ViewState> m_states;
-  std::map<size_t, CatalogSource> m_tables;  // by plan index
+  std::map<size_t, CatalogSource> m_tables;                     // by plan index
+  std::unordered_map<std::string, size_t> m_tableAt, m_viewAt;  // by lower-cased name
   PlannedViews m_result;
 };
 
 const CatalogSource& ViewCatalog::Find(const std::string& name, size_t offset) {
-  for (size_t t = 0; t < m_plan.tables.size(); ++t) {
+  const std::string key = AsciiLower(name);
+  if (auto found = m_tableAt.find(key); found != m_tableAt.end()) {
+    const size_t t = found->second;
     const TablePlan& table = m_plan.tables[t];
-    if (!table.source || !SameName(table.source->name, name)) continue;
     auto it = m_tables.find(t);
     if (it != m_tables.end()) return it->second;
     const CZVTableInfo& description = *m_descriptions.Tables[t];
@@ -195,8 +194,8 @@ const CatalogSource& ViewCatalog::Find(const std::string& name, size_t offset) {
     }
     return m_tables.emplace(t, std::move(source)).first->second;
   }
-  for (size_t v = 0; v < m_views.size(); ++v) {
-    if (!SameName(m_views[v]->name, name)) continue;
+  if (auto found = m_viewAt.find(key); found != m_viewAt.end()) {
+    const size_t v = found->second;
     if (m_states[v].state == State::kBusy) {
       throw Refusal{offset, "the views '" + name + "' and this one read each other"};
     }
@@ -327,7 +326,14 @@ void ViewCatalog::Translate(size_t v) {
 
 PlannedViews ViewCatalog::Run() {
   m_states.assign(m_views.size(), ViewState());
+  // The first table or view of each name (ignoring ASCII case), as SQLite finds it.
+  for (size_t t = 0; t < m_plan.tables.size(); ++t) {
+    if (m_plan.tables[t].source) m_tableAt.emplace(AsciiLower(m_plan.tables[t].source->name), t);
+  }
+  for (size_t v = 0; v < m_views.size(); ++v) m_viewAt.emplace(AsciiLower(m_views[v]->name), v);
   PlanViewNames();
+  // Views are only added meanwhile: each source's check and lookups are made once.
+  const CZVCheckScope checks(&m_descriptions);
   for (size_t v = 0; v < m_views.size(); ++v) Plan(v);
   return std::move(m_result);
 }

@@ -5,11 +5,13 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <unordered_map>
 
 #include "ZVCoreMySQLDump/mysql/ZVMySQLDumpFieldInfo.h"
 #include "ZVCoreMySQLDump/mysql/ZVMySQLDumpForeignKeyInfo.h"
 #include "ZVCoreMySQLDump/mysql/ZVMySQLDumpIndexInfo.h"
 #include "ZVCoreMySQLDump/mysql/ZVMySQLDumpTableInfo.h"
+#include "core/ZVCheckScope.h"
 #include "platform/ZVString.h"
 #include "zvdump/plan/KeyPlanner.h"
 #include "zvdump/plan/SchemaPlanner.h"
@@ -23,14 +25,26 @@ namespace {
 
 using Level = Notice::Level;
 
-// The saved table of exactly `srcName`, else the library's match, which
-// ignores case: SQLite keeps apart names that differ beyond ASCII case.
-const CZVTableInfo* SavedTable(const CZVDatabaseInfo& saved, const std::u16string& srcName) {
-  for (const auto& table : saved.Tables) {
-    if (table && table->GetSrcName() == srcName) return table.get();
+// The saved tables by source name: the first of exactly `srcName`, else the
+// library's match, which ignores case (SQLite keeps apart names that differ
+// beyond ASCII case). Both through an index: the plan may name many tables.
+class SavedTables {
+ public:
+  explicit SavedTables(const CZVDatabaseInfo& saved) : m_saved(saved), m_lookups(&saved) {
+    for (const auto& table : saved.Tables) {
+      if (table) m_exact.emplace(table->GetSrcName(), table.get());
+    }
   }
-  return saved.GetTableInfoBySrcName(srcName);
-}
+  const CZVTableInfo* Find(const std::u16string& srcName) const {
+    auto found = m_exact.find(srcName);
+    return found != m_exact.end() ? found->second : m_saved.GetTableInfoBySrcName(srcName);
+  }
+
+ private:
+  const CZVDatabaseInfo& m_saved;
+  const CZVCheckScope m_lookups;  // the saved plan stays as loaded meanwhile
+  std::unordered_map<std::u16string, const CZVTableInfo*> m_exact;
+};
 
 std::string TypeName(const MySqlType& type) {
   return type.TypeText() + (type.isUnsigned ? " UNSIGNED" : "");
@@ -85,7 +99,7 @@ struct KeptTable {
 class Editor {
  public:
   Editor(const LoadedPlan& loaded, const PlanEditContext& context)
-      : m_loaded(loaded), m_saved(*loaded.database), m_context(context) {}
+      : m_loaded(loaded), m_saved(*loaded.database), m_savedTables(m_saved), m_context(context) {}
 
   std::vector<Notice> Run(DatabasePlan& plan, std::deque<SqliteTable>& sources,
                           std::vector<EditedTable>& edited);
@@ -117,6 +131,7 @@ class Editor {
 
   const LoadedPlan& m_loaded;
   const CZVMySQLDumpDatabaseInfo& m_saved;
+  const SavedTables m_savedTables;  // over m_saved, which Configure reads through its index
   const PlanEditContext& m_context;
   std::vector<Notice> m_notices;
   std::map<std::string, KeptTable> m_kept;  // by planned name
@@ -279,7 +294,7 @@ void Editor::EditColumn(const TablePlan& table, ColumnPlan& column, int sourceCo
 bool Editor::EditTable(TablePlan& table, const CZVTableInfo& configured, const DatabasePlan& plan,
                        EditedTable& settings, std::vector<bool>& keep) {
   const auto* saved =
-      dynamic_cast<const CZVMySQLDumpTableInfo*>(SavedTable(m_saved, configured.GetSrcName()));
+      dynamic_cast<const CZVMySQLDumpTableInfo*>(m_savedTables.Find(configured.GetSrcName()));
   if (!saved) {
     m_notices.push_back(
         MakeNotice(Level::kWarning, table.name, "", "is not in the plan; left out"));
@@ -479,7 +494,7 @@ std::vector<Notice> Editor::Run(DatabasePlan& plan, std::deque<SqliteTable>& sou
   configured->Configure(&m_saved);
   // Configure matches names ignoring case: each table again with its own.
   for (const auto& table : configured->Tables) {
-    if (const CZVTableInfo* saved = SavedTable(m_saved, table->GetSrcName())) {
+    if (const CZVTableInfo* saved = m_savedTables.Find(table->GetSrcName())) {
       table->Configure(saved);
     }
   }

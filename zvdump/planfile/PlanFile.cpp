@@ -190,6 +190,41 @@ void ReadColumns(CZVSerializer& store, const CZVTableInfo& table, LoadedPlan& lo
 
 }  // namespace
 
+// Replaces the source names the descriptions were saved with by the SQLite
+// names the plan is matched by, in the sections the saving numbered (from 1,
+// a missing member skipped) rather than in a copy of every description.
+void WriteSourceNames(CZVSerializer& store, const DatabasePlan& plan,
+                      const CZVMySQLDumpDatabaseInfo& descriptions) {
+  store.OpenSection(u"Tables", 0);
+  int number = 0;
+  for (size_t t = 0; t < descriptions.Tables.size(); ++t) {
+    if (!descriptions.Tables[t]) continue;
+    ++number;
+    if (t >= plan.tables.size() || !plan.tables[t].source) continue;
+    const SqliteTable& source = *plan.tables[t].source;
+    store.OpenSection(zv::Format(u"Table%d", {number}), 0);
+    store.OpenSection(u"Common", 0);
+    store.WriteString(u"SrcName", zv::Utf8ToUtf16(source.name), 0);
+    store.CloseSection();
+    store.OpenSection(u"Fields", 0);
+    int field = 0;
+    const auto& fields = descriptions.Tables[t]->Fields;
+    for (size_t c = 0; c < fields.size(); ++c) {
+      if (!fields[c]) continue;
+      ++field;
+      if (c >= source.columns.size()) continue;
+      store.OpenSection(zv::Format(u"Field%d", {field}), 0);
+      store.OpenSection(u"Common", 0);
+      store.WriteString(u"SrcName", zv::Utf8ToUtf16(source.columns[c].name), 0);
+      store.CloseSection();
+      store.CloseSection();
+    }
+    store.CloseSection();
+    store.CloseSection();
+  }
+  store.CloseSection();
+}
+
 std::string DefaultText(const DefaultPlan& value) {
   switch (value.placement) {
     case DefaultPlan::Placement::kNone:
@@ -226,17 +261,6 @@ bool ReadCollationWord(const std::string& word, TextCollation& collation) {
 void WritePlanFile(int fd, const std::string& name, const DatabasePlan& plan,
                    const CZVMySQLDumpDatabaseInfo& descriptions, const ConvertOptions& options,
                    const std::vector<Notice>& notices) {
-  // A copy whose source names are the SQLite names the plan is matched by.
-  CZVMySQLDumpDatabaseInfo saved(descriptions, 0);
-  for (size_t t = 0; t < saved.Tables.size() && t < plan.tables.size(); ++t) {
-    const TablePlan& table = plan.tables[t];
-    if (!table.source) continue;
-    saved.Tables[t]->SetSrcName(zv::Utf8ToUtf16(table.source->name));
-    auto& fields = saved.Tables[t]->Fields;
-    for (size_t c = 0; c < fields.size() && c < table.source->columns.size(); ++c) {
-      fields[c]->SetSrcName(zv::Utf8ToUtf16(table.source->columns[c].name));
-    }
-  }
   CZVJsonSerializer store;
   store.OpenSection(kOwnSection, 1);
   store.WriteString(u"Note", zv::Utf8ToUtf16(kFileNote), 0);
@@ -253,7 +277,8 @@ void WritePlanFile(int fd, const std::string& name, const DatabasePlan& plan,
   store.CloseSection();
 
   store.OpenSection(kDatabaseSection, 1);
-  saved.Serialize(&store);
+  descriptions.Serialize(&store);
+  WriteSourceNames(store, plan, descriptions);
   store.CloseSection();
   store.OpenSection(kDatabaseSection, 0);
   PlanWriter(store, plan, notices).WriteMembers();

@@ -46,7 +46,8 @@ std::vector<std::string> Command(const zvtest::SqliteFixture& db, const std::str
 
 // The nth write (or flush to the disk) failing, for every n of a small
 // conversion: each run exits 1 naming the cause, and leaves the old script
-// and nothing else.
+// and nothing else. The compressed outputs count the compressor's writes as
+// well as the script's writes into it.
 TEST(WriteFaultTest, EveryFailedWriteLeavesTheOldScript) {
   zvtest::SqliteFixture db;
   db.Execute(
@@ -59,42 +60,59 @@ TEST(WriteFaultTest, EveryFailedWriteLeavesTheOldScript) {
       "INSERT INTO w SELECT i, printf('%0400d', i) FROM c;"
       "INSERT INTO t VALUES (4, 'big', zeroblob(300000));");
   db.Close();
-  const std::string out = db.Dir().File("out.sql");
   const zvtest::ZVTempDir logs;
   const std::string log = logs.File("run.log");
   // A failed flush to the disk (before the rename) counts as a failed write.
+  // A failed write of the compressor's output names the system's cause.
   static const struct {
     const char* fault;
     const char* cause;
+    const char* compressorCause;
     int fewestFailures;  // of a run of this script
   } kFaults[] = {
-      {"enospc", "The disk is full", 4},
-      {"eio", "There was a hardware error", 4},
-      {"short", "The disk is full", 4},
-      {"fsync", "Input/output error", 1},
+      {"enospc", "The disk is full", "No space left on device", 4},
+      {"eio", "There was a hardware error", "Input/output error", 4},
+      {"short", "The disk is full", "No space left on device", 4},
+      {"fsync", "Input/output error", "Input/output error", 1},
   };
-  for (const Mode& mode : kModes) {
-    for (const auto& fault : kFaults) {
-      SCOPED_TRACE(std::string(mode.label) + ", " + fault.fault);
-      ASSERT_TRUE(WriteFileBytes(out, kOld));
-      const std::vector<std::string> names = FolderNames(db.Dir().Path());
-      int n = 1;
-      for (; n < 1000; ++n) {
-        SCOPED_TRACE(n);
-        const std::string setting =
-            "ZV_WRITE_FAULT=" + std::string(fault.fault) + ":" + std::to_string(n);
-        const int code =
-            zvtest::WaitProgram(zvtest::StartProgram(Command(db, out, mode), log, {setting}));
-        const std::string said = ReadFileBytes(log);
-        if (code == 0) break;  // past the last write
-        EXPECT_EQ(code, 1) << said;
-        EXPECT_NE(said.find(fault.cause), std::string::npos) << said;
-        EXPECT_EQ(ReadFileBytes(out), kOld);
-        EXPECT_EQ(FolderNames(db.Dir().Path()), names);
-        if (testing::Test::HasFailure()) return;
+  static const struct {
+    const char* file;
+    const char* decompressor;  // null for a plain script
+  } kOutputs[] = {{"out.sql", nullptr}, {"out.sql.gz", "zcat"}, {"out.sql.zst", "zstdcat"}};
+  for (const auto& output : kOutputs) {
+    const std::string out = db.Dir().File(output.file);
+    const auto script = [&] {
+      if (!output.decompressor) return ReadFileBytes(out);
+      return zvtest::RunProgram({output.decompressor, out}).output;
+    };
+    for (const Mode& mode : kModes) {
+      // A continued script is never compressed.
+      if (output.decompressor && !mode.options.empty()) continue;
+      for (const auto& fault : kFaults) {
+        SCOPED_TRACE(std::string(output.file) + ", " + mode.label + ", " + fault.fault);
+        ASSERT_TRUE(WriteFileBytes(out, kOld));
+        const std::vector<std::string> names = FolderNames(db.Dir().Path());
+        int n = 1;
+        for (; n < 1000; ++n) {
+          SCOPED_TRACE(n);
+          const std::string setting =
+              "ZV_WRITE_FAULT=" + std::string(fault.fault) + ":" + std::to_string(n);
+          const int code =
+              zvtest::WaitProgram(zvtest::StartProgram(Command(db, out, mode), log, {setting}));
+          const std::string said = ReadFileBytes(log);
+          if (code == 0) break;  // past the last write
+          EXPECT_EQ(code, 1) << said;
+          const bool named =
+              said.find(fault.cause) != std::string::npos ||
+              (output.decompressor && said.find(fault.compressorCause) != std::string::npos);
+          EXPECT_TRUE(named) << said;
+          EXPECT_EQ(ReadFileBytes(out), kOld);
+          EXPECT_EQ(FolderNames(db.Dir().Path()), names);
+          if (testing::Test::HasFailure()) return;
+        }
+        EXPECT_GT(n, fault.fewestFailures);  // each write or flush failed once
+        EXPECT_TRUE(zvtest::EndsCompleted(script()));
       }
-      EXPECT_GT(n, fault.fewestFailures);  // each write or flush failed once
-      EXPECT_TRUE(zvtest::EndsCompleted(ReadFileBytes(out)));
     }
   }
 }

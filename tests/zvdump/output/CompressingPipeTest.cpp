@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ZVFile.h"
 #include "support/ProgramRun.h"
 #include "support/SqliteFixture.h"
 #include "support/ZVFileSizeLimit.h"
@@ -53,7 +54,16 @@ TEST(CompressingPipeTest, TheOutputDecompressesToWhatWasWritten) {
       {"gzip", Compression::kGzip, "zcat"},
       {"zstd", Compression::kZstd, "zstdcat"},
   };
-  const std::vector<std::string> streams = {Sample(3 * 1024 * 1024 + 17), "", Sample(1000)};
+  // Many blocks of the parallel compressors; an input that ends on a block's
+  // edge; bytes that do not compress, so a block's output outgrows its input.
+  std::string noise(700 * 1024, '\0');
+  uint64_t state = 88172645463325252ull;
+  for (char& c : noise) {
+    state ^= state << 13, state ^= state >> 7, state ^= state << 17;
+    c = static_cast<char>(state);
+  }
+  const std::vector<std::string> streams = {Sample(3 * 1024 * 1024 + 17), "", Sample(1000),
+                                            Sample(1024 * 1024), noise};
   for (const auto& row : kRows) {
     SCOPED_TRACE(row.label);
     zvtest::ZVTempDir dir;
@@ -75,6 +85,65 @@ TEST(CompressingPipeTest, TheOutputDecompressesToWhatWasWritten) {
     EXPECT_TRUE(unpacked.output == all)
         << "decompressed " << unpacked.output.size() << " bytes of " << all.size();
     EXPECT_LT(std::filesystem::file_size(path), all.size() / 2);
+  }
+}
+
+// The compressor's own writes go through the file layer: its write faults
+// fail them, whichever write it is, and the cause is reported.
+TEST(CompressingPipeTest, TheFileLayersWriteFaultsReachTheCompressorsWrites) {
+  static const struct {
+    const char* label;
+    Compression compression;
+  } kRows[] = {{"gzip", Compression::kGzip}, {"zstd", Compression::kZstd}};
+  static const struct {
+    zv::WriteFault::Kind kind;
+    const char* cause;
+  } kFaults[] = {{zv::WriteFault::kNoSpace, "No space left on device"},
+                 {zv::WriteFault::kIoError, "Input/output error"},
+                 {zv::WriteFault::kShortWrite, "No space left on device"}};
+  const std::string stream = Sample(2 * 1024 * 1024);
+  for (const auto& row : kRows) {
+    for (const auto& fault : kFaults) {
+      // Every write of the output in turn, until a run gets past the last.
+      std::uint64_t nth = 1;
+      for (; nth < 1000; ++nth) {
+        SCOPED_TRACE(std::string(row.label) + ", fault " + std::to_string(fault.kind) +
+                     " at write " + std::to_string(nth));
+        zvtest::ZVTempDir dir;
+        const std::string path = dir.File("out");
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        ASSERT_GE(fd, 0);
+        zv::SetWriteFault({fault.kind, nth});
+        std::string error;
+        {
+          CompressingPipe pipe(fd, row.compression);
+          // The input's writes are the test's own, uncounted; a failed
+          // output makes them fail (EPIPE) or vanish, so they stop early.
+          size_t done = 0;
+          while (done < stream.size()) {
+            const ssize_t n = ::write(pipe.Input(), stream.data() + done,
+                                      std::min<size_t>(stream.size() - done, 65536));
+            if (n <= 0) break;
+            done += static_cast<size_t>(n);
+          }
+          try {
+            pipe.Finish(path);
+          } catch (const ConversionError& e) {
+            error = e.what();
+          }
+        }
+        const std::uint64_t calls = zv::WriteCallCount();
+        zv::SetWriteFault({});
+        ::close(fd);
+        if (calls < nth) {
+          EXPECT_EQ(error, "");
+          break;
+        }
+        EXPECT_NE(error.find("cannot write '" + path + "': " + fault.cause), std::string::npos)
+            << error;
+      }
+      EXPECT_GT(nth, 2u);  // the header's write and later ones failed in turn
+    }
   }
 }
 

@@ -9,7 +9,11 @@
 #include <filesystem>
 #include <string>
 
+#include <nlohmann/json.hpp>
+#include <vector>
+
 #include "core/ZVVariant.h"
+#include "platform/ZVString.h"
 #include "support/ZVTempDir.h"
 
 namespace {
@@ -203,6 +207,66 @@ TEST_F(CZVJsonSerializerTest, RawBytesSurviveThePlanFile) {
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(loaded.GetData()), 256), allBytes);
   EXPECT_EQ(loaded.GetType(), 1);
   EXPECT_TRUE(loaded == saved);
+}
+
+}  // namespace
+
+namespace {
+
+// Sections among few and many siblings (the store indexes many): a section
+// opened afresh moves behind its siblings, one opened for reading keeps its
+// place, values keep theirs when written again; all of it survives the file,
+// and the file is what a JSON printer makes of the same document.
+TEST(CZVJsonSerializerStoreTest, SiblingsKeepTheirOrderAndTheFileIsPrettyJson) {
+  for (int count : {3, 17, 40}) {
+    SCOPED_TRACE(count);
+    zvtest::ZVTempDir dir;
+    const std::string path = dir.File("plan.json");
+    CZVJsonSerializer store;
+    store.OpenSection(u"List", 1);
+    std::vector<std::u16string> order;
+    for (int i = 0; i < count; ++i) {
+      const std::u16string name = u"S" + zv::Utf8ToUtf16(std::to_string(i));
+      store.OpenSection(name, 1);
+      store.WriteInt(u"N", i);
+      store.WriteString(u"Text\t\u00e9\"", u"line\nnext \u4e2d", i % 2);
+      store.CloseSection();
+      if (i != 1) order.push_back(name);
+    }
+    order.push_back(u"S1");
+    store.OpenSection(u"S1", 1);  // afresh: behind the others, the old values gone
+    store.WriteInt(u"M", 100);
+    store.CloseSection();
+    store.OpenSection(u"S2", 0);  // for reading: stays, and takes a second value
+    store.WriteInt(u"N", 200);
+    store.WriteInt(u"M", 201);
+    store.CloseSection();
+    EXPECT_EQ(*store.GetSubSections(), order);
+    store.CloseSection();
+    store.Save(path);
+
+    CZVJsonSerializer loaded;
+    loaded.Load(path);
+    loaded.OpenSection(u"List", 0);
+    EXPECT_EQ(*loaded.GetSubSections(), order);
+    loaded.OpenSection(u"S1", 0);
+    EXPECT_EQ(loaded.ReadInt(u"N", -1), -1);
+    EXPECT_EQ(loaded.ReadInt(u"M", -1), 100);
+    loaded.CloseSection();
+    loaded.OpenSection(u"S2", 0);
+    EXPECT_EQ(loaded.ReadInt(u"N", -1), 200);
+    EXPECT_EQ(loaded.ReadInt(u"M", -1), 201);
+    EXPECT_EQ(loaded.ReadString(u"Text\t\u00e9\"", u"", 0), u"line\nnext \u4e2d");
+    loaded.CloseSection();
+    loaded.CloseSection();
+
+    const std::string text = zvtest::ReadFileBytes(path);
+    EXPECT_EQ(nlohmann::ordered_json::parse(text).dump(2) + "\n", text);
+    // Written again after loading, the file is the same.
+    const std::string again = dir.File("again.json");
+    loaded.Save(again);
+    EXPECT_EQ(zvtest::ReadFileBytes(again), text);
+  }
 }
 
 }  // namespace
