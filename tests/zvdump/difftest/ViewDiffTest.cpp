@@ -11,7 +11,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "difftest/ViewGenerator.h"
@@ -46,7 +48,31 @@ struct Tally {
   size_t overflows = 0;  // kOverflow: different, a known gap
   size_t refusedAtLoad = 0;
   size_t crashes = 0;
+  std::map<std::string, size_t> reasons;  // refusals by reason
 };
+
+// The reason zvdump gives for refusing `view`, without its position and with
+// every quoted name and number left out, so that refusals of one rule count
+// as one.
+std::string RefusalReason(const std::string& output, const std::string& view) {
+  const std::string said = "'" + view + "': is a view, which is not converted: ";
+  size_t at = output.find(said);
+  if (at == std::string::npos) return "(no reason given)";
+  at += said.size();
+  std::string reason = output.substr(at, output.find('\n', at) - at);
+  if (reason.starts_with("line ")) reason = reason.substr(reason.find(": ") + 2);
+  std::string shape;
+  bool quoted = false;
+  for (char c : reason) {
+    if (c == '\'') {
+      quoted = !quoted;
+      shape += quoted ? "'.." : "'";
+    } else if (!quoted) {
+      shape += c;
+    }
+  }
+  return shape;
+}
 
 struct Finding {
   Outcome outcome;
@@ -126,6 +152,7 @@ class ViewJudge {
       } else if (wrote) {
         written.push_back(view);
       } else {
+        ++m_tally.reasons[RefusalReason(run.output, view.name)];
         Note(Outcome::kRefused, schema, view, "");
       }
     }
@@ -263,6 +290,14 @@ TEST_P(ViewDiffTest, RandomViewsGiveSQLitesRowsOrAreRefused) {
       "different %zu (of them overflows %zu), refused at load %zu, crashes %zu\n",
       GetParam().name, generated, invalid, tally.converted, tally.refused, tally.equal,
       tally.different, tally.overflows, tally.refusedAtLoad, tally.crashes);
+
+  // What the translation refuses most: where converting more would pay.
+  std::vector<std::pair<size_t, std::string>> reasons;
+  for (const auto& [reason, count] : tally.reasons) reasons.emplace_back(count, reason);
+  std::sort(reasons.rbegin(), reasons.rend());
+  for (size_t r = 0; r < reasons.size() && r < 25; ++r) {
+    std::printf("  refused %5zu: %s\n", reasons[r].first, reasons[r].second.c_str());
+  }
 
   // Each failure in full, and the shortest view that fails with its data, to
   // start from when mending the rule it breaks.
