@@ -54,11 +54,19 @@ ValueType CommonType(const Function& f, const Args& args) {
   return common;
 }
 
-// Refuses a function that compares texts when an argument is of a
-// column's own collation.
+// Refuses a function that compares its arguments (min, max, nullif) when
+// SQLite compares them by a collation other than BINARY: the first an
+// argument has.
 void RequireBinary(const Function& f, const Args& args) {
   for (const TypedItem& arg : args) {
-    if (arg.collated) Refuse(f, std::string("of ") + kCollatedText);
+    if (!arg.collation) continue;
+    if (*arg.collation != TextRule::kBinary && (arg.type == ValueType::kText ||
+                                                 arg.type == ValueType::kAny ||
+                                                 arg.type == ValueType::kIntegerOrText)) {
+      Refuse(f, std::string("of ") + kCollatedText +
+                    "; COLLATE BINARY on the column compares it alike");
+    }
+    return;
   }
 }
 
@@ -106,6 +114,7 @@ TypedItem Coalesce(ExprTranslator&, const Function& f, Args& a) {
 
 TypedItem NullIf(ExprTranslator&, const Function& f, Args& a) {
   ExprTranslator::RequireComparable(a[0].type, a[1].type, f.offset);
+  RequireBinary(f, a);
   ExprTranslator::RequireBinaryTexts(a[0].collated, a[1].collated, f.offset);
   ExprTranslator::RequireExactComparison(a[0], a[1], f.offset);
   const ValueType type = a[0].type;
@@ -187,7 +196,6 @@ TypedItem Substr(ExprTranslator&, const Function& f, Args& a) {
 }
 
 TypedItem Instr(ExprTranslator&, const Function& f, Args& a) {
-  RequireBinary(f, a);
   const ValueType type = CommonType(f, a);
   if (type != ValueType::kText && type != ValueType::kBlob && type != ValueType::kNull) {
     Refuse(f, "only of texts or of blobs");
@@ -432,7 +440,7 @@ constexpr Rule kRules[] = {
      "positions from 1, lengths of 0 or more, NULL of an empty blob"},
     {"substring", 2, 3, false, Substr,
      "positions from 1, lengths of 0 or more, NULL of an empty blob"},
-    {"instr", 2, 2, false, Instr, "positions of binary-collated texts or of bytes"},
+    {"instr", 2, 2, false, Instr, "positions of texts compared as bytes, or of bytes"},
     {"replace", 3, 3, false, Replace, "every occurrence, case-sensitive in both"},
     {"trim", 1, 2, false, Trim, "blanks, or one character, from both ends"},
     {"ltrim", 1, 2, false, LTrim, "blanks, or one character, from the start"},

@@ -156,6 +156,18 @@ ItemPtr ExprTranslator::Recollate(ItemPtr text, const SqlDialect& dialect) {
 }
 
 TypedItem ExprTranslator::Translate(const Expr& expr) {
+  // SQLite carries a COLLATE up through the expressions around it: they
+  // compare by it too (only BINARY is translated).
+  const int named = m_namedCollations;
+  TypedItem result = TranslateNode(expr);
+  if (m_namedCollations > named && !result.namedCollation) {
+    result.collation = TextRule::kBinary;
+    result.namedCollation = true;
+  }
+  return result;
+}
+
+TypedItem ExprTranslator::TranslateNode(const Expr& expr) {
   switch (expr.kind) {
     case NodeKind::kLiteral:
       return Literal(static_cast<const struct Literal&>(expr));
@@ -329,12 +341,29 @@ void ExprTranslator::JoinCollations(const std::vector<TypedItem*>& items, size_t
   bool collated = false;
   for (const TypedItem* item : items) collated = collated || item->collated;
   if (!collated) return;
+  // A collated text takes the dialect's collation too: SQLite gives what is
+  // made of it no collation (BINARY), and two columns' collations would not
+  // mix either.
+  size_t kept = 0;
   for (TypedItem* item : items) {
-    if (item->collated || item->explicitCollation) continue;
+    if (item->collated && item->type != ValueType::kText) ++kept;
+  }
+  for (TypedItem* item : items) {
+    if (item->collated && item->type != ValueType::kText) {
+      if (kept > 1) {
+        Refuse(offset,
+               "the mixed values of two NOCASE or RTRIM columns joined into one: MySQL refuses to "
+               "mix their collations");
+      }
+      continue;
+    }
+    if (item->explicitCollation && !item->collated) continue;
     if (item->type == ValueType::kText) {
       item->item = Recollate(std::move(item->item), m_context.Dialect());
       item->explicitCollation = true;
-    } else if (item->type == ValueType::kAny || item->type == ValueType::kIntegerOrText) {
+      item->collated = false;
+    } else if (kept > 0 &&
+               (item->type == ValueType::kAny || item->type == ValueType::kIntegerOrText)) {
       Refuse(offset, std::string(ValueTypeName(item->type)) +
                          " joined with a column's NOCASE or RTRIM text: MySQL refuses to mix "
                          "their collations; COLLATE BINARY on that text joins them");
@@ -356,17 +385,151 @@ void ExprTranslator::RequireExactComparison(const TypedItem& a, const TypedItem&
   }
 }
 
+namespace {
+
+ItemPtr Copy(const ItemPtr& item) {
+  return ItemPtr(item->Clone());
+}
+
+}  // namespace
+
+void ExprTranslator::ApplyTextRule(TypedItem& left, TypedItem& right, size_t offset,
+                                   bool leftOnly) {
+  // SQLite's choice: a named collation on the left, then on the right; then
+  // the left's column's, then the right's.
+  std::optional<TextRule> rule;
+  if (left.namedCollation) {
+    rule = left.collation;
+  } else if (right.namedCollation && !leftOnly) {
+    rule = right.collation;
+  } else if (left.collation) {
+    rule = left.collation;
+  } else if (!leftOnly) {
+    rule = right.collation;
+  }
+  const TextRule chosen = rule.value_or(TextRule::kBinary);
+  const bool texts = (left.type == ValueType::kText || left.type == ValueType::kNull) &&
+                     (right.type == ValueType::kText || right.type == ValueType::kNull);
+  if (!left.collated && !right.collated && chosen == TextRule::kBinary) return;
+  if (!texts) {
+    RequireBinaryTexts(left.collated || chosen != TextRule::kBinary,
+                       right.collated || chosen != TextRule::kBinary, offset);
+  }
+  if (chosen == TextRule::kOther) {
+    Refuse(offset, "comparing texts by a collation of the application's own");
+  }
+  for (TypedItem* side : {&left, &right}) {
+    // A side SQLite compares by a collation it does not know of.
+    if (side->collated && !side->collation) RequireBinaryTexts(true, false, offset);
+  }
+  if (chosen == TextRule::kNoCase && !(left.ascii && right.ascii)) {
+    Refuse(offset,
+           "comparing texts by NOCASE where one may hold other letters than ASCII: SQLite folds "
+           "the case of ASCII letters only, MySQL of every letter; COLLATE BINARY, or upper() "
+           "of both sides, compares them alike");
+  }
+  for (TypedItem* side : {&left, &right}) {
+    if (side->type == ValueType::kNull) continue;
+    if (side->collated) {
+      side->item = Recollate(std::move(side->item), m_context.Dialect());
+      side->collated = false;
+      side->explicitCollation = true;
+    }
+    if (chosen == TextRule::kNoCase) {
+      side->item = Call(u"LOWER", Items(std::move(*side)));
+    } else if (chosen == TextRule::kRTrim) {
+      // RTRIM leaves out blanks only, not other white space.
+      std::vector<ItemPtr> args;
+      args.push_back(Infix(
+          u"TRAILING", Raw(u""),
+          Infix(u"FROM", TextLiteral(" ").item, std::move(side->item), false), false));
+      side->item = Call(u"TRIM", std::move(args));
+    }
+  }
+}
+
+TypedItem ExprTranslator::CompareExactly(const std::string& op, TypedItem integer, TypedItem real,
+                                         bool swapped) {
+  // As SQLite compares them: a real beyond the 64-bit range lies beyond
+  // every integer; within it, an integer is below a real when below its
+  // ceiling, above when above its floor, and equal only to a real without a
+  // fraction. FLOOR and CEIL give an integral double there, which CAST
+  // takes exactly.
+  std::string o = op == "==" ? "=" : op == "<>" ? "!=" : op;
+  if (swapped) {
+    static const std::pair<const char*, const char*> kMirrored[] = {
+        {"<", ">"}, {">", "<"}, {"<=", ">="}, {">=", "<="}};
+    for (const auto& [from, to] : kMirrored) {
+      if (o == from) {
+        o = to;
+        break;
+      }
+    }
+  }
+  const auto i = [&] { return Copy(integer.item); };
+  const auto r = [&] { return Copy(real.item); };
+  const auto one = [&](const char16_t* function) {
+    std::vector<ItemPtr> args;
+    args.push_back(r());
+    return Call(function, std::move(args));
+  };
+  const auto ifThen = [&](ItemPtr condition, ItemPtr then, ItemPtr otherwise) {
+    std::vector<ItemPtr> args;
+    args.push_back(std::move(condition));
+    args.push_back(std::move(then));
+    args.push_back(std::move(otherwise));
+    return Call(u"IF", std::move(args));
+  };
+  const auto isNull = [&](ItemPtr item) {
+    return Infix(u"IS", std::move(item), Raw(u"NULL"), false);
+  };
+  const bool equality = o == "=" || o == "!=" || o == "IS" || o == "IS NOT";
+  const bool below = o == "<" || o == "<=";
+  ItemPtr inRange;
+  if (equality) {
+    inRange = ifThen(Infix(u"=", one(u"FLOOR"), r()),
+                     Infix(u"=", i(), CastAs(one(u"FLOOR"), u"SIGNED")), Raw(u"0"));
+  } else {
+    const bool ceiling = o == "<" || o == ">=";
+    inRange = Infix(zv::Utf8ToUtf16(o), i(), CastAs(one(ceiling ? u"CEIL" : u"FLOOR"), u"SIGNED"));
+  }
+  const char16_t* aboveAll = equality ? u"0" : below ? u"1" : u"0";
+  const char16_t* belowAll = equality ? u"0" : below ? u"0" : u"1";
+  ItemPtr compared =
+      ifThen(Infix(u">=", r(), Raw(u"9.223372036854775808e18")), Raw(aboveAll),
+             ifThen(Infix(u"<", r(), Raw(u"-9.223372036854775808e18")), Raw(belowAll),
+                    std::move(inRange)));
+  if (o == "!=" || o == "IS NOT") compared = Not(std::move(compared));
+  // NULL on either side: NULL, or for IS whether both are.
+  ItemPtr whenNull = Raw(u"NULL");
+  if (o == "IS" || o == "IS NOT") {
+    whenNull = Infix(u"AND", isNull(i()), isNull(r()));
+    if (o == "IS NOT") whenNull = Not(std::move(whenNull));
+  }
+  compared = ifThen(Infix(u"OR", isNull(i()), isNull(r())), std::move(whenNull),
+                    std::move(compared));
+  return Typed(std::move(compared), ValueType::kInteger);
+}
+
 TypedItem ExprTranslator::Compare(const std::string& op, TypedItem left, TypedItem right,
-                                  size_t offset) {
+                                  size_t offset, bool leftOnly) {
   RequireComparable(left.type, right.type, offset);
-  RequireBinaryTexts(left.collated, right.collated, offset);
-  RequireExactComparison(left, right, offset);
+  ApplyTextRule(left, right, offset, leftOnly);
   const bool equality =
       op == "=" || op == "==" || op == "!=" || op == "<>" || op == "IS" || op == "IS NOT";
   if (!equality &&
       (left.type == ValueType::kIntegerOrText || right.type == ValueType::kIntegerOrText)) {
     Refuse(offset, "ordering integers and texts: SQLite puts integers first");
   }
+  // MySQL compares an integer with a real as doubles, which hold integers
+  // exactly only to 2^53: beyond, the comparison is spelt out.
+  const auto inexact = [](const TypedItem& integer, const TypedItem& real) {
+    return integer.type == ValueType::kInteger &&
+           (real.type == ValueType::kReal || real.type == ValueType::kNumeric) &&
+           !integer.exactInDouble && !real.exactInDouble;
+  };
+  if (inexact(left, right)) return CompareExactly(op, std::move(left), std::move(right), false);
+  if (inexact(right, left)) return CompareExactly(op, std::move(right), std::move(left), true);
   if (op == "IS" || op == "IS NOT") {
     ItemPtr same = Infix(u"<=>", std::move(left.item), std::move(right.item));
     if (op == "IS NOT") same = Not(std::move(same));
@@ -499,8 +662,12 @@ TypedItem ExprTranslator::Binary(const struct Binary& binary) {
         right.item =
             Call(u"NULLIF", Items(std::move(right), Typed(Raw(u"0"), ValueType::kInteger)));
       }
-      return Typed(Infix(mysqlOp, std::move(left.item), std::move(right.item)),
-                   integers ? ValueType::kInteger : ValueType::kReal);
+      ItemPtr quotient = Infix(mysqlOp, std::move(left.item), std::move(right.item));
+      // MariaDB sizes DIV's text by the dividend's digits, a place short
+      // for a negative quotient where a UNION makes a text column of it;
+      // adding 0 sizes it as a sum.
+      if (integers && op == "/") quotient = Infix(u"+", std::move(quotient), Raw(u"0"));
+      return Typed(std::move(quotient), integers ? ValueType::kInteger : ValueType::kReal);
     }
     ValueType type = ValueType::kReal;
     if (integers) type = ValueType::kInteger;
@@ -548,7 +715,7 @@ TypedItem ExprTranslator::InList(const struct InList& in) {
     TypedItem x = Translate(*in.operand);
     TypedItem value = Translate(*entry);
     if (IsTemporal(x.type) && CanonicalTemporal(x.type, *entry)) value.type = x.type;
-    terms.push_back(Compare("=", std::move(x), std::move(value), entry->offset).item);
+    terms.push_back(Compare("=", std::move(x), std::move(value), entry->offset, true).item);
   }
   while (terms.size() > 1) {
     std::vector<ItemPtr> paired;
@@ -658,7 +825,11 @@ TypedItem ExprTranslator::Collate(const struct Collate& collate) {
   if (operand.collated) {
     operand.item = Recollate(std::move(operand.item), m_context.Dialect());
     operand.collated = false;
+    operand.explicitCollation = true;
   }
+  operand.collation = TextRule::kBinary;
+  operand.namedCollation = true;
+  ++m_namedCollations;
   return operand;
 }
 
@@ -708,8 +879,18 @@ TypedItem ExprTranslator::Case(const struct Case& node) {
   return chosen;
 }
 
-TypedItem ExprTranslator::Cast(const struct Cast& cast) {
-  TypedItem operand = Translate(*cast.operand);
+TypedItem ExprTranslator::Cast(const struct Cast& node) {
+  TypedItem operand = Translate(*node.operand);
+  // A CAST compares by its operand's collation.
+  const std::optional<TextRule> collation = operand.collation;
+  const bool named = operand.namedCollation;
+  TypedItem cast = CastValue(node, std::move(operand));
+  cast.collation = collation;
+  cast.namedCollation = named;
+  return cast;
+}
+
+TypedItem ExprTranslator::CastValue(const struct Cast& cast, TypedItem operand) {
   // SQLite's affinity of a type name, by its rules.
   const std::string type = AsciiUpper(cast.type);
   enum { kInt, kText, kBlob, kReal, kNumeric } affinity = kNumeric;

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -38,6 +39,14 @@ enum class ValueType {
 
 const char* ValueTypeName(ValueType type);
 
+// The collations SQLite compares texts by.
+enum class TextRule {
+  kBinary,  // byte by byte
+  kNoCase,  // ASCII letters folded to lower case
+  kRTrim,   // trailing blanks left out
+  kOther,   // one of the application's own
+};
+
 // The value of an integer literal (decimal, or 0x hexadecimal as SQLite
 // reads it), or of a negated one; false for anything else and for digits
 // beyond 64 bits.
@@ -64,6 +73,12 @@ struct TypedItem {
   // A number literal (or its negation) within 2^53: a double holds such an
   // integer exactly, and such a real orders every integer as SQLite does.
   bool exactInDouble = false;
+  // The collation SQLite compares it by when it meets another text: a
+  // column's own (BINARY unless declared, carried through CAST and unary +),
+  // or the one COLLATE names (`namedCollation`), which wins over a column's.
+  // Unset for any other expression, which takes the other side's.
+  std::optional<TextRule> collation;
+  bool namedCollation = false;
 };
 
 // Integers and reals as one value (the results of CASE, the arguments of
@@ -151,7 +166,9 @@ class ExprTranslator {
   void JoinCollations(const std::vector<TypedItem*>& items, size_t offset);
   // `left` op `right` for = == != <> < <= > >= IS and IS NOT, where the types
   // compare alike. Throws Refusal.
-  TypedItem Compare(const std::string& op, TypedItem left, TypedItem right, size_t offset);
+  // `leftOnly`: the collation is the left side's alone (x IN (...)).
+  TypedItem Compare(const std::string& op, TypedItem left, TypedItem right, size_t offset,
+                    bool leftOnly = false);
   // A condition: SQLite takes a number as true when it is not zero, as MySQL
   // does; a text or blob would be read as a number differently. The refusal
   // names the type, or the clause when `clause` is given ("a WHERE
@@ -164,7 +181,9 @@ class ExprTranslator {
   TypedItem Binary(const struct Binary& binary);
   TypedItem Function(const struct Function& function);
   TypedItem Case(const struct Case& node);
-  TypedItem Cast(const struct Cast& cast);
+  TypedItem Cast(const struct Cast& node);
+  TypedItem CastValue(const struct Cast& cast, TypedItem operand);
+  TypedItem TranslateNode(const Expr& expr);
   TypedItem Between(const struct Between& between);
   TypedItem InList(const struct InList& in);
   TypedItem InSelect(const struct InSelect& in);
@@ -176,9 +195,16 @@ class ExprTranslator {
   TypedItem Collate(const struct Collate& collate);
   // The item twice (BETWEEN, CASE x WHEN): a fresh translation of `expr`.
   TypedItem Again(const Expr& expr) { return Translate(expr); }
+  // Both sides of a comparison of texts brought to the bytes SQLite compares
+  // by its collation for them, in the dialect's text collation.
+  void ApplyTextRule(TypedItem& left, TypedItem& right, size_t offset, bool leftOnly);
+  // `integer` op `real` exactly, as SQLite compares an integer with a real.
+  TypedItem CompareExactly(const std::string& op, TypedItem integer, TypedItem real,
+                           bool swapped);
 
   ExprContext& m_context;
   int m_aggregateDepth = 0;
+  int m_namedCollations = 0;  // COLLATEs translated so far
 };
 
 }  // namespace zvdump::sql

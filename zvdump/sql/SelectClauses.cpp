@@ -432,11 +432,16 @@ void CoreTranslator::AddColumn(TypedItem item, const std::string& sqliteName, si
     selected = ExprTranslator::Alias(std::move(selected), written);
   }
   m_query.SelectList.push_back(std::move(selected));
-  SourceColumn column{name, zv::Utf8ToUtf16(name), item.type, item.ascii};
+  SourceColumn column;
+  column.name = name;
+  column.fieldRef = zv::Utf8ToUtf16(name);
+  column.type = item.type;
+  column.ascii = item.ascii;
   column.collated = item.collated;
   column.explicitCollation = item.explicitCollation;
   column.exactInDouble = item.exactInDouble;
   column.bytes = item.bytes;
+  column.collation = item.collation;
   m_columns.push_back(std::move(column));
 }
 

@@ -79,6 +79,13 @@ void UnifyPartColumns(const Select& select, size_t index, const std::vector<std:
                    "refuses to mix; give both parts the same collation");
       }
     }
+    if (index > 0 && !distinct && columns[c].collated && core[c].collated &&
+        columns[c].collation != core[c].collation) {
+      Refuse(select.cores[index].offset,
+             "the parts give the column '" + names[c] +
+                 "' texts of columns of two collations, which MySQL refuses to mix; give both "
+                 "parts the same collation");
+    }
     columns[c].ascii = columns[c].ascii && core[c].ascii;
     columns[c].collated = columns[c].collated || core[c].collated;
     columns[c].explicitCollation = columns[c].explicitCollation && core[c].explicitCollation;
@@ -234,6 +241,7 @@ TypedItem CoreContext::Reference(const Scope& where, const Entry& entry, const S
   typed.type = column.type;
   typed.ascii = column.ascii;
   typed.collated = column.collated;
+  typed.collation = column.collation.value_or(TextRule::kBinary);
   typed.bytes = column.bytes;
   if (entry.key.empty()) {
     // A column of a sub-select in FROM: the names the sub-select writes.

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +36,9 @@ struct SourceColumn {
   bool explicitCollation = false;  // TypedItem::explicitCollation
   bool exactInDouble = false;      // TypedItem::exactInDouble
   bool bytes = false;              // TypedItem::bytes
+  // SQLite's collation of the column (TypedItem::collation); a column
+  // without one is compared by BINARY.
+  std::optional<TextRule> collation;
 };
 
 // A table or view of the catalog, as its description knows it.
