@@ -5,6 +5,8 @@
 #include <sqlite3.h>
 #include <strings.h>
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <set>
@@ -105,6 +107,20 @@ SourceColumn ColumnOf(const SqliteColumn& sqlite, const ColumnPlan& column,
           stats.integers + stats.reals + stats.texts == 0 ? ValueType::kBlob : ValueType::kAny;
       out.bytes = out.type == ValueType::kAny;
       break;
+  }
+  if (out.type == ValueType::kInteger) {
+    out.bounds = stats.integers > 0 ? sql::NumberBounds::Integers(stats.intMin, stats.intMax)
+                                    : sql::NumberBounds::Integers(0, 0);
+    out.exactInDouble = out.bounds.magnitude <= 0x1p53;
+  } else if (out.type == ValueType::kReal || out.type == ValueType::kNumeric) {
+    // The shortest form's digits before the point bound a real's magnitude.
+    double magnitude = stats.realIntDigits > 308 ? HUGE_VAL : std::pow(10.0, stats.realIntDigits);
+    if (stats.integers > 0) {
+      magnitude = std::max({magnitude, std::fabs(static_cast<double>(stats.intMin)),
+                            std::fabs(static_cast<double>(stats.intMax))});
+    }
+    out.bounds = sql::NumberBounds::Magnitude(magnitude);
+    out.exactInDouble = magnitude <= 0x1p53;
   }
   // Dates held as text in SQLite but as temporal values in MySQL compare as
   // texts only when every value is one, and only without fraction digits:

@@ -1,6 +1,8 @@
 // The table of SQLite functions with a MySQL form that gives the same value,
 // each with the rule that makes them equal. A function not in the table, or
 // called with arguments its rule does not cover, is refused by name.
+#include <algorithm>
+#include <cstdint>
 #include <string_view>
 
 #include "platform/ZVString.h"
@@ -89,6 +91,12 @@ const std::string& LiteralText(const Function& f, size_t index, const char* what
   return static_cast<const Literal*>(expr)->text;
 }
 
+// A count of characters, bytes or rows: far below 2^53 in any database.
+TypedItem Counted(TypedItem count) {
+  count.Bound(NumberBounds::Integers(0, 1LL << 53));
+  return count;
+}
+
 using Handler = TypedItem (*)(ExprTranslator& t, const Function& f, Args& args);
 
 struct Rule {
@@ -103,13 +111,22 @@ struct Rule {
 TypedItem Abs(ExprTranslator&, const Function& f, Args& a) {
   if (!IsNumberOrNull(a[0].type)) Refuse(f, "only of numbers");
   const ValueType type = a[0].type;
-  return Typed(Call(u"ABS", a), type);
+  NumberBounds bounds = NumberBounds::Magnitude(a[0].bounds.magnitude);
+  if (a[0].bounds.integral && a[0].bounds.low > INT64_MIN) {
+    bounds = NumberBounds::Integers(0, std::max(-a[0].bounds.low, a[0].bounds.high));
+  }
+  TypedItem magnitude = Typed(Call(u"ABS", a), type);
+  magnitude.Bound(bounds);
+  return magnitude;
 }
 
 TypedItem Coalesce(ExprTranslator&, const Function& f, Args& a) {
   const ValueType type = CommonType(f, a);
   const bool ascii = AllAscii(a);
-  return Typed(Call(u"COALESCE", a), type, ascii);
+  const NumberBounds bounds = Spanned(a);
+  TypedItem first = Typed(Call(u"COALESCE", a), type, ascii);
+  first.Bound(bounds);
+  return first;
 }
 
 TypedItem NullIf(ExprTranslator&, const Function& f, Args& a) {
@@ -132,10 +149,13 @@ TypedItem IfThen(ExprTranslator&, const Function& f, Args& a) {
                                  : Typed(ExprTranslator::Raw(u"NULL"), ValueType::kNull));
   const ValueType type = CommonType(f, results);
   const bool ascii = AllAscii(results);
+  const NumberBounds bounds = Spanned(results);
   Args all;
   all.push_back(std::move(a[0]));
   for (TypedItem& r : results) all.push_back(std::move(r));
-  return Typed(Call(u"IF", all), type, ascii);
+  TypedItem chosen = Typed(Call(u"IF", all), type, ascii);
+  chosen.Bound(bounds);
+  return chosen;
 }
 
 TypedItem Length(ExprTranslator&, const Function& f, Args& a) {
@@ -146,9 +166,9 @@ TypedItem Length(ExprTranslator&, const Function& f, Args& a) {
     case ValueType::kDateTime:
     case ValueType::kTime:
       // Characters of the text (of a number's decimal text).
-      return Typed(Call(u"CHAR_LENGTH", a), ValueType::kInteger);
+      return Counted(Typed(Call(u"CHAR_LENGTH", a), ValueType::kInteger));
     case ValueType::kBlob:
-      return Typed(Call(u"LENGTH", a), ValueType::kInteger);
+      return Counted(Typed(Call(u"LENGTH", a), ValueType::kInteger));
     case ValueType::kNull:
       return Typed(ExprTranslator::Raw(u"NULL"), ValueType::kNull);
     default:
@@ -200,7 +220,7 @@ TypedItem Instr(ExprTranslator&, const Function& f, Args& a) {
   if (type != ValueType::kText && type != ValueType::kBlob && type != ValueType::kNull) {
     Refuse(f, "only of texts or of blobs");
   }
-  return Typed(Call(u"INSTR", a), ValueType::kInteger);
+  return Counted(Typed(Call(u"INSTR", a), ValueType::kInteger));
 }
 
 TypedItem Replace(ExprTranslator& t, const Function& f, Args& a) {
@@ -261,7 +281,10 @@ TypedItem Extreme(ExprTranslator&, const Function& f, Args& a, const char16_t* a
     Refuse(f, "of integers and texts: SQLite orders integers first");
   }
   const bool ascii = AllAscii(a);
-  return Typed(Call(a.size() == 1 ? aggregate : scalar, a), type, ascii);
+  const NumberBounds bounds = Spanned(a);
+  TypedItem extreme = Typed(Call(a.size() == 1 ? aggregate : scalar, a), type, ascii);
+  extreme.Bound(bounds);
+  return extreme;
 }
 TypedItem Min(ExprTranslator& t, const Function& f, Args& a) {
   return Extreme(t, f, a, u"MIN", u"LEAST");
@@ -283,7 +306,7 @@ TypedItem Count(ExprTranslator&, const Function& f, Args& a) {
     if (f.distinct && a[0].type == ValueType::kAny) Refuse(f, "DISTINCT of mixed values");
     args.push_back(Distinct(f, std::move(a[0].item)));
   }
-  return Typed(ExprTranslator::Call(u"COUNT", std::move(args)), ValueType::kInteger);
+  return Counted(Typed(ExprTranslator::Call(u"COUNT", std::move(args)), ValueType::kInteger));
 }
 
 // Integers are summed exactly by both. Reals are added one by one as

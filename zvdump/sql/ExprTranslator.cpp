@@ -49,6 +49,96 @@ std::u16string DoubleText(double value) {
 
 }  // namespace
 
+NumberBounds NumberBounds::Integers(long long low, long long high) {
+  NumberBounds bounds;
+  bounds.integral = true;
+  bounds.low = low;
+  bounds.high = high;
+  bounds.magnitude = std::max(std::fabs(static_cast<double>(low)),
+                              std::fabs(static_cast<double>(high)));
+  return bounds;
+}
+
+NumberBounds NumberBounds::Magnitude(double magnitude) {
+  NumberBounds bounds;
+  bounds.magnitude = magnitude;
+  return bounds;
+}
+
+NumberBounds NumberBounds::Either(const NumberBounds& other) const {
+  NumberBounds both = Magnitude(std::max(magnitude, other.magnitude));
+  if (integral && other.integral) {
+    both = Integers(std::min(low, other.low), std::max(high, other.high));
+  }
+  return both;
+}
+
+namespace {
+
+// The bounds of `left` op `right` (+ - * / %), refusing where the stored
+// data takes integers past 64 bits or reals past the range of doubles.
+NumberBounds ArithmeticBounds(const std::string& op, const TypedItem& left,
+                              const TypedItem& right, size_t offset) {
+  const NumberBounds& a = left.bounds;
+  const NumberBounds& b = right.bounds;
+  const bool integers = left.type == ValueType::kInteger && right.type == ValueType::kInteger;
+  if (integers && a.integral && b.integral) {
+    long long low = 0, high = 0;
+    bool past = false;
+    if (op == "+") {
+      past = __builtin_add_overflow(a.low, b.low, &low) ||
+             __builtin_add_overflow(a.high, b.high, &high);
+    } else if (op == "-") {
+      past = __builtin_sub_overflow(a.low, b.high, &low) ||
+             __builtin_sub_overflow(a.high, b.low, &high);
+    } else if (op == "*") {
+      low = INT64_MAX;
+      high = INT64_MIN;
+      for (long long x : {a.low, a.high}) {
+        for (long long y : {b.low, b.high}) {
+          long long product = 0;
+          past = past || __builtin_mul_overflow(x, y, &product);
+          low = std::min(low, product);
+          high = std::max(high, product);
+        }
+      }
+    } else {
+      // A quotient or remainder is no larger than the dividend; only
+      // -2^63 / -1 leaves the range.
+      past = op == "/" && a.low == INT64_MIN && b.low <= -1 && b.high >= -1;
+      const long long most = a.low == INT64_MIN ? INT64_MAX : std::max(-a.low, a.high);
+      low = a.low == INT64_MIN ? INT64_MIN : -most;
+      high = most;
+    }
+    if (past) {
+      Refuse(offset, std::string("the integers the columns hold take ") +
+                         (op == "*" ? "this product" : op == "/" ? "this quotient" : "this sum") +
+                         " past 64 bits, where SQLite goes on in reals and MySQL fails the read; "
+                         "CAST an operand AS REAL to compute in reals in both");
+    }
+    return NumberBounds::Integers(low, high);
+  }
+  if (!a.Known() || !b.Known()) return NumberBounds();
+  double magnitude = HUGE_VAL;
+  if (op == "+" || op == "-") {
+    magnitude = a.magnitude + b.magnitude;
+  } else if (op == "*") {
+    magnitude = a.magnitude * b.magnitude;
+  } else if (op == "%") {
+    magnitude = std::min(a.magnitude, b.magnitude);
+  } else {
+    return NumberBounds();  // a quotient of reals grows without a bound on the divisor
+  }
+  if (magnitude > 1.7976931348623157e308 && !integers) {
+    Refuse(offset,
+           "the reals the columns hold take this arithmetic past the range of doubles, where "
+           "SQLite gives infinity and MySQL fails the read");
+  }
+  return integers ? NumberBounds() : NumberBounds::Magnitude(magnitude);
+}
+
+}  // namespace
+
 bool IntegerLiteral(const Expr& expr, long long& value) {
   const Expr* inner = &expr;
   bool negative = false;
@@ -218,6 +308,7 @@ TypedItem ExprTranslator::Literal(const struct Literal& literal) {
       if (IntegerLiteral(literal, value)) {
         TypedItem integer = Typed(Raw(zv::Utf8ToUtf16(std::to_string(value))), ValueType::kInteger);
         integer.exactInDouble = ExactInDouble(value);
+        integer.Bound(NumberBounds::Integers(value, value));
         return integer;
       }
       // Beyond 64 bits SQLite reads the digits as a real.
@@ -228,6 +319,7 @@ TypedItem ExprTranslator::Literal(const struct Literal& literal) {
       if (!std::isfinite(value)) Refuse(literal.offset, "a real literal beyond the double range");
       TypedItem real = Typed(Raw(DoubleText(value)), ValueType::kReal);
       real.exactInDouble = std::fabs(value) < 0x1p53;
+      real.Bound(NumberBounds::Magnitude(std::fabs(value)));
       return real;
     }
     case Literal::Type::kText:
@@ -256,12 +348,13 @@ TypedItem ExprTranslator::Literal(const struct Literal& literal) {
 TypedItem ExprTranslator::Unary(const struct Unary& unary) {
   if (unary.op == "NOT") {
     TypedItem operand = Condition(*unary.operand);
-    return Typed(Not(std::move(operand.item)), ValueType::kInteger);
+    return Truth(Not(std::move(operand.item)));
   }
   long long value = 0;
   if (unary.op == "-" && IntegerLiteral(unary, value)) {
     TypedItem integer = Typed(Raw(zv::Utf8ToUtf16(std::to_string(value))), ValueType::kInteger);
     integer.exactInDouble = ExactInDouble(value);
+    integer.Bound(NumberBounds::Integers(value, value));
     return integer;
   }
   TypedItem operand = Translate(*unary.operand);
@@ -274,8 +367,18 @@ TypedItem ExprTranslator::Unary(const struct Unary& unary) {
   if (unary.op == "+") return operand;
   const ValueType type = operand.type;
   const bool exact = operand.exactInDouble;
+  NumberBounds bounds = operand.bounds;
+  if (bounds.integral && type == ValueType::kInteger) {
+    if (bounds.low == INT64_MIN) {
+      Refuse(unary.offset,
+             "the column holds -2^63, whose negation SQLite makes a real and MySQL fails on; "
+             "CAST it AS REAL to negate it in reals in both");
+    }
+    bounds = NumberBounds::Integers(-bounds.high, -bounds.low);
+  }
   TypedItem negated = Typed(Call(u"-", Items(std::move(operand))), type);
   negated.exactInDouble = exact;
+  negated.Bound(bounds);
   return negated;
 }
 
@@ -508,7 +611,7 @@ TypedItem ExprTranslator::CompareExactly(const std::string& op, TypedItem intege
   }
   compared = ifThen(Infix(u"OR", isNull(i()), isNull(r())), std::move(whenNull),
                     std::move(compared));
-  return Typed(std::move(compared), ValueType::kInteger);
+  return Truth(std::move(compared));
 }
 
 TypedItem ExprTranslator::Compare(const std::string& op, TypedItem left, TypedItem right,
@@ -533,12 +636,12 @@ TypedItem ExprTranslator::Compare(const std::string& op, TypedItem left, TypedIt
   if (op == "IS" || op == "IS NOT") {
     ItemPtr same = Infix(u"<=>", std::move(left.item), std::move(right.item));
     if (op == "IS NOT") same = Not(std::move(same));
-    return Typed(std::move(same), ValueType::kInteger);
+    return Truth(std::move(same));
   }
   std::u16string mysqlOp = zv::Utf8ToUtf16(op);
   if (op == "==") mysqlOp = u"=";
   if (op == "!=") mysqlOp = u"<>";
-  return Typed(Infix(mysqlOp, std::move(left.item), std::move(right.item)), ValueType::kInteger);
+  return Truth(Infix(mysqlOp, std::move(left.item), std::move(right.item)));
 }
 
 // A temporal column compared with a text literal: equal only when the
@@ -584,8 +687,7 @@ TypedItem ExprTranslator::Binary(const struct Binary& binary) {
   if (op == "AND" || op == "OR") {
     TypedItem left = Condition(*binary.left);
     TypedItem right = Condition(*binary.right);
-    return Typed(Infix(zv::Utf8ToUtf16(op), std::move(left.item), std::move(right.item)),
-                 ValueType::kInteger);
+    return Truth(Infix(zv::Utf8ToUtf16(op), std::move(left.item), std::move(right.item)));
   }
   if (op == "=" || op == "==" || op == "!=" || op == "<>" || op == "<" || op == "<=" || op == ">" ||
       op == ">=" || op == "IS" || op == "IS NOT") {
@@ -647,13 +749,15 @@ TypedItem ExprTranslator::Binary(const struct Binary& binary) {
                                 ValueTypeName(b) + " converts by other rules in MySQL");
     }
     const bool integers = a == ValueType::kInteger && b == ValueType::kInteger;
+    const NumberBounds bounds = ArithmeticBounds(op, left, right, binary.offset);
     if (op == "/" || op == "%") {
       if (!integers && (a == ValueType::kNumeric || b == ValueType::kNumeric)) {
         Refuse(binary.offset,
                "dividing values that may be integers or reals: SQLite divides "
                "integers as integers");
       }
-      if (op == "%" && !integers) Refuse(binary.offset, "% of reals is not translated");
+      if (op == "%" && !integers) return RealRemainder(std::move(left), std::move(right), bounds,
+                                                       binary.offset);
       // Integer division truncates toward zero in both. x / 0 is NULL in
       // both, but MySQL warns of it, and the strict mode of a trigger makes
       // the warning an error: a divisor that may be zero is NULL instead.
@@ -667,17 +771,52 @@ TypedItem ExprTranslator::Binary(const struct Binary& binary) {
       // for a negative quotient where a UNION makes a text column of it;
       // adding 0 sizes it as a sum.
       if (integers && op == "/") quotient = Infix(u"+", std::move(quotient), Raw(u"0"));
-      return Typed(std::move(quotient), integers ? ValueType::kInteger : ValueType::kReal);
+      TypedItem result =
+          Typed(std::move(quotient), integers ? ValueType::kInteger : ValueType::kReal);
+      result.Bound(bounds);
+      return result;
     }
     ValueType type = ValueType::kReal;
     if (integers) type = ValueType::kInteger;
     if (a == ValueType::kNumeric || b == ValueType::kNumeric) type = ValueType::kNumeric;
-    return Typed(Infix(zv::Utf8ToUtf16(op), std::move(left.item), std::move(right.item)), type);
+    TypedItem result =
+        Typed(Infix(zv::Utf8ToUtf16(op), std::move(left.item), std::move(right.item)), type);
+    result.Bound(bounds);
+    return result;
   }
   if (op == "&" || op == "|" || op == "<<" || op == ">>") {
     Refuse(binary.offset, "bit operators give unsigned 64-bit results in MySQL");
   }
   Refuse(binary.offset, "the operator " + op + " is not translated");
+}
+
+TypedItem ExprTranslator::RealRemainder(TypedItem left, TypedItem right, const NumberBounds& bounds,
+                                        size_t offset) {
+  // SQLite takes both as doubles, truncates them to integers, and gives the
+  // remainder as a real, NULL for a divisor that truncates to 0. Exact in
+  // MySQL where each integer is a double's and each real within 2^63.
+  std::vector<ItemPtr> parts;
+  for (TypedItem* side : {&left, &right}) {
+    if (side->type == ValueType::kInteger ? !side->exactInDouble
+                                          : !(side->bounds.magnitude < 0x1p63)) {
+      Refuse(offset, side->type == ValueType::kInteger
+                         ? "% of an integer beyond 2^53 and a real: SQLite makes the integer a "
+                           "double first; CAST it AS REAL"
+                         : "% of reals that may pass 2^63, which SQLite cannot make integers of");
+    }
+    std::vector<ItemPtr> args;
+    args.push_back(CastAs(std::move(side->item), u"DOUBLE"));
+    args.push_back(Raw(u"0"));
+    parts.push_back(CastAs(Call(u"TRUNCATE", std::move(args)), u"SIGNED"));
+  }
+  std::vector<ItemPtr> divisor;
+  divisor.push_back(std::move(parts[1]));
+  divisor.push_back(Raw(u"0"));
+  TypedItem remainder = Typed(
+      CastAs(Infix(u"%", std::move(parts[0]), Call(u"NULLIF", std::move(divisor))), u"DOUBLE"),
+      ValueType::kReal);
+  remainder.Bound(bounds);
+  return remainder;
 }
 
 TypedItem ExprTranslator::Between(const struct Between& between) {
@@ -700,7 +839,7 @@ TypedItem ExprTranslator::Between(const struct Between& between) {
   }
   ItemPtr both = Infix(u"AND", std::move(lowItem.item), std::move(highItem.item));
   if (between.negated) both = Not(std::move(both));
-  return Typed(std::move(both), ValueType::kInteger);
+  return Truth(std::move(both));
 }
 
 TypedItem ExprTranslator::InList(const struct InList& in) {
@@ -727,7 +866,7 @@ TypedItem ExprTranslator::InList(const struct InList& in) {
   }
   ItemPtr any = std::move(terms[0]);
   if (in.negated) any = Not(std::move(any));
-  return Typed(std::move(any), ValueType::kInteger);
+  return Truth(std::move(any));
 }
 
 TypedItem ExprTranslator::InSelect(const struct InSelect& in) {
@@ -741,8 +880,7 @@ TypedItem ExprTranslator::InSelect(const struct InSelect& in) {
   // The values compare as = compares them.
   RequireComparable(x.type, type, in.offset);
   RequireBinaryTexts(x.collated, collated, in.offset);
-  return Typed(Infix(in.negated ? u"NOT IN" : u"IN", std::move(x.item), std::move(values.item)),
-               ValueType::kInteger);
+  return Truth(Infix(in.negated ? u"NOT IN" : u"IN", std::move(x.item), std::move(values.item)));
 }
 
 TypedItem ExprTranslator::Exists(const struct Exists& exists) {
@@ -754,7 +892,7 @@ TypedItem ExprTranslator::Exists(const struct Exists& exists) {
   items.push_back(Raw(text));
   ItemPtr item = Call(u"EXISTS", std::move(items));
   if (exists.negated) item = Not(std::move(item));
-  return Typed(std::move(item), ValueType::kInteger);
+  return Truth(std::move(item));
 }
 
 TypedItem ExprTranslator::ScalarSelect(const struct ScalarSelect& select) {
@@ -773,8 +911,7 @@ TypedItem ExprTranslator::IsNull(const struct IsNull& node) {
 
 TypedItem ExprTranslator::NullTest(const Expr& operand, bool negated) {
   TypedItem value = Translate(operand);
-  return Typed(Infix(negated ? u"IS NOT" : u"IS", std::move(value.item), Keyword(u"NULL")),
-               ValueType::kInteger);
+  return Truth(Infix(negated ? u"IS NOT" : u"IS", std::move(value.item), Keyword(u"NULL")));
 }
 
 TypedItem ExprTranslator::Like(const struct Like& like) {
@@ -810,7 +947,7 @@ TypedItem ExprTranslator::Like(const struct Like& like) {
       Infix(u"LIKE", Call(u"LOWER", std::move(lowered)),
             Infix(u"ESCAPE", TextLiteral(pattern).item, TextLiteral(escape).item, false));
   if (like.negated) match = Not(std::move(match));
-  return Typed(std::move(match), ValueType::kInteger);
+  return Truth(std::move(match));
 }
 
 TypedItem ExprTranslator::Collate(const struct Collate& collate) {
@@ -866,6 +1003,7 @@ TypedItem ExprTranslator::Case(const struct Case& node) {
     ascii = ascii && result.ascii;
     collated = collated || result.collated;
   }
+  const NumberBounds bounds = Spanned(results);
   ItemPtr item = std::move(results.back().item);
   for (size_t i = conditions.size(); i-- > 0;) {
     std::vector<ItemPtr> args;
@@ -876,6 +1014,7 @@ TypedItem ExprTranslator::Case(const struct Case& node) {
   }
   TypedItem chosen = Typed(std::move(item), type, ascii);
   chosen.collated = collated;
+  chosen.Bound(bounds);
   return chosen;
 }
 

@@ -5,6 +5,7 @@
 // the MySQL form equal; anything else is refused, never approximated.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -56,6 +57,24 @@ bool IntegerLiteral(const Expr& expr, long long& value);
 // arguments, the parts of a UNION): false when the types do not mix.
 bool Unify(ValueType a, ValueType b, ValueType& out);
 
+// What the stored data bounds a number to, where the translation can tell:
+// its magnitude, and for integers the range. Arithmetic whose bounds pass
+// 2^63 (or the range of doubles) is refused: SQLite goes on in reals (or
+// gives infinity) where MySQL fails the read. Unknown bounds are no proof
+// of a fault, and such arithmetic is written.
+struct NumberBounds {
+  bool integral = false;  // [low, high] holds every integer value
+  long long low = 0;
+  long long high = 0;
+  double magnitude = HUGE_VAL;  // bounds |value|; infinite when unknown
+
+  static NumberBounds Integers(long long low, long long high);
+  static NumberBounds Magnitude(double magnitude);
+  bool Known() const { return magnitude < HUGE_VAL; }
+  // The bounds of a value that is this one or `other`.
+  NumberBounds Either(const NumberBounds& other) const;
+};
+
 // A translated expression: its items and what it yields.
 struct TypedItem {
   std::unique_ptr<SelectItem> item;
@@ -73,6 +92,12 @@ struct TypedItem {
   // A number literal (or its negation) within 2^53: a double holds such an
   // integer exactly, and such a real orders every integer as SQLite does.
   bool exactInDouble = false;
+  NumberBounds bounds;
+  // Sets `bounds`, and `exactInDouble` where they are within 2^53.
+  void Bound(const NumberBounds& to) {
+    bounds = to;
+    exactInDouble = exactInDouble || to.magnitude <= 0x1p53;
+  }
   // The collation SQLite compares it by when it meets another text: a
   // column's own (BINARY unless declared, carried through CAST and unary +),
   // or the one COLLATE names (`namedCollation`), which wins over a column's.
@@ -184,6 +209,8 @@ class ExprTranslator {
   TypedItem Cast(const struct Cast& node);
   TypedItem CastValue(const struct Cast& cast, TypedItem operand);
   TypedItem TranslateNode(const Expr& expr);
+  TypedItem RealRemainder(TypedItem left, TypedItem right, const NumberBounds& bounds,
+                          size_t offset);
   TypedItem Between(const struct Between& between);
   TypedItem InList(const struct InList& in);
   TypedItem InSelect(const struct InSelect& in);

@@ -440,6 +440,7 @@ void CoreTranslator::AddColumn(TypedItem item, const std::string& sqliteName, si
   column.collated = item.collated;
   column.explicitCollation = item.explicitCollation;
   column.exactInDouble = item.exactInDouble;
+  column.bounds = item.bounds;
   column.bytes = item.bytes;
   column.collation = item.collation;
   m_columns.push_back(std::move(column));

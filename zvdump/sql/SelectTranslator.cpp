@@ -90,6 +90,7 @@ void UnifyPartColumns(const Select& select, size_t index, const std::vector<std:
     columns[c].collated = columns[c].collated || core[c].collated;
     columns[c].explicitCollation = columns[c].explicitCollation && core[c].explicitCollation;
     columns[c].exactInDouble = columns[c].exactInDouble && core[c].exactInDouble;
+    columns[c].bounds = columns[c].bounds.Either(core[c].bounds);
     // Blobs among the mixed values of a binary column beside texts: MySQL
     // makes a text column of the two, which changes the blobs.
     if (index > 0 && columns[c].bytes != core[c].bytes) {
@@ -243,6 +244,8 @@ TypedItem CoreContext::Reference(const Scope& where, const Entry& entry, const S
   typed.collated = column.collated;
   typed.collation = column.collation.value_or(TextRule::kBinary);
   typed.bytes = column.bytes;
+  typed.exactInDouble = column.exactInDouble;
+  typed.Bound(column.bounds);
   if (entry.key.empty()) {
     // A column of a sub-select in FROM: the names the sub-select writes.
     std::u16string text = zv::QuoteIdentifier(zv::Utf8ToUtf16(entry.derived));

@@ -36,6 +36,7 @@ struct SourceColumn {
   bool explicitCollation = false;  // TypedItem::explicitCollation
   bool exactInDouble = false;      // TypedItem::exactInDouble
   bool bytes = false;              // TypedItem::bytes
+  NumberBounds bounds;             // TypedItem::bounds
   // SQLite's collation of the column (TypedItem::collation); a column
   // without one is compared by BINARY.
   std::optional<TextRule> collation;

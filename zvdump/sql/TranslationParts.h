@@ -36,6 +36,25 @@ inline TypedItem Typed(ItemPtr item, ValueType type, bool ascii = true) {
   return typed;
 }
 
+// A truth value: 1, 0 or NULL.
+inline TypedItem Truth(ItemPtr item) {
+  TypedItem typed = Typed(std::move(item), ValueType::kInteger);
+  typed.Bound(NumberBounds::Integers(0, 1));
+  return typed;
+}
+
+// The bounds of a value that is one of `values` (NULLs aside).
+inline NumberBounds Spanned(const std::vector<TypedItem>& values) {
+  NumberBounds bounds;
+  bool first = true;
+  for (const TypedItem& value : values) {
+    if (value.type == ValueType::kNull) continue;
+    bounds = first ? value.bounds : bounds.Either(value.bounds);
+    first = false;
+  }
+  return bounds;
+}
+
 // The items of typed items, in order: the arguments of a call.
 template <typename... Parts>
 std::vector<ItemPtr> Items(Parts... parts) {
