@@ -114,7 +114,7 @@ SourceColumn ColumnOf(const SqliteColumn& sqlite, const ColumnPlan& column,
     out.exactInDouble = out.bounds.magnitude <= 0x1p53;
   } else if (out.type == ValueType::kReal || out.type == ValueType::kNumeric) {
     // The shortest form's digits before the point bound a real's magnitude.
-    double magnitude = stats.realIntDigits > 308 ? HUGE_VAL : std::pow(10.0, stats.realIntDigits);
+    double magnitude = std::min(std::pow(10.0, stats.realIntDigits), 1.7976931348623157e308);
     if (stats.integers > 0) {
       magnitude = std::max({magnitude, std::fabs(static_cast<double>(stats.intMin)),
                             std::fabs(static_cast<double>(stats.intMax))});

@@ -29,14 +29,7 @@ constexpr uint64_t kSeed = 20270104;
 constexpr size_t kViewsPerDatabase = 40;
 constexpr size_t kDefaultViews = 1000;
 
-enum class Outcome { kRefused, kEqual, kDifferent, kOverflow, kRefusedAtLoad, kCrash };
-
-// What the translation does not yet keep from failing: arithmetic whose
-// result leaves the range of its type. SQLite goes on in reals (or gives
-// infinity), MySQL fails the read with error 1690. Counted apart.
-bool IsKnownGap(const std::string& detail) {
-  return detail.find("ERROR 1690 (22003)") != std::string::npos;
-}
+enum class Outcome { kRefused, kEqual, kDifferent, kRefusedAtLoad, kCrash };
 
 struct Tally {
   size_t generated = 0;
@@ -45,7 +38,6 @@ struct Tally {
   size_t refused = 0;
   size_t equal = 0;
   size_t different = 0;
-  size_t overflows = 0;  // kOverflow: different, a known gap
   size_t refusedAtLoad = 0;
   size_t crashes = 0;
   std::map<std::string, size_t> reasons;  // refusals by reason
@@ -168,8 +160,7 @@ class ViewJudge {
       if (differences.empty()) {
         Note(Outcome::kEqual, schema, view, "");
       } else {
-        const std::string detail = JoinLines(differences);
-        Note(IsKnownGap(detail) ? Outcome::kOverflow : Outcome::kDifferent, schema, view, detail);
+        Note(Outcome::kDifferent, schema, view, JoinLines(differences));
       }
     }
   }
@@ -196,11 +187,6 @@ class ViewJudge {
         ++m_tally.converted;
         ++m_tally.different;
         break;
-      case Outcome::kOverflow:
-        ++m_tally.converted;
-        ++m_tally.different;
-        ++m_tally.overflows;
-        break;
       case Outcome::kRefusedAtLoad:
         ++m_tally.converted;
         ++m_tally.refusedAtLoad;
@@ -222,8 +208,6 @@ const char* OutcomeName(Outcome outcome) {
   switch (outcome) {
     case Outcome::kDifferent:
       return "different";
-    case Outcome::kOverflow:
-      return "different (overflow, known)";
     case Outcome::kRefusedAtLoad:
       return "refused at load";
     case Outcome::kCrash:
@@ -287,9 +271,9 @@ TEST_P(ViewDiffTest, RandomViewsGiveSQLitesRowsOrAreRefused) {
   const Tally& tally = judge.Counts();
   std::printf(
       "[ %s ] generated %zu (SQLite refused %zu), converted %zu, refused %zu, equal %zu, "
-      "different %zu (of them overflows %zu), refused at load %zu, crashes %zu\n",
+      "different %zu, refused at load %zu, crashes %zu\n",
       GetParam().name, generated, invalid, tally.converted, tally.refused, tally.equal,
-      tally.different, tally.overflows, tally.refusedAtLoad, tally.crashes);
+      tally.different, tally.refusedAtLoad, tally.crashes);
 
   // What the translation refuses most: where converting more would pay.
   std::vector<std::pair<size_t, std::string>> reasons;
@@ -303,10 +287,6 @@ TEST_P(ViewDiffTest, RandomViewsGiveSQLitesRowsOrAreRefused) {
   // start from when mending the rule it breaks.
   const Finding* shortest = nullptr;
   for (const Finding& finding : judge.Findings()) {
-    if (finding.outcome == Outcome::kOverflow) {
-      std::printf("%s: %s\n", OutcomeName(finding.outcome), finding.view.select.c_str());
-      continue;
-    }
     ADD_FAILURE() << OutcomeName(finding.outcome) << ": " << finding.view.select << "\n"
                   << finding.detail;
     if (!shortest || finding.view.select.size() < shortest->view.select.size()) {
