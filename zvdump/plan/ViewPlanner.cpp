@@ -45,6 +45,9 @@ SourceColumn ColumnOf(const SqliteColumn& sqlite, const ColumnPlan& column,
   const ColumnStats& stats = column.stats;
   const Affinity affinity = AffinityOf(column.declaredType);
   out.ascii = stats.maxCodePoint < 0x80;
+  out.affinity = affinity == Affinity::kText   ? sql::OperandAffinity::kText
+                 : affinity == Affinity::kBlob ? sql::OperandAffinity::kNone
+                                               : sql::OperandAffinity::kNumeric;
   switch (column.type.kind) {
     case MySqlKind::kInteger:
     case MySqlKind::kBoolean:

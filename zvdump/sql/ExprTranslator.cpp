@@ -322,8 +322,11 @@ TypedItem ExprTranslator::Literal(const struct Literal& literal) {
       real.Bound(NumberBounds::Magnitude(std::fabs(value)));
       return real;
     }
-    case Literal::Type::kText:
-      return TextLiteral(literal.text);
+    case Literal::Type::kText: {
+      TypedItem text = TextLiteral(literal.text);
+      text.literalText = literal.text;
+      return text;
+    }
     case Literal::Type::kBlob: {
       std::string bytes;
       for (size_t i = 0; i + 1 < literal.text.size(); i += 2) {
@@ -364,7 +367,11 @@ TypedItem ExprTranslator::Unary(const struct Unary& unary) {
     Refuse(unary.offset, std::string("unary ") + unary.op + " of " + ValueTypeName(operand.type) +
                              " reads it as a number by other rules in MySQL");
   }
-  if (unary.op == "+") return operand;
+  if (unary.op == "+") {
+    operand.affinity = OperandAffinity::kNone;
+    operand.literalText.reset();
+    return operand;
+  }
   const ValueType type = operand.type;
   const bool exact = operand.exactInDouble;
   NumberBounds bounds = operand.bounds;
@@ -614,8 +621,141 @@ TypedItem ExprTranslator::CompareExactly(const std::string& op, TypedItem intege
   return Truth(std::move(compared));
 }
 
+namespace {
+
+// The number a text reads as where SQLite applies NUMERIC affinity to it:
+// blanks around a decimal integer or real. False for any other text.
+bool NumberOfText(const std::string& text, bool& integer, long long& whole, double& real) {
+  const char* const kSpace = " \t\n\v\f\r";
+  const size_t first = text.find_first_not_of(kSpace);
+  if (first == std::string::npos) return false;
+  const std::string number = text.substr(first, text.find_last_not_of(kSpace) - first + 1);
+  size_t at = number[0] == '+' || number[0] == '-' ? 1 : 0;
+  size_t digits = 0;
+  bool point = false, exponent = false;
+  for (; at < number.size(); ++at) {
+    const char c = number[at];
+    if (c >= '0' && c <= '9') {
+      ++digits;
+    } else if (c == '.' && !point && !exponent) {
+      point = true;
+    } else if ((c == 'e' || c == 'E') && digits > 0 && !exponent) {
+      exponent = true;
+      if (at + 1 < number.size() && (number[at + 1] == '+' || number[at + 1] == '-')) ++at;
+      if (at + 1 >= number.size()) return false;
+    } else {
+      return false;
+    }
+  }
+  if (digits == 0) return false;
+  errno = 0;
+  integer = !point && !exponent;
+  if (integer) {
+    whole = std::strtoll(number.c_str(), nullptr, 10);
+    integer = errno != ERANGE;
+  }
+  real = std::strtod(number.c_str(), nullptr);
+  return true;
+}
+
+int StorageClass(ValueType type) {
+  if (IsNumber(type)) return 1;
+  if (type == ValueType::kText) return 2;
+  if (type == ValueType::kBlob) return 3;
+  return 0;
+}
+
+}  // namespace
+
+void ExprTranslator::ApplyAffinities(TypedItem& left, TypedItem& right, size_t offset) {
+  const auto numeric = [](const TypedItem& side) {
+    return side.affinity == OperandAffinity::kNumeric;
+  };
+  if (left.affinity == OperandAffinity::kUnknown || right.affinity == OperandAffinity::kUnknown) {
+    if (StorageClass(left.type) != StorageClass(right.type)) {
+      Refuse(offset,
+             "comparing a sub-select's or a compound's column with another kind of value: its "
+             "affinity differs between SQLite's versions");
+    }
+    return;
+  }
+  // A number's affinity on one side makes a number of a text on the other;
+  // a text's affinity makes a text of a number that has none.
+  TypedItem* toNumber = nullptr;
+  TypedItem* toText = nullptr;
+  if (numeric(left) && !numeric(right)) {
+    toNumber = &right;
+  } else if (numeric(right) && !numeric(left)) {
+    toNumber = &left;
+  } else if (left.affinity == OperandAffinity::kText && right.affinity == OperandAffinity::kNone) {
+    toText = &right;
+  } else if (right.affinity == OperandAffinity::kText && left.affinity == OperandAffinity::kNone) {
+    toText = &left;
+  }
+  if (toNumber && toNumber->type == ValueType::kText) {
+    bool integer = false;
+    long long whole = 0;
+    double real = 0;
+    if (!toNumber->literalText) {
+      Refuse(offset,
+             "a number column compared with texts: SQLite reads each text that looks like a "
+             "number as that number first; CAST the texts AS NUMERIC, or compare with a literal");
+    }
+    if (NumberOfText(*toNumber->literalText, integer, whole, real)) {
+      if (!std::isfinite(real)) Refuse(offset, "a text that reads as a real beyond the doubles");
+      TypedItem number =
+          integer ? Typed(Raw(zv::Utf8ToUtf16(std::to_string(whole))), ValueType::kInteger)
+                  : Typed(Raw(DoubleText(real)), ValueType::kReal);
+      number.Bound(integer ? NumberBounds::Integers(whole, whole)
+                           : NumberBounds::Magnitude(std::fabs(real)));
+      *toNumber = std::move(number);
+    }
+  }
+  if (toText && IsNumber(toText->type)) {
+    if (toText->type != ValueType::kInteger) {
+      Refuse(offset,
+             "a real compared with a text column: SQLite compares the real's own text, which "
+             "MySQL writes otherwise; CAST the column AS REAL");
+    }
+    TypedItem text = Typed(
+        Infix(u"COLLATE", CastAs(std::move(toText->item), u"CHAR CHARACTER SET utf8mb4"),
+              Raw(m_context.Dialect().textCollation), false),
+        ValueType::kText);
+    text.explicitCollation = true;
+    *toText = std::move(text);
+  }
+}
+
+std::optional<TypedItem> ExprTranslator::CompareClasses(const std::string& op, TypedItem& left,
+                                                        TypedItem& right) {
+  const int a = StorageClass(left.type), b = StorageClass(right.type);
+  if (a == 0 || b == 0 || a == b) return std::nullopt;
+  const bool holds = op == "IS NOT" || op == "!=" || op == "<>" ||
+                     ((op == "<" || op == "<=") && a < b) || ((op == ">" || op == ">=") && a > b);
+  const auto isNull = [](ItemPtr item) {
+    return ExprTranslator::Infix(u"IS", std::move(item), Raw(u"NULL"), false);
+  };
+  ItemPtr whenNull = Raw(u"NULL");
+  if (op == "IS" || op == "IS NOT") {
+    whenNull = Infix(u"AND", isNull(Copy(left.item)), isNull(Copy(right.item)));
+    if (op == "IS NOT") whenNull = Not(std::move(whenNull));
+  }
+  std::vector<ItemPtr> args;
+  args.push_back(Infix(u"OR", isNull(std::move(left.item)), isNull(std::move(right.item))));
+  args.push_back(std::move(whenNull));
+  args.push_back(Raw(holds ? u"1" : u"0"));
+  return Truth(Call(u"IF", std::move(args)));
+}
+
 TypedItem ExprTranslator::Compare(const std::string& op, TypedItem left, TypedItem right,
-                                  size_t offset, bool leftOnly) {
+                                  size_t offset, bool leftOnly, bool affinities) {
+  if (affinities) ApplyAffinities(left, right, offset);
+  if (affinities || (left.affinity == OperandAffinity::kNone &&
+                     right.affinity == OperandAffinity::kNone)) {
+    if (std::optional<TypedItem> constant = CompareClasses(op, left, right)) {
+      return std::move(*constant);
+    }
+  }
   RequireComparable(left.type, right.type, offset);
   ApplyTextRule(left, right, offset, leftOnly);
   const bool equality =
@@ -715,7 +855,7 @@ TypedItem ExprTranslator::Binary(const struct Binary& binary) {
                CanonicalTemporal(right.type, *binary.left)) {
       left.type = right.type;
     }
-    return Compare(op, std::move(left), std::move(right), binary.offset);
+    return Compare(op, std::move(left), std::move(right), binary.offset, false, true);
   }
   if (op == "||") {
     TypedItem left = Translate(*binary.left);
@@ -829,13 +969,13 @@ TypedItem ExprTranslator::Between(const struct Between& between) {
     TypedItem x = Translate(*between.operand);
     TypedItem a = Translate(*between.low);
     if (IsTemporal(x.type) && CanonicalTemporal(x.type, *between.low)) a.type = x.type;
-    lowItem = Compare(">=", std::move(x), std::move(a), between.offset);
+    lowItem = Compare(">=", std::move(x), std::move(a), between.offset, false, true);
   }
   {
     TypedItem x = Again(*between.operand);
     TypedItem b = Translate(*between.high);
     if (IsTemporal(x.type) && CanonicalTemporal(x.type, *between.high)) b.type = x.type;
-    highItem = Compare("<=", std::move(x), std::move(b), between.offset);
+    highItem = Compare("<=", std::move(x), std::move(b), between.offset, false, true);
   }
   ItemPtr both = Infix(u"AND", std::move(lowItem.item), std::move(highItem.item));
   if (between.negated) both = Not(std::move(both));
@@ -901,6 +1041,7 @@ TypedItem ExprTranslator::ScalarSelect(const struct ScalarSelect& select) {
   const std::u16string text = m_context.SubSelect(
       *select.select, select.offset, ExprContext::SubSelectUse::kScalar, type, collated);
   TypedItem value = Typed(Raw(u"(" + text + u")"), type, false);
+  value.affinity = OperandAffinity::kUnknown;
   value.collated = collated;
   return value;
 }
@@ -1018,6 +1159,28 @@ TypedItem ExprTranslator::Case(const struct Case& node) {
   return chosen;
 }
 
+namespace {
+
+enum CastAffinity { kInt, kText, kBlob, kReal, kNumeric };
+
+// SQLite's affinity of a type name, by its rules.
+CastAffinity CastAffinityOf(const std::string& name) {
+  const std::string type = AsciiUpper(name);
+  if (type.find("INT") != std::string::npos) return kInt;
+  if (type.find("CHAR") != std::string::npos || type.find("CLOB") != std::string::npos ||
+      type.find("TEXT") != std::string::npos) {
+    return kText;
+  }
+  if (type.find("BLOB") != std::string::npos) return kBlob;
+  if (type.find("REAL") != std::string::npos || type.find("FLOA") != std::string::npos ||
+      type.find("DOUB") != std::string::npos) {
+    return kReal;
+  }
+  return kNumeric;
+}
+
+}  // namespace
+
 TypedItem ExprTranslator::Cast(const struct Cast& node) {
   TypedItem operand = Translate(*node.operand);
   // A CAST compares by its operand's collation.
@@ -1026,24 +1189,16 @@ TypedItem ExprTranslator::Cast(const struct Cast& node) {
   TypedItem cast = CastValue(node, std::move(operand));
   cast.collation = collation;
   cast.namedCollation = named;
+  const CastAffinity affinity = CastAffinityOf(node.type);
+  cast.affinity = affinity == kText   ? OperandAffinity::kText
+                  : affinity == kBlob ? OperandAffinity::kNone
+                                      : OperandAffinity::kNumeric;
+  cast.literalText.reset();
   return cast;
 }
 
 TypedItem ExprTranslator::CastValue(const struct Cast& cast, TypedItem operand) {
-  // SQLite's affinity of a type name, by its rules.
-  const std::string type = AsciiUpper(cast.type);
-  enum { kInt, kText, kBlob, kReal, kNumeric } affinity = kNumeric;
-  if (type.find("INT") != std::string::npos) {
-    affinity = kInt;
-  } else if (type.find("CHAR") != std::string::npos || type.find("CLOB") != std::string::npos ||
-             type.find("TEXT") != std::string::npos) {
-    affinity = kText;
-  } else if (type.find("BLOB") != std::string::npos) {
-    affinity = kBlob;
-  } else if (type.find("REAL") != std::string::npos || type.find("FLOA") != std::string::npos ||
-             type.find("DOUB") != std::string::npos) {
-    affinity = kReal;
-  }
+  const CastAffinity affinity = CastAffinityOf(cast.type);
   const ValueType from = operand.type;
   if (from == ValueType::kNull) return operand;
   auto refusal = [&] {

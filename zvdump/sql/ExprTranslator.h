@@ -57,6 +57,16 @@ bool IntegerLiteral(const Expr& expr, long long& value);
 // arguments, the parts of a UNION): false when the types do not mix.
 bool Unify(ValueType a, ValueType b, ValueType& out);
 
+// The affinity SQLite gives an operand of a comparison: a column's declared
+// one (through COLLATE), or a CAST's; any other expression has none. INTEGER,
+// REAL and NUMERIC act alike there.
+enum class OperandAffinity {
+  kNone,
+  kText,
+  kNumeric,
+  kUnknown,  // a sub-select's, or a compound's column: left to SQLite's version
+};
+
 // What the stored data bounds a number to, where the translation can tell:
 // its magnitude, and for integers the range. Arithmetic whose bounds pass
 // 2^63 (or the range of doubles) is refused: SQLite goes on in reals (or
@@ -104,6 +114,9 @@ struct TypedItem {
   // Unset for any other expression, which takes the other side's.
   std::optional<TextRule> collation;
   bool namedCollation = false;
+  OperandAffinity affinity = OperandAffinity::kNone;
+  // The text of a text literal, which a comparison may read as a number.
+  std::optional<std::string> literalText;
 };
 
 // Integers and reals as one value (the results of CASE, the arguments of
@@ -192,8 +205,10 @@ class ExprTranslator {
   // `left` op `right` for = == != <> < <= > >= IS and IS NOT, where the types
   // compare alike. Throws Refusal.
   // `leftOnly`: the collation is the left side's alone (x IN (...)).
+  // `affinities`: the operands' affinities convert them first, as in a
+  // comparison operator or BETWEEN.
   TypedItem Compare(const std::string& op, TypedItem left, TypedItem right, size_t offset,
-                    bool leftOnly = false);
+                    bool leftOnly = false, bool affinities = false);
   // A condition: SQLite takes a number as true when it is not zero, as MySQL
   // does; a text or blob would be read as a number differently. The refusal
   // names the type, or the clause when `clause` is given ("a WHERE
@@ -209,6 +224,12 @@ class ExprTranslator {
   TypedItem Cast(const struct Cast& node);
   TypedItem CastValue(const struct Cast& cast, TypedItem operand);
   TypedItem TranslateNode(const Expr& expr);
+  // SQLite's affinity conversions of a comparison's operands.
+  void ApplyAffinities(TypedItem& left, TypedItem& right, size_t offset);
+  // `left` op `right` where the two are of different storage classes, which
+  // SQLite orders NULL, numbers, texts, blobs; null when they are not.
+  std::optional<TypedItem> CompareClasses(const std::string& op, TypedItem& left,
+                                          TypedItem& right);
   TypedItem RealRemainder(TypedItem left, TypedItem right, const NumberBounds& bounds,
                           size_t offset);
   TypedItem Between(const struct Between& between);

@@ -441,6 +441,7 @@ void CoreTranslator::AddColumn(TypedItem item, const std::string& sqliteName, si
   column.explicitCollation = item.explicitCollation;
   column.exactInDouble = item.exactInDouble;
   column.bounds = item.bounds;
+  column.affinity = item.affinity;
   column.bytes = item.bytes;
   column.collation = item.collation;
   m_columns.push_back(std::move(column));

@@ -91,6 +91,10 @@ void UnifyPartColumns(const Select& select, size_t index, const std::vector<std:
     columns[c].explicitCollation = columns[c].explicitCollation && core[c].explicitCollation;
     columns[c].exactInDouble = columns[c].exactInDouble && core[c].exactInDouble;
     columns[c].bounds = columns[c].bounds.Either(core[c].bounds);
+    if (index > 0 && (columns[c].affinity != OperandAffinity::kNone ||
+                      core[c].affinity != OperandAffinity::kNone)) {
+      columns[c].affinity = OperandAffinity::kUnknown;
+    }
     // Blobs among the mixed values of a binary column beside texts: MySQL
     // makes a text column of the two, which changes the blobs.
     if (index > 0 && columns[c].bytes != core[c].bytes) {
@@ -245,6 +249,7 @@ TypedItem CoreContext::Reference(const Scope& where, const Entry& entry, const S
   typed.collation = column.collation.value_or(TextRule::kBinary);
   typed.bytes = column.bytes;
   typed.exactInDouble = column.exactInDouble;
+  typed.affinity = column.affinity;
   typed.Bound(column.bounds);
   if (entry.key.empty()) {
     // A column of a sub-select in FROM: the names the sub-select writes.

@@ -37,6 +37,7 @@ struct SourceColumn {
   bool exactInDouble = false;      // TypedItem::exactInDouble
   bool bytes = false;              // TypedItem::bytes
   NumberBounds bounds;             // TypedItem::bounds
+  OperandAffinity affinity = OperandAffinity::kNone;  // TypedItem::affinity
   // SQLite's collation of the column (TypedItem::collation); a column
   // without one is compared by BINARY.
   std::optional<TextRule> collation;
