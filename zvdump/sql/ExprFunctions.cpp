@@ -38,7 +38,9 @@ bool AllAscii(const Args& args) {
 
 // All arguments of one kind (NULLs aside): numbers of any kind, or texts,
 // or one other type throughout.
-ValueType CommonType(const Function& f, const Args& args) {
+// `passed`: the function gives one of them back unchanged (coalesce, iif),
+// so that integers and texts may mix as UnifyPassed says.
+ValueType CommonType(const Function& f, const Args& args, bool passed = false) {
   ValueType common = ValueType::kNull;
   NumberMix mix;
   for (const TypedItem& arg : args) {
@@ -48,11 +50,15 @@ ValueType CommonType(const Function& f, const Args& args) {
       common = arg.type;
     } else if (IsNumber(common) && IsNumber(arg.type)) {
       if (common != arg.type) common = ValueType::kNumeric;
-    } else if (common != arg.type) {
+    } else if (common != arg.type && !(passed && UnifyPassed(common, arg.type, common))) {
       Refuse(f, "arguments of several types are converted to one in MySQL");
     }
   }
-  if (common == ValueType::kAny) Refuse(f, "an argument holds values of several types");
+  if (passed) {
+    RequirePassable(args, f.offset);
+  } else if (common == ValueType::kAny) {
+    Refuse(f, "an argument holds values of several types");
+  }
   return common;
 }
 
@@ -121,7 +127,7 @@ TypedItem Abs(ExprTranslator&, const Function& f, Args& a) {
 }
 
 TypedItem Coalesce(ExprTranslator&, const Function& f, Args& a) {
-  const ValueType type = CommonType(f, a);
+  const ValueType type = CommonType(f, a, true);
   const bool ascii = AllAscii(a);
   const NumberBounds bounds = Spanned(a);
   TypedItem first = Typed(Call(u"COALESCE", a), type, ascii);
@@ -147,7 +153,7 @@ TypedItem IfThen(ExprTranslator&, const Function& f, Args& a) {
   results.push_back(std::move(a[1]));
   results.push_back(a.size() > 2 ? std::move(a[2])
                                  : Typed(ExprTranslator::Raw(u"NULL"), ValueType::kNull));
-  const ValueType type = CommonType(f, results);
+  const ValueType type = CommonType(f, results, true);
   const bool ascii = AllAscii(results);
   const NumberBounds bounds = Spanned(results);
   Args all;

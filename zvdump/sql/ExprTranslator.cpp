@@ -177,6 +177,17 @@ bool Unify(ValueType a, ValueType b, ValueType& out) {
   return true;
 }
 
+bool UnifyPassed(ValueType a, ValueType b, ValueType& out) {
+  if (Unify(a, b, out)) return true;
+  auto textual = [](ValueType t) {
+    return t == ValueType::kAny || t == ValueType::kIntegerOrText || t == ValueType::kInteger ||
+           t == ValueType::kText || IsTemporal(t);
+  };
+  if (!textual(a) || !textual(b)) return false;
+  out = ValueType::kAny;
+  return true;
+}
+
 const char* ValueTypeName(ValueType type) {
   static const char* const kNames[] = {
       "NULL", "integer", "real",      "number", "decimal",      "text",
@@ -1138,13 +1149,16 @@ TypedItem ExprTranslator::Case(const struct Case& node) {
   NumberMix mix;
   for (const TypedItem& result : results) {
     if (IsNumber(result.type)) mix.Add(result.type, result.exactInDouble, node.offset);
-    if (!Unify(type, result.type, type)) {
-      Refuse(node.offset, "CASE gives values of several types; MySQL would convert them to one");
+    if (!UnifyPassed(type, result.type, type)) {
+      Refuse(node.offset,
+             "CASE gives values of several types (reals or blobs among others); MySQL would "
+             "convert them to one");
     }
     ascii = ascii && result.ascii;
     collated = collated || result.collated;
   }
   const NumberBounds bounds = Spanned(results);
+  RequirePassable(results, node.offset);
   ItemPtr item = std::move(results.back().item);
   for (size_t i = conditions.size(); i-- > 0;) {
     std::vector<ItemPtr> args;

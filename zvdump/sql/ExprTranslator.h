@@ -57,6 +57,12 @@ bool IntegerLiteral(const Expr& expr, long long& value);
 // arguments, the parts of a UNION): false when the types do not mix.
 bool Unify(ValueType a, ValueType b, ValueType& out);
 
+// Unify, or mixed values where a value is only passed on (a part of UNION
+// ALL, a result of CASE or coalesce()): MySQL holds integers, texts and
+// mixed values all as texts, integers in their decimal form, as it holds a
+// column of mixed values. Reals and blobs do not mix so.
+bool UnifyPassed(ValueType a, ValueType b, ValueType& out);
+
 // The affinity SQLite gives an operand of a comparison: a column's declared
 // one (through COLLATE), or a CAST's; any other expression has none. INTEGER,
 // REAL and NUMERIC act alike there.

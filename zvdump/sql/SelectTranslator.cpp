@@ -21,11 +21,6 @@ namespace {
 // values that are equal alike on both sides.
 bool UnifyParts(ValueType a, ValueType b, bool distinct, ValueType& out) {
   if (Unify(a, b, out)) return true;
-  auto textual = [](ValueType t) {
-    return t == ValueType::kAny || t == ValueType::kIntegerOrText || t == ValueType::kInteger ||
-           t == ValueType::kText || t == ValueType::kDate || t == ValueType::kDateTime ||
-           t == ValueType::kTime;
-  };
   if (distinct) {
     // Integers among integers-and-texts stay apart from every text.
     if ((a == ValueType::kIntegerOrText && b == ValueType::kInteger) ||
@@ -35,9 +30,7 @@ bool UnifyParts(ValueType a, ValueType b, bool distinct, ValueType& out) {
     }
     return false;
   }
-  if (!textual(a) || !textual(b)) return false;
-  out = ValueType::kAny;
-  return true;
+  return UnifyPassed(a, b, out);
 }
 
 // Appends the operator before part `index` (1 or more). SQLite takes the

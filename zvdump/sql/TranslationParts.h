@@ -97,4 +97,19 @@ inline bool SameName(const std::string& a, const std::string& b) {
   return strcasecmp(a.c_str(), b.c_str()) == 0;
 }
 
+// Values joined into one that MySQL makes a text of (UnifyPassed): the
+// mixed values of a binary column would change beside texts.
+inline void RequirePassable(const std::vector<TypedItem>& values, size_t offset) {
+  bool bytes = false, text = false;
+  for (const TypedItem& value : values) {
+    bytes = bytes || value.bytes;
+    text = text || (!value.bytes && value.type != ValueType::kNull && !IsNumber(value.type));
+  }
+  if (bytes && text) {
+    Refuse(offset,
+           "the mixed values of a binary column beside texts, which MySQL would make one text "
+           "of, changing the blobs");
+  }
+}
+
 }  // namespace zvdump::sql
