@@ -221,7 +221,11 @@ TypedItem Substr(ExprTranslator&, const Function& f, Args& a) {
   return Typed(Call(u"SUBSTRING", a), type == ValueType::kBlob ? type : ValueType::kText, ascii);
 }
 
-TypedItem Instr(ExprTranslator&, const Function& f, Args& a) {
+TypedItem Instr(ExprTranslator& t, const Function& f, Args& a) {
+  // Unless both are blobs, both are texts to SQLite: an integer its digits.
+  for (TypedItem& arg : a) {
+    if (arg.type == ValueType::kInteger) arg = t.IntegerText(std::move(arg));
+  }
   const ValueType type = CommonType(f, a);
   if (type != ValueType::kText && type != ValueType::kBlob && type != ValueType::kNull) {
     Refuse(f, "only of texts or of blobs");
@@ -278,8 +282,62 @@ TypedItem RTrim(ExprTranslator& t, const Function& f, Args& a) {
 
 // min() and max(): with one argument the aggregate, with several the least
 // or greatest argument (NULL when any is NULL, in both).
-TypedItem Extreme(ExprTranslator&, const Function& f, Args& a, const char16_t* aggregate,
+// The collation SQLite's min(), max() and nullif() compare by: the first
+// that an argument has.
+TextRule FunctionCollation(const Args& args) {
+  for (const TypedItem& arg : args) {
+    if (arg.collation) return *arg.collation;
+  }
+  return TextRule::kBinary;
+}
+
+// min() or max() of several texts by NOCASE or RTRIM: the first argument,
+// replaced in turn by each later one that is less (min: not greater) than
+// it by the collation, as SQLite walks them; NULL when any is.
+TypedItem CollatedExtreme(ExprTranslator& t, const Function& f, Args& a, bool max,
+                          TextRule rule) {
+  if (a.size() > 3) Refuse(f, "of more than three texts by a NOCASE or RTRIM column's collation");
+  for (const TypedItem& arg : a) {
+    if (arg.type != ValueType::kText && arg.type != ValueType::kNull) Refuse(f, "of mixed values");
+  }
+  if (rule == TextRule::kNoCase && !AllAscii(a)) {
+    Refuse(f, "by NOCASE of texts that may hold other letters than ASCII");
+  }
+  const auto key = [&](const ItemPtr& item) {
+    TypedItem side = Typed(ItemPtr(item->Clone()), ValueType::kText);
+    TypedItem none = Typed(ExprTranslator::Raw(u"NULL"), ValueType::kNull);
+    side.collation = rule;
+    t.ApplyTextRule(side, none, f.offset, true);
+    return std::move(side.item);
+  };
+  const auto ifThen = [](ItemPtr condition, ItemPtr then, ItemPtr otherwise) {
+    std::vector<ItemPtr> args;
+    args.push_back(std::move(condition));
+    args.push_back(std::move(then));
+    args.push_back(std::move(otherwise));
+    return ExprTranslator::Call(u"IF", std::move(args));
+  };
+  ItemPtr anyNull;
+  ItemPtr best = ItemPtr(a[0].item->Clone());
+  for (size_t i = 0; i < a.size(); ++i) {
+    ItemPtr isNull = ExprTranslator::Infix(u"IS", ItemPtr(a[i].item->Clone()),
+                                           ExprTranslator::Raw(u"NULL"), false);
+    anyNull = anyNull ? ExprTranslator::Infix(u"OR", std::move(anyNull), std::move(isNull))
+                      : std::move(isNull);
+    if (i == 0) continue;
+    ItemPtr replaced = ExprTranslator::Infix(max ? u"<" : u">=", key(best), key(a[i].item));
+    best = ifThen(std::move(replaced), ItemPtr(a[i].item->Clone()), std::move(best));
+  }
+  return Typed(ifThen(std::move(anyNull), ExprTranslator::Raw(u"NULL"), std::move(best)),
+               ValueType::kText);
+}
+
+TypedItem Extreme(ExprTranslator& t, const Function& f, Args& a, const char16_t* aggregate,
                   const char16_t* scalar) {
+  const TextRule rule = FunctionCollation(a);
+  if (a.size() > 1 && (rule == TextRule::kNoCase || rule == TextRule::kRTrim)) {
+    return CollatedExtreme(t, f, a, std::u16string_view(scalar) == u"GREATEST", rule);
+  }
   RequireBinary(f, a);
   const ValueType type = CommonType(f, a);
   if (type == ValueType::kDecimal && a.size() > 1) Refuse(f, "of decimals is not translated");
@@ -432,10 +490,37 @@ TypedItem StrFTime(ExprTranslator& t, const Function& f, Args& a) {
 }
 
 TypedItem Round(ExprTranslator&, const Function& f, Args& a) {
-  if (a[0].type != ValueType::kInteger && a[0].type != ValueType::kNull) {
-    Refuse(f, "of reals rounds halves by other rules in MySQL");
+  const long long digits = a.size() > 1 ? LiteralInteger(f, 1, "the digits") : 0;
+  if (digits < 0) Refuse(f, "negative digits");
+  if ((a[0].type == ValueType::kReal || a[0].type == ValueType::kNumeric) && digits == 0) {
+    // SQLite adds a half away from zero and truncates, in doubles, below
+    // 2^52 (beyond, a double has no fraction); a zero comes out positive.
+    const auto x = [&] { return ItemPtr(a[0].item->Clone()); };
+    const auto ifThen = [](ItemPtr condition, ItemPtr then, ItemPtr otherwise) {
+      std::vector<ItemPtr> args;
+      args.push_back(std::move(condition));
+      args.push_back(std::move(then));
+      args.push_back(std::move(otherwise));
+      return ExprTranslator::Call(u"IF", std::move(args));
+    };
+    std::vector<ItemPtr> truncated;
+    truncated.push_back(ExprTranslator::Infix(
+        u"+", x(),
+        ifThen(ExprTranslator::Infix(u"<", x(), ExprTranslator::Raw(u"0")),
+               ExprTranslator::Raw(u"-5e-1"), ExprTranslator::Raw(u"5e-1"))));
+    truncated.push_back(ExprTranslator::Raw(u"0"));
+    ItemPtr rounded = ExprTranslator::Infix(u"+", ExprTranslator::Call(u"TRUNCATE", std::move(truncated)),
+                                            ExprTranslator::Raw(u"0e0"));
+    ItemPtr beyond = ExprTranslator::Infix(
+        u"OR", ExprTranslator::Infix(u"<", x(), ExprTranslator::Raw(u"-4.503599627370496e15")),
+        ExprTranslator::Infix(u">", x(), ExprTranslator::Raw(u"4.503599627370496e15")));
+    TypedItem result = Typed(ifThen(std::move(beyond), x(), std::move(rounded)), ValueType::kReal);
+    result.Bound(NumberBounds::Magnitude(a[0].bounds.magnitude + 1));
+    return result;
   }
-  if (a.size() > 1 && LiteralInteger(f, 1, "the digits") < 0) Refuse(f, "negative digits");
+  if (a[0].type != ValueType::kInteger && a[0].type != ValueType::kNull) {
+    Refuse(f, "of reals to a number of digits rounds halves by other rules in MySQL");
+  }
   // Rounding an integer changes nothing but the type: SQLite gives a real.
   return Typed(CastAs(std::move(a[0].item), u"DOUBLE"), ValueType::kReal);
 }

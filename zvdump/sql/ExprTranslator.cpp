@@ -250,6 +250,14 @@ TypedItem ExprTranslator::TextLiteral(const std::string& text) {
   return typed;
 }
 
+TypedItem ExprTranslator::IntegerText(TypedItem integer) {
+  TypedItem text = Typed(Infix(u"COLLATE", CastAs(std::move(integer.item), u"CHAR CHARACTER SET utf8mb4"),
+                               Raw(m_context.Dialect().textCollation), false),
+                         ValueType::kText);
+  text.explicitCollation = true;
+  return text;
+}
+
 ItemPtr ExprTranslator::Recollate(ItemPtr text, const SqlDialect& dialect) {
   auto converted = Call(u"CONVERT", {});
   converted->Children.push_back(Infix(u"USING", std::move(text), Keyword(u"utf8mb4"), false));
@@ -589,9 +597,15 @@ TypedItem ExprTranslator::CompareExactly(const std::string& op, TypedItem intege
   }
   const auto i = [&] { return Copy(integer.item); };
   const auto r = [&] { return Copy(real.item); };
+  // The real held within the 64-bit range: MySQL folds a constant branch
+  // of IF even where it is not taken, and fails on a CAST beyond the range.
   const auto one = [&](const char16_t* function) {
-    std::vector<ItemPtr> args;
-    args.push_back(r());
+    std::vector<ItemPtr> low, high, args;
+    low.push_back(r());
+    low.push_back(Raw(u"-9.223372036854775808e18"));
+    high.push_back(Call(u"GREATEST", std::move(low)));
+    high.push_back(Raw(u"9.223372036854774784e18"));
+    args.push_back(Call(u"LEAST", std::move(high)));
     return Call(function, std::move(args));
   };
   const auto ifThen = [&](ItemPtr condition, ItemPtr then, ItemPtr otherwise) {
@@ -728,12 +742,7 @@ void ExprTranslator::ApplyAffinities(TypedItem& left, TypedItem& right, size_t o
              "a real compared with a text column: SQLite compares the real's own text, which "
              "MySQL writes otherwise; CAST the column AS REAL");
     }
-    TypedItem text = Typed(
-        Infix(u"COLLATE", CastAs(std::move(toText->item), u"CHAR CHARACTER SET utf8mb4"),
-              Raw(m_context.Dialect().textCollation), false),
-        ValueType::kText);
-    text.explicitCollation = true;
-    *toText = std::move(text);
+    *toText = IntegerText(std::move(*toText));
   }
 }
 
@@ -1238,12 +1247,7 @@ TypedItem ExprTranslator::CastValue(const struct Cast& cast, TypedItem operand) 
       throw refusal();
     case kText:
       if (from == ValueType::kText) return operand;
-      if (from == ValueType::kInteger || IsTemporal(from)) {
-        ItemPtr text = CastAs(std::move(operand.item), u"CHAR CHARACTER SET utf8mb4");
-        return Typed(
-            Infix(u"COLLATE", std::move(text), Raw(m_context.Dialect().textCollation), false),
-            ValueType::kText);
-      }
+      if (from == ValueType::kInteger || IsTemporal(from)) return IntegerText(std::move(operand));
       throw refusal();
     case kBlob:
       if (from == ValueType::kBlob) return operand;

@@ -180,6 +180,9 @@ class ExprTranslator {
   // A text literal as the view writes it: in utf8mb4 with the dialect's
   // text collation, so that it compares as SQLite compares texts.
   TypedItem TextLiteral(const std::string& text);
+  // The decimal text of an integer, in the dialect's text collation, as
+  // SQLite makes a text of it.
+  TypedItem IntegerText(TypedItem integer);
   // The text `text` gives, converted into utf8mb4 in the dialect's text
   // collation.
   static std::unique_ptr<SelectItem> Recollate(std::unique_ptr<SelectItem> text,
@@ -215,6 +218,9 @@ class ExprTranslator {
   // comparison operator or BETWEEN.
   TypedItem Compare(const std::string& op, TypedItem left, TypedItem right, size_t offset,
                     bool leftOnly = false, bool affinities = false);
+  // Both sides of a comparison of texts brought to the bytes SQLite compares
+  // by its collation for them, in the dialect's text collation.
+  void ApplyTextRule(TypedItem& left, TypedItem& right, size_t offset, bool leftOnly);
   // A condition: SQLite takes a number as true when it is not zero, as MySQL
   // does; a text or blob would be read as a number differently. The refusal
   // names the type, or the clause when `clause` is given ("a WHERE
@@ -249,9 +255,6 @@ class ExprTranslator {
   TypedItem Collate(const struct Collate& collate);
   // The item twice (BETWEEN, CASE x WHEN): a fresh translation of `expr`.
   TypedItem Again(const Expr& expr) { return Translate(expr); }
-  // Both sides of a comparison of texts brought to the bytes SQLite compares
-  // by its collation for them, in the dialect's text collation.
-  void ApplyTextRule(TypedItem& left, TypedItem& right, size_t offset, bool leftOnly);
   // `integer` op `real` exactly, as SQLite compares an integer with a real.
   TypedItem CompareExactly(const std::string& op, TypedItem integer, TypedItem real,
                            bool swapped);
