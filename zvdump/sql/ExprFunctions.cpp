@@ -182,7 +182,16 @@ TypedItem Length(ExprTranslator&, const Function& f, Args& a) {
   }
 }
 
-TypedItem FoldCase(ExprTranslator&, const Function& f, Args& a, const char16_t* name) {
+// The integer arguments of a function of texts as their digits, as SQLite
+// reads them there.
+void IntegersAsTexts(ExprTranslator& t, Args& args) {
+  for (TypedItem& arg : args) {
+    if (arg.type == ValueType::kInteger) arg = t.IntegerText(std::move(arg));
+  }
+}
+
+TypedItem FoldCase(ExprTranslator& t, const Function& f, Args& a, const char16_t* name) {
+  IntegersAsTexts(t, a);
   if (a[0].type != ValueType::kText && a[0].type != ValueType::kNull) {
     Refuse(f, "only of texts");
   }
@@ -234,6 +243,7 @@ TypedItem Instr(ExprTranslator& t, const Function& f, Args& a) {
 }
 
 TypedItem Replace(ExprTranslator& t, const Function& f, Args& a) {
+  IntegersAsTexts(t, a);
   for (const TypedItem& arg : a) {
     if (arg.type != ValueType::kText && arg.type != ValueType::kNull) {
       Refuse(f, "only of texts");
@@ -256,6 +266,7 @@ TypedItem Replace(ExprTranslator& t, const Function& f, Args& a) {
 
 TypedItem TrimSide(ExprTranslator& t, const Function& f, Args& a, const char16_t* side,
                    const char16_t* plain) {
+  IntegersAsTexts(t, a);
   if (a[0].type != ValueType::kText && a[0].type != ValueType::kNull) Refuse(f, "only of texts");
   const bool ascii = a[0].ascii;
   if (a.size() == 1) return Typed(Call(plain, a), ValueType::kText, ascii);
@@ -525,9 +536,14 @@ TypedItem Round(ExprTranslator&, const Function& f, Args& a) {
   return Typed(CastAs(std::move(a[0].item), u"DOUBLE"), ValueType::kReal);
 }
 
-TypedItem Hex(ExprTranslator&, const Function& f, Args& a) {
-  if (a[0].type != ValueType::kBlob && a[0].type != ValueType::kNull) {
-    Refuse(f, "of a text depends on the column's character set in MySQL");
+TypedItem Hex(ExprTranslator& t, const Function& f, Args& a) {
+  // SQLite gives the bytes of a text in UTF-8, of an integer its digits'.
+  IntegersAsTexts(t, a);
+  if (a[0].type == ValueType::kText) {
+    a[0].item = ExprTranslator::Recollate(std::move(a[0].item), t.Context().Dialect());
+  } else if (a[0].type != ValueType::kBlob && a[0].type != ValueType::kNull) {
+    Refuse(f, std::string("of ") + ValueTypeName(a[0].type) +
+                  ": SQLite writes their bytes by rules MySQL does not share");
   }
   // SQLite's hex(NULL) is the empty text, MySQL's HEX(NULL) is NULL.
   std::vector<ItemPtr> args;
