@@ -114,7 +114,7 @@ SourceColumn ColumnOf(const SqliteColumn& sqlite, const ColumnPlan& column,
   if (out.type == ValueType::kInteger) {
     out.bounds = stats.integers > 0 ? sql::NumberBounds::Integers(stats.intMin, stats.intMax)
                                     : sql::NumberBounds::Integers(0, 0);
-    out.exactInDouble = out.bounds.magnitude <= 0x1p53;
+    out.exactInDouble = out.bounds.ExactInDouble();
   } else if (out.type == ValueType::kReal || out.type == ValueType::kNumeric) {
     // The shortest form's digits before the point bound a real's magnitude.
     double magnitude = std::min(std::pow(10.0, stats.realIntDigits), 1.7976931348623157e308);
@@ -123,7 +123,7 @@ SourceColumn ColumnOf(const SqliteColumn& sqlite, const ColumnPlan& column,
                             std::fabs(static_cast<double>(stats.intMax))});
     }
     out.bounds = sql::NumberBounds::Magnitude(magnitude);
-    out.exactInDouble = magnitude <= 0x1p53;
+    out.exactInDouble = out.bounds.ExactInDouble();
   }
   // Dates held as text in SQLite but as temporal values in MySQL compare as
   // texts only when every value is one, and only without fraction digits:

@@ -283,6 +283,7 @@ TypedItem ExprTranslator::TranslateNode(const Expr& expr) {
     case NodeKind::kColumn: {
       TypedItem column =
           m_context.ColumnItem(static_cast<const struct Column&>(expr), m_aggregateDepth > 0);
+      if (!m_context.KnowsAffinities()) column.affinity = OperandAffinity::kUnknown;
       return column;
     }
     case NodeKind::kUnary:
@@ -699,8 +700,8 @@ void ExprTranslator::ApplyAffinities(TypedItem& left, TypedItem& right, size_t o
   if (left.affinity == OperandAffinity::kUnknown || right.affinity == OperandAffinity::kUnknown) {
     if (StorageClass(left.type) != StorageClass(right.type)) {
       Refuse(offset,
-             "comparing a sub-select's or a compound's column with another kind of value: its "
-             "affinity differs between SQLite's versions");
+             "comparing a column with another kind of value, which SQLite converts first by the "
+             "column's affinity");
     }
     return;
   }

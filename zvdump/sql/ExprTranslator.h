@@ -87,6 +87,11 @@ struct NumberBounds {
   static NumberBounds Integers(long long low, long long high);
   static NumberBounds Magnitude(double magnitude);
   bool Known() const { return magnitude < HUGE_VAL; }
+  // Whether a double holds each value exactly (an integer within 2^53), or
+  // orders every integer as SQLite does (a real below 2^53).
+  bool ExactInDouble() const {
+    return integral ? low >= -(1LL << 53) && high <= (1LL << 53) : magnitude < 0x1p53;
+  }
   // The bounds of a value that is this one or `other`.
   NumberBounds Either(const NumberBounds& other) const;
 };
@@ -112,7 +117,7 @@ struct TypedItem {
   // Sets `bounds`, and `exactInDouble` where they are within 2^53.
   void Bound(const NumberBounds& to) {
     bounds = to;
-    exactInDouble = exactInDouble || to.magnitude <= 0x1p53;
+    exactInDouble = exactInDouble || to.ExactInDouble();
   }
   // The collation SQLite compares it by when it meets another text: a
   // column's own (BINARY unless declared, carried through CAST and unary +),
@@ -161,6 +166,10 @@ class ExprContext {
   // default refuses it.
   virtual std::u16string SubSelect(const Select& select, size_t offset, SubSelectUse use,
                                    ValueType& type, bool& collated);
+  // Whether ColumnItem gives each column SQLite's affinity for it
+  // (TypedItem::affinity); the default says no, and comparisons that
+  // affinities would decide are refused.
+  virtual bool KnowsAffinities() const { return false; }
   // Whether aggregate functions may stand here; the default says no.
   virtual bool AggregatesAllowed() const { return false; }
   // Whether both engines hand an aggregate its rows in the same order (the

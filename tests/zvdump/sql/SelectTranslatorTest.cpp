@@ -115,6 +115,10 @@ const SqlDialect kMySql{Target::kMySql, u"utf8mb4_0900_bin"};
 // A view the cases may read, translated as the conversion translates it.
 constexpr char kBigOrders[] = "SELECT id, qty FROM orders WHERE qty > 2";
 
+bool IsNumberType(ValueType type) {
+  return type == ValueType::kInteger || type == ValueType::kReal || type == ValueType::kNumeric;
+}
+
 bool SameName(const std::string& a, const std::string& b) {
   return strcasecmp(a.c_str(), b.c_str()) == 0;
 }
@@ -138,10 +142,21 @@ class TranslatorFixture : public Catalog {
         CZVMySQLDumpFieldInfo* field =
             zvtest::AddMySQLField(*description, zv::Utf8ToUtf16(column.mysql));
         field->SetSrcName(zv::Utf8ToUtf16(column.name));
-        source.columns.push_back(SourceColumn{column.name, field->GetSrcName(), column.type,
-                                              column.ascii, column.asDouble, column.padded,
-                                              column.collated});
-        source.columns.back().bytes = column.bytes;
+        SourceColumn& planned = source.columns.emplace_back();
+        planned.name = column.name;
+        planned.fieldRef = field->GetSrcName();
+        planned.type = column.type;
+        planned.ascii = column.ascii;
+        planned.asDouble = column.asDouble;
+        planned.padded = column.padded;
+        planned.collated = column.collated;
+        planned.bytes = column.bytes;
+        // The schema declares the collated column NOCASE, and each column by
+        // the affinity of what it holds.
+        planned.collation = column.collated ? TextRule::kNoCase : TextRule::kBinary;
+        planned.affinity = IsNumberType(column.type)         ? OperandAffinity::kNumeric
+                           : column.type == ValueType::kText ? OperandAffinity::kText
+                                                             : OperandAffinity::kNone;
       }
       m_sources.emplace_back(table.name, std::move(source));
     }
@@ -598,13 +613,20 @@ TEST(SelectTranslatorTest, TranslatesCaseAsNestedIfs) {
       // MySQL makes doubles of integers beside reals: exact for small
       // literals only, and so are its comparisons of the two.
       {"SELECT id, qty = 9223372036854775808.0 AS a FROM orders",
-       "refused: line 1, column 33: comparing integers with reals: MySQL compares them as doubles, "
-       "which hold integers exactly only to 2^53; CAST the integers AS REAL, or compare with a "
-       "literal"},
+       "SELECT `orders`.`id` AS `id`,IF((`orders`.`quantity` IS NULL OR 9.223372036854776e+18 IS "
+       "NULL),NULL,IF((9.223372036854776e+18 >= "
+       "9.223372036854775808e18),0,IF((9.223372036854776e+18 < "
+       "-9.223372036854775808e18),0,IF((FLOOR(LEAST(GREATEST(9.223372036854776e+18,-9."
+       "223372036854775808e18),9.223372036854774784e18)) = "
+       "9.223372036854776e+18),(`orders`.`quantity` = "
+       "CAST(FLOOR(LEAST(GREATEST(9.223372036854776e+18,-9.223372036854775808e18),9."
+       "223372036854774784e18)) AS SIGNED)),0)))) AS `a` FROM `orders`"},
       {"SELECT id, qty < price AS a FROM orders",
-       "refused: line 1, column 33: comparing integers with reals: MySQL compares them as doubles, "
-       "which hold integers exactly only to 2^53; CAST the integers AS REAL, or compare with a "
-       "literal"},
+       "SELECT `orders`.`id` AS `id`,IF((`orders`.`quantity` IS NULL OR `orders`.`price` IS "
+       "NULL),NULL,IF((`orders`.`price` >= 9.223372036854775808e18),1,IF((`orders`.`price` < "
+       "-9.223372036854775808e18),0,(`orders`.`quantity` < "
+       "CAST(CEIL(LEAST(GREATEST(`orders`.`price`,-9.223372036854775808e18),9."
+       "223372036854774784e18)) AS SIGNED))))) AS `a` FROM `orders`"},
       {"SELECT id, qty < 2.5 AS a, price >= -7 AS b, qty BETWEEN -0.5 AND 1e15 AS c,"
        " CAST(qty AS REAL) = price AS d FROM orders",
        "SELECT `orders`.`id` AS `id`,(`orders`.`quantity` < 2.5e+00) AS `a`,(`orders`.`price` >= "
@@ -633,8 +655,8 @@ TEST(SelectTranslatorTest, TranslatesCaseAsNestedIfs) {
        "them all, which lose integers beyond 2^53; CAST the integers AS REAL, or the reals AS "
        "INTEGER"},
       {"SELECT id, CASE WHEN qty > 1 THEN qty ELSE note END AS n FROM orders",
-       "refused: line 1, column 29: CASE gives values of several types; MySQL would convert them "
-       "to one"},
+       "SELECT `orders`.`id` AS `id`,IF((`orders`.`quantity` > "
+       "1),`orders`.`quantity`,`orders`.`note`) AS `n` FROM `orders`"},
       {"SELECT id, CASE WHEN note THEN 1 END AS n FROM orders",
        "refused: line 1, column 39: a condition of text is read as true or false by other rules in "
        "MySQL"},
@@ -786,14 +808,14 @@ TEST(SelectTranslatorTest, TranslatesExpressionsByTheirTypes) {
       // trigger's strict mode fail.
       {"SELECT id, 7 / qty AS a, qty % customer_id AS b, price / -0.0 AS c, qty / 0 AS d,"
        " price / (2 - 2) AS e FROM orders",
-       "SELECT `orders`.`id` AS `id`,(7 DIV NULLIF(`orders`.`quantity`,0)) AS "
+       "SELECT `orders`.`id` AS `id`,((7 DIV NULLIF(`orders`.`quantity`,0)) + 0) AS "
        "`a`,(`orders`.`quantity` % NULLIF(`orders`.`customer_id`,0)) AS `b`,(`orders`.`price` / "
-       "NULLIF(-(0e+00),0)) AS `c`,(`orders`.`quantity` DIV NULLIF(0,0)) AS `d`,(`orders`.`price` "
-       "/ NULLIF((2 - 2),0)) AS `e` FROM `orders`"},
+       "NULLIF(-(0e+00),0)) AS `c`,((`orders`.`quantity` DIV NULLIF(0,0)) + 0) AS "
+       "`d`,(`orders`.`price` / NULLIF((2 - 2),0)) AS `e` FROM `orders`"},
       {"SELECT id, qty / 2 AS half, qty % 3 AS rest, price / 2 AS hp, -qty + 1 AS neg FROM orders",
-       "SELECT `orders`.`id` AS `id`,(`orders`.`quantity` DIV 2) AS `half`,(`orders`.`quantity` % "
-       "3) AS `rest`,(`orders`.`price` / 2) AS `hp`,(-(`orders`.`quantity`) + 1) AS `neg` FROM "
-       "`orders`"},
+       "SELECT `orders`.`id` AS `id`,((`orders`.`quantity` DIV 2) + 0) AS "
+       "`half`,(`orders`.`quantity` % 3) AS `rest`,(`orders`.`price` / 2) AS "
+       "`hp`,(-(`orders`.`quantity`) + 1) AS `neg` FROM `orders`"},
       {"SELECT id, length(name) AS len, substr(name, 2, 3) AS part, instr(name, 'a') AS pos FROM "
        "customers",
        "SELECT `customers`.`id` AS `id`,CHAR_LENGTH(`customers`.`name`) AS "
@@ -900,9 +922,14 @@ TEST(SelectTranslatorTest, TranslatesSubSelectsWhereTheyGiveOneValueOrTheSameRow
        "SELECT `orders`.`id` AS `id` FROM `orders` WHERE (`orders`.`price` > (SELECT "
        "(CAST(SUM(`orders`.`quantity`) AS DOUBLE) / COUNT(`orders`.`quantity`)) FROM `orders`))"},
       {"SELECT id FROM orders WHERE qty > (SELECT avg(qty) FROM orders)",
-       "refused: line 1, column 50: comparing integers with reals: MySQL compares them as doubles, "
-       "which hold integers exactly only to 2^53; CAST the integers AS REAL, or compare with a "
-       "literal"},
+       "SELECT `orders`.`id` AS `id` FROM `orders` WHERE IF((`orders`.`quantity` IS NULL OR "
+       "(SELECT (CAST(SUM(`orders`.`quantity`) AS DOUBLE) / COUNT(`orders`.`quantity`)) FROM "
+       "`orders`) IS NULL),NULL,IF(((SELECT (CAST(SUM(`orders`.`quantity`) AS DOUBLE) / "
+       "COUNT(`orders`.`quantity`)) FROM `orders`) >= 9.223372036854775808e18),0,IF(((SELECT "
+       "(CAST(SUM(`orders`.`quantity`) AS DOUBLE) / COUNT(`orders`.`quantity`)) FROM `orders`) < "
+       "-9.223372036854775808e18),1,(`orders`.`quantity` > CAST(FLOOR(LEAST(GREATEST((SELECT "
+       "(CAST(SUM(`orders`.`quantity`) AS DOUBLE) / COUNT(`orders`.`quantity`)) FROM "
+       "`orders`),-9.223372036854775808e18),9.223372036854774784e18)) AS SIGNED)))))"},
   };
   TranslatorFixture fixture;
   Check(fixture, kCases);
@@ -957,28 +984,32 @@ TEST(SelectTranslatorTest, WritesEachTargetsTextCollation) {
        "SELECT `labels`.`id` AS `id` FROM `labels` WHERE (CONVERT(`labels`.`latin` USING utf8mb4) "
        "COLLATE utf8mb4_0900_bin = CONVERT('x' USING utf8mb4) COLLATE utf8mb4_0900_bin)"},
       {"SELECT id, upper(label) AS u FROM labels",
-       "SELECT `labels`.`id` AS `id`,UPPER(`labels`.`label`) AS `u` FROM `labels`",
-       "SELECT `labels`.`id` AS `id`,UPPER(`labels`.`label`) AS `u` FROM `labels`"},
+       "SELECT `labels`.`id` AS `id`,UPPER(CONVERT(`labels`.`label` USING utf8mb4) COLLATE "
+       "utf8mb4_nopad_bin) AS `u` FROM `labels`",
+       "SELECT `labels`.`id` AS `id`,UPPER(CONVERT(`labels`.`label` USING utf8mb4) COLLATE "
+       "utf8mb4_0900_bin) AS `u` FROM `labels`"},
       {"SELECT id FROM labels WHERE label COLLATE BINARY = 'x'",
        "SELECT `labels`.`id` AS `id` FROM `labels` WHERE (CONVERT(`labels`.`label` USING utf8mb4) "
        "COLLATE utf8mb4_nopad_bin = CONVERT('x' USING utf8mb4) COLLATE utf8mb4_nopad_bin)",
        "SELECT `labels`.`id` AS `id` FROM `labels` WHERE (CONVERT(`labels`.`label` USING utf8mb4) "
        "COLLATE utf8mb4_0900_bin = CONVERT('x' USING utf8mb4) COLLATE utf8mb4_0900_bin)"},
       {"SELECT id FROM labels WHERE label = 'x'",
-       "refused: line 1, column 52: comparing a column's NOCASE or RTRIM text: SQLite compares by "
-       "that collation, MySQL otherwise",
-       "refused: line 1, column 52: comparing a column's NOCASE or RTRIM text: SQLite compares by "
-       "that collation, MySQL otherwise"},
+       "SELECT `labels`.`id` AS `id` FROM `labels` WHERE (LOWER(CONVERT(`labels`.`label` USING "
+       "utf8mb4) COLLATE utf8mb4_nopad_bin) = LOWER(CONVERT('x' USING utf8mb4) COLLATE "
+       "utf8mb4_nopad_bin))",
+       "SELECT `labels`.`id` AS `id` FROM `labels` WHERE (LOWER(CONVERT(`labels`.`label` USING "
+       "utf8mb4) COLLATE utf8mb4_0900_bin) = LOWER(CONVERT('x' USING utf8mb4) COLLATE "
+       "utf8mb4_0900_bin))"},
       {"SELECT id FROM labels WHERE upper(label) IN (SELECT name FROM customers)",
-       "refused: line 1, column 59: comparing a column's NOCASE or RTRIM text: SQLite compares by "
-       "that collation, MySQL otherwise",
-       "refused: line 1, column 59: comparing a column's NOCASE or RTRIM text: SQLite compares by "
-       "that collation, MySQL otherwise"},
+       "SELECT `labels`.`id` AS `id` FROM `labels` WHERE (UPPER(CONVERT(`labels`.`label` USING "
+       "utf8mb4) COLLATE utf8mb4_nopad_bin) IN (SELECT `customers`.`name` FROM `customers`))",
+       "SELECT `labels`.`id` AS `id` FROM `labels` WHERE (UPPER(CONVERT(`labels`.`label` USING "
+       "utf8mb4) COLLATE utf8mb4_0900_bin) IN (SELECT `customers`.`name` FROM `customers`))"},
       {"SELECT max(label) AS m FROM labels",
        "refused: line 1, column 25: max(): of a column's NOCASE or RTRIM text: SQLite compares by "
-       "that collation, MySQL otherwise",
+       "that collation, MySQL otherwise; COLLATE BINARY on the column compares it alike",
        "refused: line 1, column 25: max(): of a column's NOCASE or RTRIM text: SQLite compares by "
-       "that collation, MySQL otherwise"},
+       "that collation, MySQL otherwise; COLLATE BINARY on the column compares it alike"},
       {"SELECT label FROM labels UNION SELECT name FROM customers",
        "refused: line 1, column 49: comparing a column's NOCASE or RTRIM text: SQLite compares by "
        "that collation, MySQL otherwise",
@@ -989,23 +1020,30 @@ TEST(SelectTranslatorTest, WritesEachTargetsTextCollation) {
       {"SELECT l.id, label || name AS j, coalesce(label, name) AS c, iif(l.id, label, name) AS i,"
        " CASE WHEN l.id > 1 THEN name ELSE label END AS k FROM labels l JOIN customers c USING "
        "(id)",
-       "SELECT `l`.`id` AS `id`,CONCAT(`l`.`label`,CONVERT(`c`.`name` USING utf8mb4) COLLATE "
-       "utf8mb4_nopad_bin) AS `j`,COALESCE(`l`.`label`,CONVERT(`c`.`name` USING utf8mb4) COLLATE "
-       "utf8mb4_nopad_bin) AS `c`,IF(`l`.`id`,`l`.`label`,CONVERT(`c`.`name` USING utf8mb4) "
-       "COLLATE utf8mb4_nopad_bin) AS `i`,IF((`l`.`id` > 1),CONVERT(`c`.`name` USING utf8mb4) "
-       "COLLATE utf8mb4_nopad_bin,`l`.`label`) AS `k` FROM `labels` AS `l` JOIN `customers` AS `c` "
-       "ON (`l`.`id` = `c`.`id`)",
-       "SELECT `l`.`id` AS `id`,CONCAT(`l`.`label`,CONVERT(`c`.`name` USING utf8mb4) COLLATE "
-       "utf8mb4_0900_bin) AS `j`,COALESCE(`l`.`label`,CONVERT(`c`.`name` USING utf8mb4) COLLATE "
-       "utf8mb4_0900_bin) AS `c`,IF(`l`.`id`,`l`.`label`,CONVERT(`c`.`name` USING utf8mb4) COLLATE "
-       "utf8mb4_0900_bin) AS `i`,IF((`l`.`id` > 1),CONVERT(`c`.`name` USING utf8mb4) COLLATE "
-       "utf8mb4_0900_bin,`l`.`label`) AS `k` FROM `labels` AS `l` JOIN `customers` AS `c` ON "
-       "(`l`.`id` = `c`.`id`)"},
+       "SELECT `l`.`id` AS `id`,CONCAT(CONVERT(`l`.`label` USING utf8mb4) COLLATE "
+       "utf8mb4_nopad_bin,CONVERT(`c`.`name` USING utf8mb4) COLLATE utf8mb4_nopad_bin) AS "
+       "`j`,COALESCE(CONVERT(`l`.`label` USING utf8mb4) COLLATE "
+       "utf8mb4_nopad_bin,CONVERT(`c`.`name` USING utf8mb4) COLLATE utf8mb4_nopad_bin) AS "
+       "`c`,IF(`l`.`id`,CONVERT(`l`.`label` USING utf8mb4) COLLATE "
+       "utf8mb4_nopad_bin,CONVERT(`c`.`name` USING utf8mb4) COLLATE utf8mb4_nopad_bin) AS "
+       "`i`,IF((`l`.`id` > 1),CONVERT(`c`.`name` USING utf8mb4) COLLATE "
+       "utf8mb4_nopad_bin,CONVERT(`l`.`label` USING utf8mb4) COLLATE utf8mb4_nopad_bin) AS `k` "
+       "FROM `labels` AS `l` JOIN `customers` AS `c` ON (`l`.`id` = `c`.`id`)",
+       "SELECT `l`.`id` AS `id`,CONCAT(CONVERT(`l`.`label` USING utf8mb4) COLLATE "
+       "utf8mb4_0900_bin,CONVERT(`c`.`name` USING utf8mb4) COLLATE utf8mb4_0900_bin) AS "
+       "`j`,COALESCE(CONVERT(`l`.`label` USING utf8mb4) COLLATE "
+       "utf8mb4_0900_bin,CONVERT(`c`.`name` USING utf8mb4) COLLATE utf8mb4_0900_bin) AS "
+       "`c`,IF(`l`.`id`,CONVERT(`l`.`label` USING utf8mb4) COLLATE "
+       "utf8mb4_0900_bin,CONVERT(`c`.`name` USING utf8mb4) COLLATE utf8mb4_0900_bin) AS "
+       "`i`,IF((`l`.`id` > 1),CONVERT(`c`.`name` USING utf8mb4) COLLATE "
+       "utf8mb4_0900_bin,CONVERT(`l`.`label` USING utf8mb4) COLLATE utf8mb4_0900_bin) AS `k` FROM "
+       "`labels` AS `l` JOIN `customers` AS `c` ON (`l`.`id` = `c`.`id`)"},
       {"SELECT label || 'x' AS j FROM labels",
-       "SELECT CONCAT(`labels`.`label`,CONVERT('x' USING utf8mb4) COLLATE utf8mb4_nopad_bin) AS "
-       "`j` FROM `labels`",
-       "SELECT CONCAT(`labels`.`label`,CONVERT('x' USING utf8mb4) COLLATE utf8mb4_0900_bin) AS `j` "
-       "FROM `labels`"},
+       "SELECT CONCAT(CONVERT(`labels`.`label` USING utf8mb4) COLLATE "
+       "utf8mb4_nopad_bin,CONVERT('x' USING utf8mb4) COLLATE utf8mb4_nopad_bin) AS `j` FROM "
+       "`labels`",
+       "SELECT CONCAT(CONVERT(`labels`.`label` USING utf8mb4) COLLATE utf8mb4_0900_bin,CONVERT('x' "
+       "USING utf8mb4) COLLATE utf8mb4_0900_bin) AS `j` FROM `labels`"},
       {"SELECT label FROM labels UNION ALL SELECT name FROM customers",
        "refused: line 1, column 53: the parts give the column 'label' texts of a NOCASE or RTRIM "
        "column and of another, whose collations MySQL refuses to mix; give both parts the same "
@@ -1021,10 +1059,12 @@ TEST(SelectTranslatorTest, WritesEachTargetsTextCollation) {
        "`labels` UNION ALL SELECT CONVERT('x' USING utf8mb4) COLLATE utf8mb4_0900_bin AS `label`) "
        "AS `zv_compound`"},
       {"SELECT l.id, coalesce(label, v) AS j FROM labels l JOIN misc USING (id)",
-       "refused: line 1, column 31: mixed values joined with a column's NOCASE or RTRIM text: "
-       "MySQL refuses to mix their collations; COLLATE BINARY on that text joins them",
-       "refused: line 1, column 31: mixed values joined with a column's NOCASE or RTRIM text: "
-       "MySQL refuses to mix their collations; COLLATE BINARY on that text joins them"},
+       "SELECT `l`.`id` AS `id`,COALESCE(CONVERT(`l`.`label` USING utf8mb4) COLLATE "
+       "utf8mb4_nopad_bin,`misc`.`v`) AS `j` FROM `labels` AS `l` JOIN `misc` ON (`l`.`id` = "
+       "`misc`.`id`)",
+       "SELECT `l`.`id` AS `id`,COALESCE(CONVERT(`l`.`label` USING utf8mb4) COLLATE "
+       "utf8mb4_0900_bin,`misc`.`v`) AS `j` FROM `labels` AS `l` JOIN `misc` ON (`l`.`id` = "
+       "`misc`.`id`)"},
   };
   TranslatorFixture mariadb(kMariaDb);
   TranslatorFixture mysql(kMySql);

@@ -31,7 +31,7 @@ TEST(SqlExpressionTest, TranslatesToFormsThatGiveTheSameValue) {
     std::string mysql;
   } kCases[] = {
       {"qty + 1", "(`qty` + 1)"},
-      {"qty / 2", "(`qty` DIV 2)"},
+      {"qty / 2", "((`qty` DIV 2) + 0)"},
       {"Price / 2", "(`price` / 2)"},
       {"qty % 3", "(`qty` % 3)"},
       {"-qty * 2.5", "(-(`qty`) * 2.5e+00)"},
@@ -83,7 +83,7 @@ TEST(SqlExpressionTest, RefusesWhatHasNoEqualForm) {
     const char* sqlite;
     const char* reason;
   } kCases[] = {
-      {"name = 1", "line 1, column 6: comparing text with integer"},
+      {"name = 1", "line 1, column 6: comparing a column with another kind of value"},
       {"mixed + 1", "arithmetic on mixed values"},
       {"Price || 'x'", "|| of real"},
       {"upper(note)", "upper(): SQLite folds ASCII letters only"},
