@@ -1090,5 +1090,98 @@ TEST(SelectTranslatorTest, SumsRealsOnlyWhileSqliteAddsThemAsMySqlDoes) {
             "columns of its primary key fixes");
 }
 
+// The forms that follow SQLite's rules where they part from MySQL's: texts
+// by SQLite's collation for them, an integer against a real exactly, values
+// of different classes by SQLite's order of classes, affinities, round().
+TEST(SelectTranslatorTest, WritesSQLitesRulesWhereMySqlsDiffer) {
+  static const Case kCases[] = {
+      {"SELECT id FROM labels WHERE label = 'x'",
+       "SELECT `labels`.`id` AS `id` FROM `labels` WHERE (LOWER(CONVERT(`labels`.`label` USING "
+       "utf8mb4) COLLATE utf8mb4_nopad_bin) = LOWER(CONVERT('x' USING utf8mb4) COLLATE "
+       "utf8mb4_nopad_bin))"},
+      {"SELECT id FROM labels WHERE 'x' < label",
+       "SELECT `labels`.`id` AS `id` FROM `labels` WHERE (LOWER(CONVERT('x' USING utf8mb4) COLLATE "
+       "utf8mb4_nopad_bin) < LOWER(CONVERT(`labels`.`label` USING utf8mb4) COLLATE "
+       "utf8mb4_nopad_bin))"},
+      {"SELECT id FROM labels WHERE label COLLATE BINARY = 'x'",
+       "SELECT `labels`.`id` AS `id` FROM `labels` WHERE (CONVERT(`labels`.`label` USING utf8mb4) "
+       "COLLATE utf8mb4_nopad_bin = CONVERT('x' USING utf8mb4) COLLATE utf8mb4_nopad_bin)"},
+      {"SELECT id FROM labels WHERE upper(label) = 'X'",
+       "SELECT `labels`.`id` AS `id` FROM `labels` WHERE (UPPER(CONVERT(`labels`.`label` USING "
+       "utf8mb4) COLLATE utf8mb4_nopad_bin) = CONVERT('X' USING utf8mb4) COLLATE "
+       "utf8mb4_nopad_bin)"},
+      {"SELECT id, max(label, 'b') AS m FROM labels",
+       "SELECT `labels`.`id` AS `id`,IF((CONVERT(`labels`.`label` USING utf8mb4) COLLATE "
+       "utf8mb4_nopad_bin IS NULL OR CONVERT('b' USING utf8mb4) COLLATE utf8mb4_nopad_bin IS "
+       "NULL),NULL,IF((LOWER(CONVERT(`labels`.`label` USING utf8mb4) COLLATE utf8mb4_nopad_bin) < "
+       "LOWER(CONVERT('b' USING utf8mb4) COLLATE utf8mb4_nopad_bin)),CONVERT('b' USING utf8mb4) "
+       "COLLATE utf8mb4_nopad_bin,CONVERT(`labels`.`label` USING utf8mb4) COLLATE "
+       "utf8mb4_nopad_bin)) AS `m` FROM `labels`"},
+      {"SELECT id FROM orders WHERE qty < price",
+       "SELECT `orders`.`id` AS `id` FROM `orders` WHERE IF((`orders`.`quantity` IS NULL OR "
+       "`orders`.`price` IS NULL),NULL,IF((`orders`.`price` >= "
+       "9.223372036854775808e18),1,IF((`orders`.`price` < "
+       "-9.223372036854775808e18),0,(`orders`.`quantity` < "
+       "CAST(CEIL(LEAST(GREATEST(`orders`.`price`,-9.223372036854775808e18),9."
+       "223372036854774784e18)) AS SIGNED)))))"},
+      {"SELECT id FROM orders WHERE note = 7",
+       "SELECT `orders`.`id` AS `id` FROM `orders` WHERE (`orders`.`note` = CAST(7 AS CHAR "
+       "CHARACTER SET utf8mb4) COLLATE utf8mb4_nopad_bin)"},
+      {"SELECT id FROM orders WHERE qty = '7'",
+       "SELECT `orders`.`id` AS `id` FROM `orders` WHERE (`orders`.`quantity` = 7)"},
+      {"SELECT id FROM orders WHERE qty < 'a'",
+       "SELECT `orders`.`id` AS `id` FROM `orders` WHERE IF((`orders`.`quantity` IS NULL OR "
+       "CONVERT('a' USING utf8mb4) COLLATE utf8mb4_nopad_bin IS NULL),NULL,1)"},
+      {"SELECT id, round(price) AS r FROM orders",
+       "SELECT `orders`.`id` AS `id`,IF(((`orders`.`price` < -4.503599627370496e15) OR "
+       "(`orders`.`price` > 4.503599627370496e15)),`orders`.`price`,(TRUNCATE((`orders`.`price` + "
+       "IF((`orders`.`price` < 0),-5e-1,5e-1)),0) + 0e0)) AS `r` FROM `orders`"},
+      {"SELECT id, 7.5 % -2 AS m FROM orders",
+       "SELECT `orders`.`id` AS `id`,CAST((CAST(TRUNCATE(CAST(7.5e+00 AS DOUBLE),0) AS SIGNED) % "
+       "NULLIF(CAST(TRUNCATE(CAST(-2 AS DOUBLE),0) AS SIGNED),0)) AS DOUBLE) AS `m` FROM `orders`"},
+  };
+  TranslatorFixture fixture;
+  Check(fixture, kCases);
+}
+
+// Each rule that parts the engines refuses by name: the stored data taking
+// arithmetic past 64 bits or the doubles, collations MySQL cannot follow,
+// and conversions SQLite makes by affinities.
+TEST(SelectTranslatorTest, RefusesWhereTheValuesOrTheRulesPartTheEngines) {
+  static const struct {
+    const char* select;
+    const char* reason;
+  } kCases[] = {
+      {"SELECT id, 9223372036854775807 + 1 AS a FROM orders", "past 64 bits"},
+      {"SELECT id, -(-9223372036854775807 - 1) AS a FROM orders", "-2^63"},
+      {"SELECT id, (-9223372036854775807 - 1) / -1 AS a FROM orders", "this quotient past 64 bits"},
+      {"SELECT id, 1e308 * 10 AS a FROM orders", "past the range of doubles"},
+      {"SELECT id, 1e300 % 2 AS a FROM orders", "% of reals that may pass 2^63"},
+      {"SELECT id, 9007199254740993 % 2.5 AS a FROM orders", "% of an integer beyond 2^53"},
+      {"SELECT id, price % 2 AS a FROM orders", "% of reals that may pass 2^63"},
+      {"SELECT id FROM labels WHERE label = 'é'", "NOCASE where one may hold other letters"},
+      {"SELECT id FROM orders WHERE note = price", "a number column compared with texts"},
+      {"SELECT id FROM customers WHERE name = 1.5", "a real compared with a text column"},
+      {"SELECT id FROM orders WHERE qty = upper(note)", "a number column compared with texts"},
+      {"SELECT id, round(price, 1) AS r FROM orders", "to a number of digits"},
+      {"SELECT id, max(label, 'a', 'b', 'c') AS m FROM labels", "more than three texts"},
+      {"SELECT max(label) AS m FROM labels", "COLLATE BINARY on the column"},
+      {"SELECT id, iif(id > 1, 9007199254740993, price) AS v FROM orders", "integers beside reals"},
+      {"SELECT id, iif(id > 1, price, note) AS v FROM orders", "arguments of several types"},
+      {"SELECT id, CASE WHEN id > 1 THEN data ELSE note END AS v FROM files JOIN orders USING (id)",
+       "CASE gives values of several types"},
+      {"SELECT id, coalesce(b, 'x') AS v FROM blobs", "the mixed values of a binary column"},
+      {"SELECT id FROM orders WHERE (SELECT note FROM orders o WHERE o.id = 1) = 1",
+       "converts first by the column's affinity"},
+  };
+  TranslatorFixture fixture;
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.select);
+    const std::string result = fixture.Translate(c.select);
+    EXPECT_TRUE(result.starts_with("refused: ")) << result;
+    EXPECT_NE(result.find(c.reason), std::string::npos) << result;
+  }
+}
+
 }  // namespace
 }  // namespace zvdump::sql
