@@ -125,6 +125,20 @@ SourceColumn ColumnOf(const SqliteColumn& sqlite, const ColumnPlan& column,
     out.bounds = sql::NumberBounds::Magnitude(magnitude);
     out.exactInDouble = out.bounds.ExactInDouble();
   }
+  if (out.type == ValueType::kAny || out.type == ValueType::kIntegerOrText) {
+    // What the column holds, in words, for a refusal to name.
+    const std::pair<int64_t, const char*> kinds[] = {{stats.integers, "integers"},
+                                                     {stats.reals, "reals"},
+                                                     {stats.texts, "texts"},
+                                                     {stats.blobs, "blobs"}};
+    std::vector<std::string> held;
+    for (const auto& [count, name] : kinds) {
+      if (count > 0) held.push_back(name);
+    }
+    for (size_t h = 0; h < held.size(); ++h) {
+      out.holds += (h == 0 ? "" : h + 1 == held.size() ? " and " : ", ") + held[h];
+    }
+  }
   // Dates held as text in SQLite but as temporal values in MySQL compare as
   // texts only when every value is one, and only without fraction digits:
   // MySQL takes 10:00:00.000 for 10:00:00, SQLite's texts differ.

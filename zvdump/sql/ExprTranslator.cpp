@@ -188,6 +188,12 @@ bool UnifyPassed(ValueType a, ValueType b, ValueType& out) {
   return true;
 }
 
+std::string Described(const TypedItem& item) {
+  if (item.column.empty()) return ValueTypeName(item.type);
+  return "the column '" + item.column + "' (" +
+         (item.holds.empty() ? std::string(ValueTypeName(item.type)) : item.holds) + ")";
+}
+
 const char* ValueTypeName(ValueType type) {
   static const char* const kNames[] = {
       "NULL", "integer", "real",      "number", "decimal",      "text",
@@ -384,8 +390,9 @@ TypedItem ExprTranslator::Unary(const struct Unary& unary) {
   if (operand.type == ValueType::kNull) return operand;
   if (unary.op == "~") Refuse(unary.offset, "~ gives an unsigned 64-bit result in MySQL");
   if (!IsNumber(operand.type)) {
-    Refuse(unary.offset, std::string("unary ") + unary.op + " of " + ValueTypeName(operand.type) +
-                             " reads it as a number by other rules in MySQL");
+    Refuse(unary.offset, std::string("unary ") + unary.op + " of " + Described(operand) +
+                             " reads it as a number by other rules in MySQL; CAST it AS "
+                             "INTEGER or REAL");
   }
   if (unary.op == "+") {
     operand.affinity = OperandAffinity::kNone;
@@ -770,6 +777,19 @@ std::optional<TypedItem> ExprTranslator::CompareClasses(const std::string& op, T
 
 TypedItem ExprTranslator::Compare(const std::string& op, TypedItem left, TypedItem right,
                                   size_t offset, bool leftOnly, bool affinities) {
+  if (!left.column.empty() || !right.column.empty()) {
+    // A column of several kinds: name it, and what the user may change.
+    for (const TypedItem* side : {&left, &right}) {
+      if (side->type == ValueType::kAny && !side->column.empty() &&
+          (&left == side ? right : left).type != ValueType::kNull) {
+        Refuse(offset, "comparing " + Described(*side) + " with " +
+                           Described(&left == side ? right : left) +
+                           ": SQLite compares by storage class first, MySQL converts them to one "
+                           "type; CAST the column to one type in the view, or make its values "
+                           "one kind");
+      }
+    }
+  }
   if (affinities) ApplyAffinities(left, right, offset);
   if (affinities || (left.affinity == OperandAffinity::kNone &&
                      right.affinity == OperandAffinity::kNone)) {
@@ -906,8 +926,10 @@ TypedItem ExprTranslator::Binary(const struct Binary& binary) {
       return Typed(Keyword(u"NULL"), ValueType::kNull);
     }
     if (!IsNumber(a) || !IsNumber(b)) {
-      Refuse(binary.offset, std::string("arithmetic on ") + ValueTypeName(a) + " and " +
-                                ValueTypeName(b) + " converts by other rules in MySQL");
+      Refuse(binary.offset, std::string("arithmetic on ") + Described(left) + " and " +
+                                Described(right) +
+                                " converts them to numbers by other rules in MySQL; CAST what is "
+                                "no number AS INTEGER or REAL");
     }
     const bool integers = a == ValueType::kInteger && b == ValueType::kInteger;
     const NumberBounds bounds = ArithmeticBounds(op, left, right, binary.offset);

@@ -128,7 +128,15 @@ struct TypedItem {
   OperandAffinity affinity = OperandAffinity::kNone;
   // The text of a text literal, which a comparison may read as a number.
   std::optional<std::string> literalText;
+  // The column it reads, as SQLite names it, and what the column holds in
+  // words ("integers and texts"): for refusals that say what to change.
+  std::string column;
+  std::string holds;
 };
+
+// `item` as a refusal names it: its type, or the column it reads and what
+// that holds ("the column 'c' (integers and texts)").
+std::string Described(const TypedItem& item);
 
 // Integers and reals as one value (the results of CASE, the arguments of
 // coalesce() or max(), the parts of a UNION): MySQL makes doubles of them

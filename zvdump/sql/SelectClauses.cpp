@@ -394,7 +394,10 @@ void CoreTranslator::GroupBy() {
     if (term->kind == NodeKind::kLiteral) Refuse(term->offset, "GROUP BY a constant or position");
     TypedItem item = m_translator.Translate(*term);
     if (item.type == ValueType::kAny) {
-      Refuse(term->offset, "grouping mixed values: MySQL's column holds them as one type");
+      Refuse(term->offset, "grouping " + Described(item) +
+                               ": MySQL's column holds them all as texts, so that "
+                               "values SQLite tells apart by storage class fall in one group; "
+                               "CAST the column to one type in the view");
     }
     if (term->kind == NodeKind::kColumn) {
       const auto& column = static_cast<const struct Column&>(*term);

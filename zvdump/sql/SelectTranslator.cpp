@@ -243,6 +243,8 @@ TypedItem CoreContext::Reference(const Scope& where, const Entry& entry, const S
   typed.bytes = column.bytes;
   typed.exactInDouble = column.exactInDouble;
   typed.affinity = column.affinity;
+  typed.column = column.name;
+  typed.holds = column.holds;
   typed.Bound(column.bounds);
   if (entry.key.empty()) {
     // A column of a sub-select in FROM: the names the sub-select writes.

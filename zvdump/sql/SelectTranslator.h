@@ -38,6 +38,7 @@ struct SourceColumn {
   bool bytes = false;              // TypedItem::bytes
   NumberBounds bounds;             // TypedItem::bounds
   OperandAffinity affinity = OperandAffinity::kNone;  // TypedItem::affinity
+  std::string holds;                                   // TypedItem::holds
   // SQLite's collation of the column (TypedItem::collation); a column
   // without one is compared by BINARY.
   std::optional<TextRule> collation;

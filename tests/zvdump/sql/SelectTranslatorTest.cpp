@@ -427,7 +427,9 @@ TEST(SelectTranslatorTest, TranslatesAggregatesOnlyWhereTheyGiveTheSameValue) {
       {"SELECT count(*) FROM orders HAVING count(*) > 1",
        "refused: line 1, column 62: HAVING without GROUP BY is not translated"},
       {"SELECT count(*) FROM misc GROUP BY v",
-       "refused: line 1, column 53: grouping mixed values: MySQL's column holds them as one type"},
+       "refused: line 1, column 53: grouping the column 'v' (mixed values): MySQL's column holds "
+       "them all as texts, so that values SQLite tells apart by storage class fall in one group; "
+       "CAST the column to one type in the view"},
       {"SELECT customer_id, group_concat(note) AS notes FROM orders GROUP BY customer_id",
        "refused: line 1, column 38: group_concat(): the order of the parts is the engine's own, "
        "and MySQL cuts the text at group_concat_max_len"},
@@ -842,8 +844,9 @@ TEST(SelectTranslatorTest, TranslatesExpressionsByTheirTypes) {
        "(`orders`.`quantity` <= 5)) AND NOT(((`orders`.`id` = 1) OR (`orders`.`id` = 2)))) OR "
        "(`orders`.`price` IS NULL))"},
       {"SELECT id FROM misc WHERE v = 1",
-       "refused: line 1, column 46: comparing mixed values with integer follows other conversion "
-       "rules in MySQL"},
+       "refused: line 1, column 46: comparing the column 'v' (mixed values) with integer: SQLite "
+       "compares by storage class first, MySQL converts them to one type; CAST the column to one "
+       "type in the view, or make its values one kind"},
       {"SELECT id, total * 2 AS t FROM orders",
        "SELECT `orders`.`id` AS `id`,(CAST(`orders`.`total` AS DOUBLE) * 2) AS `t` FROM `orders`"},
       {"SELECT id, coalesce(note, 'none') AS note, ifnull(price, 0.5) AS p, nullif(qty, 1) AS q "
