@@ -315,7 +315,7 @@ TypedItem CollatedExtreme(ExprTranslator& t, const Function& f, Args& a, bool ma
     Refuse(f, "by NOCASE of texts that may hold other letters than ASCII");
   }
   const auto key = [&](const ItemPtr& item) {
-    TypedItem side = Typed(ItemPtr(item->Clone()), ValueType::kText);
+    TypedItem side = Typed(Copy(*item), ValueType::kText);
     TypedItem none = Typed(ExprTranslator::Raw(u"NULL"), ValueType::kNull);
     side.collation = rule;
     t.ApplyTextRule(side, none, f.offset, true);
@@ -329,15 +329,15 @@ TypedItem CollatedExtreme(ExprTranslator& t, const Function& f, Args& a, bool ma
     return ExprTranslator::Call(u"IF", std::move(args));
   };
   ItemPtr anyNull;
-  ItemPtr best = ItemPtr(a[0].item->Clone());
+  ItemPtr best = Copy(*a[0].item);
   for (size_t i = 0; i < a.size(); ++i) {
-    ItemPtr isNull = ExprTranslator::Infix(u"IS", ItemPtr(a[i].item->Clone()),
+    ItemPtr isNull = ExprTranslator::Infix(u"IS", Copy(*a[i].item),
                                            ExprTranslator::Raw(u"NULL"), false);
     anyNull = anyNull ? ExprTranslator::Infix(u"OR", std::move(anyNull), std::move(isNull))
                       : std::move(isNull);
     if (i == 0) continue;
     ItemPtr replaced = ExprTranslator::Infix(max ? u"<" : u">=", key(best), key(a[i].item));
-    best = ifThen(std::move(replaced), ItemPtr(a[i].item->Clone()), std::move(best));
+    best = ifThen(std::move(replaced), Copy(*a[i].item), std::move(best));
   }
   return Typed(ifThen(std::move(anyNull), ExprTranslator::Raw(u"NULL"), std::move(best)),
                ValueType::kText);
@@ -506,7 +506,7 @@ TypedItem Round(ExprTranslator&, const Function& f, Args& a) {
   if ((a[0].type == ValueType::kReal || a[0].type == ValueType::kNumeric) && digits == 0) {
     // SQLite adds a half away from zero and truncates, in doubles, below
     // 2^52 (beyond, a double has no fraction); a zero comes out positive.
-    const auto x = [&] { return ItemPtr(a[0].item->Clone()); };
+    const auto x = [&] { return Copy(*a[0].item); };
     const auto ifThen = [](ItemPtr condition, ItemPtr then, ItemPtr otherwise) {
       std::vector<ItemPtr> args;
       args.push_back(std::move(condition));

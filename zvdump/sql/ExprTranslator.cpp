@@ -465,7 +465,8 @@ bool NonzeroLiteral(const Expr& expr) {
 }  // namespace
 
 void NumberMix::Add(ValueType type, bool exactInDouble, size_t offset) {
-  real = real || type == ValueType::kReal;
+  // A value that may be integer or real is a double in MySQL already.
+  real = real || type == ValueType::kReal || type == ValueType::kNumeric;
   inexactInteger = inexactInteger || (type == ValueType::kInteger && !exactInDouble);
   if (real && inexactInteger) {
     Refuse(offset,
@@ -524,9 +525,6 @@ void ExprTranslator::RequireExactComparison(const TypedItem& a, const TypedItem&
 
 namespace {
 
-ItemPtr Copy(const ItemPtr& item) {
-  return ItemPtr(item->Clone());
-}
 
 }  // namespace
 
@@ -591,7 +589,7 @@ TypedItem ExprTranslator::CompareExactly(const std::string& op, TypedItem intege
   // every integer; within it, an integer is below a real when below its
   // ceiling, above when above its floor, and equal only to a real without a
   // fraction. FLOOR and CEIL give an integral double there, which CAST
-  // takes exactly.
+  // takes exactly. Written with AND, OR and NOT only, which a CHECK takes.
   std::string o = op == "==" ? "=" : op == "<>" ? "!=" : op;
   if (swapped) {
     static const std::pair<const char*, const char*> kMirrored[] = {
@@ -603,11 +601,11 @@ TypedItem ExprTranslator::CompareExactly(const std::string& op, TypedItem intege
       }
     }
   }
-  const auto i = [&] { return Copy(integer.item); };
-  const auto r = [&] { return Copy(real.item); };
-  // The real held within the 64-bit range: MySQL folds a constant branch
-  // of IF even where it is not taken, and fails on a CAST beyond the range.
-  const auto one = [&](const char16_t* function) {
+  const auto i = [&] { return Copy(*integer.item); };
+  const auto r = [&] { return Copy(*real.item); };
+  // The real held within the 64-bit range: MySQL may fold a constant part
+  // of the form that does not decide it, and fails on a CAST beyond.
+  const auto integral = [&](const char16_t* function) {
     std::vector<ItemPtr> low, high, args;
     low.push_back(r());
     low.push_back(Raw(u"-9.223372036854775808e18"));
@@ -616,41 +614,38 @@ TypedItem ExprTranslator::CompareExactly(const std::string& op, TypedItem intege
     args.push_back(Call(u"LEAST", std::move(high)));
     return Call(function, std::move(args));
   };
-  const auto ifThen = [&](ItemPtr condition, ItemPtr then, ItemPtr otherwise) {
-    std::vector<ItemPtr> args;
-    args.push_back(std::move(condition));
-    args.push_back(std::move(then));
-    args.push_back(std::move(otherwise));
-    return Call(u"IF", std::move(args));
-  };
-  const auto isNull = [&](ItemPtr item) {
-    return Infix(u"IS", std::move(item), Raw(u"NULL"), false);
-  };
+  const auto isNull = [&](ItemPtr item) { return Infix(u"IS", std::move(item), Raw(u"NULL"), false); };
+  const auto above = [&] { return Infix(u">=", r(), Raw(u"9.223372036854775808e18")); };
+  const auto below = [&] { return Infix(u"<", r(), Raw(u"-9.223372036854775808e18")); };
   const bool equality = o == "=" || o == "!=" || o == "IS" || o == "IS NOT";
-  const bool below = o == "<" || o == "<=";
-  ItemPtr inRange;
+  // The comparison where neither is NULL.
+  ItemPtr holds;
   if (equality) {
-    inRange = ifThen(Infix(u"=", one(u"FLOOR"), r()),
-                     Infix(u"=", i(), CastAs(one(u"FLOOR"), u"SIGNED")), Raw(u"0"));
+    holds = Infix(u"AND",
+                  Infix(u"AND", Not(above()),
+                        Infix(u"=", integral(u"FLOOR"), r())),
+                  Infix(u"=", i(), CastAs(integral(u"FLOOR"), u"SIGNED")));
   } else {
     const bool ceiling = o == "<" || o == ">=";
-    inRange = Infix(zv::Utf8ToUtf16(o), i(), CastAs(one(ceiling ? u"CEIL" : u"FLOOR"), u"SIGNED"));
+    const bool under = o == "<" || o == "<=";
+    ItemPtr within =
+        Infix(zv::Utf8ToUtf16(o), i(), CastAs(integral(ceiling ? u"CEIL" : u"FLOOR"), u"SIGNED"));
+    holds = Infix(u"OR", under ? above() : below(),
+                  Infix(u"AND", Not(under ? below() : above()), std::move(within)));
   }
-  const char16_t* aboveAll = equality ? u"0" : below ? u"1" : u"0";
-  const char16_t* belowAll = equality ? u"0" : below ? u"0" : u"1";
-  ItemPtr compared =
-      ifThen(Infix(u">=", r(), Raw(u"9.223372036854775808e18")), Raw(aboveAll),
-             ifThen(Infix(u"<", r(), Raw(u"-9.223372036854775808e18")), Raw(belowAll),
-                    std::move(inRange)));
-  if (o == "!=" || o == "IS NOT") compared = Not(std::move(compared));
-  // NULL on either side: NULL, or for IS whether both are.
-  ItemPtr whenNull = Raw(u"NULL");
+  ItemPtr anyNull = Infix(u"OR", isNull(i()), isNull(r()));
+  ItemPtr compared;
   if (o == "IS" || o == "IS NOT") {
-    whenNull = Infix(u"AND", isNull(i()), isNull(r()));
-    if (o == "IS NOT") whenNull = Not(std::move(whenNull));
+    compared = Infix(u"OR", Infix(u"AND", isNull(i()), isNull(r())),
+                     Infix(u"AND", Not(std::move(anyNull)), std::move(holds)));
+    if (o == "IS NOT") compared = Not(std::move(compared));
+  } else {
+    // NULL where either is: FALSE OR (TRUE AND NULL).
+    ItemPtr noneNull = Not(Copy(*anyNull));
+    compared = Infix(u"OR", Infix(u"AND", std::move(noneNull), std::move(holds)),
+                     Infix(u"AND", std::move(anyNull), Raw(u"NULL")));
+    if (o == "!=") compared = Not(std::move(compared));
   }
-  compared = ifThen(Infix(u"OR", isNull(i()), isNull(r())), std::move(whenNull),
-                    std::move(compared));
   return Truth(std::move(compared));
 }
 
@@ -763,16 +758,15 @@ std::optional<TypedItem> ExprTranslator::CompareClasses(const std::string& op, T
   const auto isNull = [](ItemPtr item) {
     return ExprTranslator::Infix(u"IS", std::move(item), Raw(u"NULL"), false);
   };
-  ItemPtr whenNull = Raw(u"NULL");
+  // Written with AND, OR and NOT only, which a CHECK takes.
   if (op == "IS" || op == "IS NOT") {
-    whenNull = Infix(u"AND", isNull(Copy(left.item)), isNull(Copy(right.item)));
-    if (op == "IS NOT") whenNull = Not(std::move(whenNull));
+    ItemPtr same = Infix(u"AND", isNull(std::move(left.item)), isNull(std::move(right.item)));
+    return Truth(op == "IS" ? std::move(same) : Not(std::move(same)));
   }
-  std::vector<ItemPtr> args;
-  args.push_back(Infix(u"OR", isNull(std::move(left.item)), isNull(std::move(right.item))));
-  args.push_back(std::move(whenNull));
-  args.push_back(Raw(holds ? u"1" : u"0"));
-  return Truth(Call(u"IF", std::move(args)));
+  ItemPtr anyNull = Infix(u"OR", isNull(std::move(left.item)), isNull(std::move(right.item)));
+  // NULL where either is; else whether it holds.
+  return Truth(holds ? Infix(u"OR", Not(std::move(anyNull)), Raw(u"NULL"))
+                     : Infix(u"AND", std::move(anyNull), Raw(u"NULL")));
 }
 
 TypedItem ExprTranslator::Compare(const std::string& op, TypedItem left, TypedItem right,
@@ -962,6 +956,15 @@ TypedItem ExprTranslator::Binary(const struct Binary& binary) {
     ValueType type = ValueType::kReal;
     if (integers) type = ValueType::kInteger;
     if (a == ValueType::kNumeric || b == ValueType::kNumeric) type = ValueType::kNumeric;
+    // Where SQLite may compute in integers, MySQL computes in doubles: the
+    // same only while every integer, operand or result, is within 2^53.
+    if (type == ValueType::kNumeric && a != ValueType::kReal && b != ValueType::kReal &&
+        (!left.exactInDouble || !right.exactInDouble ||
+                                        !(bounds.magnitude <= 0x1p53))) {
+      Refuse(binary.offset,
+             "arithmetic on values that may be integers or reals, beyond 2^53: SQLite computes "
+             "integers exactly, MySQL in doubles; CAST the operands AS REAL");
+    }
     TypedItem result =
         Typed(Infix(zv::Utf8ToUtf16(op), std::move(left.item), std::move(right.item)), type);
     result.Bound(bounds);

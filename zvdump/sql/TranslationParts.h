@@ -36,6 +36,20 @@ inline TypedItem Typed(ItemPtr item, ValueType type, bool ascii = true) {
   return typed;
 }
 
+// A second item of the same text, for a form that reads a value twice.
+// Clone leaves out the names resolution has put in, which the items of a
+// CHECK or a trigger carry from the start.
+inline ItemPtr Copy(const SelectItem& item) {
+  ItemPtr copy(item.Clone());
+  copy->TableText = item.TableText;
+  copy->FieldText = item.FieldText;
+  copy->Children.clear();
+  for (const ItemPtr& child : item.Children) {
+    if (child) copy->Children.push_back(Copy(*child));
+  }
+  return copy;
+}
+
 // A truth value: 1, 0 or NULL.
 inline TypedItem Truth(ItemPtr item) {
   TypedItem typed = Typed(std::move(item), ValueType::kInteger);

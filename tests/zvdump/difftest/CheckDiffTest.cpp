@@ -1,0 +1,176 @@
+// Random CHECKs judged against SQLite: a table with one CHECK and the rows
+// SQLite keeps of those offered is converted by zvdump for the server's
+// target and loaded; then rows made of the kept values are offered to both
+// engines, which must keep and refuse the same ones. A CHECK is either
+// reported as not converted or converted to refuse what SQLite refuses.
+// ZV_DIFFTEST_CHECKS raises the number of CHECKs (150 per server by
+// default); the seed is fixed.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "difftest/ViewGenerator.h"
+#include "difftest/ViewJudge.h"
+#include "support/MariaDbClient.h"
+#include "support/RoundTrip.h"
+#include "support/ServerCase.h"
+#include "support/SqliteFixture.h"
+
+namespace zvtest {
+namespace {
+
+constexpr uint64_t kSeed = 20270105;
+constexpr size_t kDefaultChecks = 150;
+
+size_t CheckCount() {
+  const char* text = std::getenv("ZV_DIFFTEST_CHECKS");
+  if (!text || !*text) return kDefaultChecks;
+  return static_cast<size_t>(std::strtoul(text, nullptr, 10));
+}
+
+// Whether SQLite keeps `values` in t; a refusal for any other reason than
+// the CHECK is `other`.
+bool SqliteKeeps(sqlite3* db, const std::string& values, bool& other) {
+  const std::string insert = "INSERT INTO t VALUES " + values;
+  const int rc = sqlite3_exec(db, insert.c_str(), nullptr, nullptr, nullptr);
+  other = rc != SQLITE_OK && sqlite3_extended_errcode(db) != SQLITE_CONSTRAINT_CHECK;
+  return rc == SQLITE_OK;
+}
+
+struct CheckFinding {
+  std::string sql;
+  std::string detail;
+};
+
+class CheckJudge {
+ public:
+  CheckJudge(const MariaDbClient& client, const ServerCase& server)
+      : m_client(client), m_server(server) {}
+
+  void Judge(ViewGenerator& generator, const GeneratedCheck& check,
+             const std::vector<std::vector<std::string>>& candidates) {
+    SqliteFixture fixture;
+    fixture.Close();
+    sqlite3* db = nullptr;
+    sqlite3_open(fixture.Path().c_str(), &db);
+    if (sqlite3_exec(db, check.sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+      // SQLite refuses the CHECK itself, or fails in it (an integer overflow).
+      sqlite3_close(db);
+      ++m_invalid;
+      return;
+    }
+    std::vector<std::vector<std::string>> kept;
+    for (size_t r = 0; r < candidates.size(); ++r) {
+      const std::string select = "SELECT 1 FROM t WHERE id = " + std::to_string(r + 1);
+      bool found = false;
+      sqlite3_exec(
+          db, select.c_str(),
+          [](void* out, int, char**, char**) {
+            *static_cast<bool*>(out) = true;
+            return 0;
+          },
+          &found, nullptr);
+      if (found) kept.push_back(candidates[r]);
+    }
+    sqlite3_close(db);
+    const std::vector<std::string> probes = generator.Probes(kept, candidates.size() + 1);
+    const std::string database = std::string("zv_check_") + m_server.target;
+    const std::string path = fixture.Dir().File("out.sql");
+    const ProgramResult run = RunZvdump(WithTarget(
+        {"convert", fixture.Path(), "-o", path, "--database", database, "--drop-database"},
+        m_server));
+    if (run.exitCode != 0) return Find(m_tally.crashes, check, run.output);
+    const std::string said = " is not converted: ";
+    const size_t refusal = run.output.find(said);
+    if (refusal != std::string::npos && run.output.find("CHECK") < refusal) {
+      ++m_tally.refused;
+      const size_t at = refusal + said.size();
+      ++m_tally.reasons[run.output.substr(at, run.output.find('\n', at) - at)];
+      return;
+    }
+    ++m_tally.converted;
+    const testing::AssertionResult loaded = LoadsSilently(m_client, path);
+    if (!loaded) return Find(m_tally.refusedAtLoad, check, loaded.message());
+    sqlite3_open(fixture.Path().c_str(), &db);
+    std::string differences;
+    for (const std::string& probe : probes) {
+      bool other = false;
+      const bool sqlite = SqliteKeeps(db, probe, other);
+      if (other) continue;
+      const MariaDbClient::Result result =
+          m_client.Run("INSERT INTO t VALUES " + probe + ";\n", database);
+      // A value the planned column does not take is no matter of the CHECK.
+      const bool checked = result.output.find("ERROR 3819") != std::string::npos ||
+                           result.output.find("ERROR 4025") != std::string::npos;
+      if (result.exitCode != 0 && !checked) continue;
+      if (sqlite != (result.exitCode == 0)) {
+        differences += std::string(sqlite ? "SQLite keeps " : "SQLite refuses ") + probe +
+                       ", the server " + (sqlite ? "refuses it: " : "keeps it") +
+                       result.output + "\n";
+      }
+    }
+    sqlite3_close(db);
+    if (differences.empty()) {
+      ++m_tally.equal;
+    } else {
+      Find(m_tally.different, check, differences);
+    }
+  }
+
+  const Tally& Counts() const { return m_tally; }
+  size_t Invalid() const { return m_invalid; }
+  const std::vector<CheckFinding>& Findings() const { return m_findings; }
+
+ private:
+  void Find(size_t& count, const GeneratedCheck& check, const std::string& detail) {
+    ++count;
+    m_findings.push_back({check.sql, detail});
+  }
+
+  const MariaDbClient& m_client;
+  const ServerCase& m_server;
+  Tally m_tally;
+  size_t m_invalid = 0;
+  std::vector<CheckFinding> m_findings;
+};
+
+class CheckDiffTest : public testing::TestWithParam<ServerCase> {};
+
+TEST_P(CheckDiffTest, RandomChecksRefuseWhatSQLiteRefusesOrAreReported) {
+  ZV_REQUIRE_SERVER_OF(client, GetParam());
+  ViewGenerator generator(kSeed);
+  CheckJudge judge(*client, GetParam());
+  const size_t wanted = CheckCount();
+  for (size_t k = 0; k < wanted; ++k) {
+    std::vector<std::vector<std::string>> candidates;
+    const GeneratedTable table = generator.CheckTable(candidates);
+    const GeneratedCheck check = generator.Check(candidates, table);
+    judge.Judge(generator, check, candidates);
+  }
+  const Tally& tally = judge.Counts();
+  std::printf(
+      "[ %s ] CHECKs: generated %zu (SQLite refused %zu), converted %zu, refused %zu, equal %zu, "
+      "different %zu, refused at load %zu, crashes %zu\n",
+      GetParam().name, wanted, judge.Invalid(), tally.converted, tally.refused, tally.equal, tally.different,
+      tally.refusedAtLoad, tally.crashes);
+  std::vector<std::pair<size_t, std::string>> reasons;
+  for (const auto& [reason, count] : tally.reasons) reasons.emplace_back(count, reason);
+  std::sort(reasons.rbegin(), reasons.rend());
+  for (size_t r = 0; r < reasons.size() && r < 10; ++r) {
+    std::printf("  refused %5zu: %s\n", reasons[r].first, reasons[r].second.c_str());
+  }
+  for (const CheckFinding& finding : judge.Findings()) {
+    ADD_FAILURE() << finding.sql << finding.detail;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, CheckDiffTest, testing::ValuesIn(kServers), ServerCaseName);
+
+}  // namespace
+}  // namespace zvtest
