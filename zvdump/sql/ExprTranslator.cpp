@@ -700,7 +700,8 @@ void ExprTranslator::ApplyAffinities(TypedItem& left, TypedItem& right, size_t o
     return side.affinity == OperandAffinity::kNumeric;
   };
   if (left.affinity == OperandAffinity::kUnknown || right.affinity == OperandAffinity::kUnknown) {
-    if (StorageClass(left.type) != StorageClass(right.type)) {
+    const int a = StorageClass(left.type), b = StorageClass(right.type);
+    if (a != 0 && b != 0 && a != b) {
       Refuse(offset,
              "comparing a column with another kind of value, which SQLite converts first by the "
              "column's affinity");

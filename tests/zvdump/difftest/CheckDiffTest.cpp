@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -53,8 +54,12 @@ class CheckJudge {
   CheckJudge(const MariaDbClient& client, const ServerCase& server)
       : m_client(client), m_server(server) {}
 
-  void Judge(ViewGenerator& generator, const GeneratedCheck& check,
-             const std::vector<std::vector<std::string>>& candidates) {
+  // The rows to offer after the conversion, from the rows SQLite kept.
+  using Probes =
+      std::function<std::vector<std::string>(const std::vector<std::vector<std::string>>&)>;
+
+  void Judge(const GeneratedCheck& check, const std::vector<std::vector<std::string>>& candidates,
+             const Probes& makeProbes) {
     SqliteFixture fixture;
     fixture.Close();
     sqlite3* db = nullptr;
@@ -79,7 +84,7 @@ class CheckJudge {
       if (found) kept.push_back(candidates[r]);
     }
     sqlite3_close(db);
-    const std::vector<std::string> probes = generator.Probes(kept, candidates.size() + 1);
+    const std::vector<std::string> probes = makeProbes(kept);
     const std::string database = std::string("zv_check_") + m_server.target;
     const std::string path = fixture.Dir().File("out.sql");
     const ProgramResult run = RunZvdump(WithTarget(
@@ -151,7 +156,9 @@ TEST_P(CheckDiffTest, RandomChecksRefuseWhatSQLiteRefusesOrAreReported) {
     std::vector<std::vector<std::string>> candidates;
     const GeneratedTable table = generator.CheckTable(candidates);
     const GeneratedCheck check = generator.Check(candidates, table);
-    judge.Judge(generator, check, candidates);
+    judge.Judge(check, candidates, [&](const std::vector<std::vector<std::string>>& kept) {
+      return generator.Probes(kept, candidates.size() + 1);
+    });
   }
   const Tally& tally = judge.Counts();
   std::printf(
@@ -164,6 +171,49 @@ TEST_P(CheckDiffTest, RandomChecksRefuseWhatSQLiteRefusesOrAreReported) {
   std::sort(reasons.rbegin(), reasons.rend());
   for (size_t r = 0; r < reasons.size() && r < 10; ++r) {
     std::printf("  refused %5zu: %s\n", reasons[r].first, reasons[r].second.c_str());
+  }
+  for (const CheckFinding& finding : judge.Findings()) {
+    ADD_FAILURE() << finding.sql << finding.detail;
+  }
+}
+
+// What the run has found, kept as rows: each CHECK with the rows it is
+// offered after the conversion, judged as the run judges one.
+TEST_P(CheckDiffTest, FoundChecksRefuseWhatSQLiteRefuses) {
+  ZV_REQUIRE_SERVER_OF(client, GetParam());
+  static const struct {
+    const char* found;  // what the converted CHECK did before
+    const char* columns;
+    const char* condition;
+    std::vector<std::vector<std::string>> stored;
+    std::vector<std::string> probes;
+  } kRows[] = {
+      {"kept rows SQLite refuses: compared in doubles", "i INTEGER, r REAL", "i = r",
+       {{"9007199254740993", "9007199254740992.0"}, {"3", "3.0"}},
+       {"(10, 9007199254740993, 9007199254740992.0)", "(11, 4, 4.0)", "(12, 5, 5.5)"}},
+      {"not loaded: a CHECK of no boolean type", "c REAL", "instr('ABC', '-0') >= substr('A', 3, 1)",
+       {{"1.5"}},
+       {"(10, 2.5)"}},
+      {"not loaded: a column read twice lost its name", "c INTEGER",
+       "CASE WHEN c BETWEEN -9.2233720368547758e18 AND c THEN 'b' ELSE ' y' END LIKE 'B'",
+       {{"0"}, {"NULL"}},
+       {"(10, 7)", "(11, NULL)"}},
+  };
+  CheckJudge judge(*client, GetParam());
+  for (const auto& row : kRows) {
+    SCOPED_TRACE(row.found);
+    GeneratedCheck check;
+    check.condition = row.condition;
+    check.sql = std::string("CREATE TABLE t (id INTEGER PRIMARY KEY, ") + row.columns + ", CHECK (" +
+                row.condition + "));\n";
+    for (size_t r = 0; r < row.stored.size(); ++r) {
+      check.sql += "INSERT OR IGNORE INTO t VALUES (" + std::to_string(r + 1);
+      for (const std::string& value : row.stored[r]) check.sql += ", " + value;
+      check.sql += ");\n";
+    }
+    const size_t before = judge.Counts().equal;
+    judge.Judge(check, row.stored, [&](const auto&) { return row.probes; });
+    EXPECT_EQ(judge.Counts().equal, before + 1) << "not converted, or not equal";
   }
   for (const CheckFinding& finding : judge.Findings()) {
     ADD_FAILURE() << finding.sql << finding.detail;
