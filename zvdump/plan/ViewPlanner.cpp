@@ -99,7 +99,7 @@ SourceColumn ColumnOf(const SqliteColumn& sqlite, const ColumnPlan& column,
       // SQLite compares the column by its declared collation, MySQL by its own.
       out.collated = !EqualsNoCaseUtf8(sqlite.collation, "BINARY") ||
                      column.type.collation != TextCollation::kBinary;
-      out.collation = EqualsNoCaseUtf8(sqlite.collation, "BINARY") ? sql::TextRule::kBinary
+      out.collation = EqualsNoCaseUtf8(sqlite.collation, "BINARY")   ? sql::TextRule::kBinary
                       : EqualsNoCaseUtf8(sqlite.collation, "NOCASE") ? sql::TextRule::kNoCase
                       : EqualsNoCaseUtf8(sqlite.collation, "RTRIM")  ? sql::TextRule::kRTrim
                                                                      : sql::TextRule::kOther;

@@ -68,9 +68,9 @@ ValueType CommonType(const Function& f, const Args& args, bool passed = false) {
 void RequireBinary(const Function& f, const Args& args) {
   for (const TypedItem& arg : args) {
     if (!arg.collation) continue;
-    if (*arg.collation != TextRule::kBinary && (arg.type == ValueType::kText ||
-                                                 arg.type == ValueType::kAny ||
-                                                 arg.type == ValueType::kIntegerOrText)) {
+    if (*arg.collation != TextRule::kBinary &&
+        (arg.type == ValueType::kText || arg.type == ValueType::kAny ||
+         arg.type == ValueType::kIntegerOrText)) {
       Refuse(f, std::string("of ") + kCollatedText +
                     "; COLLATE BINARY on the column compares it alike");
     }
@@ -305,8 +305,7 @@ TextRule FunctionCollation(const Args& args) {
 // min() or max() of several texts by NOCASE or RTRIM: the first argument,
 // replaced in turn by each later one that is less (min: not greater) than
 // it by the collation, as SQLite walks them; NULL when any is.
-TypedItem CollatedExtreme(ExprTranslator& t, const Function& f, Args& a, bool max,
-                          TextRule rule) {
+TypedItem CollatedExtreme(ExprTranslator& t, const Function& f, Args& a, bool max, TextRule rule) {
   if (a.size() > 3) Refuse(f, "of more than three texts by a NOCASE or RTRIM column's collation");
   for (const TypedItem& arg : a) {
     if (arg.type != ValueType::kText && arg.type != ValueType::kNull) Refuse(f, "of mixed values");
@@ -331,8 +330,8 @@ TypedItem CollatedExtreme(ExprTranslator& t, const Function& f, Args& a, bool ma
   ItemPtr anyNull;
   ItemPtr best = Copy(*a[0].item);
   for (size_t i = 0; i < a.size(); ++i) {
-    ItemPtr isNull = ExprTranslator::Infix(u"IS", Copy(*a[i].item),
-                                           ExprTranslator::Raw(u"NULL"), false);
+    ItemPtr isNull =
+        ExprTranslator::Infix(u"IS", Copy(*a[i].item), ExprTranslator::Raw(u"NULL"), false);
     anyNull = anyNull ? ExprTranslator::Infix(u"OR", std::move(anyNull), std::move(isNull))
                       : std::move(isNull);
     if (i == 0) continue;
@@ -515,13 +514,13 @@ TypedItem Round(ExprTranslator&, const Function& f, Args& a) {
       return ExprTranslator::Call(u"IF", std::move(args));
     };
     std::vector<ItemPtr> truncated;
-    truncated.push_back(ExprTranslator::Infix(
-        u"+", x(),
-        ifThen(ExprTranslator::Infix(u"<", x(), ExprTranslator::Raw(u"0")),
-               ExprTranslator::Raw(u"-5e-1"), ExprTranslator::Raw(u"5e-1"))));
+    truncated.push_back(
+        ExprTranslator::Infix(u"+", x(),
+                              ifThen(ExprTranslator::Infix(u"<", x(), ExprTranslator::Raw(u"0")),
+                                     ExprTranslator::Raw(u"-5e-1"), ExprTranslator::Raw(u"5e-1"))));
     truncated.push_back(ExprTranslator::Raw(u"0"));
-    ItemPtr rounded = ExprTranslator::Infix(u"+", ExprTranslator::Call(u"TRUNCATE", std::move(truncated)),
-                                            ExprTranslator::Raw(u"0e0"));
+    ItemPtr rounded = ExprTranslator::Infix(
+        u"+", ExprTranslator::Call(u"TRUNCATE", std::move(truncated)), ExprTranslator::Raw(u"0e0"));
     ItemPtr beyond = ExprTranslator::Infix(
         u"OR", ExprTranslator::Infix(u"<", x(), ExprTranslator::Raw(u"-4.503599627370496e15")),
         ExprTranslator::Infix(u">", x(), ExprTranslator::Raw(u"4.503599627370496e15")));

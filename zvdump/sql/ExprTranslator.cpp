@@ -54,8 +54,8 @@ NumberBounds NumberBounds::Integers(long long low, long long high) {
   bounds.integral = true;
   bounds.low = low;
   bounds.high = high;
-  bounds.magnitude = std::max(std::fabs(static_cast<double>(low)),
-                              std::fabs(static_cast<double>(high)));
+  bounds.magnitude =
+      std::max(std::fabs(static_cast<double>(low)), std::fabs(static_cast<double>(high)));
   return bounds;
 }
 
@@ -77,8 +77,8 @@ namespace {
 
 // The bounds of `left` op `right` (+ - * / %), refusing where the stored
 // data takes integers past 64 bits or reals past the range of doubles.
-NumberBounds ArithmeticBounds(const std::string& op, const TypedItem& left,
-                              const TypedItem& right, size_t offset) {
+NumberBounds ArithmeticBounds(const std::string& op, const TypedItem& left, const TypedItem& right,
+                              size_t offset) {
   const NumberBounds& a = left.bounds;
   const NumberBounds& b = right.bounds;
   const bool integers = left.type == ValueType::kInteger && right.type == ValueType::kInteger;
@@ -112,7 +112,9 @@ NumberBounds ArithmeticBounds(const std::string& op, const TypedItem& left,
     }
     if (past) {
       Refuse(offset, std::string("the integers the columns hold take ") +
-                         (op == "*" ? "this product" : op == "/" ? "this quotient" : "this sum") +
+                         (op == "*"   ? "this product"
+                          : op == "/" ? "this quotient"
+                                      : "this sum") +
                          " past 64 bits, where SQLite goes on in reals and MySQL fails the read; "
                          "CAST an operand AS REAL to compute in reals in both");
     }
@@ -257,9 +259,10 @@ TypedItem ExprTranslator::TextLiteral(const std::string& text) {
 }
 
 TypedItem ExprTranslator::IntegerText(TypedItem integer) {
-  TypedItem text = Typed(Infix(u"COLLATE", CastAs(std::move(integer.item), u"CHAR CHARACTER SET utf8mb4"),
-                               Raw(m_context.Dialect().textCollation), false),
-                         ValueType::kText);
+  TypedItem text =
+      Typed(Infix(u"COLLATE", CastAs(std::move(integer.item), u"CHAR CHARACTER SET utf8mb4"),
+                  Raw(m_context.Dialect().textCollation), false),
+            ValueType::kText);
   text.explicitCollation = true;
   return text;
 }
@@ -523,10 +526,7 @@ void ExprTranslator::RequireExactComparison(const TypedItem& a, const TypedItem&
   }
 }
 
-namespace {
-
-
-}  // namespace
+namespace {}  // namespace
 
 void ExprTranslator::ApplyTextRule(TypedItem& left, TypedItem& right, size_t offset,
                                    bool leftOnly) {
@@ -575,9 +575,9 @@ void ExprTranslator::ApplyTextRule(TypedItem& left, TypedItem& right, size_t off
     } else if (chosen == TextRule::kRTrim) {
       // RTRIM leaves out blanks only, not other white space.
       std::vector<ItemPtr> args;
-      args.push_back(Infix(
-          u"TRAILING", Raw(u""),
-          Infix(u"FROM", TextLiteral(" ").item, std::move(side->item), false), false));
+      args.push_back(Infix(u"TRAILING", Raw(u""),
+                           Infix(u"FROM", TextLiteral(" ").item, std::move(side->item), false),
+                           false));
       side->item = Call(u"TRIM", std::move(args));
     }
   }
@@ -614,16 +614,16 @@ TypedItem ExprTranslator::CompareExactly(const std::string& op, TypedItem intege
     args.push_back(Call(u"LEAST", std::move(high)));
     return Call(function, std::move(args));
   };
-  const auto isNull = [&](ItemPtr item) { return Infix(u"IS", std::move(item), Raw(u"NULL"), false); };
+  const auto isNull = [&](ItemPtr item) {
+    return Infix(u"IS", std::move(item), Raw(u"NULL"), false);
+  };
   const auto above = [&] { return Infix(u">=", r(), Raw(u"9.223372036854775808e18")); };
   const auto below = [&] { return Infix(u"<", r(), Raw(u"-9.223372036854775808e18")); };
   const bool equality = o == "=" || o == "!=" || o == "IS" || o == "IS NOT";
   // The comparison where neither is NULL.
   ItemPtr holds;
   if (equality) {
-    holds = Infix(u"AND",
-                  Infix(u"AND", Not(above()),
-                        Infix(u"=", integral(u"FLOOR"), r())),
+    holds = Infix(u"AND", Infix(u"AND", Not(above()), Infix(u"=", integral(u"FLOOR"), r())),
                   Infix(u"=", i(), CastAs(integral(u"FLOOR"), u"SIGNED")));
   } else {
     const bool ceiling = o == "<" || o == ">=";
@@ -786,8 +786,8 @@ TypedItem ExprTranslator::Compare(const std::string& op, TypedItem left, TypedIt
     }
   }
   if (affinities) ApplyAffinities(left, right, offset);
-  if (affinities || (left.affinity == OperandAffinity::kNone &&
-                     right.affinity == OperandAffinity::kNone)) {
+  if (affinities ||
+      (left.affinity == OperandAffinity::kNone && right.affinity == OperandAffinity::kNone)) {
     if (std::optional<TypedItem> constant = CompareClasses(op, left, right)) {
       return std::move(*constant);
     }
@@ -934,8 +934,8 @@ TypedItem ExprTranslator::Binary(const struct Binary& binary) {
                "dividing values that may be integers or reals: SQLite divides "
                "integers as integers");
       }
-      if (op == "%" && !integers) return RealRemainder(std::move(left), std::move(right), bounds,
-                                                       binary.offset);
+      if (op == "%" && !integers)
+        return RealRemainder(std::move(left), std::move(right), bounds, binary.offset);
       // Integer division truncates toward zero in both. x / 0 is NULL in
       // both, but MySQL warns of it, and the strict mode of a trigger makes
       // the warning an error: a divisor that may be zero is NULL instead.
@@ -960,8 +960,7 @@ TypedItem ExprTranslator::Binary(const struct Binary& binary) {
     // Where SQLite may compute in integers, MySQL computes in doubles: the
     // same only while every integer, operand or result, is within 2^53.
     if (type == ValueType::kNumeric && a != ValueType::kReal && b != ValueType::kReal &&
-        (!left.exactInDouble || !right.exactInDouble ||
-                                        !(bounds.magnitude <= 0x1p53))) {
+        (!left.exactInDouble || !right.exactInDouble || !(bounds.magnitude <= 0x1p53))) {
       Refuse(binary.offset,
              "arithmetic on values that may be integers or reals, beyond 2^53: SQLite computes "
              "integers exactly, MySQL in doubles; CAST the operands AS REAL");

@@ -257,8 +257,7 @@ class ExprTranslator {
   void ApplyAffinities(TypedItem& left, TypedItem& right, size_t offset);
   // `left` op `right` where the two are of different storage classes, which
   // SQLite orders NULL, numbers, texts, blobs; null when they are not.
-  std::optional<TypedItem> CompareClasses(const std::string& op, TypedItem& left,
-                                          TypedItem& right);
+  std::optional<TypedItem> CompareClasses(const std::string& op, TypedItem& left, TypedItem& right);
   TypedItem RealRemainder(TypedItem left, TypedItem right, const NumberBounds& bounds,
                           size_t offset);
   TypedItem Between(const struct Between& between);
@@ -273,8 +272,7 @@ class ExprTranslator {
   // The item twice (BETWEEN, CASE x WHEN): a fresh translation of `expr`.
   TypedItem Again(const Expr& expr) { return Translate(expr); }
   // `integer` op `real` exactly, as SQLite compares an integer with a real.
-  TypedItem CompareExactly(const std::string& op, TypedItem integer, TypedItem real,
-                           bool swapped);
+  TypedItem CompareExactly(const std::string& op, TypedItem integer, TypedItem real, bool swapped);
 
   ExprContext& m_context;
   int m_aggregateDepth = 0;

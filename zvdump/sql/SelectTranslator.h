@@ -33,12 +33,12 @@ struct SourceColumn {
   // Its texts compare by a collation that is not SQLite's BINARY
   // (TypedItem::collated).
   bool collated = false;
-  bool explicitCollation = false;  // TypedItem::explicitCollation
-  bool exactInDouble = false;      // TypedItem::exactInDouble
-  bool bytes = false;              // TypedItem::bytes
-  NumberBounds bounds;             // TypedItem::bounds
+  bool explicitCollation = false;                     // TypedItem::explicitCollation
+  bool exactInDouble = false;                         // TypedItem::exactInDouble
+  bool bytes = false;                                 // TypedItem::bytes
+  NumberBounds bounds;                                // TypedItem::bounds
   OperandAffinity affinity = OperandAffinity::kNone;  // TypedItem::affinity
-  std::string holds;                                   // TypedItem::holds
+  std::string holds;                                  // TypedItem::holds
   // SQLite's collation of the column (TypedItem::collation); a column
   // without one is compared by BINARY.
   std::optional<TextRule> collation;

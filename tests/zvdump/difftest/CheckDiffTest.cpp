@@ -116,8 +116,8 @@ class CheckJudge {
       if (result.exitCode != 0 && !checked) continue;
       if (sqlite != (result.exitCode == 0)) {
         differences += std::string(sqlite ? "SQLite keeps " : "SQLite refuses ") + probe +
-                       ", the server " + (sqlite ? "refuses it: " : "keeps it") +
-                       result.output + "\n";
+                       ", the server " + (sqlite ? "refuses it: " : "keeps it") + result.output +
+                       "\n";
       }
     }
     sqlite3_close(db);
@@ -164,8 +164,8 @@ TEST_P(CheckDiffTest, RandomChecksRefuseWhatSQLiteRefusesOrAreReported) {
   std::printf(
       "[ %s ] CHECKs: generated %zu (SQLite refused %zu), converted %zu, refused %zu, equal %zu, "
       "different %zu, refused at load %zu, crashes %zu\n",
-      GetParam().name, wanted, judge.Invalid(), tally.converted, tally.refused, tally.equal, tally.different,
-      tally.refusedAtLoad, tally.crashes);
+      GetParam().name, wanted, judge.Invalid(), tally.converted, tally.refused, tally.equal,
+      tally.different, tally.refusedAtLoad, tally.crashes);
   std::vector<std::pair<size_t, std::string>> reasons;
   for (const auto& [reason, count] : tally.reasons) reasons.emplace_back(count, reason);
   std::sort(reasons.rbegin(), reasons.rend());
@@ -188,13 +188,18 @@ TEST_P(CheckDiffTest, FoundChecksRefuseWhatSQLiteRefuses) {
     std::vector<std::vector<std::string>> stored;
     std::vector<std::string> probes;
   } kRows[] = {
-      {"kept rows SQLite refuses: compared in doubles", "i INTEGER, r REAL", "i = r",
+      {"kept rows SQLite refuses: compared in doubles",
+       "i INTEGER, r REAL",
+       "i = r",
        {{"9007199254740993", "9007199254740992.0"}, {"3", "3.0"}},
        {"(10, 9007199254740993, 9007199254740992.0)", "(11, 4, 4.0)", "(12, 5, 5.5)"}},
-      {"not loaded: a CHECK of no boolean type", "c REAL", "instr('ABC', '-0') >= substr('A', 3, 1)",
+      {"not loaded: a CHECK of no boolean type",
+       "c REAL",
+       "instr('ABC', '-0') >= substr('A', 3, 1)",
        {{"1.5"}},
        {"(10, 2.5)"}},
-      {"not loaded: a column read twice lost its name", "c INTEGER",
+      {"not loaded: a column read twice lost its name",
+       "c INTEGER",
        "CASE WHEN c BETWEEN -9.2233720368547758e18 AND c THEN 'b' ELSE ' y' END LIKE 'B'",
        {{"0"}, {"NULL"}},
        {"(10, 7)", "(11, NULL)"}},
@@ -204,8 +209,8 @@ TEST_P(CheckDiffTest, FoundChecksRefuseWhatSQLiteRefuses) {
     SCOPED_TRACE(row.found);
     GeneratedCheck check;
     check.condition = row.condition;
-    check.sql = std::string("CREATE TABLE t (id INTEGER PRIMARY KEY, ") + row.columns + ", CHECK (" +
-                row.condition + "));\n";
+    check.sql = std::string("CREATE TABLE t (id INTEGER PRIMARY KEY, ") + row.columns +
+                ", CHECK (" + row.condition + "));\n";
     for (size_t r = 0; r < row.stored.size(); ++r) {
       check.sql += "INSERT OR IGNORE INTO t VALUES (" + std::to_string(r + 1);
       for (const std::string& value : row.stored[r]) check.sql += ", " + value;

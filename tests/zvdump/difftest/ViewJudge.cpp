@@ -184,5 +184,4 @@ std::string Minimised(const MariaDbClient& client, const ServerCase& server,
   return joined(lines.size());
 }
 
-
 }  // namespace zvtest

@@ -37,10 +37,11 @@ const Row kRows[] = {
     {"found no row: NOCASE compared in binary", "SELECT id FROM t WHERE nc = 'abc'", true},
     {"ordered by MariaDB's case folding", "SELECT id, max('B', nc) AS m, min(nc, 'b') AS n FROM t",
      true},
-    {"ordered '_x' after 'b'", "SELECT id, nc < 'b' AS lt, 'b' > nc AS gt, nc IN ('abc') AS i FROM t",
-     true},
+    {"ordered '_x' after 'b'",
+     "SELECT id, nc < 'b' AS lt, 'b' > nc AS gt, nc IN ('abc') AS i FROM t", true},
     {"refused at load: RTRIM beside binary",
-     "SELECT id, rt || b AS c, rt >= b AS ge, coalesce(rt, b) AS co, iif(id > 1, rt, b) AS f FROM t",
+     "SELECT id, rt || b AS c, rt >= b AS ge, coalesce(rt, b) AS co, iif(id > 1, rt, b) AS f FROM "
+     "t",
      true},
     {"refused at load: NOCASE beside RTRIM", "SELECT id, nc || rt AS c, rt = nc AS e FROM t", true},
     {"refused at load: a UNION ALL of NOCASE and RTRIM",
@@ -95,8 +96,7 @@ TEST_P(ViewRegressionTest, FoundViewsGiveSQLitesRowsOrAreRefused) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Servers, ViewRegressionTest, testing::ValuesIn(kServers),
-                         ServerCaseName);
+INSTANTIATE_TEST_SUITE_P(Servers, ViewRegressionTest, testing::ValuesIn(kServers), ServerCaseName);
 
 }  // namespace
 }  // namespace zvtest

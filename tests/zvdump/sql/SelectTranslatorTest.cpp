@@ -615,20 +615,20 @@ TEST(SelectTranslatorTest, TranslatesCaseAsNestedIfs) {
       // MySQL makes doubles of integers beside reals: exact for small
       // literals only, and so are its comparisons of the two.
       {"SELECT id, qty = 9223372036854775808.0 AS a FROM orders",
-       "SELECT `orders`.`id` AS `id`,IF((`orders`.`quantity` IS NULL OR 9.223372036854776e+18 IS "
-       "NULL),NULL,IF((9.223372036854776e+18 >= "
-       "9.223372036854775808e18),0,IF((9.223372036854776e+18 < "
-       "-9.223372036854775808e18),0,IF((FLOOR(LEAST(GREATEST(9.223372036854776e+18,-9."
-       "223372036854775808e18),9.223372036854774784e18)) = "
-       "9.223372036854776e+18),(`orders`.`quantity` = "
+       "SELECT `orders`.`id` AS `id`,((NOT((`orders`.`quantity` IS NULL OR 9.223372036854776e+18 "
+       "IS NULL)) AND ((NOT((9.223372036854776e+18 >= 9.223372036854775808e18)) AND "
+       "(FLOOR(LEAST(GREATEST(9.223372036854776e+18,-9.223372036854775808e18),9."
+       "223372036854774784e18)) = 9.223372036854776e+18)) AND (`orders`.`quantity` = "
        "CAST(FLOOR(LEAST(GREATEST(9.223372036854776e+18,-9.223372036854775808e18),9."
-       "223372036854774784e18)) AS SIGNED)),0)))) AS `a` FROM `orders`"},
+       "223372036854774784e18)) AS SIGNED)))) OR ((`orders`.`quantity` IS NULL OR "
+       "9.223372036854776e+18 IS NULL) AND NULL)) AS `a` FROM `orders`"},
       {"SELECT id, qty < price AS a FROM orders",
-       "SELECT `orders`.`id` AS `id`,IF((`orders`.`quantity` IS NULL OR `orders`.`price` IS "
-       "NULL),NULL,IF((`orders`.`price` >= 9.223372036854775808e18),1,IF((`orders`.`price` < "
-       "-9.223372036854775808e18),0,(`orders`.`quantity` < "
+       "SELECT `orders`.`id` AS `id`,((NOT((`orders`.`quantity` IS NULL OR `orders`.`price` IS "
+       "NULL)) AND ((`orders`.`price` >= 9.223372036854775808e18) OR (NOT((`orders`.`price` < "
+       "-9.223372036854775808e18)) AND (`orders`.`quantity` < "
        "CAST(CEIL(LEAST(GREATEST(`orders`.`price`,-9.223372036854775808e18),9."
-       "223372036854774784e18)) AS SIGNED))))) AS `a` FROM `orders`"},
+       "223372036854774784e18)) AS SIGNED))))) OR ((`orders`.`quantity` IS NULL OR "
+       "`orders`.`price` IS NULL) AND NULL)) AS `a` FROM `orders`"},
       {"SELECT id, qty < 2.5 AS a, price >= -7 AS b, qty BETWEEN -0.5 AND 1e15 AS c,"
        " CAST(qty AS REAL) = price AS d FROM orders",
        "SELECT `orders`.`id` AS `id`,(`orders`.`quantity` < 2.5e+00) AS `a`,(`orders`.`price` >= "
@@ -925,14 +925,16 @@ TEST(SelectTranslatorTest, TranslatesSubSelectsWhereTheyGiveOneValueOrTheSameRow
        "SELECT `orders`.`id` AS `id` FROM `orders` WHERE (`orders`.`price` > (SELECT "
        "(CAST(SUM(`orders`.`quantity`) AS DOUBLE) / COUNT(`orders`.`quantity`)) FROM `orders`))"},
       {"SELECT id FROM orders WHERE qty > (SELECT avg(qty) FROM orders)",
-       "SELECT `orders`.`id` AS `id` FROM `orders` WHERE IF((`orders`.`quantity` IS NULL OR "
+       "SELECT `orders`.`id` AS `id` FROM `orders` WHERE ((NOT((`orders`.`quantity` IS NULL OR "
        "(SELECT (CAST(SUM(`orders`.`quantity`) AS DOUBLE) / COUNT(`orders`.`quantity`)) FROM "
-       "`orders`) IS NULL),NULL,IF(((SELECT (CAST(SUM(`orders`.`quantity`) AS DOUBLE) / "
-       "COUNT(`orders`.`quantity`)) FROM `orders`) >= 9.223372036854775808e18),0,IF(((SELECT "
-       "(CAST(SUM(`orders`.`quantity`) AS DOUBLE) / COUNT(`orders`.`quantity`)) FROM `orders`) < "
-       "-9.223372036854775808e18),1,(`orders`.`quantity` > CAST(FLOOR(LEAST(GREATEST((SELECT "
+       "`orders`) IS NULL)) AND (((SELECT (CAST(SUM(`orders`.`quantity`) AS DOUBLE) / "
+       "COUNT(`orders`.`quantity`)) FROM `orders`) < -9.223372036854775808e18) OR (NOT(((SELECT "
+       "(CAST(SUM(`orders`.`quantity`) AS DOUBLE) / COUNT(`orders`.`quantity`)) FROM `orders`) >= "
+       "9.223372036854775808e18)) AND (`orders`.`quantity` > CAST(FLOOR(LEAST(GREATEST((SELECT "
        "(CAST(SUM(`orders`.`quantity`) AS DOUBLE) / COUNT(`orders`.`quantity`)) FROM "
-       "`orders`),-9.223372036854775808e18),9.223372036854774784e18)) AS SIGNED)))))"},
+       "`orders`),-9.223372036854775808e18),9.223372036854774784e18)) AS SIGNED))))) OR "
+       "((`orders`.`quantity` IS NULL OR (SELECT (CAST(SUM(`orders`.`quantity`) AS DOUBLE) / "
+       "COUNT(`orders`.`quantity`)) FROM `orders`) IS NULL) AND NULL))"},
   };
   TranslatorFixture fixture;
   Check(fixture, kCases);
@@ -1121,20 +1123,20 @@ TEST(SelectTranslatorTest, WritesSQLitesRulesWhereMySqlsDiffer) {
        "COLLATE utf8mb4_nopad_bin,CONVERT(`labels`.`label` USING utf8mb4) COLLATE "
        "utf8mb4_nopad_bin)) AS `m` FROM `labels`"},
       {"SELECT id FROM orders WHERE qty < price",
-       "SELECT `orders`.`id` AS `id` FROM `orders` WHERE IF((`orders`.`quantity` IS NULL OR "
-       "`orders`.`price` IS NULL),NULL,IF((`orders`.`price` >= "
-       "9.223372036854775808e18),1,IF((`orders`.`price` < "
-       "-9.223372036854775808e18),0,(`orders`.`quantity` < "
+       "SELECT `orders`.`id` AS `id` FROM `orders` WHERE ((NOT((`orders`.`quantity` IS NULL OR "
+       "`orders`.`price` IS NULL)) AND ((`orders`.`price` >= 9.223372036854775808e18) OR "
+       "(NOT((`orders`.`price` < -9.223372036854775808e18)) AND (`orders`.`quantity` < "
        "CAST(CEIL(LEAST(GREATEST(`orders`.`price`,-9.223372036854775808e18),9."
-       "223372036854774784e18)) AS SIGNED)))))"},
+       "223372036854774784e18)) AS SIGNED))))) OR ((`orders`.`quantity` IS NULL OR "
+       "`orders`.`price` IS NULL) AND NULL))"},
       {"SELECT id FROM orders WHERE note = 7",
        "SELECT `orders`.`id` AS `id` FROM `orders` WHERE (`orders`.`note` = CAST(7 AS CHAR "
        "CHARACTER SET utf8mb4) COLLATE utf8mb4_nopad_bin)"},
       {"SELECT id FROM orders WHERE qty = '7'",
        "SELECT `orders`.`id` AS `id` FROM `orders` WHERE (`orders`.`quantity` = 7)"},
       {"SELECT id FROM orders WHERE qty < 'a'",
-       "SELECT `orders`.`id` AS `id` FROM `orders` WHERE IF((`orders`.`quantity` IS NULL OR "
-       "CONVERT('a' USING utf8mb4) COLLATE utf8mb4_nopad_bin IS NULL),NULL,1)"},
+       "SELECT `orders`.`id` AS `id` FROM `orders` WHERE (NOT((`orders`.`quantity` IS NULL OR "
+       "CONVERT('a' USING utf8mb4) COLLATE utf8mb4_nopad_bin IS NULL)) OR NULL)"},
       {"SELECT id, round(price) AS r FROM orders",
        "SELECT `orders`.`id` AS `id`,IF(((`orders`.`price` < -4.503599627370496e15) OR "
        "(`orders`.`price` > 4.503599627370496e15)),`orders`.`price`,(TRUNCATE((`orders`.`price` + "
