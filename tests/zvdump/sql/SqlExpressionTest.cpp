@@ -66,6 +66,12 @@ TEST(SqlExpressionTest, TranslatesToFormsThatGiveTheSameValue) {
       {"'it''s' || 'a\\b'", "CONCAT(" + Text("it\\'s") + "," + Text("a\\\\b") + ")"},
       {"x'00ff' = data", "(0x00ff = `data`)"},
       {"\"QTY\" COLLATE BINARY > 1", "(`qty` > 1)"},
+      // A form that reads a column twice writes its name each time.
+      {"qty < 1e300",
+       "((NOT((`qty` IS NULL OR 1e+300 IS NULL)) AND ((1e+300 >= 9.223372036854775808e18) OR "
+       "(NOT((1e+300 < -9.223372036854775808e18)) AND (`qty` < "
+       "CAST(CEIL(LEAST(GREATEST(1e+300,-9.223372036854775808e18),9.223372036854774784e18)) AS "
+       "SIGNED))))) OR ((`qty` IS NULL OR 1e+300 IS NULL) AND NULL))"},
       {"name NOT LIKE 'A\\_%!'",
        "NOT((LOWER(`Name`) LIKE " + Text("a\\\\_%!") + " ESCAPE " + Text("#") + "))"},
   };
