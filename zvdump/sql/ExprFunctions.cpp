@@ -135,8 +135,24 @@ TypedItem Coalesce(ExprTranslator&, const Function& f, Args& a) {
   return first;
 }
 
-TypedItem NullIf(ExprTranslator&, const Function& f, Args& a) {
+TypedItem NullIf(ExprTranslator& t, const Function& f, Args& a) {
   ExprTranslator::RequireComparable(a[0].type, a[1].type, f.offset);
+  const std::optional<TextRule> rule = a[0].collation ? a[0].collation : a[1].collation;
+  if (a[0].type == ValueType::kText && a[1].type == ValueType::kText &&
+      (rule == TextRule::kNoCase || rule == TextRule::kRTrim)) {
+    // NULL where the two are equal by the first argument's collation (the
+    // second's when the first has none), else the first.
+    // Both are in the binary collation already (JoinCollations).
+    TypedItem first = Typed(Copy(*a[0].item), ValueType::kText, a[0].ascii);
+    TypedItem second = Typed(Copy(*a[1].item), ValueType::kText, a[1].ascii);
+    first.collation = rule;
+    t.ApplyTextRule(first, second, f.offset, true);
+    std::vector<ItemPtr> args;
+    args.push_back(ExprTranslator::Infix(u"=", std::move(first.item), std::move(second.item)));
+    args.push_back(ExprTranslator::Raw(u"NULL"));
+    args.push_back(std::move(a[0].item));
+    return Typed(ExprTranslator::Call(u"IF", std::move(args)), ValueType::kText, a[0].ascii);
+  }
   RequireBinary(f, a);
   ExprTranslator::RequireBinaryTexts(a[0].collated, a[1].collated, f.offset);
   ExprTranslator::RequireExactComparison(a[0], a[1], f.offset);

@@ -1258,11 +1258,34 @@ TypedItem ExprTranslator::CastValue(const struct Cast& cast, TypedItem operand) 
     case kInt:
       if (from == ValueType::kInteger) return operand;
       if (from == ValueType::kReal) {
-        // SQLite truncates toward zero; MySQL's CAST would round.
-        std::vector<ItemPtr> args;
-        args.push_back(std::move(operand.item));
-        args.push_back(Keyword(u"0"));
-        return Typed(CastAs(Call(u"TRUNCATE", std::move(args)), u"SIGNED"), ValueType::kInteger);
+        // SQLite truncates toward zero, and beyond 64 bits gives the
+        // nearest end; MySQL's CAST would round, and fails beyond.
+        const bool within = operand.bounds.magnitude < 0x1p63;
+        const auto truncated = [&](ItemPtr value) {
+          std::vector<ItemPtr> args;
+          args.push_back(std::move(value));
+          args.push_back(Keyword(u"0"));
+          return CastAs(Call(u"TRUNCATE", std::move(args)), u"SIGNED");
+        };
+        if (within) {
+          TypedItem integer = Typed(truncated(std::move(operand.item)), ValueType::kInteger);
+          integer.Bound(NumberBounds::Magnitude(operand.bounds.magnitude));
+          return integer;
+        }
+        const auto x = [&] { return Copy(*operand.item); };
+        std::vector<ItemPtr> low, high;
+        low.push_back(x());
+        low.push_back(Raw(u"-9.223372036854775808e18"));
+        high.push_back(Call(u"GREATEST", std::move(low)));
+        high.push_back(Raw(u"9.223372036854774784e18"));
+        std::vector<ItemPtr> inner, outer;
+        inner.push_back(Infix(u"<", x(), Raw(u"-9.223372036854775808e18")));
+        inner.push_back(Raw(u"-9223372036854775808"));
+        inner.push_back(truncated(Call(u"LEAST", std::move(high))));
+        outer.push_back(Infix(u">=", x(), Raw(u"9.223372036854775808e18")));
+        outer.push_back(Raw(u"9223372036854775807"));
+        outer.push_back(Call(u"IF", std::move(inner)));
+        return Typed(Call(u"IF", std::move(outer)), ValueType::kInteger);
       }
       throw refusal();
     case kReal:

@@ -183,22 +183,26 @@ TEST_P(CheckDiffTest, FoundChecksRefuseWhatSQLiteRefuses) {
   ZV_REQUIRE_SERVER_OF(client, GetParam());
   static const struct {
     const char* found;  // what the converted CHECK did before
+    bool converted;     // else reported
     const char* columns;
     const char* condition;
     std::vector<std::vector<std::string>> stored;
     std::vector<std::string> probes;
   } kRows[] = {
       {"kept rows SQLite refuses: compared in doubles",
+       true,
        "i INTEGER, r REAL",
        "i = r",
        {{"9007199254740993", "9007199254740992.0"}, {"3", "3.0"}},
        {"(10, 9007199254740993, 9007199254740992.0)", "(11, 4, 4.0)", "(12, 5, 5.5)"}},
       {"not loaded: a CHECK of no boolean type",
+       true,
        "c REAL",
        "instr('ABC', '-0') >= substr('A', 3, 1)",
        {{"1.5"}},
        {"(10, 2.5)"}},
       {"not loaded: a column read twice lost its name",
+       true,
        "c INTEGER",
        "CASE WHEN c BETWEEN -9.2233720368547758e18 AND c THEN 'b' ELSE ' y' END LIKE 'B'",
        {{"0"}, {"NULL"}},
@@ -216,9 +220,10 @@ TEST_P(CheckDiffTest, FoundChecksRefuseWhatSQLiteRefuses) {
       for (const std::string& value : row.stored[r]) check.sql += ", " + value;
       check.sql += ");\n";
     }
-    const size_t before = judge.Counts().equal;
+    const size_t equal = judge.Counts().equal, refused = judge.Counts().refused;
     judge.Judge(check, row.stored, [&](const auto&) { return row.probes; });
-    EXPECT_EQ(judge.Counts().equal, before + 1) << "not converted, or not equal";
+    EXPECT_EQ(judge.Counts().equal, equal + (row.converted ? 1 : 0));
+    EXPECT_EQ(judge.Counts().refused, refused + (row.converted ? 0 : 1));
   }
   for (const CheckFinding& finding : judge.Findings()) {
     ADD_FAILURE() << finding.sql << finding.detail;
