@@ -1280,7 +1280,7 @@ TypedItem ExprTranslator::CastValue(const struct Cast& cast, TypedItem operand) 
         high.push_back(Raw(u"9.223372036854774784e18"));
         std::vector<ItemPtr> inner, outer;
         inner.push_back(Infix(u"<", x(), Raw(u"-9.223372036854775808e18")));
-        inner.push_back(Raw(u"-9223372036854775808"));
+        inner.push_back(Raw(u"(-9223372036854775807 - 1)"));
         inner.push_back(truncated(Call(u"LEAST", std::move(high))));
         outer.push_back(Infix(u">=", x(), Raw(u"9.223372036854775808e18")));
         outer.push_back(Raw(u"9223372036854775807"));

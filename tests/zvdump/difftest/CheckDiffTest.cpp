@@ -51,8 +51,9 @@ struct CheckFinding {
 
 class CheckJudge {
  public:
-  CheckJudge(const MariaDbClient& client, const ServerCase& server)
-      : m_client(client), m_server(server) {}
+  // As ViewJudge's: the database is `database` + the server's target.
+  CheckJudge(const MariaDbClient& client, const ServerCase& server, std::string database)
+      : m_client(client), m_server(server), m_database(std::move(database) + server.target) {}
 
   // The rows to offer after the conversion, from the rows SQLite kept.
   using Probes =
@@ -85,7 +86,7 @@ class CheckJudge {
     }
     sqlite3_close(db);
     const std::vector<std::string> probes = makeProbes(kept);
-    const std::string database = std::string("zv_check_") + m_server.target;
+    const std::string& database = m_database;
     const std::string path = fixture.Dir().File("out.sql");
     const ProgramResult run = RunZvdump(WithTarget(
         {"convert", fixture.Path(), "-o", path, "--database", database, "--drop-database"},
@@ -140,6 +141,7 @@ class CheckJudge {
 
   const MariaDbClient& m_client;
   const ServerCase& m_server;
+  const std::string m_database;
   Tally m_tally;
   size_t m_invalid = 0;
   std::vector<CheckFinding> m_findings;
@@ -150,7 +152,7 @@ class CheckDiffTest : public testing::TestWithParam<ServerCase> {};
 TEST_P(CheckDiffTest, RandomChecksRefuseWhatSQLiteRefusesOrAreReported) {
   ZV_REQUIRE_SERVER_OF(client, GetParam());
   ViewGenerator generator(kSeed);
-  CheckJudge judge(*client, GetParam());
+  CheckJudge judge(*client, GetParam(), "zv_check_");
   const size_t wanted = CheckCount();
   for (size_t k = 0; k < wanted; ++k) {
     std::vector<std::vector<std::string>> candidates;
@@ -208,7 +210,7 @@ TEST_P(CheckDiffTest, FoundChecksRefuseWhatSQLiteRefuses) {
        {{"0"}, {"NULL"}},
        {"(10, 7)", "(11, NULL)"}},
   };
-  CheckJudge judge(*client, GetParam());
+  CheckJudge judge(*client, GetParam(), "zv_checkrows_");
   for (const auto& row : kRows) {
     SCOPED_TRACE(row.found);
     GeneratedCheck check;

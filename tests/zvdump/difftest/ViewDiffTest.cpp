@@ -41,7 +41,7 @@ class ViewDiffTest : public testing::TestWithParam<ServerCase> {};
 TEST_P(ViewDiffTest, RandomViewsGiveSQLitesRowsOrAreRefused) {
   ZV_REQUIRE_SERVER_OF(client, GetParam());
   ViewGenerator generator(kSeed);
-  ViewJudge judge(*client, GetParam());
+  ViewJudge judge(*client, GetParam(), "zv_diff_");
   size_t generated = 0;
   size_t invalid = 0;
   const size_t wanted = ViewCount();

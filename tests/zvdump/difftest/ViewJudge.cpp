@@ -70,7 +70,7 @@ void ViewJudge::Judge(const std::string& schema, const std::vector<GeneratedView
     if (SqliteReads(db.Path(), view)) readable.push_back(view);
   }
   if (readable.empty()) return;
-  const std::string database = std::string("zv_diff_") + m_server.target;
+  const std::string& database = m_database;
   const std::string path = db.Dir().File("out.sql");
   const ProgramResult run = RunZvdump(WithTarget(
       {"convert", db.Path(), "-o", path, "--database", database, "--drop-database", "--verbose"},
@@ -175,7 +175,7 @@ std::string Minimised(const MariaDbClient& client, const ServerCase& server,
   };
   for (size_t i = lines.size(); i-- > 0;) {
     if (!lines[i].starts_with("INSERT")) continue;
-    ViewJudge judge(client, server);
+    ViewJudge judge(client, server, "zv_diffmin_");
     judge.Judge(joined(i), {finding.view});
     if (!judge.Findings().empty() && judge.Findings()[0].outcome == finding.outcome) {
       lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(i));

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "difftest/ViewGenerator.h"
@@ -39,10 +40,11 @@ struct Finding {
 
 class ViewJudge {
  public:
-  // Judges on the server `client` reaches, which `server` describes; both
-  // outlive the judge.
-  ViewJudge(const MariaDbClient& client, const ServerCase& server)
-      : m_client(client), m_server(server) {}
+  // Judges on the server `client` reaches, which `server` describes, in the
+  // database `database` + the server's target (each test a name of its own,
+  // as tests run side by side); client and server outlive the judge.
+  ViewJudge(const MariaDbClient& client, const ServerCase& server, std::string database)
+      : m_client(client), m_server(server), m_database(std::move(database) + server.target) {}
 
   // Converts `schema` with `views` and judges each; a failing conversion or
   // load of several is judged again one view at a time, to name the culprit.
@@ -64,6 +66,7 @@ class ViewJudge {
 
   const MariaDbClient& m_client;
   const ServerCase& m_server;
+  const std::string m_database;
   Tally m_tally;
   std::vector<Finding> m_findings;
   std::map<std::string, Outcome> m_verdicts;

@@ -88,7 +88,7 @@ TEST_P(ViewRegressionTest, FoundViewsGiveSQLitesRowsOrAreRefused) {
   for (size_t r = 0; r < std::size(kRows); ++r) {
     views.push_back({"v" + std::to_string(r), kRows[r].select});
   }
-  ViewJudge judge(*client, GetParam());
+  ViewJudge judge(*client, GetParam(), "zv_diffrows_");
   judge.Judge(kSchema, views);
   for (const Finding& finding : judge.Findings()) {
     ADD_FAILURE() << OutcomeName(finding.outcome) << ": " << finding.view.select << "\n"

@@ -675,9 +675,13 @@ TEST(SelectTranslatorTest, CastsByTheAffinityOfTheTypeName) {
   static const Case kCases[] = {
       {"SELECT id, CAST(price AS INTEGER) AS whole, CAST(qty AS TEXT) AS t, CAST(qty AS REAL) AS r "
        "FROM orders",
-       "SELECT `orders`.`id` AS `id`,CAST(TRUNCATE(`orders`.`price`,0) AS SIGNED) AS "
-       "`whole`,CAST(`orders`.`quantity` AS CHAR CHARACTER SET utf8mb4) COLLATE utf8mb4_nopad_bin "
-       "AS `t`,CAST(`orders`.`quantity` AS DOUBLE) AS `r` FROM `orders`"},
+       "SELECT `orders`.`id` AS `id`,IF((`orders`.`price` >= "
+       "9.223372036854775808e18),9223372036854775807,IF((`orders`.`price` < "
+       "-9.223372036854775808e18),(-9223372036854775807 - "
+       "1),CAST(TRUNCATE(LEAST(GREATEST(`orders`.`price`,-9.223372036854775808e18),9."
+       "223372036854774784e18),0) AS SIGNED))) AS `whole`,CAST(`orders`.`quantity` AS CHAR "
+       "CHARACTER SET utf8mb4) COLLATE utf8mb4_nopad_bin AS `t`,CAST(`orders`.`quantity` AS "
+       "DOUBLE) AS `r` FROM `orders`"},
       {"SELECT id, CAST(born AS TEXT) AS b FROM customers",
        "SELECT `customers`.`id` AS `id`,CAST(`customers`.`born` AS CHAR CHARACTER SET utf8mb4) "
        "COLLATE utf8mb4_nopad_bin AS `b` FROM `customers`"},

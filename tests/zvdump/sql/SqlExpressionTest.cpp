@@ -48,7 +48,11 @@ TEST(SqlExpressionTest, TranslatesToFormsThatGiveTheSameValue) {
       {"CASE WHEN qty > 1 THEN 'big' ELSE 'small' END",
        "IF((`qty` > 1)," + Text("big") + "," + Text("small") + ")"},
       {"CASE qty WHEN 1 THEN 10 END", "IF((`qty` = 1),10,NULL)"},
-      {"CAST(Price AS INTEGER)", "CAST(TRUNCATE(`price`,0) AS SIGNED)"},
+      {"CAST(Price AS INTEGER)",
+       "IF((`price` >= 9.223372036854775808e18),9223372036854775807,IF((`price` < "
+       "-9.223372036854775808e18),(-9223372036854775807 - "
+       "1),CAST(TRUNCATE(LEAST(GREATEST(`price`,-9.223372036854775808e18),9.223372036854774784e18),"
+       "0) AS SIGNED)))"},
       {"CAST(qty AS REAL)", "CAST(`qty` AS DOUBLE)"},
       {"CAST(qty AS TEXT)", "CAST(`qty` AS CHAR CHARACTER SET utf8mb4) COLLATE utf8mb4_nopad_bin"},
       {"length(name)", "CHAR_LENGTH(`Name`)"},
