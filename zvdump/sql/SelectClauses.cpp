@@ -394,10 +394,16 @@ void CoreTranslator::GroupBy() {
     if (term->kind == NodeKind::kLiteral) Refuse(term->offset, "GROUP BY a constant or position");
     TypedItem item = m_translator.Translate(*term);
     if (item.type == ValueType::kAny) {
-      Refuse(term->offset, "grouping " + Described(item) +
-                               ": MySQL's column holds them all as texts, so that "
-                               "values SQLite tells apart by storage class fall in one group; "
-                               "CAST the column to one type in the view");
+      // Values of several kinds, or texts MySQL holds otherwise (in another
+      // character set, or not valid UTF-8).
+      const bool kinds = item.holds.empty() || item.holds.find(" and ") != std::string::npos;
+      Refuse(term->offset,
+             "grouping " + Described(item) +
+                 (kinds ? ": MySQL's column holds them all as texts, so that values SQLite tells "
+                          "apart by storage class fall in one group; CAST the column to one "
+                          "type in the view"
+                        : ": MySQL's column holds its values otherwise than SQLite, so that "
+                          "they may group otherwise"));
     }
     if (term->kind == NodeKind::kColumn) {
       const auto& column = static_cast<const struct Column&>(*term);
