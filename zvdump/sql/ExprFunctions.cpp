@@ -336,13 +336,6 @@ TypedItem CollatedExtreme(ExprTranslator& t, const Function& f, Args& a, bool ma
     t.ApplyTextRule(side, none, f.offset, true);
     return std::move(side.item);
   };
-  const auto ifThen = [](ItemPtr condition, ItemPtr then, ItemPtr otherwise) {
-    std::vector<ItemPtr> args;
-    args.push_back(std::move(condition));
-    args.push_back(std::move(then));
-    args.push_back(std::move(otherwise));
-    return ExprTranslator::Call(u"IF", std::move(args));
-  };
   ItemPtr anyNull;
   ItemPtr best = Copy(*a[0].item);
   for (size_t i = 0; i < a.size(); ++i) {
@@ -352,9 +345,9 @@ TypedItem CollatedExtreme(ExprTranslator& t, const Function& f, Args& a, bool ma
                       : std::move(isNull);
     if (i == 0) continue;
     ItemPtr replaced = ExprTranslator::Infix(max ? u"<" : u">=", key(best), key(a[i].item));
-    best = ifThen(std::move(replaced), Copy(*a[i].item), std::move(best));
+    best = IfElse(std::move(replaced), Copy(*a[i].item), std::move(best));
   }
-  return Typed(ifThen(std::move(anyNull), ExprTranslator::Raw(u"NULL"), std::move(best)),
+  return Typed(IfElse(std::move(anyNull), ExprTranslator::Raw(u"NULL"), std::move(best)),
                ValueType::kText);
 }
 
@@ -522,17 +515,10 @@ TypedItem Round(ExprTranslator&, const Function& f, Args& a) {
     // SQLite adds a half away from zero and truncates, in doubles, below
     // 2^52 (beyond, a double has no fraction); a zero comes out positive.
     const auto x = [&] { return Copy(*a[0].item); };
-    const auto ifThen = [](ItemPtr condition, ItemPtr then, ItemPtr otherwise) {
-      std::vector<ItemPtr> args;
-      args.push_back(std::move(condition));
-      args.push_back(std::move(then));
-      args.push_back(std::move(otherwise));
-      return ExprTranslator::Call(u"IF", std::move(args));
-    };
     std::vector<ItemPtr> truncated;
     truncated.push_back(
         ExprTranslator::Infix(u"+", x(),
-                              ifThen(ExprTranslator::Infix(u"<", x(), ExprTranslator::Raw(u"0")),
+                              IfElse(ExprTranslator::Infix(u"<", x(), ExprTranslator::Raw(u"0")),
                                      ExprTranslator::Raw(u"-5e-1"), ExprTranslator::Raw(u"5e-1"))));
     truncated.push_back(ExprTranslator::Raw(u"0"));
     ItemPtr rounded = ExprTranslator::Infix(
@@ -540,7 +526,7 @@ TypedItem Round(ExprTranslator&, const Function& f, Args& a) {
     ItemPtr beyond = ExprTranslator::Infix(
         u"OR", ExprTranslator::Infix(u"<", x(), ExprTranslator::Raw(u"-4.503599627370496e15")),
         ExprTranslator::Infix(u">", x(), ExprTranslator::Raw(u"4.503599627370496e15")));
-    TypedItem result = Typed(ifThen(std::move(beyond), x(), std::move(rounded)), ValueType::kReal);
+    TypedItem result = Typed(IfElse(std::move(beyond), x(), std::move(rounded)), ValueType::kReal);
     result.Bound(NumberBounds::Magnitude(a[0].bounds.magnitude + 1));
     return result;
   }

@@ -50,6 +50,15 @@ inline ItemPtr Copy(const SelectItem& item) {
   return copy;
 }
 
+// IF(condition, then, otherwise).
+inline ItemPtr IfElse(ItemPtr condition, ItemPtr then, ItemPtr otherwise) {
+  std::vector<ItemPtr> args;
+  args.push_back(std::move(condition));
+  args.push_back(std::move(then));
+  args.push_back(std::move(otherwise));
+  return ExprTranslator::Call(u"IF", std::move(args));
+}
+
 // A truth value: 1, 0 or NULL.
 inline TypedItem Truth(ItemPtr item) {
   TypedItem typed = Typed(std::move(item), ValueType::kInteger);

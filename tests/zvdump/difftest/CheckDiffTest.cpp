@@ -29,12 +29,6 @@ namespace {
 constexpr uint64_t kSeed = 20270105;
 constexpr size_t kDefaultChecks = 150;
 
-size_t CheckCount() {
-  const char* text = std::getenv("ZV_DIFFTEST_CHECKS");
-  if (!text || !*text) return kDefaultChecks;
-  return static_cast<size_t>(std::strtoul(text, nullptr, 10));
-}
-
 // Whether SQLite keeps `values` in t; a refusal for any other reason than
 // the CHECK is `other`.
 bool SqliteKeeps(sqlite3* db, const std::string& values, bool& other) {
@@ -153,7 +147,7 @@ TEST_P(CheckDiffTest, RandomChecksRefuseWhatSQLiteRefusesOrAreReported) {
   ZV_REQUIRE_SERVER_OF(client, GetParam());
   ViewGenerator generator(kSeed);
   CheckJudge judge(*client, GetParam(), "zv_check_");
-  const size_t wanted = CheckCount();
+  const size_t wanted = CountFromEnvironment("ZV_DIFFTEST_CHECKS", kDefaultChecks);
   for (size_t k = 0; k < wanted; ++k) {
     std::vector<std::vector<std::string>> candidates;
     const GeneratedTable table = generator.CheckTable(candidates);

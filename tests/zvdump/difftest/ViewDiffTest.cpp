@@ -30,12 +30,6 @@ constexpr uint64_t kSeed = 20270104;
 constexpr size_t kViewsPerDatabase = 40;
 constexpr size_t kDefaultViews = 1000;
 
-size_t ViewCount() {
-  const char* text = std::getenv("ZV_DIFFTEST_VIEWS");
-  if (!text || !*text) return kDefaultViews;
-  return static_cast<size_t>(std::strtoul(text, nullptr, 10));
-}
-
 class ViewDiffTest : public testing::TestWithParam<ServerCase> {};
 
 TEST_P(ViewDiffTest, RandomViewsGiveSQLitesRowsOrAreRefused) {
@@ -44,7 +38,7 @@ TEST_P(ViewDiffTest, RandomViewsGiveSQLitesRowsOrAreRefused) {
   ViewJudge judge(*client, GetParam(), "zv_diff_");
   size_t generated = 0;
   size_t invalid = 0;
-  const size_t wanted = ViewCount();
+  const size_t wanted = CountFromEnvironment("ZV_DIFFTEST_VIEWS", kDefaultViews);
   while (generated < wanted) {
     const GeneratedDatabase database = generator.Database();
     std::vector<GeneratedView> views;

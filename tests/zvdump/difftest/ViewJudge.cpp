@@ -144,6 +144,12 @@ void ViewJudge::Note(Outcome outcome, const std::string& schema, const Generated
   m_findings.push_back({outcome, schema, view, detail});
 }
 
+size_t CountFromEnvironment(const char* name, size_t fallback) {
+  const char* text = std::getenv(name);
+  if (!text || !*text) return fallback;
+  return static_cast<size_t>(std::strtoul(text, nullptr, 10));
+}
+
 const char* OutcomeName(Outcome outcome) {
   switch (outcome) {
     case Outcome::kDifferent:

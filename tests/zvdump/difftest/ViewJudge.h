@@ -74,6 +74,10 @@ class ViewJudge {
 
 const char* OutcomeName(Outcome outcome);
 
+// The number the environment variable `name` gives (a longer run), or
+// `fallback`.
+size_t CountFromEnvironment(const char* name, size_t fallback);
+
 // The schema of `finding` with each INSERT left out that the view fails
 // without just as well.
 std::string Minimised(const MariaDbClient& client, const ServerCase& server,
