@@ -4,6 +4,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <set>
@@ -40,6 +42,9 @@ SourceColumn ColumnOf(const SqliteColumn& sqlite, const ColumnPlan& column,
   const ColumnStats& stats = column.stats;
   const Affinity affinity = AffinityOf(column.declaredType);
   out.ascii = stats.maxCodePoint < 0x80;
+  out.affinity = affinity == Affinity::kText   ? sql::OperandAffinity::kText
+                 : affinity == Affinity::kBlob ? sql::OperandAffinity::kNone
+                                               : sql::OperandAffinity::kNumeric;
   switch (column.type.kind) {
     case MySqlKind::kInteger:
     case MySqlKind::kBoolean:
@@ -91,6 +96,10 @@ SourceColumn ColumnOf(const SqliteColumn& sqlite, const ColumnPlan& column,
       // SQLite compares the column by its declared collation, MySQL by its own.
       out.collated = !EqualsNoCaseUtf8(sqlite.collation, "BINARY") ||
                      column.type.collation != TextCollation::kBinary;
+      out.collation = EqualsNoCaseUtf8(sqlite.collation, "BINARY")   ? sql::TextRule::kBinary
+                      : EqualsNoCaseUtf8(sqlite.collation, "NOCASE") ? sql::TextRule::kNoCase
+                      : EqualsNoCaseUtf8(sqlite.collation, "RTRIM")  ? sql::TextRule::kRTrim
+                                                                     : sql::TextRule::kOther;
       break;
     }
     case MySqlKind::kBinary:
@@ -98,6 +107,34 @@ SourceColumn ColumnOf(const SqliteColumn& sqlite, const ColumnPlan& column,
           stats.integers + stats.reals + stats.texts == 0 ? ValueType::kBlob : ValueType::kAny;
       out.bytes = out.type == ValueType::kAny;
       break;
+  }
+  if (out.type == ValueType::kInteger) {
+    out.bounds = stats.integers > 0 ? sql::NumberBounds::Integers(stats.intMin, stats.intMax)
+                                    : sql::NumberBounds::Integers(0, 0);
+    out.exactInDouble = out.bounds.ExactInDouble();
+  } else if (out.type == ValueType::kReal || out.type == ValueType::kNumeric) {
+    // The shortest form's digits before the point bound a real's magnitude.
+    double magnitude = std::min(std::pow(10.0, stats.realIntDigits), 1.7976931348623157e308);
+    if (stats.integers > 0) {
+      magnitude = std::max({magnitude, std::fabs(static_cast<double>(stats.intMin)),
+                            std::fabs(static_cast<double>(stats.intMax))});
+    }
+    out.bounds = sql::NumberBounds::Magnitude(magnitude);
+    out.exactInDouble = out.bounds.ExactInDouble();
+  }
+  if (out.type == ValueType::kAny || out.type == ValueType::kIntegerOrText) {
+    // What the column holds, in words, for a refusal to name.
+    const std::pair<int64_t, const char*> kinds[] = {{stats.integers, "integers"},
+                                                     {stats.reals, "reals"},
+                                                     {stats.texts, "texts"},
+                                                     {stats.blobs, "blobs"}};
+    std::vector<std::string> held;
+    for (const auto& [count, name] : kinds) {
+      if (count > 0) held.push_back(name);
+    }
+    for (size_t h = 0; h < held.size(); ++h) {
+      out.holds += (h == 0 ? "" : h + 1 == held.size() ? " and " : ", ") + held[h];
+    }
   }
   // Dates held as text in SQLite but as temporal values in MySQL compare as
   // texts only when every value is one, and only without fraction digits:

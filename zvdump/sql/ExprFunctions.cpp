@@ -1,6 +1,8 @@
 // The table of SQLite functions with a MySQL form that gives the same value,
 // each with the rule that makes them equal. A function not in the table, or
 // called with arguments its rule does not cover, is refused by name.
+#include <algorithm>
+#include <cstdint>
 #include <string_view>
 
 #include "platform/ZVString.h"
@@ -36,7 +38,9 @@ bool AllAscii(const Args& args) {
 
 // All arguments of one kind (NULLs aside): numbers of any kind, or texts,
 // or one other type throughout.
-ValueType CommonType(const Function& f, const Args& args) {
+// `passed`: the function gives one of them back unchanged (coalesce, iif),
+// so that integers and texts may mix as UnifyPassed says.
+ValueType CommonType(const Function& f, const Args& args, bool passed = false) {
   ValueType common = ValueType::kNull;
   NumberMix mix;
   for (const TypedItem& arg : args) {
@@ -46,19 +50,31 @@ ValueType CommonType(const Function& f, const Args& args) {
       common = arg.type;
     } else if (IsNumber(common) && IsNumber(arg.type)) {
       if (common != arg.type) common = ValueType::kNumeric;
-    } else if (common != arg.type) {
+    } else if (common != arg.type && !(passed && UnifyPassed(common, arg.type, common))) {
       Refuse(f, "arguments of several types are converted to one in MySQL");
     }
   }
-  if (common == ValueType::kAny) Refuse(f, "an argument holds values of several types");
+  if (passed) {
+    RequirePassable(args, f.offset);
+  } else if (common == ValueType::kAny) {
+    Refuse(f, "an argument holds values of several types");
+  }
   return common;
 }
 
-// Refuses a function that compares texts when an argument is of a
-// column's own collation.
+// Refuses a function that compares its arguments (min, max, nullif) when
+// SQLite compares them by a collation other than BINARY: the first an
+// argument has.
 void RequireBinary(const Function& f, const Args& args) {
   for (const TypedItem& arg : args) {
-    if (arg.collated) Refuse(f, std::string("of ") + kCollatedText);
+    if (!arg.collation) continue;
+    if (*arg.collation != TextRule::kBinary &&
+        (arg.type == ValueType::kText || arg.type == ValueType::kAny ||
+         arg.type == ValueType::kIntegerOrText)) {
+      Refuse(f, std::string("of ") + kCollatedText +
+                    "; COLLATE BINARY on the column compares it alike");
+    }
+    return;
   }
 }
 
@@ -81,6 +97,12 @@ const std::string& LiteralText(const Function& f, size_t index, const char* what
   return static_cast<const Literal*>(expr)->text;
 }
 
+// A count of characters, bytes or rows: far below 2^53 in any database.
+TypedItem Counted(TypedItem count) {
+  count.Bound(NumberBounds::Integers(0, 1LL << 53));
+  return count;
+}
+
 using Handler = TypedItem (*)(ExprTranslator& t, const Function& f, Args& args);
 
 struct Rule {
@@ -95,17 +117,43 @@ struct Rule {
 TypedItem Abs(ExprTranslator&, const Function& f, Args& a) {
   if (!IsNumberOrNull(a[0].type)) Refuse(f, "only of numbers");
   const ValueType type = a[0].type;
-  return Typed(Call(u"ABS", a), type);
+  NumberBounds bounds = NumberBounds::Magnitude(a[0].bounds.magnitude);
+  if (a[0].bounds.integral && a[0].bounds.low > INT64_MIN) {
+    bounds = NumberBounds::Integers(0, std::max(-a[0].bounds.low, a[0].bounds.high));
+  }
+  TypedItem magnitude = Typed(Call(u"ABS", a), type);
+  magnitude.Bound(bounds);
+  return magnitude;
 }
 
 TypedItem Coalesce(ExprTranslator&, const Function& f, Args& a) {
-  const ValueType type = CommonType(f, a);
+  const ValueType type = CommonType(f, a, true);
   const bool ascii = AllAscii(a);
-  return Typed(Call(u"COALESCE", a), type, ascii);
+  const NumberBounds bounds = Spanned(a);
+  TypedItem first = Typed(Call(u"COALESCE", a), type, ascii);
+  first.Bound(bounds);
+  return first;
 }
 
-TypedItem NullIf(ExprTranslator&, const Function& f, Args& a) {
+TypedItem NullIf(ExprTranslator& t, const Function& f, Args& a) {
   ExprTranslator::RequireComparable(a[0].type, a[1].type, f.offset);
+  const std::optional<TextRule> rule = a[0].collation ? a[0].collation : a[1].collation;
+  if (a[0].type == ValueType::kText && a[1].type == ValueType::kText &&
+      (rule == TextRule::kNoCase || rule == TextRule::kRTrim)) {
+    // NULL where the two are equal by the first argument's collation (the
+    // second's when the first has none), else the first.
+    // Both are in the binary collation already (JoinCollations).
+    TypedItem first = Typed(Copy(*a[0].item), ValueType::kText, a[0].ascii);
+    TypedItem second = Typed(Copy(*a[1].item), ValueType::kText, a[1].ascii);
+    first.collation = rule;
+    t.ApplyTextRule(first, second, f.offset, true);
+    std::vector<ItemPtr> args;
+    args.push_back(ExprTranslator::Infix(u"=", std::move(first.item), std::move(second.item)));
+    args.push_back(ExprTranslator::Raw(u"NULL"));
+    args.push_back(std::move(a[0].item));
+    return Typed(ExprTranslator::Call(u"IF", std::move(args)), ValueType::kText, a[0].ascii);
+  }
+  RequireBinary(f, a);
   ExprTranslator::RequireBinaryTexts(a[0].collated, a[1].collated, f.offset);
   ExprTranslator::RequireExactComparison(a[0], a[1], f.offset);
   const ValueType type = a[0].type;
@@ -121,12 +169,15 @@ TypedItem IfThen(ExprTranslator&, const Function& f, Args& a) {
   results.push_back(std::move(a[1]));
   results.push_back(a.size() > 2 ? std::move(a[2])
                                  : Typed(ExprTranslator::Raw(u"NULL"), ValueType::kNull));
-  const ValueType type = CommonType(f, results);
+  const ValueType type = CommonType(f, results, true);
   const bool ascii = AllAscii(results);
+  const NumberBounds bounds = Spanned(results);
   Args all;
   all.push_back(std::move(a[0]));
   for (TypedItem& r : results) all.push_back(std::move(r));
-  return Typed(Call(u"IF", all), type, ascii);
+  TypedItem chosen = Typed(Call(u"IF", all), type, ascii);
+  chosen.Bound(bounds);
+  return chosen;
 }
 
 TypedItem Length(ExprTranslator&, const Function& f, Args& a) {
@@ -137,9 +188,9 @@ TypedItem Length(ExprTranslator&, const Function& f, Args& a) {
     case ValueType::kDateTime:
     case ValueType::kTime:
       // Characters of the text (of a number's decimal text).
-      return Typed(Call(u"CHAR_LENGTH", a), ValueType::kInteger);
+      return Counted(Typed(Call(u"CHAR_LENGTH", a), ValueType::kInteger));
     case ValueType::kBlob:
-      return Typed(Call(u"LENGTH", a), ValueType::kInteger);
+      return Counted(Typed(Call(u"LENGTH", a), ValueType::kInteger));
     case ValueType::kNull:
       return Typed(ExprTranslator::Raw(u"NULL"), ValueType::kNull);
     default:
@@ -147,7 +198,16 @@ TypedItem Length(ExprTranslator&, const Function& f, Args& a) {
   }
 }
 
-TypedItem FoldCase(ExprTranslator&, const Function& f, Args& a, const char16_t* name) {
+// The integer arguments of a function of texts as their digits, as SQLite
+// reads them there.
+void IntegersAsTexts(ExprTranslator& t, Args& args) {
+  for (TypedItem& arg : args) {
+    if (arg.type == ValueType::kInteger) arg = t.IntegerText(std::move(arg));
+  }
+}
+
+TypedItem FoldCase(ExprTranslator& t, const Function& f, Args& a, const char16_t* name) {
+  IntegersAsTexts(t, a);
   if (a[0].type != ValueType::kText && a[0].type != ValueType::kNull) {
     Refuse(f, "only of texts");
   }
@@ -186,16 +246,20 @@ TypedItem Substr(ExprTranslator&, const Function& f, Args& a) {
   return Typed(Call(u"SUBSTRING", a), type == ValueType::kBlob ? type : ValueType::kText, ascii);
 }
 
-TypedItem Instr(ExprTranslator&, const Function& f, Args& a) {
-  RequireBinary(f, a);
+TypedItem Instr(ExprTranslator& t, const Function& f, Args& a) {
+  // Unless both are blobs, both are texts to SQLite: an integer its digits.
+  for (TypedItem& arg : a) {
+    if (arg.type == ValueType::kInteger) arg = t.IntegerText(std::move(arg));
+  }
   const ValueType type = CommonType(f, a);
   if (type != ValueType::kText && type != ValueType::kBlob && type != ValueType::kNull) {
     Refuse(f, "only of texts or of blobs");
   }
-  return Typed(Call(u"INSTR", a), ValueType::kInteger);
+  return Counted(Typed(Call(u"INSTR", a), ValueType::kInteger));
 }
 
 TypedItem Replace(ExprTranslator& t, const Function& f, Args& a) {
+  IntegersAsTexts(t, a);
   for (const TypedItem& arg : a) {
     if (arg.type != ValueType::kText && arg.type != ValueType::kNull) {
       Refuse(f, "only of texts");
@@ -218,6 +282,7 @@ TypedItem Replace(ExprTranslator& t, const Function& f, Args& a) {
 
 TypedItem TrimSide(ExprTranslator& t, const Function& f, Args& a, const char16_t* side,
                    const char16_t* plain) {
+  IntegersAsTexts(t, a);
   if (a[0].type != ValueType::kText && a[0].type != ValueType::kNull) Refuse(f, "only of texts");
   const bool ascii = a[0].ascii;
   if (a.size() == 1) return Typed(Call(plain, a), ValueType::kText, ascii);
@@ -244,8 +309,54 @@ TypedItem RTrim(ExprTranslator& t, const Function& f, Args& a) {
 
 // min() and max(): with one argument the aggregate, with several the least
 // or greatest argument (NULL when any is NULL, in both).
-TypedItem Extreme(ExprTranslator&, const Function& f, Args& a, const char16_t* aggregate,
+// The collation SQLite's min(), max() and nullif() compare by: the first
+// that an argument has.
+TextRule FunctionCollation(const Args& args) {
+  for (const TypedItem& arg : args) {
+    if (arg.collation) return *arg.collation;
+  }
+  return TextRule::kBinary;
+}
+
+// min() or max() of several texts by NOCASE or RTRIM: the first argument,
+// replaced in turn by each later one that is less (min: not greater) than
+// it by the collation, as SQLite walks them; NULL when any is.
+TypedItem CollatedExtreme(ExprTranslator& t, const Function& f, Args& a, bool max, TextRule rule) {
+  if (a.size() > 3) Refuse(f, "of more than three texts by a NOCASE or RTRIM column's collation");
+  for (const TypedItem& arg : a) {
+    if (arg.type != ValueType::kText && arg.type != ValueType::kNull) Refuse(f, "of mixed values");
+  }
+  if (rule == TextRule::kNoCase && !AllAscii(a)) {
+    Refuse(f, "by NOCASE of texts that may hold other letters than ASCII");
+  }
+  const auto key = [&](const ItemPtr& item) {
+    TypedItem side = Typed(Copy(*item), ValueType::kText);
+    TypedItem none = Typed(ExprTranslator::Raw(u"NULL"), ValueType::kNull);
+    side.collation = rule;
+    t.ApplyTextRule(side, none, f.offset, true);
+    return std::move(side.item);
+  };
+  ItemPtr anyNull;
+  ItemPtr best = Copy(*a[0].item);
+  for (size_t i = 0; i < a.size(); ++i) {
+    ItemPtr isNull =
+        ExprTranslator::Infix(u"IS", Copy(*a[i].item), ExprTranslator::Raw(u"NULL"), false);
+    anyNull = anyNull ? ExprTranslator::Infix(u"OR", std::move(anyNull), std::move(isNull))
+                      : std::move(isNull);
+    if (i == 0) continue;
+    ItemPtr replaced = ExprTranslator::Infix(max ? u"<" : u">=", key(best), key(a[i].item));
+    best = IfElse(std::move(replaced), Copy(*a[i].item), std::move(best));
+  }
+  return Typed(IfElse(std::move(anyNull), ExprTranslator::Raw(u"NULL"), std::move(best)),
+               ValueType::kText);
+}
+
+TypedItem Extreme(ExprTranslator& t, const Function& f, Args& a, const char16_t* aggregate,
                   const char16_t* scalar) {
+  const TextRule rule = FunctionCollation(a);
+  if (a.size() > 1 && (rule == TextRule::kNoCase || rule == TextRule::kRTrim)) {
+    return CollatedExtreme(t, f, a, std::u16string_view(scalar) == u"GREATEST", rule);
+  }
   RequireBinary(f, a);
   const ValueType type = CommonType(f, a);
   if (type == ValueType::kDecimal && a.size() > 1) Refuse(f, "of decimals is not translated");
@@ -253,7 +364,10 @@ TypedItem Extreme(ExprTranslator&, const Function& f, Args& a, const char16_t* a
     Refuse(f, "of integers and texts: SQLite orders integers first");
   }
   const bool ascii = AllAscii(a);
-  return Typed(Call(a.size() == 1 ? aggregate : scalar, a), type, ascii);
+  const NumberBounds bounds = Spanned(a);
+  TypedItem extreme = Typed(Call(a.size() == 1 ? aggregate : scalar, a), type, ascii);
+  extreme.Bound(bounds);
+  return extreme;
 }
 TypedItem Min(ExprTranslator& t, const Function& f, Args& a) {
   return Extreme(t, f, a, u"MIN", u"LEAST");
@@ -275,7 +389,7 @@ TypedItem Count(ExprTranslator&, const Function& f, Args& a) {
     if (f.distinct && a[0].type == ValueType::kAny) Refuse(f, "DISTINCT of mixed values");
     args.push_back(Distinct(f, std::move(a[0].item)));
   }
-  return Typed(ExprTranslator::Call(u"COUNT", std::move(args)), ValueType::kInteger);
+  return Counted(Typed(ExprTranslator::Call(u"COUNT", std::move(args)), ValueType::kInteger));
 }
 
 // Integers are summed exactly by both. Reals are added one by one as
@@ -395,17 +509,42 @@ TypedItem StrFTime(ExprTranslator& t, const Function& f, Args& a) {
 }
 
 TypedItem Round(ExprTranslator&, const Function& f, Args& a) {
-  if (a[0].type != ValueType::kInteger && a[0].type != ValueType::kNull) {
-    Refuse(f, "of reals rounds halves by other rules in MySQL");
+  const long long digits = a.size() > 1 ? LiteralInteger(f, 1, "the digits") : 0;
+  if (digits < 0) Refuse(f, "negative digits");
+  if ((a[0].type == ValueType::kReal || a[0].type == ValueType::kNumeric) && digits == 0) {
+    // SQLite adds a half away from zero and truncates, in doubles, below
+    // 2^52 (beyond, a double has no fraction); a zero comes out positive.
+    const auto x = [&] { return Copy(*a[0].item); };
+    std::vector<ItemPtr> truncated;
+    truncated.push_back(
+        ExprTranslator::Infix(u"+", x(),
+                              IfElse(ExprTranslator::Infix(u"<", x(), ExprTranslator::Raw(u"0")),
+                                     ExprTranslator::Raw(u"-5e-1"), ExprTranslator::Raw(u"5e-1"))));
+    truncated.push_back(ExprTranslator::Raw(u"0"));
+    ItemPtr rounded = ExprTranslator::Infix(
+        u"+", ExprTranslator::Call(u"TRUNCATE", std::move(truncated)), ExprTranslator::Raw(u"0e0"));
+    ItemPtr beyond = ExprTranslator::Infix(
+        u"OR", ExprTranslator::Infix(u"<", x(), ExprTranslator::Raw(u"-4.503599627370496e15")),
+        ExprTranslator::Infix(u">", x(), ExprTranslator::Raw(u"4.503599627370496e15")));
+    TypedItem result = Typed(IfElse(std::move(beyond), x(), std::move(rounded)), ValueType::kReal);
+    result.Bound(NumberBounds::Magnitude(a[0].bounds.magnitude + 1));
+    return result;
   }
-  if (a.size() > 1 && LiteralInteger(f, 1, "the digits") < 0) Refuse(f, "negative digits");
+  if (a[0].type != ValueType::kInteger && a[0].type != ValueType::kNull) {
+    Refuse(f, "of reals to a number of digits rounds halves by other rules in MySQL");
+  }
   // Rounding an integer changes nothing but the type: SQLite gives a real.
   return Typed(CastAs(std::move(a[0].item), u"DOUBLE"), ValueType::kReal);
 }
 
-TypedItem Hex(ExprTranslator&, const Function& f, Args& a) {
-  if (a[0].type != ValueType::kBlob && a[0].type != ValueType::kNull) {
-    Refuse(f, "of a text depends on the column's character set in MySQL");
+TypedItem Hex(ExprTranslator& t, const Function& f, Args& a) {
+  // SQLite gives the bytes of a text in UTF-8, of an integer its digits'.
+  IntegersAsTexts(t, a);
+  if (a[0].type == ValueType::kText) {
+    a[0].item = ExprTranslator::Recollate(std::move(a[0].item), t.Context().Dialect());
+  } else if (a[0].type != ValueType::kBlob && a[0].type != ValueType::kNull) {
+    Refuse(f, std::string("of ") + ValueTypeName(a[0].type) +
+                  ": SQLite writes their bytes by rules MySQL does not share");
   }
   // SQLite's hex(NULL) is the empty text, MySQL's HEX(NULL) is NULL.
   std::vector<ItemPtr> args;
@@ -432,7 +571,7 @@ constexpr Rule kRules[] = {
      "positions from 1, lengths of 0 or more, NULL of an empty blob"},
     {"substring", 2, 3, false, Substr,
      "positions from 1, lengths of 0 or more, NULL of an empty blob"},
-    {"instr", 2, 2, false, Instr, "positions of binary-collated texts or of bytes"},
+    {"instr", 2, 2, false, Instr, "positions of texts compared as bytes, or of bytes"},
     {"replace", 3, 3, false, Replace, "every occurrence, case-sensitive in both"},
     {"trim", 1, 2, false, Trim, "blanks, or one character, from both ends"},
     {"ltrim", 1, 2, false, LTrim, "blanks, or one character, from the start"},

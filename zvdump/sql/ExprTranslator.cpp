@@ -49,6 +49,98 @@ std::u16string DoubleText(double value) {
 
 }  // namespace
 
+NumberBounds NumberBounds::Integers(long long low, long long high) {
+  NumberBounds bounds;
+  bounds.integral = true;
+  bounds.low = low;
+  bounds.high = high;
+  bounds.magnitude =
+      std::max(std::fabs(static_cast<double>(low)), std::fabs(static_cast<double>(high)));
+  return bounds;
+}
+
+NumberBounds NumberBounds::Magnitude(double magnitude) {
+  NumberBounds bounds;
+  bounds.magnitude = magnitude;
+  return bounds;
+}
+
+NumberBounds NumberBounds::Either(const NumberBounds& other) const {
+  NumberBounds both = Magnitude(std::max(magnitude, other.magnitude));
+  if (integral && other.integral) {
+    both = Integers(std::min(low, other.low), std::max(high, other.high));
+  }
+  return both;
+}
+
+namespace {
+
+// The bounds of `left` op `right` (+ - * / %), refusing where the stored
+// data takes integers past 64 bits or reals past the range of doubles.
+NumberBounds ArithmeticBounds(const std::string& op, const TypedItem& left, const TypedItem& right,
+                              size_t offset) {
+  const NumberBounds& a = left.bounds;
+  const NumberBounds& b = right.bounds;
+  const bool integers = left.type == ValueType::kInteger && right.type == ValueType::kInteger;
+  if (integers && a.integral && b.integral) {
+    long long low = 0, high = 0;
+    bool past = false;
+    if (op == "+") {
+      past = __builtin_add_overflow(a.low, b.low, &low) ||
+             __builtin_add_overflow(a.high, b.high, &high);
+    } else if (op == "-") {
+      past = __builtin_sub_overflow(a.low, b.high, &low) ||
+             __builtin_sub_overflow(a.high, b.low, &high);
+    } else if (op == "*") {
+      low = INT64_MAX;
+      high = INT64_MIN;
+      for (long long x : {a.low, a.high}) {
+        for (long long y : {b.low, b.high}) {
+          long long product = 0;
+          past = past || __builtin_mul_overflow(x, y, &product);
+          low = std::min(low, product);
+          high = std::max(high, product);
+        }
+      }
+    } else {
+      // A quotient or remainder is no larger than the dividend; only
+      // -2^63 / -1 leaves the range.
+      past = op == "/" && a.low == INT64_MIN && b.low <= -1 && b.high >= -1;
+      const long long most = a.low == INT64_MIN ? INT64_MAX : std::max(-a.low, a.high);
+      low = a.low == INT64_MIN ? INT64_MIN : -most;
+      high = most;
+    }
+    if (past) {
+      Refuse(offset, std::string("the integers the columns hold take ") +
+                         (op == "*"   ? "this product"
+                          : op == "/" ? "this quotient"
+                                      : "this sum") +
+                         " past 64 bits, where SQLite goes on in reals and MySQL fails the read; "
+                         "CAST an operand AS REAL to compute in reals in both");
+    }
+    return NumberBounds::Integers(low, high);
+  }
+  if (!a.Known() || !b.Known()) return NumberBounds();
+  double magnitude = HUGE_VAL;
+  if (op == "+" || op == "-") {
+    magnitude = a.magnitude + b.magnitude;
+  } else if (op == "*") {
+    magnitude = a.magnitude * b.magnitude;
+  } else if (op == "%") {
+    magnitude = std::min(a.magnitude, b.magnitude);
+  } else {
+    return NumberBounds();  // a quotient of reals grows without a bound on the divisor
+  }
+  if (magnitude > 1.7976931348623157e308 && !integers) {
+    Refuse(offset,
+           "the reals the columns hold take this arithmetic past the range of doubles, where "
+           "SQLite gives infinity and MySQL fails the read");
+  }
+  return integers ? NumberBounds() : NumberBounds::Magnitude(magnitude);
+}
+
+}  // namespace
+
 bool IntegerLiteral(const Expr& expr, long long& value) {
   const Expr* inner = &expr;
   bool negative = false;
@@ -85,6 +177,23 @@ bool Unify(ValueType a, ValueType b, ValueType& out) {
     return false;
   }
   return true;
+}
+
+bool UnifyPassed(ValueType a, ValueType b, ValueType& out) {
+  if (Unify(a, b, out)) return true;
+  auto textual = [](ValueType t) {
+    return t == ValueType::kAny || t == ValueType::kIntegerOrText || t == ValueType::kInteger ||
+           t == ValueType::kText || IsTemporal(t);
+  };
+  if (!textual(a) || !textual(b)) return false;
+  out = ValueType::kAny;
+  return true;
+}
+
+std::string Described(const TypedItem& item) {
+  if (item.column.empty()) return ValueTypeName(item.type);
+  return "the column '" + item.column + "' (" +
+         (item.holds.empty() ? std::string(ValueTypeName(item.type)) : item.holds) + ")";
 }
 
 const char* ValueTypeName(ValueType type) {
@@ -149,6 +258,15 @@ TypedItem ExprTranslator::TextLiteral(const std::string& text) {
   return typed;
 }
 
+TypedItem ExprTranslator::IntegerText(TypedItem integer) {
+  TypedItem text =
+      Typed(Infix(u"COLLATE", CastAs(std::move(integer.item), u"CHAR CHARACTER SET utf8mb4"),
+                  Raw(m_context.Dialect().textCollation), false),
+            ValueType::kText);
+  text.explicitCollation = true;
+  return text;
+}
+
 ItemPtr ExprTranslator::Recollate(ItemPtr text, const SqlDialect& dialect) {
   auto converted = Call(u"CONVERT", {});
   converted->Children.push_back(Infix(u"USING", std::move(text), Keyword(u"utf8mb4"), false));
@@ -156,12 +274,25 @@ ItemPtr ExprTranslator::Recollate(ItemPtr text, const SqlDialect& dialect) {
 }
 
 TypedItem ExprTranslator::Translate(const Expr& expr) {
+  // SQLite carries a COLLATE up through the expressions around it: they
+  // compare by it too (only BINARY is translated).
+  const int named = m_namedCollations;
+  TypedItem result = TranslateNode(expr);
+  if (m_namedCollations > named && !result.namedCollation) {
+    result.collation = TextRule::kBinary;
+    result.namedCollation = true;
+  }
+  return result;
+}
+
+TypedItem ExprTranslator::TranslateNode(const Expr& expr) {
   switch (expr.kind) {
     case NodeKind::kLiteral:
       return Literal(static_cast<const struct Literal&>(expr));
     case NodeKind::kColumn: {
       TypedItem column =
           m_context.ColumnItem(static_cast<const struct Column&>(expr), m_aggregateDepth > 0);
+      if (!m_context.KnowsAffinities()) column.affinity = OperandAffinity::kUnknown;
       return column;
     }
     case NodeKind::kUnary:
@@ -206,6 +337,7 @@ TypedItem ExprTranslator::Literal(const struct Literal& literal) {
       if (IntegerLiteral(literal, value)) {
         TypedItem integer = Typed(Raw(zv::Utf8ToUtf16(std::to_string(value))), ValueType::kInteger);
         integer.exactInDouble = ExactInDouble(value);
+        integer.Bound(NumberBounds::Integers(value, value));
         return integer;
       }
       // Beyond 64 bits SQLite reads the digits as a real.
@@ -216,10 +348,14 @@ TypedItem ExprTranslator::Literal(const struct Literal& literal) {
       if (!std::isfinite(value)) Refuse(literal.offset, "a real literal beyond the double range");
       TypedItem real = Typed(Raw(DoubleText(value)), ValueType::kReal);
       real.exactInDouble = std::fabs(value) < 0x1p53;
+      real.Bound(NumberBounds::Magnitude(std::fabs(value)));
       return real;
     }
-    case Literal::Type::kText:
-      return TextLiteral(literal.text);
+    case Literal::Type::kText: {
+      TypedItem text = TextLiteral(literal.text);
+      text.literalText = literal.text;
+      return text;
+    }
     case Literal::Type::kBlob: {
       std::string bytes;
       for (size_t i = 0; i + 1 < literal.text.size(); i += 2) {
@@ -244,26 +380,42 @@ TypedItem ExprTranslator::Literal(const struct Literal& literal) {
 TypedItem ExprTranslator::Unary(const struct Unary& unary) {
   if (unary.op == "NOT") {
     TypedItem operand = Condition(*unary.operand);
-    return Typed(Not(std::move(operand.item)), ValueType::kInteger);
+    return Truth(Not(std::move(operand.item)));
   }
   long long value = 0;
   if (unary.op == "-" && IntegerLiteral(unary, value)) {
     TypedItem integer = Typed(Raw(zv::Utf8ToUtf16(std::to_string(value))), ValueType::kInteger);
     integer.exactInDouble = ExactInDouble(value);
+    integer.Bound(NumberBounds::Integers(value, value));
     return integer;
   }
   TypedItem operand = Translate(*unary.operand);
   if (operand.type == ValueType::kNull) return operand;
   if (unary.op == "~") Refuse(unary.offset, "~ gives an unsigned 64-bit result in MySQL");
   if (!IsNumber(operand.type)) {
-    Refuse(unary.offset, std::string("unary ") + unary.op + " of " + ValueTypeName(operand.type) +
-                             " reads it as a number by other rules in MySQL");
+    Refuse(unary.offset, std::string("unary ") + unary.op + " of " + Described(operand) +
+                             " reads it as a number by other rules in MySQL; CAST it AS "
+                             "INTEGER or REAL");
   }
-  if (unary.op == "+") return operand;
+  if (unary.op == "+") {
+    operand.affinity = OperandAffinity::kNone;
+    operand.literalText.reset();
+    return operand;
+  }
   const ValueType type = operand.type;
   const bool exact = operand.exactInDouble;
+  NumberBounds bounds = operand.bounds;
+  if (bounds.integral && type == ValueType::kInteger) {
+    if (bounds.low == INT64_MIN) {
+      Refuse(unary.offset,
+             "the column holds -2^63, whose negation SQLite makes a real and MySQL fails on; "
+             "CAST it AS REAL to negate it in reals in both");
+    }
+    bounds = NumberBounds::Integers(-bounds.high, -bounds.low);
+  }
   TypedItem negated = Typed(Call(u"-", Items(std::move(operand))), type);
   negated.exactInDouble = exact;
+  negated.Bound(bounds);
   return negated;
 }
 
@@ -316,7 +468,8 @@ bool NonzeroLiteral(const Expr& expr) {
 }  // namespace
 
 void NumberMix::Add(ValueType type, bool exactInDouble, size_t offset) {
-  real = real || type == ValueType::kReal;
+  // A value that may be integer or real is a double in MySQL already.
+  real = real || type == ValueType::kReal || type == ValueType::kNumeric;
   inexactInteger = inexactInteger || (type == ValueType::kInteger && !exactInDouble);
   if (real && inexactInteger) {
     Refuse(offset,
@@ -329,12 +482,29 @@ void ExprTranslator::JoinCollations(const std::vector<TypedItem*>& items, size_t
   bool collated = false;
   for (const TypedItem* item : items) collated = collated || item->collated;
   if (!collated) return;
+  // A collated text takes the dialect's collation too: SQLite gives what is
+  // made of it no collation (BINARY), and two columns' collations would not
+  // mix either.
+  size_t kept = 0;
   for (TypedItem* item : items) {
-    if (item->collated || item->explicitCollation) continue;
+    if (item->collated && item->type != ValueType::kText) ++kept;
+  }
+  for (TypedItem* item : items) {
+    if (item->collated && item->type != ValueType::kText) {
+      if (kept > 1) {
+        Refuse(offset,
+               "the mixed values of two NOCASE or RTRIM columns joined into one: MySQL refuses to "
+               "mix their collations");
+      }
+      continue;
+    }
+    if (item->explicitCollation && !item->collated) continue;
     if (item->type == ValueType::kText) {
       item->item = Recollate(std::move(item->item), m_context.Dialect());
       item->explicitCollation = true;
-    } else if (item->type == ValueType::kAny || item->type == ValueType::kIntegerOrText) {
+      item->collated = false;
+    } else if (kept > 0 &&
+               (item->type == ValueType::kAny || item->type == ValueType::kIntegerOrText)) {
       Refuse(offset, std::string(ValueTypeName(item->type)) +
                          " joined with a column's NOCASE or RTRIM text: MySQL refuses to mix "
                          "their collations; COLLATE BINARY on that text joins them");
@@ -356,26 +526,298 @@ void ExprTranslator::RequireExactComparison(const TypedItem& a, const TypedItem&
   }
 }
 
+namespace {}  // namespace
+
+void ExprTranslator::ApplyTextRule(TypedItem& left, TypedItem& right, size_t offset,
+                                   bool leftOnly) {
+  // SQLite's choice: a named collation on the left, then on the right; then
+  // the left's column's, then the right's.
+  std::optional<TextRule> rule;
+  if (left.namedCollation) {
+    rule = left.collation;
+  } else if (right.namedCollation && !leftOnly) {
+    rule = right.collation;
+  } else if (left.collation) {
+    rule = left.collation;
+  } else if (!leftOnly) {
+    rule = right.collation;
+  }
+  const TextRule chosen = rule.value_or(TextRule::kBinary);
+  const bool texts = (left.type == ValueType::kText || left.type == ValueType::kNull) &&
+                     (right.type == ValueType::kText || right.type == ValueType::kNull);
+  if (!left.collated && !right.collated && chosen == TextRule::kBinary) return;
+  if (!texts) {
+    RequireBinaryTexts(left.collated || chosen != TextRule::kBinary,
+                       right.collated || chosen != TextRule::kBinary, offset);
+  }
+  if (chosen == TextRule::kOther) {
+    Refuse(offset, "comparing texts by a collation of the application's own");
+  }
+  for (TypedItem* side : {&left, &right}) {
+    // A side SQLite compares by a collation it does not know of.
+    if (side->collated && !side->collation) RequireBinaryTexts(true, false, offset);
+  }
+  if (chosen == TextRule::kNoCase && !(left.ascii && right.ascii)) {
+    Refuse(offset,
+           "comparing texts by NOCASE where one may hold other letters than ASCII: SQLite folds "
+           "the case of ASCII letters only, MySQL of every letter; COLLATE BINARY, or upper() "
+           "of both sides, compares them alike");
+  }
+  for (TypedItem* side : {&left, &right}) {
+    if (side->type == ValueType::kNull) continue;
+    if (side->collated) {
+      side->item = Recollate(std::move(side->item), m_context.Dialect());
+      side->collated = false;
+      side->explicitCollation = true;
+    }
+    if (chosen == TextRule::kNoCase) {
+      side->item = Call(u"LOWER", Items(std::move(*side)));
+    } else if (chosen == TextRule::kRTrim) {
+      // RTRIM leaves out blanks only, not other white space.
+      std::vector<ItemPtr> args;
+      args.push_back(Infix(u"TRAILING", Raw(u""),
+                           Infix(u"FROM", TextLiteral(" ").item, std::move(side->item), false),
+                           false));
+      side->item = Call(u"TRIM", std::move(args));
+    }
+  }
+}
+
+TypedItem ExprTranslator::CompareExactly(const std::string& op, TypedItem integer, TypedItem real,
+                                         bool swapped) {
+  // As SQLite compares them: a real beyond the 64-bit range lies beyond
+  // every integer; within it, an integer is below a real when below its
+  // ceiling, above when above its floor, and equal only to a real without a
+  // fraction. FLOOR and CEIL give an integral double there, which CAST
+  // takes exactly. Written with AND, OR and NOT only, which a CHECK takes.
+  std::string o = op == "==" ? "=" : op == "<>" ? "!=" : op;
+  if (swapped) {
+    static const std::pair<const char*, const char*> kMirrored[] = {
+        {"<", ">"}, {">", "<"}, {"<=", ">="}, {">=", "<="}};
+    for (const auto& [from, to] : kMirrored) {
+      if (o == from) {
+        o = to;
+        break;
+      }
+    }
+  }
+  const auto i = [&] { return Copy(*integer.item); };
+  const auto r = [&] { return Copy(*real.item); };
+  // The real held within the 64-bit range: MySQL may fold a constant part
+  // of the form that does not decide it, and fails on a CAST beyond.
+  const auto integral = [&](const char16_t* function) {
+    std::vector<ItemPtr> low, high, args;
+    low.push_back(r());
+    low.push_back(Raw(u"-9.223372036854775808e18"));
+    high.push_back(Call(u"GREATEST", std::move(low)));
+    high.push_back(Raw(u"9.223372036854774784e18"));
+    args.push_back(Call(u"LEAST", std::move(high)));
+    return Call(function, std::move(args));
+  };
+  const auto isNull = [&](ItemPtr item) {
+    return Infix(u"IS", std::move(item), Raw(u"NULL"), false);
+  };
+  const auto above = [&] { return Infix(u">=", r(), Raw(u"9.223372036854775808e18")); };
+  const auto below = [&] { return Infix(u"<", r(), Raw(u"-9.223372036854775808e18")); };
+  const bool equality = o == "=" || o == "!=" || o == "IS" || o == "IS NOT";
+  // The comparison where neither is NULL.
+  ItemPtr holds;
+  if (equality) {
+    holds = Infix(u"AND", Infix(u"AND", Not(above()), Infix(u"=", integral(u"FLOOR"), r())),
+                  Infix(u"=", i(), CastAs(integral(u"FLOOR"), u"SIGNED")));
+  } else {
+    const bool ceiling = o == "<" || o == ">=";
+    const bool under = o == "<" || o == "<=";
+    ItemPtr within =
+        Infix(zv::Utf8ToUtf16(o), i(), CastAs(integral(ceiling ? u"CEIL" : u"FLOOR"), u"SIGNED"));
+    holds = Infix(u"OR", under ? above() : below(),
+                  Infix(u"AND", Not(under ? below() : above()), std::move(within)));
+  }
+  ItemPtr anyNull = Infix(u"OR", isNull(i()), isNull(r()));
+  ItemPtr compared;
+  if (o == "IS" || o == "IS NOT") {
+    compared = Infix(u"OR", Infix(u"AND", isNull(i()), isNull(r())),
+                     Infix(u"AND", Not(std::move(anyNull)), std::move(holds)));
+    if (o == "IS NOT") compared = Not(std::move(compared));
+  } else {
+    // NULL where either is: FALSE OR (TRUE AND NULL).
+    ItemPtr noneNull = Not(Copy(*anyNull));
+    compared = Infix(u"OR", Infix(u"AND", std::move(noneNull), std::move(holds)),
+                     Infix(u"AND", std::move(anyNull), Raw(u"NULL")));
+    if (o == "!=") compared = Not(std::move(compared));
+  }
+  return Truth(std::move(compared));
+}
+
+namespace {
+
+// The number a text reads as where SQLite applies NUMERIC affinity to it:
+// blanks around a decimal integer or real. False for any other text.
+bool NumberOfText(const std::string& text, bool& integer, long long& whole, double& real) {
+  const char* const kSpace = " \t\n\v\f\r";
+  const size_t first = text.find_first_not_of(kSpace);
+  if (first == std::string::npos) return false;
+  const std::string number = text.substr(first, text.find_last_not_of(kSpace) - first + 1);
+  size_t at = number[0] == '+' || number[0] == '-' ? 1 : 0;
+  size_t digits = 0;
+  bool point = false, exponent = false;
+  for (; at < number.size(); ++at) {
+    const char c = number[at];
+    if (c >= '0' && c <= '9') {
+      ++digits;
+    } else if (c == '.' && !point && !exponent) {
+      point = true;
+    } else if ((c == 'e' || c == 'E') && digits > 0 && !exponent) {
+      exponent = true;
+      if (at + 1 < number.size() && (number[at + 1] == '+' || number[at + 1] == '-')) ++at;
+      if (at + 1 >= number.size()) return false;
+    } else {
+      return false;
+    }
+  }
+  if (digits == 0) return false;
+  errno = 0;
+  integer = !point && !exponent;
+  if (integer) {
+    whole = std::strtoll(number.c_str(), nullptr, 10);
+    integer = errno != ERANGE;
+  }
+  real = std::strtod(number.c_str(), nullptr);
+  return true;
+}
+
+int StorageClass(ValueType type) {
+  if (IsNumber(type)) return 1;
+  if (type == ValueType::kText) return 2;
+  if (type == ValueType::kBlob) return 3;
+  return 0;
+}
+
+}  // namespace
+
+void ExprTranslator::ApplyAffinities(TypedItem& left, TypedItem& right, size_t offset) {
+  const auto numeric = [](const TypedItem& side) {
+    return side.affinity == OperandAffinity::kNumeric;
+  };
+  if (left.affinity == OperandAffinity::kUnknown || right.affinity == OperandAffinity::kUnknown) {
+    const int a = StorageClass(left.type), b = StorageClass(right.type);
+    if (a != 0 && b != 0 && a != b) {
+      Refuse(offset,
+             "comparing a column with another kind of value, which SQLite converts first by the "
+             "column's affinity");
+    }
+    return;
+  }
+  // A number's affinity on one side makes a number of a text on the other;
+  // a text's affinity makes a text of a number that has none.
+  TypedItem* toNumber = nullptr;
+  TypedItem* toText = nullptr;
+  if (numeric(left) && !numeric(right)) {
+    toNumber = &right;
+  } else if (numeric(right) && !numeric(left)) {
+    toNumber = &left;
+  } else if (left.affinity == OperandAffinity::kText && right.affinity == OperandAffinity::kNone) {
+    toText = &right;
+  } else if (right.affinity == OperandAffinity::kText && left.affinity == OperandAffinity::kNone) {
+    toText = &left;
+  }
+  if (toNumber && toNumber->type == ValueType::kText) {
+    bool integer = false;
+    long long whole = 0;
+    double real = 0;
+    if (!toNumber->literalText) {
+      Refuse(offset,
+             "a number column compared with texts: SQLite reads each text that looks like a "
+             "number as that number first; CAST the texts AS NUMERIC, or compare with a literal");
+    }
+    if (NumberOfText(*toNumber->literalText, integer, whole, real)) {
+      if (!std::isfinite(real)) Refuse(offset, "a text that reads as a real beyond the doubles");
+      TypedItem number =
+          integer ? Typed(Raw(zv::Utf8ToUtf16(std::to_string(whole))), ValueType::kInteger)
+                  : Typed(Raw(DoubleText(real)), ValueType::kReal);
+      number.Bound(integer ? NumberBounds::Integers(whole, whole)
+                           : NumberBounds::Magnitude(std::fabs(real)));
+      *toNumber = std::move(number);
+    }
+  }
+  if (toText && IsNumber(toText->type)) {
+    if (toText->type != ValueType::kInteger) {
+      Refuse(offset,
+             "a real compared with a text column: SQLite compares the real's own text, which "
+             "MySQL writes otherwise; CAST the column AS REAL");
+    }
+    *toText = IntegerText(std::move(*toText));
+  }
+}
+
+std::optional<TypedItem> ExprTranslator::CompareClasses(const std::string& op, TypedItem& left,
+                                                        TypedItem& right) {
+  const int a = StorageClass(left.type), b = StorageClass(right.type);
+  if (a == 0 || b == 0 || a == b) return std::nullopt;
+  const bool holds = op == "IS NOT" || op == "!=" || op == "<>" ||
+                     ((op == "<" || op == "<=") && a < b) || ((op == ">" || op == ">=") && a > b);
+  const auto isNull = [](ItemPtr item) {
+    return ExprTranslator::Infix(u"IS", std::move(item), Raw(u"NULL"), false);
+  };
+  // Written with AND, OR and NOT only, which a CHECK takes.
+  if (op == "IS" || op == "IS NOT") {
+    ItemPtr same = Infix(u"AND", isNull(std::move(left.item)), isNull(std::move(right.item)));
+    return Truth(op == "IS" ? std::move(same) : Not(std::move(same)));
+  }
+  ItemPtr anyNull = Infix(u"OR", isNull(std::move(left.item)), isNull(std::move(right.item)));
+  // NULL where either is; else whether it holds.
+  return Truth(holds ? Infix(u"OR", Not(std::move(anyNull)), Raw(u"NULL"))
+                     : Infix(u"AND", std::move(anyNull), Raw(u"NULL")));
+}
+
 TypedItem ExprTranslator::Compare(const std::string& op, TypedItem left, TypedItem right,
-                                  size_t offset) {
+                                  size_t offset, bool leftOnly, bool affinities) {
+  if (!left.column.empty() || !right.column.empty()) {
+    // A column of several kinds: name it, and what the user may change.
+    for (const TypedItem* side : {&left, &right}) {
+      if (side->type == ValueType::kAny && !side->column.empty() &&
+          (&left == side ? right : left).type != ValueType::kNull) {
+        Refuse(offset, "comparing " + Described(*side) + " with " +
+                           Described(&left == side ? right : left) +
+                           ": SQLite compares by storage class first, MySQL converts them to one "
+                           "type; CAST the column to one type in the view, or make its values "
+                           "one kind");
+      }
+    }
+  }
+  if (affinities) ApplyAffinities(left, right, offset);
+  if (affinities ||
+      (left.affinity == OperandAffinity::kNone && right.affinity == OperandAffinity::kNone)) {
+    if (std::optional<TypedItem> constant = CompareClasses(op, left, right)) {
+      return std::move(*constant);
+    }
+  }
   RequireComparable(left.type, right.type, offset);
-  RequireBinaryTexts(left.collated, right.collated, offset);
-  RequireExactComparison(left, right, offset);
+  ApplyTextRule(left, right, offset, leftOnly);
   const bool equality =
       op == "=" || op == "==" || op == "!=" || op == "<>" || op == "IS" || op == "IS NOT";
   if (!equality &&
       (left.type == ValueType::kIntegerOrText || right.type == ValueType::kIntegerOrText)) {
     Refuse(offset, "ordering integers and texts: SQLite puts integers first");
   }
+  // MySQL compares an integer with a real as doubles, which hold integers
+  // exactly only to 2^53: beyond, the comparison is spelt out.
+  const auto inexact = [](const TypedItem& integer, const TypedItem& real) {
+    return integer.type == ValueType::kInteger &&
+           (real.type == ValueType::kReal || real.type == ValueType::kNumeric) &&
+           !integer.exactInDouble && !real.exactInDouble;
+  };
+  if (inexact(left, right)) return CompareExactly(op, std::move(left), std::move(right), false);
+  if (inexact(right, left)) return CompareExactly(op, std::move(right), std::move(left), true);
   if (op == "IS" || op == "IS NOT") {
     ItemPtr same = Infix(u"<=>", std::move(left.item), std::move(right.item));
     if (op == "IS NOT") same = Not(std::move(same));
-    return Typed(std::move(same), ValueType::kInteger);
+    return Truth(std::move(same));
   }
   std::u16string mysqlOp = zv::Utf8ToUtf16(op);
   if (op == "==") mysqlOp = u"=";
   if (op == "!=") mysqlOp = u"<>";
-  return Typed(Infix(mysqlOp, std::move(left.item), std::move(right.item)), ValueType::kInteger);
+  return Truth(Infix(mysqlOp, std::move(left.item), std::move(right.item)));
 }
 
 // A temporal column compared with a text literal: equal only when the
@@ -421,8 +863,7 @@ TypedItem ExprTranslator::Binary(const struct Binary& binary) {
   if (op == "AND" || op == "OR") {
     TypedItem left = Condition(*binary.left);
     TypedItem right = Condition(*binary.right);
-    return Typed(Infix(zv::Utf8ToUtf16(op), std::move(left.item), std::move(right.item)),
-                 ValueType::kInteger);
+    return Truth(Infix(zv::Utf8ToUtf16(op), std::move(left.item), std::move(right.item)));
   }
   if (op == "=" || op == "==" || op == "!=" || op == "<>" || op == "<" || op == "<=" || op == ">" ||
       op == ">=" || op == "IS" || op == "IS NOT") {
@@ -450,7 +891,7 @@ TypedItem ExprTranslator::Binary(const struct Binary& binary) {
                CanonicalTemporal(right.type, *binary.left)) {
       left.type = right.type;
     }
-    return Compare(op, std::move(left), std::move(right), binary.offset);
+    return Compare(op, std::move(left), std::move(right), binary.offset, false, true);
   }
   if (op == "||") {
     TypedItem left = Translate(*binary.left);
@@ -480,17 +921,21 @@ TypedItem ExprTranslator::Binary(const struct Binary& binary) {
       return Typed(Keyword(u"NULL"), ValueType::kNull);
     }
     if (!IsNumber(a) || !IsNumber(b)) {
-      Refuse(binary.offset, std::string("arithmetic on ") + ValueTypeName(a) + " and " +
-                                ValueTypeName(b) + " converts by other rules in MySQL");
+      Refuse(binary.offset, std::string("arithmetic on ") + Described(left) + " and " +
+                                Described(right) +
+                                " converts them to numbers by other rules in MySQL; CAST what is "
+                                "no number AS INTEGER or REAL");
     }
     const bool integers = a == ValueType::kInteger && b == ValueType::kInteger;
+    const NumberBounds bounds = ArithmeticBounds(op, left, right, binary.offset);
     if (op == "/" || op == "%") {
       if (!integers && (a == ValueType::kNumeric || b == ValueType::kNumeric)) {
         Refuse(binary.offset,
                "dividing values that may be integers or reals: SQLite divides "
                "integers as integers");
       }
-      if (op == "%" && !integers) Refuse(binary.offset, "% of reals is not translated");
+      if (op == "%" && !integers)
+        return RealRemainder(std::move(left), std::move(right), bounds, binary.offset);
       // Integer division truncates toward zero in both. x / 0 is NULL in
       // both, but MySQL warns of it, and the strict mode of a trigger makes
       // the warning an error: a divisor that may be zero is NULL instead.
@@ -499,18 +944,65 @@ TypedItem ExprTranslator::Binary(const struct Binary& binary) {
         right.item =
             Call(u"NULLIF", Items(std::move(right), Typed(Raw(u"0"), ValueType::kInteger)));
       }
-      return Typed(Infix(mysqlOp, std::move(left.item), std::move(right.item)),
-                   integers ? ValueType::kInteger : ValueType::kReal);
+      ItemPtr quotient = Infix(mysqlOp, std::move(left.item), std::move(right.item));
+      // MariaDB sizes DIV's text by the dividend's digits, a place short
+      // for a negative quotient where a UNION makes a text column of it;
+      // adding 0 sizes it as a sum.
+      if (integers && op == "/") quotient = Infix(u"+", std::move(quotient), Raw(u"0"));
+      TypedItem result =
+          Typed(std::move(quotient), integers ? ValueType::kInteger : ValueType::kReal);
+      result.Bound(bounds);
+      return result;
     }
     ValueType type = ValueType::kReal;
     if (integers) type = ValueType::kInteger;
     if (a == ValueType::kNumeric || b == ValueType::kNumeric) type = ValueType::kNumeric;
-    return Typed(Infix(zv::Utf8ToUtf16(op), std::move(left.item), std::move(right.item)), type);
+    // Where SQLite may compute in integers, MySQL computes in doubles: the
+    // same only while every integer, operand or result, is within 2^53.
+    if (type == ValueType::kNumeric && a != ValueType::kReal && b != ValueType::kReal &&
+        (!left.exactInDouble || !right.exactInDouble || !(bounds.magnitude <= 0x1p53))) {
+      Refuse(binary.offset,
+             "arithmetic on values that may be integers or reals, beyond 2^53: SQLite computes "
+             "integers exactly, MySQL in doubles; CAST the operands AS REAL");
+    }
+    TypedItem result =
+        Typed(Infix(zv::Utf8ToUtf16(op), std::move(left.item), std::move(right.item)), type);
+    result.Bound(bounds);
+    return result;
   }
   if (op == "&" || op == "|" || op == "<<" || op == ">>") {
     Refuse(binary.offset, "bit operators give unsigned 64-bit results in MySQL");
   }
   Refuse(binary.offset, "the operator " + op + " is not translated");
+}
+
+TypedItem ExprTranslator::RealRemainder(TypedItem left, TypedItem right, const NumberBounds& bounds,
+                                        size_t offset) {
+  // SQLite takes both as doubles, truncates them to integers, and gives the
+  // remainder as a real, NULL for a divisor that truncates to 0. Exact in
+  // MySQL where each integer is a double's and each real within 2^63.
+  std::vector<ItemPtr> parts;
+  for (TypedItem* side : {&left, &right}) {
+    if (side->type == ValueType::kInteger ? !side->exactInDouble
+                                          : !(side->bounds.magnitude < 0x1p63)) {
+      Refuse(offset, side->type == ValueType::kInteger
+                         ? "% of an integer beyond 2^53 and a real: SQLite makes the integer a "
+                           "double first; CAST it AS REAL"
+                         : "% of reals that may pass 2^63, which SQLite cannot make integers of");
+    }
+    std::vector<ItemPtr> args;
+    args.push_back(CastAs(std::move(side->item), u"DOUBLE"));
+    args.push_back(Raw(u"0"));
+    parts.push_back(CastAs(Call(u"TRUNCATE", std::move(args)), u"SIGNED"));
+  }
+  std::vector<ItemPtr> divisor;
+  divisor.push_back(std::move(parts[1]));
+  divisor.push_back(Raw(u"0"));
+  TypedItem remainder = Typed(
+      CastAs(Infix(u"%", std::move(parts[0]), Call(u"NULLIF", std::move(divisor))), u"DOUBLE"),
+      ValueType::kReal);
+  remainder.Bound(bounds);
+  return remainder;
 }
 
 TypedItem ExprTranslator::Between(const struct Between& between) {
@@ -523,17 +1015,17 @@ TypedItem ExprTranslator::Between(const struct Between& between) {
     TypedItem x = Translate(*between.operand);
     TypedItem a = Translate(*between.low);
     if (IsTemporal(x.type) && CanonicalTemporal(x.type, *between.low)) a.type = x.type;
-    lowItem = Compare(">=", std::move(x), std::move(a), between.offset);
+    lowItem = Compare(">=", std::move(x), std::move(a), between.offset, false, true);
   }
   {
     TypedItem x = Again(*between.operand);
     TypedItem b = Translate(*between.high);
     if (IsTemporal(x.type) && CanonicalTemporal(x.type, *between.high)) b.type = x.type;
-    highItem = Compare("<=", std::move(x), std::move(b), between.offset);
+    highItem = Compare("<=", std::move(x), std::move(b), between.offset, false, true);
   }
   ItemPtr both = Infix(u"AND", std::move(lowItem.item), std::move(highItem.item));
   if (between.negated) both = Not(std::move(both));
-  return Typed(std::move(both), ValueType::kInteger);
+  return Truth(std::move(both));
 }
 
 TypedItem ExprTranslator::InList(const struct InList& in) {
@@ -548,7 +1040,7 @@ TypedItem ExprTranslator::InList(const struct InList& in) {
     TypedItem x = Translate(*in.operand);
     TypedItem value = Translate(*entry);
     if (IsTemporal(x.type) && CanonicalTemporal(x.type, *entry)) value.type = x.type;
-    terms.push_back(Compare("=", std::move(x), std::move(value), entry->offset).item);
+    terms.push_back(Compare("=", std::move(x), std::move(value), entry->offset, true).item);
   }
   while (terms.size() > 1) {
     std::vector<ItemPtr> paired;
@@ -560,7 +1052,7 @@ TypedItem ExprTranslator::InList(const struct InList& in) {
   }
   ItemPtr any = std::move(terms[0]);
   if (in.negated) any = Not(std::move(any));
-  return Typed(std::move(any), ValueType::kInteger);
+  return Truth(std::move(any));
 }
 
 TypedItem ExprTranslator::InSelect(const struct InSelect& in) {
@@ -574,8 +1066,7 @@ TypedItem ExprTranslator::InSelect(const struct InSelect& in) {
   // The values compare as = compares them.
   RequireComparable(x.type, type, in.offset);
   RequireBinaryTexts(x.collated, collated, in.offset);
-  return Typed(Infix(in.negated ? u"NOT IN" : u"IN", std::move(x.item), std::move(values.item)),
-               ValueType::kInteger);
+  return Truth(Infix(in.negated ? u"NOT IN" : u"IN", std::move(x.item), std::move(values.item)));
 }
 
 TypedItem ExprTranslator::Exists(const struct Exists& exists) {
@@ -587,7 +1078,7 @@ TypedItem ExprTranslator::Exists(const struct Exists& exists) {
   items.push_back(Raw(text));
   ItemPtr item = Call(u"EXISTS", std::move(items));
   if (exists.negated) item = Not(std::move(item));
-  return Typed(std::move(item), ValueType::kInteger);
+  return Truth(std::move(item));
 }
 
 TypedItem ExprTranslator::ScalarSelect(const struct ScalarSelect& select) {
@@ -596,6 +1087,7 @@ TypedItem ExprTranslator::ScalarSelect(const struct ScalarSelect& select) {
   const std::u16string text = m_context.SubSelect(
       *select.select, select.offset, ExprContext::SubSelectUse::kScalar, type, collated);
   TypedItem value = Typed(Raw(u"(" + text + u")"), type, false);
+  value.affinity = OperandAffinity::kUnknown;
   value.collated = collated;
   return value;
 }
@@ -606,8 +1098,7 @@ TypedItem ExprTranslator::IsNull(const struct IsNull& node) {
 
 TypedItem ExprTranslator::NullTest(const Expr& operand, bool negated) {
   TypedItem value = Translate(operand);
-  return Typed(Infix(negated ? u"IS NOT" : u"IS", std::move(value.item), Keyword(u"NULL")),
-               ValueType::kInteger);
+  return Truth(Infix(negated ? u"IS NOT" : u"IS", std::move(value.item), Keyword(u"NULL")));
 }
 
 TypedItem ExprTranslator::Like(const struct Like& like) {
@@ -643,7 +1134,7 @@ TypedItem ExprTranslator::Like(const struct Like& like) {
       Infix(u"LIKE", Call(u"LOWER", std::move(lowered)),
             Infix(u"ESCAPE", TextLiteral(pattern).item, TextLiteral(escape).item, false));
   if (like.negated) match = Not(std::move(match));
-  return Typed(std::move(match), ValueType::kInteger);
+  return Truth(std::move(match));
 }
 
 TypedItem ExprTranslator::Collate(const struct Collate& collate) {
@@ -658,7 +1149,11 @@ TypedItem ExprTranslator::Collate(const struct Collate& collate) {
   if (operand.collated) {
     operand.item = Recollate(std::move(operand.item), m_context.Dialect());
     operand.collated = false;
+    operand.explicitCollation = true;
   }
+  operand.collation = TextRule::kBinary;
+  operand.namedCollation = true;
+  ++m_namedCollations;
   return operand;
 }
 
@@ -689,12 +1184,16 @@ TypedItem ExprTranslator::Case(const struct Case& node) {
   NumberMix mix;
   for (const TypedItem& result : results) {
     if (IsNumber(result.type)) mix.Add(result.type, result.exactInDouble, node.offset);
-    if (!Unify(type, result.type, type)) {
-      Refuse(node.offset, "CASE gives values of several types; MySQL would convert them to one");
+    if (!UnifyPassed(type, result.type, type)) {
+      Refuse(node.offset,
+             "CASE gives values of several types (reals or blobs among others); MySQL would "
+             "convert them to one");
     }
     ascii = ascii && result.ascii;
     collated = collated || result.collated;
   }
+  const NumberBounds bounds = Spanned(results);
+  RequirePassable(results, node.offset);
   ItemPtr item = std::move(results.back().item);
   for (size_t i = conditions.size(); i-- > 0;) {
     std::vector<ItemPtr> args;
@@ -705,25 +1204,50 @@ TypedItem ExprTranslator::Case(const struct Case& node) {
   }
   TypedItem chosen = Typed(std::move(item), type, ascii);
   chosen.collated = collated;
+  chosen.Bound(bounds);
   return chosen;
 }
 
-TypedItem ExprTranslator::Cast(const struct Cast& cast) {
-  TypedItem operand = Translate(*cast.operand);
-  // SQLite's affinity of a type name, by its rules.
-  const std::string type = AsciiUpper(cast.type);
-  enum { kInt, kText, kBlob, kReal, kNumeric } affinity = kNumeric;
-  if (type.find("INT") != std::string::npos) {
-    affinity = kInt;
-  } else if (type.find("CHAR") != std::string::npos || type.find("CLOB") != std::string::npos ||
-             type.find("TEXT") != std::string::npos) {
-    affinity = kText;
-  } else if (type.find("BLOB") != std::string::npos) {
-    affinity = kBlob;
-  } else if (type.find("REAL") != std::string::npos || type.find("FLOA") != std::string::npos ||
-             type.find("DOUB") != std::string::npos) {
-    affinity = kReal;
+namespace {
+
+enum CastAffinity { kInt, kText, kBlob, kReal, kNumeric };
+
+// SQLite's affinity of a type name, by its rules.
+CastAffinity CastAffinityOf(const std::string& name) {
+  const std::string type = AsciiUpper(name);
+  if (type.find("INT") != std::string::npos) return kInt;
+  if (type.find("CHAR") != std::string::npos || type.find("CLOB") != std::string::npos ||
+      type.find("TEXT") != std::string::npos) {
+    return kText;
   }
+  if (type.find("BLOB") != std::string::npos) return kBlob;
+  if (type.find("REAL") != std::string::npos || type.find("FLOA") != std::string::npos ||
+      type.find("DOUB") != std::string::npos) {
+    return kReal;
+  }
+  return kNumeric;
+}
+
+}  // namespace
+
+TypedItem ExprTranslator::Cast(const struct Cast& node) {
+  TypedItem operand = Translate(*node.operand);
+  // A CAST compares by its operand's collation.
+  const std::optional<TextRule> collation = operand.collation;
+  const bool named = operand.namedCollation;
+  TypedItem cast = CastValue(node, std::move(operand));
+  cast.collation = collation;
+  cast.namedCollation = named;
+  const CastAffinity affinity = CastAffinityOf(node.type);
+  cast.affinity = affinity == kText   ? OperandAffinity::kText
+                  : affinity == kBlob ? OperandAffinity::kNone
+                                      : OperandAffinity::kNumeric;
+  cast.literalText.reset();
+  return cast;
+}
+
+TypedItem ExprTranslator::CastValue(const struct Cast& cast, TypedItem operand) {
+  const CastAffinity affinity = CastAffinityOf(cast.type);
   const ValueType from = operand.type;
   if (from == ValueType::kNull) return operand;
   auto refusal = [&] {
@@ -734,11 +1258,34 @@ TypedItem ExprTranslator::Cast(const struct Cast& cast) {
     case kInt:
       if (from == ValueType::kInteger) return operand;
       if (from == ValueType::kReal) {
-        // SQLite truncates toward zero; MySQL's CAST would round.
-        std::vector<ItemPtr> args;
-        args.push_back(std::move(operand.item));
-        args.push_back(Keyword(u"0"));
-        return Typed(CastAs(Call(u"TRUNCATE", std::move(args)), u"SIGNED"), ValueType::kInteger);
+        // SQLite truncates toward zero, and beyond 64 bits gives the
+        // nearest end; MySQL's CAST would round, and fails beyond.
+        const bool within = operand.bounds.magnitude < 0x1p63;
+        const auto truncated = [&](ItemPtr value) {
+          std::vector<ItemPtr> args;
+          args.push_back(std::move(value));
+          args.push_back(Keyword(u"0"));
+          return CastAs(Call(u"TRUNCATE", std::move(args)), u"SIGNED");
+        };
+        if (within) {
+          TypedItem integer = Typed(truncated(std::move(operand.item)), ValueType::kInteger);
+          integer.Bound(NumberBounds::Magnitude(operand.bounds.magnitude));
+          return integer;
+        }
+        const auto x = [&] { return Copy(*operand.item); };
+        std::vector<ItemPtr> low, high;
+        low.push_back(x());
+        low.push_back(Raw(u"-9.223372036854775808e18"));
+        high.push_back(Call(u"GREATEST", std::move(low)));
+        high.push_back(Raw(u"9.223372036854774784e18"));
+        std::vector<ItemPtr> inner, outer;
+        inner.push_back(Infix(u"<", x(), Raw(u"-9.223372036854775808e18")));
+        inner.push_back(Raw(u"(-9223372036854775807 - 1)"));
+        inner.push_back(truncated(Call(u"LEAST", std::move(high))));
+        outer.push_back(Infix(u">=", x(), Raw(u"9.223372036854775808e18")));
+        outer.push_back(Raw(u"9223372036854775807"));
+        outer.push_back(Call(u"IF", std::move(inner)));
+        return Typed(Call(u"IF", std::move(outer)), ValueType::kInteger);
       }
       throw refusal();
     case kReal:
@@ -749,12 +1296,7 @@ TypedItem ExprTranslator::Cast(const struct Cast& cast) {
       throw refusal();
     case kText:
       if (from == ValueType::kText) return operand;
-      if (from == ValueType::kInteger || IsTemporal(from)) {
-        ItemPtr text = CastAs(std::move(operand.item), u"CHAR CHARACTER SET utf8mb4");
-        return Typed(
-            Infix(u"COLLATE", std::move(text), Raw(m_context.Dialect().textCollation), false),
-            ValueType::kText);
-      }
+      if (from == ValueType::kInteger || IsTemporal(from)) return IntegerText(std::move(operand));
       throw refusal();
     case kBlob:
       if (from == ValueType::kBlob) return operand;

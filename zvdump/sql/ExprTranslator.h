@@ -5,8 +5,10 @@
 // the MySQL form equal; anything else is refused, never approximated.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -38,6 +40,14 @@ enum class ValueType {
 
 const char* ValueTypeName(ValueType type);
 
+// The collations SQLite compares texts by.
+enum class TextRule {
+  kBinary,  // byte by byte
+  kNoCase,  // ASCII letters folded to lower case
+  kRTrim,   // trailing blanks left out
+  kOther,   // one of the application's own
+};
+
 // The value of an integer literal (decimal, or 0x hexadecimal as SQLite
 // reads it), or of a negated one; false for anything else and for digits
 // beyond 64 bits.
@@ -46,6 +56,45 @@ bool IntegerLiteral(const Expr& expr, long long& value);
 // The type of a value that is one of several (CASE branches, COALESCE
 // arguments, the parts of a UNION): false when the types do not mix.
 bool Unify(ValueType a, ValueType b, ValueType& out);
+
+// Unify, or mixed values where a value is only passed on (a part of UNION
+// ALL, a result of CASE or coalesce()): MySQL holds integers, texts and
+// mixed values all as texts, integers in their decimal form, as it holds a
+// column of mixed values. Reals and blobs do not mix so.
+bool UnifyPassed(ValueType a, ValueType b, ValueType& out);
+
+// The affinity SQLite gives an operand of a comparison: a column's declared
+// one (through COLLATE), or a CAST's; any other expression has none. INTEGER,
+// REAL and NUMERIC act alike there.
+enum class OperandAffinity {
+  kNone,
+  kText,
+  kNumeric,
+  kUnknown,  // a sub-select's, or a compound's column: left to SQLite's version
+};
+
+// What the stored data bounds a number to, where the translation can tell:
+// its magnitude, and for integers the range. Arithmetic whose bounds pass
+// 2^63 (or the range of doubles) is refused: SQLite goes on in reals (or
+// gives infinity) where MySQL fails the read. Unknown bounds are no proof
+// of a fault, and such arithmetic is written.
+struct NumberBounds {
+  bool integral = false;  // [low, high] holds every integer value
+  long long low = 0;
+  long long high = 0;
+  double magnitude = HUGE_VAL;  // bounds |value|; infinite when unknown
+
+  static NumberBounds Integers(long long low, long long high);
+  static NumberBounds Magnitude(double magnitude);
+  bool Known() const { return magnitude < HUGE_VAL; }
+  // Whether a double holds each value exactly (an integer within 2^53), or
+  // orders every integer as SQLite does (a real below 2^53).
+  bool ExactInDouble() const {
+    return integral ? low >= -(1LL << 53) && high <= (1LL << 53) : magnitude < 0x1p53;
+  }
+  // The bounds of a value that is this one or `other`.
+  NumberBounds Either(const NumberBounds& other) const;
+};
 
 // A translated expression: its items and what it yields.
 struct TypedItem {
@@ -64,7 +113,30 @@ struct TypedItem {
   // A number literal (or its negation) within 2^53: a double holds such an
   // integer exactly, and such a real orders every integer as SQLite does.
   bool exactInDouble = false;
+  NumberBounds bounds;
+  // Sets `bounds`, and `exactInDouble` where they are within 2^53.
+  void Bound(const NumberBounds& to) {
+    bounds = to;
+    exactInDouble = exactInDouble || to.ExactInDouble();
+  }
+  // The collation SQLite compares it by when it meets another text: a
+  // column's own (BINARY unless declared, carried through CAST and unary +),
+  // or the one COLLATE names (`namedCollation`), which wins over a column's.
+  // Unset for any other expression, which takes the other side's.
+  std::optional<TextRule> collation;
+  bool namedCollation = false;
+  OperandAffinity affinity = OperandAffinity::kNone;
+  // The text of a text literal, which a comparison may read as a number.
+  std::optional<std::string> literalText;
+  // The column it reads, as SQLite names it, and what the column holds in
+  // words ("integers and texts"): for refusals that say what to change.
+  std::string column;
+  std::string holds;
 };
+
+// `item` as a refusal names it: its type, or the column it reads and what
+// that holds ("the column 'c' (integers and texts)").
+std::string Described(const TypedItem& item);
 
 // Integers and reals as one value (the results of CASE, the arguments of
 // coalesce() or max(), the parts of a UNION): MySQL makes doubles of them
@@ -102,6 +174,10 @@ class ExprContext {
   // default refuses it.
   virtual std::u16string SubSelect(const Select& select, size_t offset, SubSelectUse use,
                                    ValueType& type, bool& collated);
+  // Whether ColumnItem gives each column SQLite's affinity for it
+  // (TypedItem::affinity); the default says no, and comparisons that
+  // affinities would decide are refused.
+  virtual bool KnowsAffinities() const { return false; }
   // Whether aggregate functions may stand here; the default says no.
   virtual bool AggregatesAllowed() const { return false; }
   // Whether both engines hand an aggregate its rows in the same order (the
@@ -121,6 +197,9 @@ class ExprTranslator {
   // A text literal as the view writes it: in utf8mb4 with the dialect's
   // text collation, so that it compares as SQLite compares texts.
   TypedItem TextLiteral(const std::string& text);
+  // The decimal text of an integer, in the dialect's text collation, as
+  // SQLite makes a text of it.
+  TypedItem IntegerText(TypedItem integer);
   // The text `text` gives, converted into utf8mb4 in the dialect's text
   // collation.
   static std::unique_ptr<SelectItem> Recollate(std::unique_ptr<SelectItem> text,
@@ -151,7 +230,14 @@ class ExprTranslator {
   void JoinCollations(const std::vector<TypedItem*>& items, size_t offset);
   // `left` op `right` for = == != <> < <= > >= IS and IS NOT, where the types
   // compare alike. Throws Refusal.
-  TypedItem Compare(const std::string& op, TypedItem left, TypedItem right, size_t offset);
+  // `leftOnly`: the collation is the left side's alone (x IN (...)).
+  // `affinities`: the operands' affinities convert them first, as in a
+  // comparison operator or BETWEEN.
+  TypedItem Compare(const std::string& op, TypedItem left, TypedItem right, size_t offset,
+                    bool leftOnly = false, bool affinities = false);
+  // Both sides of a comparison of texts brought to the bytes SQLite compares
+  // by its collation for them, in the dialect's text collation.
+  void ApplyTextRule(TypedItem& left, TypedItem& right, size_t offset, bool leftOnly);
   // A condition: SQLite takes a number as true when it is not zero, as MySQL
   // does; a text or blob would be read as a number differently. The refusal
   // names the type, or the clause when `clause` is given ("a WHERE
@@ -164,7 +250,16 @@ class ExprTranslator {
   TypedItem Binary(const struct Binary& binary);
   TypedItem Function(const struct Function& function);
   TypedItem Case(const struct Case& node);
-  TypedItem Cast(const struct Cast& cast);
+  TypedItem Cast(const struct Cast& node);
+  TypedItem CastValue(const struct Cast& cast, TypedItem operand);
+  TypedItem TranslateNode(const Expr& expr);
+  // SQLite's affinity conversions of a comparison's operands.
+  void ApplyAffinities(TypedItem& left, TypedItem& right, size_t offset);
+  // `left` op `right` where the two are of different storage classes, which
+  // SQLite orders NULL, numbers, texts, blobs; null when they are not.
+  std::optional<TypedItem> CompareClasses(const std::string& op, TypedItem& left, TypedItem& right);
+  TypedItem RealRemainder(TypedItem left, TypedItem right, const NumberBounds& bounds,
+                          size_t offset);
   TypedItem Between(const struct Between& between);
   TypedItem InList(const struct InList& in);
   TypedItem InSelect(const struct InSelect& in);
@@ -176,9 +271,12 @@ class ExprTranslator {
   TypedItem Collate(const struct Collate& collate);
   // The item twice (BETWEEN, CASE x WHEN): a fresh translation of `expr`.
   TypedItem Again(const Expr& expr) { return Translate(expr); }
+  // `integer` op `real` exactly, as SQLite compares an integer with a real.
+  TypedItem CompareExactly(const std::string& op, TypedItem integer, TypedItem real, bool swapped);
 
   ExprContext& m_context;
   int m_aggregateDepth = 0;
+  int m_namedCollations = 0;  // COLLATEs translated so far
 };
 
 }  // namespace zvdump::sql

@@ -394,7 +394,16 @@ void CoreTranslator::GroupBy() {
     if (term->kind == NodeKind::kLiteral) Refuse(term->offset, "GROUP BY a constant or position");
     TypedItem item = m_translator.Translate(*term);
     if (item.type == ValueType::kAny) {
-      Refuse(term->offset, "grouping mixed values: MySQL's column holds them as one type");
+      // Values of several kinds, or texts MySQL holds otherwise (in another
+      // character set, or not valid UTF-8).
+      const bool kinds = item.holds.empty() || item.holds.find(" and ") != std::string::npos;
+      Refuse(term->offset,
+             "grouping " + Described(item) +
+                 (kinds ? ": MySQL's column holds them all as texts, so that values SQLite tells "
+                          "apart by storage class fall in one group; CAST the column to one "
+                          "type in the view"
+                        : ": MySQL's column holds its values otherwise than SQLite, so that "
+                          "they may group otherwise"));
     }
     if (term->kind == NodeKind::kColumn) {
       const auto& column = static_cast<const struct Column&>(*term);
@@ -432,11 +441,18 @@ void CoreTranslator::AddColumn(TypedItem item, const std::string& sqliteName, si
     selected = ExprTranslator::Alias(std::move(selected), written);
   }
   m_query.SelectList.push_back(std::move(selected));
-  SourceColumn column{name, zv::Utf8ToUtf16(name), item.type, item.ascii};
+  SourceColumn column;
+  column.name = name;
+  column.fieldRef = zv::Utf8ToUtf16(name);
+  column.type = item.type;
+  column.ascii = item.ascii;
   column.collated = item.collated;
   column.explicitCollation = item.explicitCollation;
   column.exactInDouble = item.exactInDouble;
+  column.bounds = item.bounds;
+  column.affinity = item.affinity;
   column.bytes = item.bytes;
+  column.collation = item.collation;
   m_columns.push_back(std::move(column));
 }
 

@@ -21,11 +21,6 @@ namespace {
 // values that are equal alike on both sides.
 bool UnifyParts(ValueType a, ValueType b, bool distinct, ValueType& out) {
   if (Unify(a, b, out)) return true;
-  auto textual = [](ValueType t) {
-    return t == ValueType::kAny || t == ValueType::kIntegerOrText || t == ValueType::kInteger ||
-           t == ValueType::kText || t == ValueType::kDate || t == ValueType::kDateTime ||
-           t == ValueType::kTime;
-  };
   if (distinct) {
     // Integers among integers-and-texts stay apart from every text.
     if ((a == ValueType::kIntegerOrText && b == ValueType::kInteger) ||
@@ -35,9 +30,7 @@ bool UnifyParts(ValueType a, ValueType b, bool distinct, ValueType& out) {
     }
     return false;
   }
-  if (!textual(a) || !textual(b)) return false;
-  out = ValueType::kAny;
-  return true;
+  return UnifyPassed(a, b, out);
 }
 
 // Appends the operator before part `index` (1 or more). SQLite takes the
@@ -79,10 +72,22 @@ void UnifyPartColumns(const Select& select, size_t index, const std::vector<std:
                    "refuses to mix; give both parts the same collation");
       }
     }
+    if (index > 0 && !distinct && columns[c].collated && core[c].collated &&
+        columns[c].collation != core[c].collation) {
+      Refuse(select.cores[index].offset,
+             "the parts give the column '" + names[c] +
+                 "' texts of columns of two collations, which MySQL refuses to mix; give both "
+                 "parts the same collation");
+    }
     columns[c].ascii = columns[c].ascii && core[c].ascii;
     columns[c].collated = columns[c].collated || core[c].collated;
     columns[c].explicitCollation = columns[c].explicitCollation && core[c].explicitCollation;
     columns[c].exactInDouble = columns[c].exactInDouble && core[c].exactInDouble;
+    columns[c].bounds = columns[c].bounds.Either(core[c].bounds);
+    if (index > 0 && (columns[c].affinity != OperandAffinity::kNone ||
+                      core[c].affinity != OperandAffinity::kNone)) {
+      columns[c].affinity = OperandAffinity::kUnknown;
+    }
     // Blobs among the mixed values of a binary column beside texts: MySQL
     // makes a text column of the two, which changes the blobs.
     if (index > 0 && columns[c].bytes != core[c].bytes) {
@@ -234,7 +239,13 @@ TypedItem CoreContext::Reference(const Scope& where, const Entry& entry, const S
   typed.type = column.type;
   typed.ascii = column.ascii;
   typed.collated = column.collated;
+  typed.collation = column.collation.value_or(TextRule::kBinary);
   typed.bytes = column.bytes;
+  typed.exactInDouble = column.exactInDouble;
+  typed.affinity = column.affinity;
+  typed.column = column.name;
+  typed.holds = column.holds;
+  typed.Bound(column.bounds);
   if (entry.key.empty()) {
     // A column of a sub-select in FROM: the names the sub-select writes.
     std::u16string text = zv::QuoteIdentifier(zv::Utf8ToUtf16(entry.derived));

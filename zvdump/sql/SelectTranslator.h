@@ -6,6 +6,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,9 +33,15 @@ struct SourceColumn {
   // Its texts compare by a collation that is not SQLite's BINARY
   // (TypedItem::collated).
   bool collated = false;
-  bool explicitCollation = false;  // TypedItem::explicitCollation
-  bool exactInDouble = false;      // TypedItem::exactInDouble
-  bool bytes = false;              // TypedItem::bytes
+  bool explicitCollation = false;                     // TypedItem::explicitCollation
+  bool exactInDouble = false;                         // TypedItem::exactInDouble
+  bool bytes = false;                                 // TypedItem::bytes
+  NumberBounds bounds;                                // TypedItem::bounds
+  OperandAffinity affinity = OperandAffinity::kNone;  // TypedItem::affinity
+  std::string holds;                                  // TypedItem::holds
+  // SQLite's collation of the column (TypedItem::collation); a column
+  // without one is compared by BINARY.
+  std::optional<TextRule> collation;
 };
 
 // A table or view of the catalog, as its description knows it.

@@ -123,6 +123,7 @@ class CoreContext : public ExprContext {
   std::u16string SubSelect(const Select& select, size_t offset, SubSelectUse use, ValueType& type,
                            bool& collated) override;
   bool RowsInKeyOrder() const override { return keyOrdered; }
+  bool KnowsAffinities() const override { return true; }
   bool AggregatesAllowed() const override {
     return clause == Clause::kSelect || clause == Clause::kHaving || clause == Clause::kOrderBy;
   }

@@ -36,6 +36,48 @@ inline TypedItem Typed(ItemPtr item, ValueType type, bool ascii = true) {
   return typed;
 }
 
+// A second item of the same text, for a form that reads a value twice.
+// Clone leaves out the names resolution has put in, which the items of a
+// CHECK or a trigger carry from the start.
+inline ItemPtr Copy(const SelectItem& item) {
+  ItemPtr copy(item.Clone());
+  copy->TableText = item.TableText;
+  copy->FieldText = item.FieldText;
+  copy->Children.clear();
+  for (const ItemPtr& child : item.Children) {
+    if (child) copy->Children.push_back(Copy(*child));
+  }
+  return copy;
+}
+
+// IF(condition, then, otherwise).
+inline ItemPtr IfElse(ItemPtr condition, ItemPtr then, ItemPtr otherwise) {
+  std::vector<ItemPtr> args;
+  args.push_back(std::move(condition));
+  args.push_back(std::move(then));
+  args.push_back(std::move(otherwise));
+  return ExprTranslator::Call(u"IF", std::move(args));
+}
+
+// A truth value: 1, 0 or NULL.
+inline TypedItem Truth(ItemPtr item) {
+  TypedItem typed = Typed(std::move(item), ValueType::kInteger);
+  typed.Bound(NumberBounds::Integers(0, 1));
+  return typed;
+}
+
+// The bounds of a value that is one of `values` (NULLs aside).
+inline NumberBounds Spanned(const std::vector<TypedItem>& values) {
+  NumberBounds bounds;
+  bool first = true;
+  for (const TypedItem& value : values) {
+    if (value.type == ValueType::kNull) continue;
+    bounds = first ? value.bounds : bounds.Either(value.bounds);
+    first = false;
+  }
+  return bounds;
+}
+
 // The items of typed items, in order: the arguments of a call.
 template <typename... Parts>
 std::vector<ItemPtr> Items(Parts... parts) {
@@ -76,6 +118,21 @@ inline bool IsTemporal(ValueType type) {
 // Names of tables, columns and aliases, equal ignoring ASCII case.
 inline bool SameName(const std::string& a, const std::string& b) {
   return strcasecmp(a.c_str(), b.c_str()) == 0;
+}
+
+// Values joined into one that MySQL makes a text of (UnifyPassed): the
+// mixed values of a binary column would change beside texts.
+inline void RequirePassable(const std::vector<TypedItem>& values, size_t offset) {
+  bool bytes = false, text = false;
+  for (const TypedItem& value : values) {
+    bytes = bytes || value.bytes;
+    text = text || (!value.bytes && value.type != ValueType::kNull && !IsNumber(value.type));
+  }
+  if (bytes && text) {
+    Refuse(offset,
+           "the mixed values of a binary column beside texts, which MySQL would make one text "
+           "of, changing the blobs");
+  }
 }
 
 }  // namespace zvdump::sql

@@ -11,10 +11,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "difftest/ViewGenerator.h"
+#include "difftest/ViewJudge.h"
 #include "support/MariaDbClient.h"
 #include "support/RoundTrip.h"
 #include "support/ServerCase.h"
@@ -27,223 +30,15 @@ constexpr uint64_t kSeed = 20270104;
 constexpr size_t kViewsPerDatabase = 40;
 constexpr size_t kDefaultViews = 1000;
 
-enum class Outcome { kRefused, kEqual, kDifferent, kOverflow, kRefusedAtLoad, kCrash };
-
-// What the translation does not yet keep from failing: arithmetic whose
-// result leaves the range of its type. SQLite goes on in reals (or gives
-// infinity), MySQL fails the read with error 1690. Counted apart.
-bool IsKnownGap(const std::string& detail) {
-  return detail.find("ERROR 1690 (22003)") != std::string::npos;
-}
-
-struct Tally {
-  size_t generated = 0;
-  size_t invalid = 0;  // SQLite itself refuses to read it
-  size_t converted = 0;
-  size_t refused = 0;
-  size_t equal = 0;
-  size_t different = 0;
-  size_t overflows = 0;  // kOverflow: different, a known gap
-  size_t refusedAtLoad = 0;
-  size_t crashes = 0;
-};
-
-struct Finding {
-  Outcome outcome;
-  std::string schema;
-  GeneratedView view;
-  std::string detail;
-};
-
-size_t ViewCount() {
-  const char* text = std::getenv("ZV_DIFFTEST_VIEWS");
-  if (!text || !*text) return kDefaultViews;
-  return static_cast<size_t>(std::strtoul(text, nullptr, 10));
-}
-
-// Whether SQLite creates `view` over the database at `path` and reads all
-// its rows; the view is left in place only then.
-bool SqliteReads(const std::string& path, const GeneratedView& view) {
-  sqlite3* db = nullptr;
-  bool ok = sqlite3_open(path.c_str(), &db) == SQLITE_OK;
-  ok = ok && sqlite3_exec(db, ("CREATE VIEW " + view.name + " AS " + view.select).c_str(), nullptr,
-                          nullptr, nullptr) == SQLITE_OK;
-  sqlite3_stmt* statement = nullptr;
-  if (ok) {
-    ok = sqlite3_prepare_v2(db, ("SELECT * FROM " + view.name).c_str(), -1, &statement, nullptr) ==
-         SQLITE_OK;
-    int rc = SQLITE_ROW;
-    while (ok && (rc = sqlite3_step(statement)) == SQLITE_ROW) {
-    }
-    ok = ok && rc == SQLITE_DONE;
-    sqlite3_finalize(statement);
-    if (!ok) sqlite3_exec(db, ("DROP VIEW " + view.name).c_str(), nullptr, nullptr, nullptr);
-  }
-  sqlite3_close(db);
-  return ok;
-}
-
-class ViewJudge {
- public:
-  ViewJudge(const MariaDbClient& client, const ServerCase& server)
-      : m_client(client), m_server(server) {}
-
-  // Converts `schema` with `views` and judges each; a failing conversion or
-  // load of several is judged again one view at a time, to name the culprit.
-  void Judge(const std::string& schema, const std::vector<GeneratedView>& views) {
-    SqliteFixture db;
-    if (!db.Execute(schema)) return;
-    db.Close();
-    std::vector<GeneratedView> readable;
-    for (const GeneratedView& view : views) {
-      if (SqliteReads(db.Path(), view)) readable.push_back(view);
-    }
-    if (readable.empty()) return;
-    const std::string database = std::string("zv_diff_") + m_server.target;
-    const std::string path = db.Dir().File("out.sql");
-    const ProgramResult run = RunZvdump(WithTarget(
-        {"convert", db.Path(), "-o", path, "--database", database, "--drop-database", "--verbose"},
-        m_server));
-    if (run.exitCode != 0) {
-      if (readable.size() > 1) return Split(schema, readable);
-      return Note(Outcome::kCrash, schema, readable[0], run.output);
-    }
-    const std::string script = ReadFileBytes(path);
-    if (const char* log = std::getenv("ZV_DIFFTEST_LOG")) {
-      // The conversions' messages, to see what the translation refuses and why.
-      if (FILE* out = std::fopen(log, "a")) {
-        std::fputs(run.output.c_str(), out);
-        std::fclose(out);
-      }
-    }
-    std::vector<GeneratedView> written;
-    for (const GeneratedView& view : readable) {
-      const bool wrote = script.find("CREATE VIEW `" + view.name + "`") != std::string::npos;
-      const bool said = run.output.find("'" + view.name + "': is a view, which is not converted") !=
-                        std::string::npos;
-      if (wrote == said) {
-        Note(Outcome::kCrash, schema, view, "written and reported alike:\n" + run.output);
-      } else if (wrote) {
-        written.push_back(view);
-      } else {
-        Note(Outcome::kRefused, schema, view, "");
-      }
-    }
-    if (written.empty()) return;
-    const testing::AssertionResult loaded = LoadsSilently(m_client, path);
-    if (!loaded) {
-      if (written.size() > 1) return Split(schema, written);
-      return Note(Outcome::kRefusedAtLoad, schema, written[0], loaded.message());
-    }
-    for (const GeneratedView& view : written) {
-      const std::vector<std::string> differences =
-          CompareTable(m_client, db.Path(), database, TableCheck{view.name, "id"}, script);
-      if (differences.empty()) {
-        Note(Outcome::kEqual, schema, view, "");
-      } else {
-        const std::string detail = JoinLines(differences);
-        Note(IsKnownGap(detail) ? Outcome::kOverflow : Outcome::kDifferent, schema, view, detail);
-      }
-    }
-  }
-
-  const Tally& Counts() const { return m_tally; }
-  const std::vector<Finding>& Findings() const { return m_findings; }
-
- private:
-  void Split(const std::string& schema, const std::vector<GeneratedView>& views) {
-    for (const GeneratedView& view : views) Judge(schema, {view});
-  }
-
-  void Note(Outcome outcome, const std::string& schema, const GeneratedView& view,
-            const std::string& detail) {
-    switch (outcome) {
-      case Outcome::kRefused:
-        ++m_tally.refused;
-        return;
-      case Outcome::kEqual:
-        ++m_tally.converted;
-        ++m_tally.equal;
-        return;
-      case Outcome::kDifferent:
-        ++m_tally.converted;
-        ++m_tally.different;
-        break;
-      case Outcome::kOverflow:
-        ++m_tally.converted;
-        ++m_tally.different;
-        ++m_tally.overflows;
-        break;
-      case Outcome::kRefusedAtLoad:
-        ++m_tally.converted;
-        ++m_tally.refusedAtLoad;
-        break;
-      case Outcome::kCrash:
-        ++m_tally.crashes;
-        break;
-    }
-    m_findings.push_back({outcome, schema, view, detail});
-  }
-
-  const MariaDbClient& m_client;
-  const ServerCase& m_server;
-  Tally m_tally;
-  std::vector<Finding> m_findings;
-};
-
-const char* OutcomeName(Outcome outcome) {
-  switch (outcome) {
-    case Outcome::kDifferent:
-      return "different";
-    case Outcome::kOverflow:
-      return "different (overflow, known)";
-    case Outcome::kRefusedAtLoad:
-      return "refused at load";
-    case Outcome::kCrash:
-      return "crash";
-    default:
-      return "fine";
-  }
-}
-
-// The schema of `finding` with each INSERT left out that the view fails
-// without just as well.
-std::string Minimised(const MariaDbClient& client, const ServerCase& server,
-                      const Finding& finding) {
-  std::vector<std::string> lines;
-  size_t from = 0;
-  while (from < finding.schema.size()) {
-    const size_t end = finding.schema.find('\n', from);
-    lines.push_back(finding.schema.substr(from, end - from + 1));
-    from = end + 1;
-  }
-  const auto joined = [&](size_t skip) {
-    std::string text;
-    for (size_t i = 0; i < lines.size(); ++i) {
-      if (i != skip) text += lines[i];
-    }
-    return text;
-  };
-  for (size_t i = lines.size(); i-- > 0;) {
-    if (!lines[i].starts_with("INSERT")) continue;
-    ViewJudge judge(client, server);
-    judge.Judge(joined(i), {finding.view});
-    if (!judge.Findings().empty() && judge.Findings()[0].outcome == finding.outcome) {
-      lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(i));
-    }
-  }
-  return joined(lines.size());
-}
-
 class ViewDiffTest : public testing::TestWithParam<ServerCase> {};
 
 TEST_P(ViewDiffTest, RandomViewsGiveSQLitesRowsOrAreRefused) {
   ZV_REQUIRE_SERVER_OF(client, GetParam());
   ViewGenerator generator(kSeed);
-  ViewJudge judge(*client, GetParam());
+  ViewJudge judge(*client, GetParam(), "zv_diff_");
   size_t generated = 0;
   size_t invalid = 0;
-  const size_t wanted = ViewCount();
+  const size_t wanted = CountFromEnvironment("ZV_DIFFTEST_VIEWS", kDefaultViews);
   while (generated < wanted) {
     const GeneratedDatabase database = generator.Database();
     std::vector<GeneratedView> views;
@@ -260,18 +55,22 @@ TEST_P(ViewDiffTest, RandomViewsGiveSQLitesRowsOrAreRefused) {
   const Tally& tally = judge.Counts();
   std::printf(
       "[ %s ] generated %zu (SQLite refused %zu), converted %zu, refused %zu, equal %zu, "
-      "different %zu (of them overflows %zu), refused at load %zu, crashes %zu\n",
+      "different %zu, refused at load %zu, crashes %zu\n",
       GetParam().name, generated, invalid, tally.converted, tally.refused, tally.equal,
-      tally.different, tally.overflows, tally.refusedAtLoad, tally.crashes);
+      tally.different, tally.refusedAtLoad, tally.crashes);
+
+  // What the translation refuses most: where converting more would pay.
+  std::vector<std::pair<size_t, std::string>> reasons;
+  for (const auto& [reason, count] : tally.reasons) reasons.emplace_back(count, reason);
+  std::sort(reasons.rbegin(), reasons.rend());
+  for (size_t r = 0; r < reasons.size() && r < 25; ++r) {
+    std::printf("  refused %5zu: %s\n", reasons[r].first, reasons[r].second.c_str());
+  }
 
   // Each failure in full, and the shortest view that fails with its data, to
   // start from when mending the rule it breaks.
   const Finding* shortest = nullptr;
   for (const Finding& finding : judge.Findings()) {
-    if (finding.outcome == Outcome::kOverflow) {
-      std::printf("%s: %s\n", OutcomeName(finding.outcome), finding.view.select.c_str());
-      continue;
-    }
     ADD_FAILURE() << OutcomeName(finding.outcome) << ": " << finding.view.select << "\n"
                   << finding.detail;
     if (!shortest || finding.view.select.size() < shortest->view.select.size()) {

@@ -141,7 +141,7 @@ GeneratedDatabase ViewGenerator::Database() {
 }
 
 std::string ViewGenerator::Column(const GeneratedTable& table) {
-  if (OneIn(8)) return "id";
+  if (!m_checking && OneIn(8)) return "id";
   return table.columns[Below(table.columns.size())].name;
 }
 
@@ -156,7 +156,7 @@ std::string ViewGenerator::Leaf(const GeneratedTable& table, Type type) {
       columns.push_back(column.name);
     }
   }
-  if (type == Type::kNumber) columns.push_back("id");
+  if (type == Type::kNumber && !m_checking) columns.push_back("id");
   if (!columns.empty() && !OneIn(3)) return columns[Below(columns.size())];
   if (type == Type::kText) return Pick(kTexts, Below(100));
   return OneIn(2) ? ExpressionInteger(Below(100)) : Pick(kReals, Below(100));
@@ -228,6 +228,54 @@ std::string ViewGenerator::Condition(const GeneratedTable& table, int depth) {
     default:
       return "(" + sub() + " " + Pick(kComparisons, Below(100)) + " " + sub() + ")";
   }
+}
+
+GeneratedTable ViewGenerator::CheckTable(std::vector<std::vector<std::string>>& candidates) {
+  GeneratedTable table;
+  table.name = "t";
+  const size_t columns = 1 + Below(3);
+  for (size_t c = 0; c < columns; ++c) {
+    const ColumnShape& shape = kShapes[Below(std::size(kShapes))];
+    table.columns.push_back({"c" + std::to_string(c), shape.declaration, shape.kind});
+  }
+  candidates.clear();
+  const size_t rows = 6 + Below(6);
+  for (size_t r = 0; r < rows; ++r) {
+    std::vector<std::string>& row = candidates.emplace_back();
+    for (const GeneratedColumn& column : table.columns) row.push_back(Value(column.kind));
+  }
+  return table;
+}
+
+GeneratedCheck ViewGenerator::Check(const std::vector<std::vector<std::string>>& candidates,
+                                    const GeneratedTable& table) {
+  GeneratedCheck check;
+  m_checking = true;
+  check.condition = Condition(table, 2);
+  m_checking = false;
+  check.sql = "CREATE TABLE t (id INTEGER PRIMARY KEY";
+  for (const GeneratedColumn& column : table.columns) {
+    check.sql += ", " + column.name + (column.declaration.empty() ? "" : " ") + column.declaration;
+  }
+  check.sql += ", CHECK (" + check.condition + "));\n";
+  for (size_t r = 0; r < candidates.size(); ++r) {
+    check.sql += "INSERT OR IGNORE INTO t VALUES (" + std::to_string(r + 1);
+    for (const std::string& value : candidates[r]) check.sql += ", " + value;
+    check.sql += ");\n";
+  }
+  return check;
+}
+
+std::vector<std::string> ViewGenerator::Probes(const std::vector<std::vector<std::string>>& kept,
+                                               size_t firstId) {
+  std::vector<std::string> probes;
+  if (kept.empty()) return probes;
+  for (size_t p = 0; p < 5; ++p) {
+    std::string probe = "(" + std::to_string(firstId + p);
+    for (size_t c = 0; c < kept[0].size(); ++c) probe += ", " + kept[Below(kept.size())][c];
+    probes.push_back(probe + ")");
+  }
+  return probes;
 }
 
 GeneratedView ViewGenerator::View(const GeneratedDatabase& database, const std::string& name) {

@@ -34,12 +34,29 @@ struct GeneratedView {
   std::string select;
 };
 
+// A table "t" with one CHECK, and the candidate rows offered to it: SQLite
+// keeps those that keep the CHECK.
+struct GeneratedCheck {
+  std::string condition;
+  std::string sql;  // CREATE TABLE and INSERT OR IGNORE statements
+};
+
 class ViewGenerator {
  public:
   explicit ViewGenerator(uint64_t seed) : m_state(seed) {}
 
   GeneratedDatabase Database();
   GeneratedView View(const GeneratedDatabase& database, const std::string& name);
+  // A CHECK over `table` with its candidate rows (their ids 1 on).
+  GeneratedCheck Check(const std::vector<std::vector<std::string>>& candidates,
+                       const GeneratedTable& table);
+  // A table for a CHECK and its candidate rows (without the id).
+  GeneratedTable CheckTable(std::vector<std::vector<std::string>>& candidates);
+  // Rows to offer both engines after the conversion, "(id, ...)", ids from
+  // `firstId` on: made of the kept rows' values, so that each fits the
+  // column the conversion plans.
+  std::vector<std::string> Probes(const std::vector<std::vector<std::string>>& kept,
+                                  size_t firstId);
 
  private:
   uint64_t Next();
@@ -56,6 +73,8 @@ class ViewGenerator {
   std::string Column(const GeneratedTable& table);
 
   uint64_t m_state;
+  // A CHECK is being made: MySQL takes no AUTO_INCREMENT column ("id") there.
+  bool m_checking = false;
 };
 
 }  // namespace zvtest

@@ -52,8 +52,8 @@ TEST_F(TriggerPlannerTest, WritesTheBodyFromItsParsedStatements) {
       {"a divisor that may be zero",
        "CREATE TRIGGER t1 AFTER INSERT ON items BEGIN INSERT INTO log (item) VALUES "
        "(10 / NEW.qty); END",
-       "CREATE TRIGGER `t1` AFTER INSERT ON `items` FOR EACH ROW BEGIN INSERT INTO `Log` "
-       "(`item`) VALUES ((10 DIV NULLIF(NEW.`qty`,0))); END"},
+       "CREATE TRIGGER `t1` AFTER INSERT ON `items` FOR EACH ROW BEGIN INSERT INTO `Log` (`item`) "
+       "VALUES (((10 DIV NULLIF(NEW.`qty`,0)) + 0)); END"},
       {"WHEN, update and delete",
        "CREATE TRIGGER IF NOT EXISTS main.t1 BEFORE UPDATE ON \"items\" FOR EACH ROW "
        "WHEN NEW.qty > OLD.qty BEGIN UPDATE log SET item = NEW.qty WHERE id = OLD.id;\n"

@@ -184,10 +184,13 @@ const ViewCase kViews[] = {
     {"v_having",
      "SELECT person_id AS id, count(*) AS n FROM orders GROUP BY person_id HAVING n > 1", true},
     {"v_quoted", "SELECT \"id\", [name] AS [the name], `city` FROM people", true},
+    // Texts by their columns' collations, integers beside reals exactly.
+    {"v_nocase", "SELECT id FROM labels WHERE nocase = 'ABC'", true},
+    {"v_rtrim", "SELECT id FROM labels WHERE rtrim = 'x'", true},
+    {"v_integer_real", "SELECT id, min(score, qty) AS d FROM people", true},
+    {"v_integer_real_compare", "SELECT id, score > qty AS p FROM people", true},
     // No equal MySQL form: reported.
     {"r_code_order", "SELECT id FROM people WHERE code < 5", false},
-    {"r_nocase", "SELECT id FROM labels WHERE nocase = 'ABC'", false},
-    {"r_rtrim", "SELECT id FROM labels WHERE rtrim = 'x'", false},
     {"r_like", "SELECT id FROM people WHERE name LIKE 'a%'", false},
     {"r_upper", "SELECT id, upper(name) AS u FROM people", false},
     {"r_group_concat",
@@ -198,8 +201,6 @@ const ViewCase kViews[] = {
     {"r_round_real", "SELECT id, round(score, 1) AS r FROM people", false},
     {"r_glob", "SELECT id FROM people WHERE tag GLOB 'A*'", false},
     {"r_over_refused", "SELECT id FROM r_like", false},
-    {"r_integer_real", "SELECT id, min(score, qty) AS d FROM people", false},
-    {"r_integer_real_compare", "SELECT id, score > qty AS p FROM people", false},
     {"r_union_collations",
      "SELECT id, nocase AS t FROM labels UNION ALL SELECT id + 10, tag FROM people", false},
 };

@@ -115,6 +115,10 @@ const SqlDialect kMySql{Target::kMySql, u"utf8mb4_0900_bin"};
 // A view the cases may read, translated as the conversion translates it.
 constexpr char kBigOrders[] = "SELECT id, qty FROM orders WHERE qty > 2";
 
+bool IsNumberType(ValueType type) {
+  return type == ValueType::kInteger || type == ValueType::kReal || type == ValueType::kNumeric;
+}
+
 bool SameName(const std::string& a, const std::string& b) {
   return strcasecmp(a.c_str(), b.c_str()) == 0;
 }
@@ -138,10 +142,21 @@ class TranslatorFixture : public Catalog {
         CZVMySQLDumpFieldInfo* field =
             zvtest::AddMySQLField(*description, zv::Utf8ToUtf16(column.mysql));
         field->SetSrcName(zv::Utf8ToUtf16(column.name));
-        source.columns.push_back(SourceColumn{column.name, field->GetSrcName(), column.type,
-                                              column.ascii, column.asDouble, column.padded,
-                                              column.collated});
-        source.columns.back().bytes = column.bytes;
+        SourceColumn& planned = source.columns.emplace_back();
+        planned.name = column.name;
+        planned.fieldRef = field->GetSrcName();
+        planned.type = column.type;
+        planned.ascii = column.ascii;
+        planned.asDouble = column.asDouble;
+        planned.padded = column.padded;
+        planned.collated = column.collated;
+        planned.bytes = column.bytes;
+        // The schema declares the collated column NOCASE, and each column by
+        // the affinity of what it holds.
+        planned.collation = column.collated ? TextRule::kNoCase : TextRule::kBinary;
+        planned.affinity = IsNumberType(column.type)         ? OperandAffinity::kNumeric
+                           : column.type == ValueType::kText ? OperandAffinity::kText
+                                                             : OperandAffinity::kNone;
       }
       m_sources.emplace_back(table.name, std::move(source));
     }
@@ -412,7 +427,9 @@ TEST(SelectTranslatorTest, TranslatesAggregatesOnlyWhereTheyGiveTheSameValue) {
       {"SELECT count(*) FROM orders HAVING count(*) > 1",
        "refused: line 1, column 62: HAVING without GROUP BY is not translated"},
       {"SELECT count(*) FROM misc GROUP BY v",
-       "refused: line 1, column 53: grouping mixed values: MySQL's column holds them as one type"},
+       "refused: line 1, column 53: grouping the column 'v' (mixed values): MySQL's column holds "
+       "them all as texts, so that values SQLite tells apart by storage class fall in one group; "
+       "CAST the column to one type in the view"},
       {"SELECT customer_id, group_concat(note) AS notes FROM orders GROUP BY customer_id",
        "refused: line 1, column 38: group_concat(): the order of the parts is the engine's own, "
        "and MySQL cuts the text at group_concat_max_len"},
@@ -598,13 +615,20 @@ TEST(SelectTranslatorTest, TranslatesCaseAsNestedIfs) {
       // MySQL makes doubles of integers beside reals: exact for small
       // literals only, and so are its comparisons of the two.
       {"SELECT id, qty = 9223372036854775808.0 AS a FROM orders",
-       "refused: line 1, column 33: comparing integers with reals: MySQL compares them as doubles, "
-       "which hold integers exactly only to 2^53; CAST the integers AS REAL, or compare with a "
-       "literal"},
+       "SELECT `orders`.`id` AS `id`,((NOT((`orders`.`quantity` IS NULL OR 9.223372036854776e+18 "
+       "IS NULL)) AND ((NOT((9.223372036854776e+18 >= 9.223372036854775808e18)) AND "
+       "(FLOOR(LEAST(GREATEST(9.223372036854776e+18,-9.223372036854775808e18),9."
+       "223372036854774784e18)) = 9.223372036854776e+18)) AND (`orders`.`quantity` = "
+       "CAST(FLOOR(LEAST(GREATEST(9.223372036854776e+18,-9.223372036854775808e18),9."
+       "223372036854774784e18)) AS SIGNED)))) OR ((`orders`.`quantity` IS NULL OR "
+       "9.223372036854776e+18 IS NULL) AND NULL)) AS `a` FROM `orders`"},
       {"SELECT id, qty < price AS a FROM orders",
-       "refused: line 1, column 33: comparing integers with reals: MySQL compares them as doubles, "
-       "which hold integers exactly only to 2^53; CAST the integers AS REAL, or compare with a "
-       "literal"},
+       "SELECT `orders`.`id` AS `id`,((NOT((`orders`.`quantity` IS NULL OR `orders`.`price` IS "
+       "NULL)) AND ((`orders`.`price` >= 9.223372036854775808e18) OR (NOT((`orders`.`price` < "
+       "-9.223372036854775808e18)) AND (`orders`.`quantity` < "
+       "CAST(CEIL(LEAST(GREATEST(`orders`.`price`,-9.223372036854775808e18),9."
+       "223372036854774784e18)) AS SIGNED))))) OR ((`orders`.`quantity` IS NULL OR "
+       "`orders`.`price` IS NULL) AND NULL)) AS `a` FROM `orders`"},
       {"SELECT id, qty < 2.5 AS a, price >= -7 AS b, qty BETWEEN -0.5 AND 1e15 AS c,"
        " CAST(qty AS REAL) = price AS d FROM orders",
        "SELECT `orders`.`id` AS `id`,(`orders`.`quantity` < 2.5e+00) AS `a`,(`orders`.`price` >= "
@@ -633,8 +657,8 @@ TEST(SelectTranslatorTest, TranslatesCaseAsNestedIfs) {
        "them all, which lose integers beyond 2^53; CAST the integers AS REAL, or the reals AS "
        "INTEGER"},
       {"SELECT id, CASE WHEN qty > 1 THEN qty ELSE note END AS n FROM orders",
-       "refused: line 1, column 29: CASE gives values of several types; MySQL would convert them "
-       "to one"},
+       "SELECT `orders`.`id` AS `id`,IF((`orders`.`quantity` > "
+       "1),`orders`.`quantity`,`orders`.`note`) AS `n` FROM `orders`"},
       {"SELECT id, CASE WHEN note THEN 1 END AS n FROM orders",
        "refused: line 1, column 39: a condition of text is read as true or false by other rules in "
        "MySQL"},
@@ -651,9 +675,13 @@ TEST(SelectTranslatorTest, CastsByTheAffinityOfTheTypeName) {
   static const Case kCases[] = {
       {"SELECT id, CAST(price AS INTEGER) AS whole, CAST(qty AS TEXT) AS t, CAST(qty AS REAL) AS r "
        "FROM orders",
-       "SELECT `orders`.`id` AS `id`,CAST(TRUNCATE(`orders`.`price`,0) AS SIGNED) AS "
-       "`whole`,CAST(`orders`.`quantity` AS CHAR CHARACTER SET utf8mb4) COLLATE utf8mb4_nopad_bin "
-       "AS `t`,CAST(`orders`.`quantity` AS DOUBLE) AS `r` FROM `orders`"},
+       "SELECT `orders`.`id` AS `id`,IF((`orders`.`price` >= "
+       "9.223372036854775808e18),9223372036854775807,IF((`orders`.`price` < "
+       "-9.223372036854775808e18),(-9223372036854775807 - "
+       "1),CAST(TRUNCATE(LEAST(GREATEST(`orders`.`price`,-9.223372036854775808e18),9."
+       "223372036854774784e18),0) AS SIGNED))) AS `whole`,CAST(`orders`.`quantity` AS CHAR "
+       "CHARACTER SET utf8mb4) COLLATE utf8mb4_nopad_bin AS `t`,CAST(`orders`.`quantity` AS "
+       "DOUBLE) AS `r` FROM `orders`"},
       {"SELECT id, CAST(born AS TEXT) AS b FROM customers",
        "SELECT `customers`.`id` AS `id`,CAST(`customers`.`born` AS CHAR CHARACTER SET utf8mb4) "
        "COLLATE utf8mb4_nopad_bin AS `b` FROM `customers`"},
@@ -786,14 +814,14 @@ TEST(SelectTranslatorTest, TranslatesExpressionsByTheirTypes) {
       // trigger's strict mode fail.
       {"SELECT id, 7 / qty AS a, qty % customer_id AS b, price / -0.0 AS c, qty / 0 AS d,"
        " price / (2 - 2) AS e FROM orders",
-       "SELECT `orders`.`id` AS `id`,(7 DIV NULLIF(`orders`.`quantity`,0)) AS "
+       "SELECT `orders`.`id` AS `id`,((7 DIV NULLIF(`orders`.`quantity`,0)) + 0) AS "
        "`a`,(`orders`.`quantity` % NULLIF(`orders`.`customer_id`,0)) AS `b`,(`orders`.`price` / "
-       "NULLIF(-(0e+00),0)) AS `c`,(`orders`.`quantity` DIV NULLIF(0,0)) AS `d`,(`orders`.`price` "
-       "/ NULLIF((2 - 2),0)) AS `e` FROM `orders`"},
+       "NULLIF(-(0e+00),0)) AS `c`,((`orders`.`quantity` DIV NULLIF(0,0)) + 0) AS "
+       "`d`,(`orders`.`price` / NULLIF((2 - 2),0)) AS `e` FROM `orders`"},
       {"SELECT id, qty / 2 AS half, qty % 3 AS rest, price / 2 AS hp, -qty + 1 AS neg FROM orders",
-       "SELECT `orders`.`id` AS `id`,(`orders`.`quantity` DIV 2) AS `half`,(`orders`.`quantity` % "
-       "3) AS `rest`,(`orders`.`price` / 2) AS `hp`,(-(`orders`.`quantity`) + 1) AS `neg` FROM "
-       "`orders`"},
+       "SELECT `orders`.`id` AS `id`,((`orders`.`quantity` DIV 2) + 0) AS "
+       "`half`,(`orders`.`quantity` % 3) AS `rest`,(`orders`.`price` / 2) AS "
+       "`hp`,(-(`orders`.`quantity`) + 1) AS `neg` FROM `orders`"},
       {"SELECT id, length(name) AS len, substr(name, 2, 3) AS part, instr(name, 'a') AS pos FROM "
        "customers",
        "SELECT `customers`.`id` AS `id`,CHAR_LENGTH(`customers`.`name`) AS "
@@ -820,8 +848,9 @@ TEST(SelectTranslatorTest, TranslatesExpressionsByTheirTypes) {
        "(`orders`.`quantity` <= 5)) AND NOT(((`orders`.`id` = 1) OR (`orders`.`id` = 2)))) OR "
        "(`orders`.`price` IS NULL))"},
       {"SELECT id FROM misc WHERE v = 1",
-       "refused: line 1, column 46: comparing mixed values with integer follows other conversion "
-       "rules in MySQL"},
+       "refused: line 1, column 46: comparing the column 'v' (mixed values) with integer: SQLite "
+       "compares by storage class first, MySQL converts them to one type; CAST the column to one "
+       "type in the view, or make its values one kind"},
       {"SELECT id, total * 2 AS t FROM orders",
        "SELECT `orders`.`id` AS `id`,(CAST(`orders`.`total` AS DOUBLE) * 2) AS `t` FROM `orders`"},
       {"SELECT id, coalesce(note, 'none') AS note, ifnull(price, 0.5) AS p, nullif(qty, 1) AS q "
@@ -900,9 +929,16 @@ TEST(SelectTranslatorTest, TranslatesSubSelectsWhereTheyGiveOneValueOrTheSameRow
        "SELECT `orders`.`id` AS `id` FROM `orders` WHERE (`orders`.`price` > (SELECT "
        "(CAST(SUM(`orders`.`quantity`) AS DOUBLE) / COUNT(`orders`.`quantity`)) FROM `orders`))"},
       {"SELECT id FROM orders WHERE qty > (SELECT avg(qty) FROM orders)",
-       "refused: line 1, column 50: comparing integers with reals: MySQL compares them as doubles, "
-       "which hold integers exactly only to 2^53; CAST the integers AS REAL, or compare with a "
-       "literal"},
+       "SELECT `orders`.`id` AS `id` FROM `orders` WHERE ((NOT((`orders`.`quantity` IS NULL OR "
+       "(SELECT (CAST(SUM(`orders`.`quantity`) AS DOUBLE) / COUNT(`orders`.`quantity`)) FROM "
+       "`orders`) IS NULL)) AND (((SELECT (CAST(SUM(`orders`.`quantity`) AS DOUBLE) / "
+       "COUNT(`orders`.`quantity`)) FROM `orders`) < -9.223372036854775808e18) OR (NOT(((SELECT "
+       "(CAST(SUM(`orders`.`quantity`) AS DOUBLE) / COUNT(`orders`.`quantity`)) FROM `orders`) >= "
+       "9.223372036854775808e18)) AND (`orders`.`quantity` > CAST(FLOOR(LEAST(GREATEST((SELECT "
+       "(CAST(SUM(`orders`.`quantity`) AS DOUBLE) / COUNT(`orders`.`quantity`)) FROM "
+       "`orders`),-9.223372036854775808e18),9.223372036854774784e18)) AS SIGNED))))) OR "
+       "((`orders`.`quantity` IS NULL OR (SELECT (CAST(SUM(`orders`.`quantity`) AS DOUBLE) / "
+       "COUNT(`orders`.`quantity`)) FROM `orders`) IS NULL) AND NULL))"},
   };
   TranslatorFixture fixture;
   Check(fixture, kCases);
@@ -957,28 +993,32 @@ TEST(SelectTranslatorTest, WritesEachTargetsTextCollation) {
        "SELECT `labels`.`id` AS `id` FROM `labels` WHERE (CONVERT(`labels`.`latin` USING utf8mb4) "
        "COLLATE utf8mb4_0900_bin = CONVERT('x' USING utf8mb4) COLLATE utf8mb4_0900_bin)"},
       {"SELECT id, upper(label) AS u FROM labels",
-       "SELECT `labels`.`id` AS `id`,UPPER(`labels`.`label`) AS `u` FROM `labels`",
-       "SELECT `labels`.`id` AS `id`,UPPER(`labels`.`label`) AS `u` FROM `labels`"},
+       "SELECT `labels`.`id` AS `id`,UPPER(CONVERT(`labels`.`label` USING utf8mb4) COLLATE "
+       "utf8mb4_nopad_bin) AS `u` FROM `labels`",
+       "SELECT `labels`.`id` AS `id`,UPPER(CONVERT(`labels`.`label` USING utf8mb4) COLLATE "
+       "utf8mb4_0900_bin) AS `u` FROM `labels`"},
       {"SELECT id FROM labels WHERE label COLLATE BINARY = 'x'",
        "SELECT `labels`.`id` AS `id` FROM `labels` WHERE (CONVERT(`labels`.`label` USING utf8mb4) "
        "COLLATE utf8mb4_nopad_bin = CONVERT('x' USING utf8mb4) COLLATE utf8mb4_nopad_bin)",
        "SELECT `labels`.`id` AS `id` FROM `labels` WHERE (CONVERT(`labels`.`label` USING utf8mb4) "
        "COLLATE utf8mb4_0900_bin = CONVERT('x' USING utf8mb4) COLLATE utf8mb4_0900_bin)"},
       {"SELECT id FROM labels WHERE label = 'x'",
-       "refused: line 1, column 52: comparing a column's NOCASE or RTRIM text: SQLite compares by "
-       "that collation, MySQL otherwise",
-       "refused: line 1, column 52: comparing a column's NOCASE or RTRIM text: SQLite compares by "
-       "that collation, MySQL otherwise"},
+       "SELECT `labels`.`id` AS `id` FROM `labels` WHERE (LOWER(CONVERT(`labels`.`label` USING "
+       "utf8mb4) COLLATE utf8mb4_nopad_bin) = LOWER(CONVERT('x' USING utf8mb4) COLLATE "
+       "utf8mb4_nopad_bin))",
+       "SELECT `labels`.`id` AS `id` FROM `labels` WHERE (LOWER(CONVERT(`labels`.`label` USING "
+       "utf8mb4) COLLATE utf8mb4_0900_bin) = LOWER(CONVERT('x' USING utf8mb4) COLLATE "
+       "utf8mb4_0900_bin))"},
       {"SELECT id FROM labels WHERE upper(label) IN (SELECT name FROM customers)",
-       "refused: line 1, column 59: comparing a column's NOCASE or RTRIM text: SQLite compares by "
-       "that collation, MySQL otherwise",
-       "refused: line 1, column 59: comparing a column's NOCASE or RTRIM text: SQLite compares by "
-       "that collation, MySQL otherwise"},
+       "SELECT `labels`.`id` AS `id` FROM `labels` WHERE (UPPER(CONVERT(`labels`.`label` USING "
+       "utf8mb4) COLLATE utf8mb4_nopad_bin) IN (SELECT `customers`.`name` FROM `customers`))",
+       "SELECT `labels`.`id` AS `id` FROM `labels` WHERE (UPPER(CONVERT(`labels`.`label` USING "
+       "utf8mb4) COLLATE utf8mb4_0900_bin) IN (SELECT `customers`.`name` FROM `customers`))"},
       {"SELECT max(label) AS m FROM labels",
        "refused: line 1, column 25: max(): of a column's NOCASE or RTRIM text: SQLite compares by "
-       "that collation, MySQL otherwise",
+       "that collation, MySQL otherwise; COLLATE BINARY on the column compares it alike",
        "refused: line 1, column 25: max(): of a column's NOCASE or RTRIM text: SQLite compares by "
-       "that collation, MySQL otherwise"},
+       "that collation, MySQL otherwise; COLLATE BINARY on the column compares it alike"},
       {"SELECT label FROM labels UNION SELECT name FROM customers",
        "refused: line 1, column 49: comparing a column's NOCASE or RTRIM text: SQLite compares by "
        "that collation, MySQL otherwise",
@@ -989,23 +1029,30 @@ TEST(SelectTranslatorTest, WritesEachTargetsTextCollation) {
       {"SELECT l.id, label || name AS j, coalesce(label, name) AS c, iif(l.id, label, name) AS i,"
        " CASE WHEN l.id > 1 THEN name ELSE label END AS k FROM labels l JOIN customers c USING "
        "(id)",
-       "SELECT `l`.`id` AS `id`,CONCAT(`l`.`label`,CONVERT(`c`.`name` USING utf8mb4) COLLATE "
-       "utf8mb4_nopad_bin) AS `j`,COALESCE(`l`.`label`,CONVERT(`c`.`name` USING utf8mb4) COLLATE "
-       "utf8mb4_nopad_bin) AS `c`,IF(`l`.`id`,`l`.`label`,CONVERT(`c`.`name` USING utf8mb4) "
-       "COLLATE utf8mb4_nopad_bin) AS `i`,IF((`l`.`id` > 1),CONVERT(`c`.`name` USING utf8mb4) "
-       "COLLATE utf8mb4_nopad_bin,`l`.`label`) AS `k` FROM `labels` AS `l` JOIN `customers` AS `c` "
-       "ON (`l`.`id` = `c`.`id`)",
-       "SELECT `l`.`id` AS `id`,CONCAT(`l`.`label`,CONVERT(`c`.`name` USING utf8mb4) COLLATE "
-       "utf8mb4_0900_bin) AS `j`,COALESCE(`l`.`label`,CONVERT(`c`.`name` USING utf8mb4) COLLATE "
-       "utf8mb4_0900_bin) AS `c`,IF(`l`.`id`,`l`.`label`,CONVERT(`c`.`name` USING utf8mb4) COLLATE "
-       "utf8mb4_0900_bin) AS `i`,IF((`l`.`id` > 1),CONVERT(`c`.`name` USING utf8mb4) COLLATE "
-       "utf8mb4_0900_bin,`l`.`label`) AS `k` FROM `labels` AS `l` JOIN `customers` AS `c` ON "
-       "(`l`.`id` = `c`.`id`)"},
+       "SELECT `l`.`id` AS `id`,CONCAT(CONVERT(`l`.`label` USING utf8mb4) COLLATE "
+       "utf8mb4_nopad_bin,CONVERT(`c`.`name` USING utf8mb4) COLLATE utf8mb4_nopad_bin) AS "
+       "`j`,COALESCE(CONVERT(`l`.`label` USING utf8mb4) COLLATE "
+       "utf8mb4_nopad_bin,CONVERT(`c`.`name` USING utf8mb4) COLLATE utf8mb4_nopad_bin) AS "
+       "`c`,IF(`l`.`id`,CONVERT(`l`.`label` USING utf8mb4) COLLATE "
+       "utf8mb4_nopad_bin,CONVERT(`c`.`name` USING utf8mb4) COLLATE utf8mb4_nopad_bin) AS "
+       "`i`,IF((`l`.`id` > 1),CONVERT(`c`.`name` USING utf8mb4) COLLATE "
+       "utf8mb4_nopad_bin,CONVERT(`l`.`label` USING utf8mb4) COLLATE utf8mb4_nopad_bin) AS `k` "
+       "FROM `labels` AS `l` JOIN `customers` AS `c` ON (`l`.`id` = `c`.`id`)",
+       "SELECT `l`.`id` AS `id`,CONCAT(CONVERT(`l`.`label` USING utf8mb4) COLLATE "
+       "utf8mb4_0900_bin,CONVERT(`c`.`name` USING utf8mb4) COLLATE utf8mb4_0900_bin) AS "
+       "`j`,COALESCE(CONVERT(`l`.`label` USING utf8mb4) COLLATE "
+       "utf8mb4_0900_bin,CONVERT(`c`.`name` USING utf8mb4) COLLATE utf8mb4_0900_bin) AS "
+       "`c`,IF(`l`.`id`,CONVERT(`l`.`label` USING utf8mb4) COLLATE "
+       "utf8mb4_0900_bin,CONVERT(`c`.`name` USING utf8mb4) COLLATE utf8mb4_0900_bin) AS "
+       "`i`,IF((`l`.`id` > 1),CONVERT(`c`.`name` USING utf8mb4) COLLATE "
+       "utf8mb4_0900_bin,CONVERT(`l`.`label` USING utf8mb4) COLLATE utf8mb4_0900_bin) AS `k` FROM "
+       "`labels` AS `l` JOIN `customers` AS `c` ON (`l`.`id` = `c`.`id`)"},
       {"SELECT label || 'x' AS j FROM labels",
-       "SELECT CONCAT(`labels`.`label`,CONVERT('x' USING utf8mb4) COLLATE utf8mb4_nopad_bin) AS "
-       "`j` FROM `labels`",
-       "SELECT CONCAT(`labels`.`label`,CONVERT('x' USING utf8mb4) COLLATE utf8mb4_0900_bin) AS `j` "
-       "FROM `labels`"},
+       "SELECT CONCAT(CONVERT(`labels`.`label` USING utf8mb4) COLLATE "
+       "utf8mb4_nopad_bin,CONVERT('x' USING utf8mb4) COLLATE utf8mb4_nopad_bin) AS `j` FROM "
+       "`labels`",
+       "SELECT CONCAT(CONVERT(`labels`.`label` USING utf8mb4) COLLATE utf8mb4_0900_bin,CONVERT('x' "
+       "USING utf8mb4) COLLATE utf8mb4_0900_bin) AS `j` FROM `labels`"},
       {"SELECT label FROM labels UNION ALL SELECT name FROM customers",
        "refused: line 1, column 53: the parts give the column 'label' texts of a NOCASE or RTRIM "
        "column and of another, whose collations MySQL refuses to mix; give both parts the same "
@@ -1021,10 +1068,12 @@ TEST(SelectTranslatorTest, WritesEachTargetsTextCollation) {
        "`labels` UNION ALL SELECT CONVERT('x' USING utf8mb4) COLLATE utf8mb4_0900_bin AS `label`) "
        "AS `zv_compound`"},
       {"SELECT l.id, coalesce(label, v) AS j FROM labels l JOIN misc USING (id)",
-       "refused: line 1, column 31: mixed values joined with a column's NOCASE or RTRIM text: "
-       "MySQL refuses to mix their collations; COLLATE BINARY on that text joins them",
-       "refused: line 1, column 31: mixed values joined with a column's NOCASE or RTRIM text: "
-       "MySQL refuses to mix their collations; COLLATE BINARY on that text joins them"},
+       "SELECT `l`.`id` AS `id`,COALESCE(CONVERT(`l`.`label` USING utf8mb4) COLLATE "
+       "utf8mb4_nopad_bin,`misc`.`v`) AS `j` FROM `labels` AS `l` JOIN `misc` ON (`l`.`id` = "
+       "`misc`.`id`)",
+       "SELECT `l`.`id` AS `id`,COALESCE(CONVERT(`l`.`label` USING utf8mb4) COLLATE "
+       "utf8mb4_0900_bin,`misc`.`v`) AS `j` FROM `labels` AS `l` JOIN `misc` ON (`l`.`id` = "
+       "`misc`.`id`)"},
   };
   TranslatorFixture mariadb(kMariaDb);
   TranslatorFixture mysql(kMySql);
@@ -1048,6 +1097,99 @@ TEST(SelectTranslatorTest, SumsRealsOnlyWhileSqliteAddsThemAsMySqlDoes) {
             "refused: line 1, column 35: sum(): of real: the last digits of a sum of reals depend "
             "on the order of the rows, which only a grouping of one whole table by the leading "
             "columns of its primary key fixes");
+}
+
+// The forms that follow SQLite's rules where they part from MySQL's: texts
+// by SQLite's collation for them, an integer against a real exactly, values
+// of different classes by SQLite's order of classes, affinities, round().
+TEST(SelectTranslatorTest, WritesSQLitesRulesWhereMySqlsDiffer) {
+  static const Case kCases[] = {
+      {"SELECT id FROM labels WHERE label = 'x'",
+       "SELECT `labels`.`id` AS `id` FROM `labels` WHERE (LOWER(CONVERT(`labels`.`label` USING "
+       "utf8mb4) COLLATE utf8mb4_nopad_bin) = LOWER(CONVERT('x' USING utf8mb4) COLLATE "
+       "utf8mb4_nopad_bin))"},
+      {"SELECT id FROM labels WHERE 'x' < label",
+       "SELECT `labels`.`id` AS `id` FROM `labels` WHERE (LOWER(CONVERT('x' USING utf8mb4) COLLATE "
+       "utf8mb4_nopad_bin) < LOWER(CONVERT(`labels`.`label` USING utf8mb4) COLLATE "
+       "utf8mb4_nopad_bin))"},
+      {"SELECT id FROM labels WHERE label COLLATE BINARY = 'x'",
+       "SELECT `labels`.`id` AS `id` FROM `labels` WHERE (CONVERT(`labels`.`label` USING utf8mb4) "
+       "COLLATE utf8mb4_nopad_bin = CONVERT('x' USING utf8mb4) COLLATE utf8mb4_nopad_bin)"},
+      {"SELECT id FROM labels WHERE upper(label) = 'X'",
+       "SELECT `labels`.`id` AS `id` FROM `labels` WHERE (UPPER(CONVERT(`labels`.`label` USING "
+       "utf8mb4) COLLATE utf8mb4_nopad_bin) = CONVERT('X' USING utf8mb4) COLLATE "
+       "utf8mb4_nopad_bin)"},
+      {"SELECT id, max(label, 'b') AS m FROM labels",
+       "SELECT `labels`.`id` AS `id`,IF((CONVERT(`labels`.`label` USING utf8mb4) COLLATE "
+       "utf8mb4_nopad_bin IS NULL OR CONVERT('b' USING utf8mb4) COLLATE utf8mb4_nopad_bin IS "
+       "NULL),NULL,IF((LOWER(CONVERT(`labels`.`label` USING utf8mb4) COLLATE utf8mb4_nopad_bin) < "
+       "LOWER(CONVERT('b' USING utf8mb4) COLLATE utf8mb4_nopad_bin)),CONVERT('b' USING utf8mb4) "
+       "COLLATE utf8mb4_nopad_bin,CONVERT(`labels`.`label` USING utf8mb4) COLLATE "
+       "utf8mb4_nopad_bin)) AS `m` FROM `labels`"},
+      {"SELECT id FROM orders WHERE qty < price",
+       "SELECT `orders`.`id` AS `id` FROM `orders` WHERE ((NOT((`orders`.`quantity` IS NULL OR "
+       "`orders`.`price` IS NULL)) AND ((`orders`.`price` >= 9.223372036854775808e18) OR "
+       "(NOT((`orders`.`price` < -9.223372036854775808e18)) AND (`orders`.`quantity` < "
+       "CAST(CEIL(LEAST(GREATEST(`orders`.`price`,-9.223372036854775808e18),9."
+       "223372036854774784e18)) AS SIGNED))))) OR ((`orders`.`quantity` IS NULL OR "
+       "`orders`.`price` IS NULL) AND NULL))"},
+      {"SELECT id FROM orders WHERE note = 7",
+       "SELECT `orders`.`id` AS `id` FROM `orders` WHERE (`orders`.`note` = CAST(7 AS CHAR "
+       "CHARACTER SET utf8mb4) COLLATE utf8mb4_nopad_bin)"},
+      {"SELECT id FROM orders WHERE qty = '7'",
+       "SELECT `orders`.`id` AS `id` FROM `orders` WHERE (`orders`.`quantity` = 7)"},
+      {"SELECT id FROM orders WHERE qty < 'a'",
+       "SELECT `orders`.`id` AS `id` FROM `orders` WHERE (NOT((`orders`.`quantity` IS NULL OR "
+       "CONVERT('a' USING utf8mb4) COLLATE utf8mb4_nopad_bin IS NULL)) OR NULL)"},
+      {"SELECT id, round(price) AS r FROM orders",
+       "SELECT `orders`.`id` AS `id`,IF(((`orders`.`price` < -4.503599627370496e15) OR "
+       "(`orders`.`price` > 4.503599627370496e15)),`orders`.`price`,(TRUNCATE((`orders`.`price` + "
+       "IF((`orders`.`price` < 0),-5e-1,5e-1)),0) + 0e0)) AS `r` FROM `orders`"},
+      {"SELECT id, 7.5 % -2 AS m FROM orders",
+       "SELECT `orders`.`id` AS `id`,CAST((CAST(TRUNCATE(CAST(7.5e+00 AS DOUBLE),0) AS SIGNED) % "
+       "NULLIF(CAST(TRUNCATE(CAST(-2 AS DOUBLE),0) AS SIGNED),0)) AS DOUBLE) AS `m` FROM `orders`"},
+  };
+  TranslatorFixture fixture;
+  Check(fixture, kCases);
+}
+
+// Each rule that parts the engines refuses by name: the stored data taking
+// arithmetic past 64 bits or the doubles, collations MySQL cannot follow,
+// and conversions SQLite makes by affinities.
+TEST(SelectTranslatorTest, RefusesWhereTheValuesOrTheRulesPartTheEngines) {
+  static const struct {
+    const char* select;
+    const char* reason;
+  } kCases[] = {
+      {"SELECT id, 9223372036854775807 + 1 AS a FROM orders", "past 64 bits"},
+      {"SELECT id, -(-9223372036854775807 - 1) AS a FROM orders", "-2^63"},
+      {"SELECT id, (-9223372036854775807 - 1) / -1 AS a FROM orders", "this quotient past 64 bits"},
+      {"SELECT id, 1e308 * 10 AS a FROM orders", "past the range of doubles"},
+      {"SELECT id, 1e300 % 2 AS a FROM orders", "% of reals that may pass 2^63"},
+      {"SELECT id, 9007199254740993 % 2.5 AS a FROM orders", "% of an integer beyond 2^53"},
+      {"SELECT id, price % 2 AS a FROM orders", "% of reals that may pass 2^63"},
+      {"SELECT id FROM labels WHERE label = 'é'", "NOCASE where one may hold other letters"},
+      {"SELECT id FROM orders WHERE note = price", "a number column compared with texts"},
+      {"SELECT id FROM customers WHERE name = 1.5", "a real compared with a text column"},
+      {"SELECT id FROM orders WHERE qty = upper(note)", "a number column compared with texts"},
+      {"SELECT id, round(price, 1) AS r FROM orders", "to a number of digits"},
+      {"SELECT id, max(label, 'a', 'b', 'c') AS m FROM labels", "more than three texts"},
+      {"SELECT max(label) AS m FROM labels", "COLLATE BINARY on the column"},
+      {"SELECT id, iif(id > 1, 9007199254740993, price) AS v FROM orders", "integers beside reals"},
+      {"SELECT id, iif(id > 1, price, note) AS v FROM orders", "arguments of several types"},
+      {"SELECT id, CASE WHEN id > 1 THEN data ELSE note END AS v FROM files JOIN orders USING (id)",
+       "CASE gives values of several types"},
+      {"SELECT id, coalesce(b, 'x') AS v FROM blobs", "the mixed values of a binary column"},
+      {"SELECT id FROM orders WHERE (SELECT note FROM orders o WHERE o.id = 1) = 1",
+       "converts first by the column's affinity"},
+  };
+  TranslatorFixture fixture;
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.select);
+    const std::string result = fixture.Translate(c.select);
+    EXPECT_TRUE(result.starts_with("refused: ")) << result;
+    EXPECT_NE(result.find(c.reason), std::string::npos) << result;
+  }
 }
 
 }  // namespace

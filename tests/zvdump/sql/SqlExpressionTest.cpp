@@ -31,7 +31,7 @@ TEST(SqlExpressionTest, TranslatesToFormsThatGiveTheSameValue) {
     std::string mysql;
   } kCases[] = {
       {"qty + 1", "(`qty` + 1)"},
-      {"qty / 2", "(`qty` DIV 2)"},
+      {"qty / 2", "((`qty` DIV 2) + 0)"},
       {"Price / 2", "(`price` / 2)"},
       {"qty % 3", "(`qty` % 3)"},
       {"-qty * 2.5", "(-(`qty`) * 2.5e+00)"},
@@ -48,7 +48,11 @@ TEST(SqlExpressionTest, TranslatesToFormsThatGiveTheSameValue) {
       {"CASE WHEN qty > 1 THEN 'big' ELSE 'small' END",
        "IF((`qty` > 1)," + Text("big") + "," + Text("small") + ")"},
       {"CASE qty WHEN 1 THEN 10 END", "IF((`qty` = 1),10,NULL)"},
-      {"CAST(Price AS INTEGER)", "CAST(TRUNCATE(`price`,0) AS SIGNED)"},
+      {"CAST(Price AS INTEGER)",
+       "IF((`price` >= 9.223372036854775808e18),9223372036854775807,IF((`price` < "
+       "-9.223372036854775808e18),(-9223372036854775807 - "
+       "1),CAST(TRUNCATE(LEAST(GREATEST(`price`,-9.223372036854775808e18),9.223372036854774784e18),"
+       "0) AS SIGNED)))"},
       {"CAST(qty AS REAL)", "CAST(`qty` AS DOUBLE)"},
       {"CAST(qty AS TEXT)", "CAST(`qty` AS CHAR CHARACTER SET utf8mb4) COLLATE utf8mb4_nopad_bin"},
       {"length(name)", "CHAR_LENGTH(`Name`)"},
@@ -66,6 +70,12 @@ TEST(SqlExpressionTest, TranslatesToFormsThatGiveTheSameValue) {
       {"'it''s' || 'a\\b'", "CONCAT(" + Text("it\\'s") + "," + Text("a\\\\b") + ")"},
       {"x'00ff' = data", "(0x00ff = `data`)"},
       {"\"QTY\" COLLATE BINARY > 1", "(`qty` > 1)"},
+      // A form that reads a column twice writes its name each time.
+      {"qty < 1e300",
+       "((NOT((`qty` IS NULL OR 1e+300 IS NULL)) AND ((1e+300 >= 9.223372036854775808e18) OR "
+       "(NOT((1e+300 < -9.223372036854775808e18)) AND (`qty` < "
+       "CAST(CEIL(LEAST(GREATEST(1e+300,-9.223372036854775808e18),9.223372036854774784e18)) AS "
+       "SIGNED))))) OR ((`qty` IS NULL OR 1e+300 IS NULL) AND NULL))"},
       {"name NOT LIKE 'A\\_%!'",
        "NOT((LOWER(`Name`) LIKE " + Text("a\\\\_%!") + " ESCAPE " + Text("#") + "))"},
   };
@@ -83,7 +93,7 @@ TEST(SqlExpressionTest, RefusesWhatHasNoEqualForm) {
     const char* sqlite;
     const char* reason;
   } kCases[] = {
-      {"name = 1", "line 1, column 6: comparing text with integer"},
+      {"name = 1", "line 1, column 6: comparing a column with another kind of value"},
       {"mixed + 1", "arithmetic on mixed values"},
       {"Price || 'x'", "|| of real"},
       {"upper(note)", "upper(): SQLite folds ASCII letters only"},
