@@ -81,6 +81,10 @@ class SqliteRowCursor {
   SqliteSource* m_keeper = nullptr;
   const SqliteTable* m_keptTable = nullptr;
   int64_t m_limit = 0;
+  // The current row's cells as SQLite holds them, fetched once a row: each
+  // access then skips the statement's own checks. The connection is opened
+  // without a mutex, so these values may be read like protected ones.
+  std::vector<sqlite3_value*> m_values;
 };
 
 }  // namespace zvdump
