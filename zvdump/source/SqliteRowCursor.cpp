@@ -98,33 +98,6 @@ void SqliteRowCursor::Record() {
   }
 }
 
-StorageClass SqliteRowCursor::Type(int column) const {
-  if (m_cells) return m_cells[column].type;
-  switch (sqlite3_value_type(m_values[column])) {
-    case SQLITE_INTEGER:
-      return StorageClass::kInteger;
-    case SQLITE_FLOAT:
-      return StorageClass::kReal;
-    case SQLITE_TEXT:
-      return StorageClass::kText;
-    case SQLITE_BLOB:
-      return StorageClass::kBlob;
-    default:
-      return StorageClass::kNull;
-  }
-}
-
-int64_t SqliteRowCursor::Integer(int column) const {
-  if (m_cells) {
-    const KeptRows::Cell& cell = m_cells[column];
-    if (cell.type == StorageClass::kReal) {
-      return static_cast<int64_t>(std::bit_cast<double>(cell.value));
-    }
-    return cell.type == StorageClass::kInteger ? cell.value : 0;
-  }
-  return sqlite3_value_int64(m_values[column]);
-}
-
 double SqliteRowCursor::Real(int column) const {
   if (m_cells) {
     const KeptRows::Cell& cell = m_cells[column];
