@@ -2,6 +2,8 @@
 #include "zvdump/scan/ColumnStats.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -17,15 +19,27 @@ namespace {
 constexpr int64_t kTwoPow53 = int64_t{1} << 53;
 constexpr int64_t kSampleChars = 40;
 
+// Powers of ten from 10^0 to 10^19, the largest a uint64_t holds.
+constexpr std::array<uint64_t, 20> kPowersOfTen = [] {
+  std::array<uint64_t, 20> powers{};
+  uint64_t power = 1;
+  for (uint64_t& p : powers) {
+    p = power;
+    power *= 10;
+  }
+  return powers;
+}();
+
 int DecimalDigitCount(int64_t value) {
   // Magnitude as unsigned, so that the lowest int64 needs no special case.
-  uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
-  int digits = 1;
-  while (magnitude >= 10) {
-    magnitude /= 10;
-    ++digits;
-  }
-  return digits;
+  const uint64_t magnitude =
+      value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+  // A new extreme comes with nearly every row of a rising key: no division.
+  // floor(log10(2^bits)) is bits * 1233 >> 12 for every bit width up to 64,
+  // one short of the digits at most, which the comparison makes good.
+  const int guess = (static_cast<int>(std::bit_width(magnitude)) * 1233) >> 12;
+  const int digits = guess + (magnitude >= kPowersOfTen[static_cast<size_t>(guess)]);
+  return std::max(digits, 1);
 }
 
 int IntegerChars(int64_t value) {

@@ -17,7 +17,8 @@ SqliteRowCursor::SqliteRowCursor(sqlite3* db, sqlite3_stmt* statement, std::stri
     : m_db(db),
       m_statement(statement),
       m_table(std::move(table)),
-      m_columns(sqlite3_column_count(statement)) {}
+      m_columns(sqlite3_column_count(statement)),
+      m_values(static_cast<size_t>(m_columns), nullptr) {}
 
 SqliteRowCursor::SqliteRowCursor(std::unique_ptr<KeptRows> rows, std::string table)
     : m_table(std::move(table)),
@@ -52,6 +53,7 @@ bool SqliteRowCursor::Next() {
   const int rc = sqlite3_step(m_statement);
   if (rc == SQLITE_ROW) {
     ++m_row;
+    for (int c = 0; c < m_columns; ++c) m_values[c] = sqlite3_column_value(m_statement, c);
     if (m_record) Record();
     return true;
   }
@@ -79,8 +81,8 @@ void SqliteRowCursor::Record() {
     data += static_cast<char>(type);
     if (type == StorageClass::kInteger || type == StorageClass::kReal) {
       const int64_t value = type == StorageClass::kInteger
-                                ? sqlite3_column_int64(m_statement, c)
-                                : std::bit_cast<int64_t>(sqlite3_column_double(m_statement, c));
+                                ? sqlite3_value_int64(m_values[c])
+                                : std::bit_cast<int64_t>(sqlite3_value_double(m_values[c]));
       data.append(reinterpret_cast<const char*>(&value), sizeof value);
     } else if (type != StorageClass::kNull) {
       const std::string_view bytes = Bytes(c);
@@ -96,45 +98,18 @@ void SqliteRowCursor::Record() {
   }
 }
 
-StorageClass SqliteRowCursor::Type(int column) const {
-  if (m_cells) return m_cells[column].type;
-  switch (sqlite3_column_type(m_statement, column)) {
-    case SQLITE_INTEGER:
-      return StorageClass::kInteger;
-    case SQLITE_FLOAT:
-      return StorageClass::kReal;
-    case SQLITE_TEXT:
-      return StorageClass::kText;
-    case SQLITE_BLOB:
-      return StorageClass::kBlob;
-    default:
-      return StorageClass::kNull;
-  }
-}
-
-int64_t SqliteRowCursor::Integer(int column) const {
-  if (m_cells) {
-    const KeptRows::Cell& cell = m_cells[column];
-    if (cell.type == StorageClass::kReal) {
-      return static_cast<int64_t>(std::bit_cast<double>(cell.value));
-    }
-    return cell.type == StorageClass::kInteger ? cell.value : 0;
-  }
-  return sqlite3_column_int64(m_statement, column);
-}
-
 double SqliteRowCursor::Real(int column) const {
   if (m_cells) {
     const KeptRows::Cell& cell = m_cells[column];
     if (cell.type == StorageClass::kReal) return std::bit_cast<double>(cell.value);
     return cell.type == StorageClass::kInteger ? static_cast<double>(cell.value) : 0.0;
   }
-  return sqlite3_column_double(m_statement, column);
+  return sqlite3_value_double(m_values[column]);
 }
 
 int64_t SqliteRowCursor::Length(int column) const {
   if (m_cells) return m_cells[column].size;
-  return sqlite3_column_bytes(m_statement, column);
+  return sqlite3_value_bytes(m_values[column]);
 }
 
 namespace {
@@ -155,19 +130,19 @@ std::string_view SqliteRowCursor::Kept(int column) const {
 
 std::string_view SqliteRowCursor::Bytes(int column) const {
   if (m_cells) return Kept(column);
-  return sqlite3_column_type(m_statement, column) == SQLITE_BLOB ? Blob(column) : Text(column);
+  return sqlite3_value_type(m_values[column]) == SQLITE_BLOB ? Blob(column) : Text(column);
 }
 
 std::string_view SqliteRowCursor::Text(int column) const {
   if (m_cells) return Kept(column);
-  const unsigned char* data = sqlite3_column_text(m_statement, column);
-  return ViewOf(data, sqlite3_column_bytes(m_statement, column));
+  const unsigned char* data = sqlite3_value_text(m_values[column]);
+  return ViewOf(data, sqlite3_value_bytes(m_values[column]));
 }
 
 std::string_view SqliteRowCursor::Blob(int column) const {
   if (m_cells) return Kept(column);
-  const void* data = sqlite3_column_blob(m_statement, column);
-  return ViewOf(data, sqlite3_column_bytes(m_statement, column));
+  const void* data = sqlite3_value_blob(m_values[column]);
+  return ViewOf(data, sqlite3_value_bytes(m_values[column]));
 }
 
 }  // namespace zvdump

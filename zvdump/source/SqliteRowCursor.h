@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -81,6 +82,33 @@ class SqliteRowCursor {
   SqliteSource* m_keeper = nullptr;
   const SqliteTable* m_keptTable = nullptr;
   int64_t m_limit = 0;
+  // The current row's cells as SQLite holds them, fetched once a row: each
+  // access then skips the statement's own checks. The connection is opened
+  // without a mutex, so these values may be read like protected ones.
+  std::vector<sqlite3_value*> m_values;
 };
+
+// Inline: read for every cell, by the scan and by the copy.
+
+// SQLite numbers its storage classes as StorageClass does, NULL last.
+static_assert(static_cast<int>(StorageClass::kInteger) == SQLITE_INTEGER &&
+              static_cast<int>(StorageClass::kReal) == SQLITE_FLOAT &&
+              static_cast<int>(StorageClass::kText) == SQLITE_TEXT &&
+              static_cast<int>(StorageClass::kBlob) == SQLITE_BLOB);
+
+inline StorageClass SqliteRowCursor::Type(int column) const {
+  if (m_cells) return m_cells[column].type;
+  const int type = sqlite3_value_type(m_values[static_cast<size_t>(column)]);
+  return type == SQLITE_NULL ? StorageClass::kNull : static_cast<StorageClass>(type);
+}
+
+inline int64_t SqliteRowCursor::Integer(int column) const {
+  if (!m_cells) return sqlite3_value_int64(m_values[static_cast<size_t>(column)]);
+  const KeptRows::Cell& cell = m_cells[column];
+  if (cell.type == StorageClass::kReal) {
+    return static_cast<int64_t>(std::bit_cast<double>(cell.value));
+  }
+  return cell.type == StorageClass::kInteger ? cell.value : 0;
+}
 
 }  // namespace zvdump

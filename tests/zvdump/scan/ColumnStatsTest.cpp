@@ -38,6 +38,19 @@ TEST(ColumnStatsTest, TheLongestIntegerTextIsFoundInAnyOrder) {
     }
     if (digits < 19) power *= 10;
   }
+  // Each side of every power of two, where the count of bits changes.
+  for (int bits = 0; bits < 63; ++bits) {
+    const int64_t two = int64_t{1} << bits;
+    for (const int64_t value : {two - 1, two, -two, 1 - two}) {
+      ColumnStats stats;
+      stats.AddInteger(value);
+      EXPECT_EQ(stats.maxNumberChars, static_cast<int64_t>(std::to_string(value).size())) << value;
+    }
+  }
+  ColumnStats widest;
+  widest.AddInteger(std::numeric_limits<int64_t>::max());
+  EXPECT_EQ(widest.maxNumberChars, 19);
+  EXPECT_EQ(widest.IntDigits(), 19);
 }
 
 TEST(ColumnStatsTest, CountsIntegersAndTheirRange) {
