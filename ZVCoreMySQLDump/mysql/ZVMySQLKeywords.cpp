@@ -52,13 +52,22 @@ constexpr KeywordProperties kKeywords[] = {
 };
 // clang-format on
 
+// Whether `c` cannot match the keyword's first letter `upper` (an ASCII
+// capital) in EqualsNoCase: an ASCII character other than either case. A
+// character past ASCII may still fold onto the letter, and is compared whole.
+bool MissesLetter(char16_t c, char16_t upper) {
+  return c < 0x80 && c != upper && c != upper + 32;
+}
+
 }  // namespace
 
 const KeywordProperties* FindKeyword(std::u16string_view type) {
-  // The length first: most entries differ in it, and the lookup runs for
-  // every question asked of a column's type.
+  // The length and the first letter first: most entries differ in them, and
+  // the lookup runs for every question asked of a column's type.
+  if (type.empty()) return nullptr;
   for (const KeywordProperties& entry : kKeywords) {
-    if (entry.keyword.size() == type.size() && EqualsNoCase(entry.keyword, type)) return &entry;
+    if (entry.keyword.size() != type.size() || MissesLetter(type[0], entry.keyword[0])) continue;
+    if (EqualsNoCase(entry.keyword, type)) return &entry;
   }
   return nullptr;
 }
