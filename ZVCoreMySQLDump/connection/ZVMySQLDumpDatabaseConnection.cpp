@@ -84,7 +84,12 @@ int CZVMySQLDumpDatabaseConnection::ExistDB(std::u16string) {
 CZVMySQLDumpDatabaseInfo* CZVMySQLDumpDatabaseConnection::GetDatabaseInfo() {
   if (!m_databaseInfo) Recreate();
   std::vector<std::u16string>* charSets = m_databaseInfo->GetSupportedCharSets();
-  charSets->assign(std::begin(kSupportedCharSets), std::end(kSupportedCharSets));
+  // Handed out for change, so the list is put back on every call; it is
+  // only compared where it is already whole, which is nearly always.
+  if (!std::equal(charSets->begin(), charSets->end(), std::begin(kSupportedCharSets),
+                  std::end(kSupportedCharSets))) {
+    charSets->assign(std::begin(kSupportedCharSets), std::end(kSupportedCharSets));
+  }
   return m_databaseInfo.get();
 }
 
