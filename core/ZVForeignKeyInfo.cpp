@@ -138,6 +138,10 @@ class CircularSearch {
 
 }  // namespace
 
+ZVTypeErrors CZVForeignKeyInfo::GetCorrectApartFromCircle() const {
+  return GetCorrect();
+}
+
 int CZVForeignKeyInfo::IsCircular(int followAll) const {
   if (!TableInfo || !TableInfo->GetDatabaseInfo()) return 0;
   CircularSearch search(TableInfo->GetDatabaseInfo(), followAll);
