@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -87,6 +88,15 @@ class ZV_EXPORT CZVDatabaseInfo : public CZVObjectInfo {
   CZVQueryInfo* GetQueryInfoByID(std::u16string id) const;
   CZVQueryInfo* GetQueryInfoBySrcName(std::u16string srcName) const;
   ///@}
+  /// Opt-in for hosts with many tables: from IndexTablesByID until
+  /// DropTableIndex, GetTableInfoByID answers from an index of Tables as they
+  /// were (the same first match, in constant time). The caller changes
+  /// neither Tables nor their IDs meanwhile, and lets no other thread call
+  /// these two while lookups run.
+  ///@{
+  void IndexTablesByID();
+  void DropTableIndex();
+  ///@}
   /// Lets every table refresh the identifiers its indexes and keys keep.
   void UpdateMemberLinks();
 
@@ -109,4 +119,9 @@ class ZV_EXPORT CZVDatabaseInfo : public CZVObjectInfo {
   std::u16string GarbageReplace;
   std::unique_ptr<CZVVisualDatabaseInfo> VisualDatabaseInfo;
   ///@}
+
+ private:
+  /// IndexTablesByID's index: the IDs folded as EqualsNoCase compares them; null
+  /// when off. Never copied.
+  std::unique_ptr<std::unordered_map<std::u16string, CZVTableInfo*>> TablesByID;
 };

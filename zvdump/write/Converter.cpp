@@ -25,8 +25,8 @@
 #include "zvdump/output/DumpDirectory.h"
 #include "zvdump/output/OutputTarget.h"
 #include "zvdump/plan/CheckPlanner.h"
-#include "zvdump/plan/CollationPlanner.h"
 #include "zvdump/plan/ClusterPlanner.h"
+#include "zvdump/plan/CollationPlanner.h"
 #include "zvdump/plan/NameCheck.h"
 #include "zvdump/plan/PlanDescriptions.h"
 #include "zvdump/plan/SchemaPlanner.h"
@@ -318,6 +318,9 @@ bool Conversion::Prepare() {
   described.forbiddenChars = CZVMySQLDumpDatabaseConnection().GetSpecialSymbols();
   m_descriptions = BuildDescriptions(m_plan, described);
   m_edits.ApplyTableSettings(*m_descriptions);
+  // Every foreign key's checks and statements look its parent up by ID; the
+  // tables stay as they are from here to the end of the run.
+  m_descriptions->IndexTablesByID();
   if (zv::IsTypeError(m_descriptions->GetCorrect())) {
     throw ConversionError("the database name '" + m_options.database +
                           "' holds one of the characters | ' \" \\ : / * < >, which the driver "
