@@ -393,9 +393,8 @@ RowsAhead::RowsAhead(SqliteSource& source, const std::vector<TablePlan>& tables,
     m_tables[t].cursor = source.OpenRows(*tables[t].source);
     ++ahead;
   }
-  // A few tables are not worth a thread, nor is one that shares the only
-  // core with the writer: it would only trade places with it.
-  if (ahead < kTablesAhead || UsableCores() < 2) {
+  // A few tables are not worth a thread.
+  if (ahead < kTablesAhead) {
     for (Table& table : m_tables) table.cursor.reset();
     return;
   }
