@@ -2,7 +2,10 @@
 // tables, lookups, configuring from a stored plan and the saved layout.
 #include "core/ZVDatabaseInfo.h"
 
+#include <memory>
+#include <unordered_map>
 #include "core/ZVCheckState.h"
+
 #include "core/ZVMemberList.h"
 #include "core/ZVSerializer.h"
 #include "core/ZVTableInfo.h"
@@ -183,10 +186,28 @@ T* LookUp(zv::CheckState* checks, Indexed indexed, Search search) {
 
 }  // namespace
 
+void CZVDatabaseInfo::IndexTablesByID() {
+  auto index = std::make_unique<std::unordered_map<std::u16string, CZVTableInfo*>>();
+  index->reserve(Tables.size());
+  // The first of an ID stays, as the search in order finds it.
+  for (const auto& table : Tables) {
+    if (table) index->emplace(zv::ToLower(table->GetID()), table.get());
+  }
+  TablesByID = std::move(index);
+}
+
+void CZVDatabaseInfo::DropTableIndex() {
+  TablesByID.reset();
+}
+
 CZVTableInfo* CZVDatabaseInfo::GetTableInfoByID(std::u16string id) const {
   return LookUp<CZVTableInfo>(
       m_checks, [&](zv::CheckState& checks) { return checks.TableByID(id); },
-      [&] {
+      [&]() -> CZVTableInfo* {
+        if (TablesByID) {
+          const auto found = TablesByID->find(zv::ToLower(id));
+          return found == TablesByID->end() ? nullptr : found->second;
+        }
         return zv::FindFirstMember(
             Tables, [&](const CZVTableInfo& t) { return zv::EqualsNoCase(t.GetID(), id); });
       });

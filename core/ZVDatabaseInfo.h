@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -92,6 +93,15 @@ class ZV_EXPORT CZVDatabaseInfo : public CZVObjectInfo {
   CZVQueryInfo* GetQueryInfoByID(std::u16string id) const;
   CZVQueryInfo* GetQueryInfoBySrcName(std::u16string srcName) const;
   ///@}
+  /// Opt-in for hosts with many tables: from IndexTablesByID until
+  /// DropTableIndex, GetTableInfoByID answers from an index of Tables as they
+  /// were (the same first match, in constant time). The caller changes
+  /// neither Tables nor their IDs meanwhile, and lets no other thread call
+  /// these two while lookups run.
+  ///@{
+  void IndexTablesByID();
+  void DropTableIndex();
+  ///@}
   /// Lets every table refresh the identifiers its indexes and keys keep.
   void UpdateMemberLinks();
 
@@ -122,4 +132,7 @@ class ZV_EXPORT CZVDatabaseInfo : public CZVObjectInfo {
   /// The state of the outermost CZVCheckScope open on the database (owned by
   /// the scope), null while none is.
   mutable zv::CheckState* m_checks = nullptr;
+  /// IndexTablesByID's index: the IDs folded as EqualsNoCase compares them; null
+  /// when off. Never copied.
+  std::unique_ptr<std::unordered_map<std::u16string, CZVTableInfo*>> TablesByID;
 };

@@ -3,6 +3,7 @@
 #include "core/ZVForeignKeyInfo.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "core/ZVDatabaseInfo.h"
 #include "core/ZVFieldInfo.h"
@@ -105,41 +106,50 @@ CZVForeignKeyFieldInfo* CZVForeignKeyInfo::GetFieldByID(std::u16string id) const
 
 namespace {
 
-// Depth-first walk over the keys of referenced tables. The table a key is
-// followed from is passed along (it is the key's owner whenever the links are
-// consistent), so every step adds a new table to the path and the walk ends
-// even when loaded members lack their owner links.
+// Depth-first walk over the keys of referenced tables, for whether the
+// starting table can be reached again. The table a key is followed from is
+// passed along (it is the key's owner whenever the links are consistent), so
+// the walk ends even when loaded members lack their owner links. Each table
+// is entered once: one entered before leads back no more now than then.
 class CircularSearch {
  public:
   CircularSearch(const CZVDatabaseInfo* database, int followAll)
       : database_(database), followAll_(followAll) {}
 
+  bool From(const CZVForeignKeyInfo* key, const CZVTableInfo* table) {
+    start_ = table;
+    return Visit(key, table);
+  }
+
+ private:
   bool Visit(const CZVForeignKeyInfo* key, const CZVTableInfo* table) {
     const CZVTableInfo* referenced = database_->GetTableInfoByID(key->GetForeignTableID());
     if (!referenced || referenced == table) return false;
-    if (!visited_.empty() && referenced == visited_.front()) return true;
-    if (std::find(visited_.begin(), visited_.end(), referenced) != visited_.end()) return false;
+    if (referenced == start_) return true;
+    if (!entered_.insert(referenced).second) return false;
     if (!referenced->GetSelected()) return false;
-    visited_.push_back(table);
     for (const auto& next : referenced->ForeignKeys) {
       if (!next) continue;
       bool follow = (followAll_ && !referenced->GetCopyStructure()) || next->GetSelected();
       if (follow && Visit(next.get(), referenced)) return true;
     }
-    visited_.pop_back();
     return false;
   }
 
- private:
   const CZVDatabaseInfo* database_;
   int followAll_;
-  std::vector<const CZVTableInfo*> visited_;
+  const CZVTableInfo* start_ = nullptr;
+  std::unordered_set<const CZVTableInfo*> entered_;
 };
 
 }  // namespace
 
+ZVTypeErrors CZVForeignKeyInfo::GetCorrectApartFromCircle() const {
+  return GetCorrect();
+}
+
 int CZVForeignKeyInfo::IsCircular(int followAll) const {
   if (!TableInfo || !TableInfo->GetDatabaseInfo()) return 0;
   CircularSearch search(TableInfo->GetDatabaseInfo(), followAll);
-  return search.Visit(this, TableInfo) ? 1 : 0;
+  return search.From(this, TableInfo) ? 1 : 0;
 }

@@ -110,6 +110,10 @@ class ZV_EXPORT CZVForeignKeyInfo : public CZVObjectInfo {
   /// own table. With `followAll` nonzero, keys of a table whose structure is
   /// not copied are followed even when unselected.
   int IsCircular(int followAll) const;
+  /// GetCorrect without the search for a circle of keys: a circle is a valid
+  /// schema, which a table's own check does not count as a fault. The base
+  /// gives GetCorrect's answer.
+  virtual ZVTypeErrors GetCorrectApartFromCircle() const;
 
   /// The column pairs in order, owned by the key; open for appending.
   std::vector<std::unique_ptr<CZVForeignKeyFieldInfo>> FieldList;

@@ -206,7 +206,7 @@ ZVTypeErrors CZVTableInfo::CheckSource(int allFields) const {
   // the table as a source.
   for (const auto& key : ForeignKeys) {
     if (!key) continue;
-    result = key->GetCorrect();
+    result = key->GetCorrectApartFromCircle();
     if (result && result != zv::kErrorCircular) return result;
   }
   return zv::kCorrect;

@@ -78,15 +78,16 @@ std::u16string NewGuidText() {
   bytes[8] = static_cast<uint8_t>((bytes[8] & 0x3f) | 0x80);  // RFC 4122 variant
 
   static const char16_t kHex[] = u"0123456789ABCDEF";
-  std::u16string text;
-  text.reserve(38);
-  text.push_back(u'{');
+  // Every description has one: the text is filled in place, not grown.
+  std::u16string text(38, u'-');
+  char16_t* out = text.data();
+  *out++ = u'{';
   for (int i = 0; i < 16; ++i) {
-    if (i == 4 || i == 6 || i == 8 || i == 10) text.push_back(u'-');
-    text.push_back(kHex[bytes[i] >> 4]);
-    text.push_back(kHex[bytes[i] & 0x0f]);
+    if (i == 4 || i == 6 || i == 8 || i == 10) ++out;  // past a dash
+    *out++ = kHex[bytes[i] >> 4];
+    *out++ = kHex[bytes[i] & 0x0f];
   }
-  text.push_back(u'}');
+  *out = u'}';
   return text;
 }
 

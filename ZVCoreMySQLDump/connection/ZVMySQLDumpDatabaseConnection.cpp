@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -19,7 +20,7 @@ namespace {
 constexpr unsigned kIdHeader = 201;
 
 // The character sets a MySQL script may name, as the host offers them.
-constexpr const char16_t* kSupportedCharSets[] = {
+constexpr std::u16string_view kSupportedCharSets[] = {
     u"armscii8", u"ascii",   u"big5",   u"binary", u"cp1250", u"cp1251",  u"cp1256",
     u"cp1257",   u"cp850",   u"cp852",  u"cp866",  u"dec8",   u"euckr",   u"gb2312",
     u"gbk",      u"geostd8", u"greek",  u"hebrew", u"hp8",    u"keybcs2", u"koi8r",
@@ -84,7 +85,12 @@ int CZVMySQLDumpDatabaseConnection::ExistDB(std::u16string) {
 CZVMySQLDumpDatabaseInfo* CZVMySQLDumpDatabaseConnection::GetDatabaseInfo() {
   if (!m_databaseInfo) Recreate();
   std::vector<std::u16string>* charSets = m_databaseInfo->GetSupportedCharSets();
-  charSets->assign(std::begin(kSupportedCharSets), std::end(kSupportedCharSets));
+  // Handed out for change, so the list is put back on every call; it is
+  // only compared where it is already whole, which is nearly always.
+  if (!std::equal(charSets->begin(), charSets->end(), std::begin(kSupportedCharSets),
+                  std::end(kSupportedCharSets))) {
+    charSets->assign(std::begin(kSupportedCharSets), std::end(kSupportedCharSets));
+  }
   return m_databaseInfo.get();
 }
 

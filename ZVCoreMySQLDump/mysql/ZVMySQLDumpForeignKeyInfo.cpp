@@ -63,6 +63,12 @@ DBTypes CZVMySQLDumpForeignKeyInfo::GetDBType() const {
 }
 
 ZVTypeErrors CZVMySQLDumpForeignKeyInfo::GetCorrect() const {
+  const ZVTypeErrors result = GetCorrectApartFromCircle();
+  if (result != zv::kCorrect || !TableInfo || !TableInfo->GetDatabaseInfo()) return result;
+  return IsCircular(0) ? zv::kErrorCircular : zv::kCorrect;
+}
+
+ZVTypeErrors CZVMySQLDumpForeignKeyInfo::GetCorrectApartFromCircle() const {
   if (!TableInfo) return zv::kCorrect;
   CZVDatabaseInfo* database = TableInfo->GetDatabaseInfo();
   if (!database) return zv::kCorrect;
@@ -78,7 +84,6 @@ ZVTypeErrors CZVMySQLDumpForeignKeyInfo::GetCorrect() const {
   if (zv::ContainsAnyOf(GetName(), database->GetGarbageSymbols())) {
     return zv::kErrorGarbageSymbol;
   }
-  if (IsCircular(0)) return zv::kErrorCircular;
   return zv::kCorrect;
 }
 

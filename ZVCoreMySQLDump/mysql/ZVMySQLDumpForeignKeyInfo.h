@@ -36,6 +36,8 @@ class ZV_EXPORT CZVMySQLDumpForeignKeyInfo : public CZVForeignKeyInfo {
   /// holds a forbidden character of the database, 6 when the key lies on a
   /// circle of selected foreign keys, else 0.
   ZVTypeErrors GetCorrect() const override;
+  /// GetCorrect's 5 and 3; never 6.
+  ZVTypeErrors GetCorrectApartFromCircle() const override;
   /// A copy by the copy constructor; the argument is ignored.
   CZVMySQLDumpForeignKeyInfo* Clone(int selectedOnly) const override;
   /// Two foreign keys never compare equal.

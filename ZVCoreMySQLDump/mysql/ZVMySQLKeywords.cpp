@@ -1,6 +1,8 @@
 // The keyword table of MySQL column types.
 #include "ZVCoreMySQLDump/mysql/ZVMySQLKeywords.h"
 
+#include <vector>
+
 #include "platform/ZVString.h"
 
 namespace zv {
@@ -52,13 +54,43 @@ constexpr KeywordProperties kKeywords[] = {
 };
 // clang-format on
 
+// Whether `c` cannot match the keyword's first letter `upper` (an ASCII
+// capital) in EqualsNoCase: an ASCII character other than either case. A
+// character past ASCII may still fold onto the letter, and is compared whole.
+bool MissesLetter(char16_t c, char16_t upper) {
+  return c < 0x80 && c != upper && c != upper + 32;
+}
+
+constexpr size_t kLongestKeyword = 10;
+
+constexpr bool EveryKeywordFits() {
+  for (const KeywordProperties& entry : kKeywords) {
+    if (entry.keyword.size() > kLongestKeyword) return false;
+  }
+  return true;
+}
+static_assert(EveryKeywordFits(), "a keyword longer than kLongestKeyword");
+
+// The entries by the length of their keyword, each list in table order.
+struct KeywordsByLength {
+  KeywordsByLength() {
+    for (const KeywordProperties& entry : kKeywords) {
+      lists[entry.keyword.size()].push_back(&entry);
+    }
+  }
+  std::vector<const KeywordProperties*> lists[kLongestKeyword + 1];
+};
+
 }  // namespace
 
 const KeywordProperties* FindKeyword(std::u16string_view type) {
-  // The length first: most entries differ in it, and the lookup runs for
-  // every question asked of a column's type.
-  for (const KeywordProperties& entry : kKeywords) {
-    if (entry.keyword.size() == type.size() && EqualsNoCase(entry.keyword, type)) return &entry;
+  // The lookup runs for every question asked of a column's type: only the
+  // entries of its length are compared, each by its first letter first.
+  static const KeywordsByLength byLength;
+  if (type.empty() || type.size() > kLongestKeyword) return nullptr;
+  for (const KeywordProperties* entry : byLength.lists[type.size()]) {
+    if (MissesLetter(type[0], entry->keyword[0])) continue;
+    if (EqualsNoCase(entry->keyword, type)) return entry;
   }
   return nullptr;
 }

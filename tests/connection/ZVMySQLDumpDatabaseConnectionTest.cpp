@@ -313,6 +313,21 @@ TEST_F(CZVMySQLDumpDatabaseConnectionTest, CharacterSetsAreListedOnceHoweverOfte
   connection.GetDatabaseInfo();
   CZVMySQLDumpDatabaseInfo* database = connection.GetDatabaseInfo();
   EXPECT_EQ(*database->GetSupportedCharSets(), kCharSets);
+  // A list changed through the pointer is whole again at the next call.
+  static const struct {
+    const char* change;
+    void (*apply)(std::vector<std::u16string>&);
+  } kChanges[] = {
+      {"one renamed", [](std::vector<std::u16string>& list) { list[5] = u"cp1252"; }},
+      {"last dropped", [](std::vector<std::u16string>& list) { list.pop_back(); }},
+      {"one added", [](std::vector<std::u16string>& list) { list.push_back(u"utf8mb4"); }},
+      {"emptied", [](std::vector<std::u16string>& list) { list.clear(); }},
+  };
+  for (const auto& c : kChanges) {
+    SCOPED_TRACE(c.change);
+    c.apply(*database->GetSupportedCharSets());
+    EXPECT_EQ(*connection.GetDatabaseInfo()->GetSupportedCharSets(), kCharSets);
+  }
 }
 
 // An empty database name would make `CREATE DATABASE ``;` and `USE ``;`,

@@ -130,6 +130,38 @@ TEST(CZVDatabaseInfoTest, FindsMembersIgnoringCase) {
   EXPECT_EQ(db.GetQueryInfoBySrcName(u"Totals"), nullptr);
 }
 
+// The index answers as the search in order does: ignoring case, the first of
+// an ID, null for none; dropped, the search answers again.
+TEST(CZVDatabaseInfoTest, TheIndexByIDGivesTheSearchesAnswers) {
+  CTestDatabaseInfo db;
+  CTestTableInfo* first = zvtest::AddTable(db, u"first");
+  CTestTableInfo* second = zvtest::AddTable(db, u"second");
+  CTestTableInfo* twin = zvtest::AddTable(db, u"twin");
+  twin->SetID(zv::ToLower(first->GetID()));
+  db.Tables.insert(db.Tables.begin() + 1, nullptr);
+  const std::vector<std::u16string> asked = {first->GetID(),
+                                             zv::ToLower(first->GetID()),
+                                             zv::ToUpper(second->GetID()),
+                                             second->GetID() + u"x",
+                                             u"",
+                                             u"{}"};
+  std::vector<CZVTableInfo*> searched;
+  for (const auto& id : asked) searched.push_back(db.GetTableInfoByID(id));
+  EXPECT_EQ(searched[0], first);
+  EXPECT_EQ(searched[1], first);
+  EXPECT_EQ(searched[2], second);
+  EXPECT_EQ(searched[3], nullptr);
+  db.IndexTablesByID();
+  for (size_t i = 0; i < asked.size(); ++i) {
+    SCOPED_TRACE(zv::Utf16ToUtf8(asked[i]));
+    EXPECT_EQ(db.GetTableInfoByID(asked[i]), searched[i]);
+  }
+  // Off again, a table added since is found.
+  db.DropTableIndex();
+  CTestTableInfo* later = zvtest::AddTable(db, u"later");
+  EXPECT_EQ(db.GetTableInfoByID(later->GetID()), later);
+}
+
 TEST(CZVDatabaseInfoTest, CloneCopiesMembersSelectedOnlyOnRequest) {
   CTestDatabaseInfo db;
   db.SetName(u"shop");

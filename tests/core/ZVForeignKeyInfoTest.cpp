@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "platform/ZVString.h"
 #include "support/ZVTestFlavours.h"
 
 namespace {
@@ -166,6 +170,26 @@ TEST(CZVForeignKeyInfoTest, FindsCircularChains) {
     CTestForeignKeyInfo* first = chain.Link(0, 1);
     c.build(chain);
     EXPECT_EQ(first->IsCircular(c.followAll), c.circular);
+  }
+}
+
+// Tables that each refer to the next two form 2^n paths: the search enters
+// each table once, finding the way back where there is one.
+TEST(CZVForeignKeyInfoTest, ALatticeOfKeysIsSearchedOnce) {
+  for (const bool back : {false, true}) {
+    SCOPED_TRACE(back ? "the last refers to the first" : "no way back");
+    CTestDatabaseInfo db;
+    std::vector<CTestTableInfo*> tables;
+    for (int t = 0; t < 60; ++t) {
+      tables.push_back(zvtest::AddTable(db, zv::Utf8ToUtf16("t" + std::to_string(t))));
+      zvtest::AddField(*tables.back(), u"id");
+    }
+    for (size_t t = 0; t + 1 < tables.size(); ++t) {
+      zvtest::AddForeignKey(*tables[t], u"fk1", tables[t + 1]);
+      if (t + 2 < tables.size()) zvtest::AddForeignKey(*tables[t], u"fk2", tables[t + 2]);
+    }
+    if (back) zvtest::AddForeignKey(*tables.back(), u"fk_back", tables.front());
+    EXPECT_EQ(tables.front()->ForeignKeys.front()->IsCircular(0), back ? 1 : 0);
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ZVCoreMySQLDump/mysql/ZVMySQLKeywords.h"
 #include "mysql/ZVMySQLBuilders.h"
 #include "platform/ZVString.h"
 
@@ -201,6 +202,37 @@ TEST(CZVMySQLDumpFieldInfoTest, KeywordTableAnswersWhatEachTypeTakes) {
     EXPECT_EQ(field.GetDataType(), c.dataType);
     EXPECT_EQ(CZVMySQLDumpFieldInfo::GetDataType(c.type), c.dataType);
   }
+}
+
+// The keyword is found in any case, the first letter included, and only
+// whole: a character past ASCII counts where it folds onto the letter.
+TEST(CZVMySQLDumpFieldInfoTest, KeywordLookupFoldsEveryLetter) {
+  static const struct {
+    const char16_t* type;
+    const char16_t* keyword;  // null: none
+  } kCases[] = {
+      {u"varchar", u"VARCHAR"}, {u"vARCHAR", u"VARCHAR"},
+      {u"VarChar", u"VARCHAR"}, {u"tinytext", u"TINYTEXT"},
+      {u"Text", u"TEXT"},       {u"sET", u"SET"},
+      {u"INT", u"INT"},         {u"int", u"INT"},
+      {u"VARCHA", nullptr},     {u"VARCHARS", nullptr},
+      {u"WARCHAR", nullptr},    {u"XNT", nullptr},
+      {u"", nullptr},           {u"\u00c9NUM", nullptr},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(Utf16ToUtf8(c.type));
+    const zv::KeywordProperties* entry = zv::FindKeyword(c.type);
+    if (!c.keyword) {
+      EXPECT_EQ(entry, nullptr);
+      continue;
+    }
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->keyword, std::u16string_view(c.keyword));
+  }
+  // U+0130 folds onto "i" where the case tables say so; the lookup agrees.
+  const bool folds = zv::ToLowerChar(u'\u0130') == u'i';
+  EXPECT_EQ(zv::FindKeyword(u"\u0130NT") != nullptr, folds);
+  EXPECT_EQ(zv::FindKeyword(u"\u0130nt") == zv::FindKeyword(u"INT"), folds);
 }
 
 TEST(CZVMySQLDumpFieldInfoTest, SynonymsBecomeTheirKeywordKeepingOtherKeywords) {

@@ -129,6 +129,30 @@ TEST_F(CZVMySQLDumpForeignKeyInfoTest, AKeyOnACircleOfSelectedKeysIsInvalid) {
   EXPECT_EQ(AddMySQLForeignKey(*s, u"s_s", *s, {{b, a}})->GetCorrect(), 0);
 }
 
+// The check without the circle answers as GetCorrect does, save for the circle.
+TEST_F(CZVMySQLDumpForeignKeyInfoTest, TheCheckApartFromTheCircleKeepsEveryOtherFault) {
+  CZVMySQLDumpForeignKeyInfo* key = AddMySQLForeignKey(*s, u"s_t", *t, {{a, x}});
+  AddMySQLForeignKey(*t, u"t_s", *s, {{y, b}});
+  static const struct {
+    const char* state;
+    const char16_t* garbage;
+    int xSelected;
+    int whole, apart;
+  } kCases[] = {
+      {"on a circle", u"", 1, 6, 0},
+      {"forbidden name", u"_", 1, 3, 3},
+      {"unselected column", u"", 0, 5, 5},
+      {"both faults", u"_", 0, 5, 5},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.state);
+    database.SetGarbageSymbols(c.garbage);
+    x->SetSelected(c.xSelected);
+    EXPECT_EQ(key->GetCorrect(), c.whole);
+    EXPECT_EQ(key->GetCorrectApartFromCircle(), c.apart);
+  }
+}
+
 // Two tables that refer to each other are a valid schema: the circle is the
 // keys' own answer, and a view reading either table is not refused for it.
 TEST_F(CZVMySQLDumpForeignKeyInfoTest, ACircleOfKeysLeavesItsTablesValidSources) {

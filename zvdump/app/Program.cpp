@@ -100,10 +100,12 @@ int RunConversion(const ConvertOptions& options, std::FILE* out, std::FILE* err,
     result.errors.clear();
     result.error = "cannot write '-': Broken pipe";
   }
-  const bool reported = WriteReport(report.get(),
-                                    SummaryJson(result.ok, result.error, result.totals,
-                                                result.tables, result.errors, result.notices),
-                                    err);
+  // The report's text only when one is asked for: it lists every table.
+  const bool reported =
+      !report || WriteReport(report.get(),
+                             SummaryJson(result.ok, result.error, result.totals, result.tables,
+                                         result.errors, result.notices),
+                             err);
   if (!result.ok) {
     for (const Notice& notice : result.errors) PrintError(err, NoticeLine(notice));
     PrintError(err, result.error);

@@ -324,10 +324,11 @@ bool FitUniqueKeys(TablePlan& table, const DatabasePlan& plan,
 }
 
 bool UnifyForeignKeys(DatabasePlan& plan, std::vector<Notice>& notes) {
+  PlanTablesByName byName(plan);
   bool changed = false;
   for (auto& table : plan.tables) {
     for (const auto& key : table.foreignKeys) {
-      TablePlan* parent = plan.FindTable(key.parentTable);
+      TablePlan* parent = byName.Find(key.parentTable);
       if (!parent) continue;
       for (size_t i = 0; i < key.columns.size(); ++i) {
         const int c = key.columns[i];
@@ -360,9 +361,10 @@ bool UnifyForeignKeys(DatabasePlan& plan, std::vector<Notice>& notes) {
 }
 
 void AddParentIndexes(DatabasePlan& plan, std::vector<Notice>& notes) {
+  PlanTablesByName byName(plan);
   for (const auto& table : plan.tables) {
     for (const auto& key : table.foreignKeys) {
-      TablePlan* parent = plan.FindTable(key.parentTable);
+      TablePlan* parent = byName.Find(key.parentTable);
       if (!parent) continue;
       std::vector<int> columns;
       for (const auto& name : key.parentColumns) columns.push_back(parent->FindColumn(name));
@@ -388,10 +390,11 @@ void AddParentIndexes(DatabasePlan& plan, std::vector<Notice>& notes) {
 
 void FitForeignKeysToParentKeys(DatabasePlan& plan, std::vector<Notice>& notes) {
   if (!InfoOf(plan.target).foreignKeysToUniqueKeys) return;
+  PlanTablesByName byName(plan);
   for (auto& table : plan.tables) {
     for (size_t k = 0; k < table.foreignKeys.size();) {
       ForeignKeyPlan& key = table.foreignKeys[k];
-      const TablePlan* parent = plan.FindTable(key.parentTable);
+      const TablePlan* parent = byName.Find(key.parentTable);
       std::vector<int> columns;
       if (parent) {
         for (const auto& name : key.parentColumns) columns.push_back(parent->FindColumn(name));

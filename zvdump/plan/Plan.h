@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "zvdump/plan/DefaultMapper.h"
@@ -134,6 +135,20 @@ struct DatabasePlan {
 
   bool HasErrors() const;
   TablePlan* FindTable(const std::string& name);  // ignoring case, null when absent
+};
+
+// FindTable for a pass over many foreign keys: the same answers, from an
+// index made at the first lookup. No table is added, removed or renamed
+// while it is used.
+class PlanTablesByName {
+ public:
+  explicit PlanTablesByName(DatabasePlan& plan) : m_plan(plan) {}
+  TablePlan* Find(const std::string& name);
+
+ private:
+  DatabasePlan& m_plan;
+  std::unordered_map<std::u16string, TablePlan*> m_tables;  // by folded name; not owned
+  bool m_made = false;
 };
 
 // A notice about `table`, or about its `column` when that is not empty.

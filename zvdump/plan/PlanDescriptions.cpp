@@ -173,9 +173,11 @@ Notice Refused(const CZVObjectInfo& table, const CZVObjectInfo* member, const ch
   return notice;
 }
 
+// A key on a circle of keys is valid: its check leaves the circle out.
 void CheckMember(const CZVObjectInfo& table, const CZVObjectInfo& member, const char* what,
                  std::vector<Notice>& notices) {
-  const ZVTypeErrors result = member.GetCorrect();
+  const auto* key = dynamic_cast<const CZVForeignKeyInfo*>(&member);
+  const ZVTypeErrors result = key ? key->GetCorrectApartFromCircle() : member.GetCorrect();
   if (!zv::IsTypeError(result) || result == zv::kErrorCircular) return;
   notices.push_back(Refused(table, &member, what, result));
 }

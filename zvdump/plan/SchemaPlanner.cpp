@@ -8,8 +8,10 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
+#include "platform/ZVString.h"
 #include "zvdump/plan/CollationPlanner.h"
 #include "zvdump/plan/KeyPlanner.h"
 #include "zvdump/plan/NameCheck.h"
@@ -47,14 +49,23 @@ TextCollation CollationOf(const std::string& sqliteCollation) {
   return TextCollation::kBinary;
 }
 
-// The table planned from the SQLite table named `name` (as SQLite compares
-// names), or null.
-TablePlan* FindBySource(DatabasePlan& plan, const std::string& name) {
-  for (auto& table : plan.tables) {
-    if (sqlite3_stricmp(table.source->name.c_str(), name.c_str()) == 0) return &table;
+// The plan's tables by their SQLite names, folded as SQLite compares names
+// (ASCII letters only); the first of a name wins.
+class TablesBySource {
+ public:
+  explicit TablesBySource(DatabasePlan& plan) {
+    m_tables.reserve(plan.tables.size());
+    for (auto& table : plan.tables) m_tables.emplace(AsciiLower(table.source->name), &table);
   }
-  return nullptr;
-}
+  // The table planned from the SQLite table named `name`, or null.
+  TablePlan* Find(const std::string& name) const {
+    const auto found = m_tables.find(AsciiLower(name));
+    return found == m_tables.end() ? nullptr : found->second;
+  }
+
+ private:
+  std::unordered_map<std::string, TablePlan*> m_tables;  // not owned: the plan's
+};
 
 void PlanColumns(TablePlan& table, const TableStats& stats, const CharsetInfo& charset,
                  const PlanOptions& options, std::vector<Notice>& notices) {
@@ -213,9 +224,10 @@ void PlanIndexes(TablePlan& table, std::vector<Notice>& notices) {
 }
 
 void PlanForeignKeys(DatabasePlan& plan, std::vector<Notice>& notices) {
+  const TablesBySource bySource(plan);
   for (auto& table : plan.tables) {
     for (const auto& key : table.source->foreignKeys) {
-      TablePlan* parent = FindBySource(plan, key.parentTable);
+      TablePlan* parent = bySource.Find(key.parentTable);
       const std::string what = "the foreign key to '" + key.parentTable + "'";
       if (!parent) {
         notices.push_back(MakeNotice(Level::kWarning, table.name, "",
@@ -256,6 +268,7 @@ void PlanForeignKeys(DatabasePlan& plan, std::vector<Notice>& notices) {
 }
 
 void MarkKeyRoles(DatabasePlan& plan) {
+  PlanTablesByName byName(plan);
   for (auto& table : plan.tables) {
     for (auto& column : table.columns) {
       column.inPrimaryKey = column.inUniqueKey = column.inForeignKey = false;
@@ -270,7 +283,7 @@ void MarkKeyRoles(DatabasePlan& plan) {
     }
     for (const auto& key : table.foreignKeys) {
       for (int c : key.columns) table.columns[c].inForeignKey = true;
-      if (TablePlan* parent = plan.FindTable(key.parentTable)) {
+      if (TablePlan* parent = byName.Find(key.parentTable)) {
         for (const auto& name : key.parentColumns) {
           const int p = parent->FindColumn(name);
           if (p >= 0) parent->columns[p].inForeignKey = true;
@@ -407,6 +420,7 @@ void CheckNames(const DatabasePlan& plan, const PlanOptions& options,
 // other tables may then refer to in vain (the script loads them with the
 // foreign-key checks off).
 void NoteSelectedRows(DatabasePlan& plan, std::vector<Notice>& notices) {
+  PlanTablesByName byName(plan);
   for (const TablePlan& table : plan.tables) {
     if (!table.source->rowFilter.empty()) {
       notices.push_back(MakeNotice(Level::kNote, table.name, "",
@@ -414,7 +428,7 @@ void NoteSelectedRows(DatabasePlan& plan, std::vector<Notice>& notices) {
                                        (table.rows == 1 ? " row" : " rows") + " of it"));
     }
     for (const ForeignKeyPlan& key : table.foreignKeys) {
-      const TablePlan* parent = plan.FindTable(key.parentTable);
+      const TablePlan* parent = byName.Find(key.parentTable);
       if (!parent || parent->source->rowFilter.empty() || parent == &table) continue;
       notices.push_back(
           MakeNotice(Level::kWarning, table.name, "",
@@ -526,6 +540,19 @@ TablePlan* DatabasePlan::FindTable(const std::string& tableName) {
     if (EqualsNoCaseUtf8(table.name, tableName)) return &table;
   }
   return nullptr;
+}
+
+TablePlan* PlanTablesByName::Find(const std::string& name) {
+  // Folded as EqualsNoCaseUtf8 compares: each UTF-16 unit by ToLowerChar.
+  if (!m_made) {
+    m_tables.reserve(m_plan.tables.size());
+    for (auto& table : m_plan.tables) {
+      m_tables.emplace(zv::ToLower(zv::Utf8ToUtf16(table.name)), &table);  // the first stays
+    }
+    m_made = true;
+  }
+  const auto found = m_tables.find(zv::ToLower(zv::Utf8ToUtf16(name)));
+  return found == m_tables.end() ? nullptr : found->second;
 }
 
 DatabasePlan PlanDatabase(const std::vector<const SqliteTable*>& tables,

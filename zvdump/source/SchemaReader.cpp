@@ -26,14 +26,17 @@ namespace {
 // Whether `sql` has `word` (lower case) anywhere, in any ASCII case, as
 // SQLite reads keywords: a table without "references" has no foreign key.
 bool Mentions(const std::string& sql, std::string_view word) {
-  // `word` is lower-case letters: OR-ing in 0x20 folds only the letter's
-  // upper case onto it, so the first letter sifts out the places to compare.
-  const char first = word.empty() ? '\0' : word[0];
-  for (size_t i = 0; i + word.size() <= sql.size(); ++i) {
-    if (!word.empty() && static_cast<char>(sql[i] | 0x20) != first) continue;
-    if (sqlite3_strnicmp(sql.c_str() + i, word.data(), static_cast<int>(word.size())) == 0) {
-      return true;
-    }
+  // `word` is lower-case letters: OR-ing in 0x20 folds only a letter's upper
+  // case onto it, as SQLite folds keywords (ASCII only).
+  if (word.empty()) return true;
+  if (sql.size() < word.size()) return false;
+  const char* const text = sql.data();
+  const size_t last = sql.size() - word.size();
+  for (size_t i = 0; i <= last; ++i) {
+    if ((text[i] | 0x20) != word[0]) continue;
+    size_t k = 1;
+    while (k < word.size() && (text[i + k] | 0x20) == word[k]) ++k;
+    if (k == word.size()) return true;
   }
   return false;
 }
@@ -118,6 +121,11 @@ void SqliteSource::ReadSchema() {
   }
   // The tables that indexes name (SQLite records every index of a rowid table).
   std::set<std::string> indexed;
+  // The tables are kept for the whole run: no room to spare.
+  m_schema.tables.reserve(
+      static_cast<size_t>(std::count_if(objects.begin(), objects.end(), [](const Object& object) {
+        return object.type == "table";
+      })));
   for (const Object& object : objects) {
     const std::string& type = object.type;
     const std::string& name = object.name;

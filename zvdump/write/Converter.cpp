@@ -318,6 +318,9 @@ bool Conversion::Prepare() {
   described.forbiddenChars = CZVMySQLDumpDatabaseConnection().GetSpecialSymbols();
   m_descriptions = BuildDescriptions(m_plan, described);
   m_edits.ApplyTableSettings(*m_descriptions);
+  // Every foreign key's checks and statements look its parent up by ID; the
+  // tables stay as they are from here to the end of the run.
+  m_descriptions->IndexTablesByID();
   if (zv::IsTypeError(m_descriptions->GetCorrect())) {
     throw ConversionError("the database name '" + m_options.database +
                           "' holds one of the characters | ' \" \\ : / * < >, which the driver "

@@ -24,6 +24,34 @@ using zvtest::PlanBuilder;
 using zvtest::Real;
 using zvtest::Text;
 
+// The index of a pass over foreign keys answers as FindTable does: folding
+// letters past ASCII too, the first of two names alike, null for none.
+TEST(SchemaPlannerTest, TablesByNameAnswersAsFindTable) {
+  DatabasePlan plan;
+  for (const char* name : {"Orders",
+                           "stra\xc3\x9f"
+                           "e",
+                           "\xc3\x84pfel", "kilo", "orders",
+                           "\xe2\x84\xaa"
+                           "elvin"}) {
+    plan.tables.emplace_back();
+    plan.tables.back().name = name;
+  }
+  PlanTablesByName byName(plan);
+  for (const char* asked : {"ORDERS", "orders",
+                            "STRA\xc3\x9f"
+                            "E",
+                            "\xc3\xa4PFEL", "KILO", "kelvin", "KELVIN",
+                            "\xe2\x84\xaa"
+                            "ilo",
+                            "ord", "", "\xff"}) {
+    SCOPED_TRACE(asked);
+    EXPECT_EQ(byName.Find(asked), plan.FindTable(asked));
+  }
+  EXPECT_EQ(byName.Find("orders"), &plan.tables[0]);
+  EXPECT_EQ(byName.Find("nothing"), nullptr);
+}
+
 TEST(SchemaPlannerTest, PlansColumnsKeysAndForeignKeys) {
   PlanBuilder shop;
   shop.Table("customers");
