@@ -183,6 +183,68 @@ TEST_P(TriggerDiffTest, RandomTriggersWriteWhatSQLiteWritesOrAreReported) {
   }
 }
 
+// What the run has found, kept as rows: a table, its rows and a trigger,
+// fired by the statements given, judged as the run judges one.
+TEST_P(TriggerDiffTest, FoundTriggersWriteWhatSQLiteWrites) {
+  ZV_REQUIRE_SERVER_OF(client, GetParam());
+  static const struct {
+    const char* found;  // what the converted trigger did before
+    bool converted;     // else reported
+    const char* table;  // the columns after id, then its rows
+    const char* log;    // the type of lg.v
+    const char* trigger;
+    std::vector<std::string> statements;
+  } kRows[] = {
+      {"failed the statement: a text into an integer column",
+       false,
+       "c0 INTEGER, c1 TEXT); INSERT INTO t VALUES (1, 1, 'a'",
+       "INTEGER",
+       "AFTER UPDATE ON t BEGIN INSERT INTO lg VALUES (NEW.id, substr(NEW.c1, 1, 1)); END",
+       {"UPDATE t SET c0 = 2 WHERE id = 1"}},
+      {"rounded a real in a DECIMAL column",
+       false,
+       "c0 REAL); INSERT INTO t VALUES (1, 2.5",
+       "NUMERIC",
+       "AFTER INSERT ON t BEGIN INSERT INTO lg VALUES (NEW.id, NEW.c0); END",
+       {"INSERT INTO t VALUES (2, 2.5)"}},
+      {"failed the statement: an integer past a DECIMAL's precision",
+       false,
+       "c0 INTEGER); INSERT INTO t VALUES (1, 7",
+       "NUMERIC",
+       "BEFORE INSERT ON t BEGIN INSERT INTO lg VALUES (NEW.id, max(NEW.c0, 9007199254740993)); "
+       "END",
+       {"INSERT INTO t VALUES (2, 7)"}},
+      {"failed the statement: the negation of a stored -2^63",
+       false,
+       "c0 INTEGER); INSERT INTO t VALUES (1, -9223372036854775807 - 1), (2, 0",
+       "REAL",
+       "BEFORE INSERT ON t BEGIN INSERT INTO lg VALUES (NEW.id, -NEW.c0); END",
+       {"INSERT INTO t VALUES (3, -9223372036854775807 - 1)"}},
+      {"converted where the values fit the columns",
+       true,
+       "c0 INTEGER, c1 TEXT); INSERT INTO t VALUES (1, 5, 'a'), (2, -3, 'b'",
+       "INTEGER",
+       "AFTER UPDATE ON t BEGIN INSERT INTO lg VALUES (NEW.id, NEW.c0 - OLD.c0); END",
+       {"UPDATE t SET c0 = 9 WHERE id = 1", "UPDATE t SET c0 = NULL WHERE id = 2"}},
+  };
+  TriggerJudge judge(*client, GetParam(), "zv_triggerrows_");
+  for (const auto& row : kRows) {
+    SCOPED_TRACE(row.found);
+    TriggerCase run;
+    run.sql = std::string("CREATE TABLE t (id INTEGER PRIMARY KEY, ") + row.table +
+              ");\nCREATE TABLE lg (k INTEGER PRIMARY KEY, v " + row.log +
+              ");\nCREATE TRIGGER tr " + row.trigger + ";\n";
+    run.statements = row.statements;
+    const size_t equal = judge.Counts().equal, refused = judge.Counts().refused;
+    judge.Judge(run);
+    EXPECT_EQ(judge.Counts().equal, equal + (row.converted ? 1 : 0));
+    EXPECT_EQ(judge.Counts().refused, refused + (row.converted ? 0 : 1));
+  }
+  for (const TriggerFinding& finding : judge.Findings()) {
+    ADD_FAILURE() << finding.sql << finding.detail;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Servers, TriggerDiffTest, testing::ValuesIn(kServers), ServerCaseName);
 
 }  // namespace
