@@ -6,6 +6,17 @@
 #include "difftest/ViewGenerator.h"
 
 namespace zvtest {
+namespace {
+
+// "--" would start a comment: a negated negative is written "- -".
+std::string Spaced(std::string text) {
+  for (size_t at = text.find("--"); at != std::string::npos; at = text.find("--", at)) {
+    text.insert(at + 1, " ");
+  }
+  return text;
+}
+
+}  // namespace
 
 GeneratedTrigger ViewGenerator::Trigger(const GeneratedTable& table) {
   static const char* const kEvents[] = {"INSERT", "UPDATE", "DELETE"};
@@ -27,18 +38,11 @@ GeneratedTrigger ViewGenerator::Trigger(const GeneratedTable& table) {
   m_checking = true;  // no bare "id" in the body
   std::string body;
   const size_t statements = 1 + Below(2);
-  // "--" would start a comment: a negated negative is written "- -".
-  const auto spaced = [](std::string text) {
-    for (size_t at = text.find("--"); at != std::string::npos; at = text.find("--", at)) {
-      text.insert(at + 1, " ");
-    }
-    return text;
-  };
   for (size_t s = 0; s < statements; ++s) {
     body += " INSERT INTO lg VALUES (" + id + (s == 0 ? "" : " + 1000") + ", " +
-            spaced(Expression(row, 2)) + ");";
+            Spaced(Expression(row, 2)) + ");";
   }
-  const std::string when = OneIn(3) ? " WHEN " + spaced(Condition(row, 1)) : "";
+  const std::string when = OneIn(3) ? " WHEN " + Spaced(Condition(row, 1)) : "";
   m_checking = false;
   const std::string type = kLogTypes[Below(std::size(kLogTypes))];
   trigger.sql = "CREATE TABLE lg (k INTEGER PRIMARY KEY, v" + (type.empty() ? "" : " " + type) +

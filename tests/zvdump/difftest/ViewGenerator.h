@@ -63,6 +63,9 @@ class ViewGenerator {
   // Rows to offer both engines after the conversion, "(id, ...)", ids from
   // `firstId` on: made of the kept rows' values, so that each fits the
   // column the conversion plans.
+  // A DEFAULT's expression: a literal of any class, a signed number, or a
+  // constant expression in parentheses.
+  std::string DefaultExpression();
   // A trigger on `table` (made by CheckTable).
   GeneratedTrigger Trigger(const GeneratedTable& table);
   std::vector<std::string> Probes(const std::vector<std::vector<std::string>>& kept,
