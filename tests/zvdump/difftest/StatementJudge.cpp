@@ -26,7 +26,7 @@ void StatementJudge::Judge(const FiredCase& run) {
       m_server));
   if (converted.exitCode != 0) return Find(m_tally.crashes, run, converted.output);
   const std::string script = ReadFileBytes(path);
-  if (!m_written(script)) {
+  if (!m_written(script, converted.output)) {
     ++m_tally.refused;
     const size_t at = converted.output.find(m_said);
     std::string reason =

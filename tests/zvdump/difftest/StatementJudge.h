@@ -29,8 +29,9 @@ struct FiredFinding {
 
 class StatementJudge {
  public:
-  // Whether the script written converts the object.
-  using Written = std::function<bool(const std::string& script)>;
+  // Whether the script written converts the object, by the script and
+  // zvdump's words.
+  using Written = std::function<bool(const std::string& script, const std::string& said)>;
   // As ViewJudge's: the database is `database` + the server's target. A
   // refusal's reason follows `said` in zvdump's words.
   StatementJudge(const MariaDbClient& client, const ServerCase& server, std::string database,

@@ -28,7 +28,7 @@ namespace {
 constexpr uint64_t kSeed = 20270106;
 constexpr size_t kDefaultTriggers = 60;
 
-bool TriggerWritten(const std::string& script) {
+bool TriggerWritten(const std::string& script, const std::string&) {
   return script.find("CREATE TRIGGER `tr`") != std::string::npos;
 }
 
