@@ -4,29 +4,23 @@
 // statements run in both engines, which must take the same ones and leave
 // the same rows in both tables. A trigger is either reported as not
 // converted or converted to write what SQLite writes.
-// ZV_DIFFTEST_TRIGGERS raises the number of triggers (60 per server by
+// ZV_DIFFTEST_TRIGGERS raises the number of triggers (150 per server by
 // default); the seed is fixed.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
-#include <algorithm>
-#include <cstdio>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "difftest/StatementJudge.h"
 #include "difftest/ViewGenerator.h"
 #include "support/MariaDbClient.h"
-#include "support/RoundTrip.h"
 #include "support/ServerCase.h"
-#include "support/SqliteFixture.h"
 
 namespace zvtest {
 namespace {
 
 constexpr uint64_t kSeed = 20270106;
-constexpr size_t kDefaultTriggers = 60;
+constexpr size_t kDefaultTriggers = 150;
 
 bool TriggerWritten(const std::string& script, const std::string&) {
   return script.find("CREATE TRIGGER `tr`") != std::string::npos;
