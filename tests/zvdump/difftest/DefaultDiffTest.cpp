@@ -77,6 +77,11 @@ TEST_P(DefaultDiffTest, FoundDefaultsGiveSQLitesValue) {
   } kRows[] = {
       {"-2^63 as an integer, which SQLite keeps as a real", false,
        "c0 INTEGER DEFAULT -9.2233720368547758e18", "1"},
+      {"a whole real in a text column of NUMERIC affinity, which SQLite makes an integer", false,
+       "c0 NUMERIC DEFAULT -3.0", "'b'"},
+      {"a number's text in a text column of REAL affinity", false, "c0 REAL DEFAULT '7'", "'x'"},
+      {"a text default in a text column of NUMERIC affinity", true, "c0 NUMERIC DEFAULT 'ab'",
+       "'b'"},
       {"a whole real within the range is SQLite's integer", true, "c0 INTEGER DEFAULT -4.0e3", "1"},
   };
   StatementJudge judge(*client, GetParam(), "zv_defaultrows_", DefaultWritten, kSaid);
