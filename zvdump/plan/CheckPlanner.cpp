@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 
 #include "core/ZVTypes.h"
 #include "platform/ZVString.h"
@@ -45,6 +46,21 @@ ValueType ValueTypeOf(const ColumnPlan& column) {
                                                                   : ValueType::kAny;
   }
   return ValueType::kAny;
+}
+
+sql::NumberBounds StoredBounds(const ColumnStats& stats, ValueType type) {
+  if (type == ValueType::kInteger) {
+    return stats.integers > 0 ? sql::NumberBounds::Integers(stats.intMin, stats.intMax)
+                              : sql::NumberBounds::Integers(0, 0);
+  }
+  if (type != ValueType::kReal && type != ValueType::kNumeric) return sql::NumberBounds();
+  // The shortest form's digits before the point bound a real's magnitude.
+  double magnitude = std::min(std::pow(10.0, stats.realIntDigits), 1.7976931348623157e308);
+  if (stats.integers > 0) {
+    magnitude = std::max({magnitude, std::fabs(static_cast<double>(stats.intMin)),
+                          std::fabs(static_cast<double>(stats.intMax))});
+  }
+  return sql::NumberBounds::Magnitude(magnitude);
 }
 
 bool PadsTrailingBlanks(const ColumnPlan& column, const CharsetInfo& table) {
@@ -181,12 +197,25 @@ void PlanCheckConstraints(DatabasePlan& plan, const CheckOptions& options) {
       entry.padded = PadsTrailingBlanks(column, plan.charset);
       columns.push_back(std::move(entry));
     }
+    std::vector<sql::NumberBounds> bounds;
+    for (size_t c = 0; c < columns.size(); ++c) {
+      bounds.push_back(StoredBounds(table.columns[c].stats, columns[c].type));
+    }
     std::vector<CheckPlan> checks;
     for (const auto& check : source.checks) {
       const sql::ExpressionTranslation translation =
           sql::TranslateExpression(check.expression, columns, dialect, rules.fitsScript);
       if (!translation.ok) {
         plan.notices.push_back(NotConverted(table, check, translation.reason));
+        continue;
+      }
+      // The server tests the stored rows when it adds the CHECK: one that
+      // may overflow on them would stop the load. The bounds only refuse;
+      // the CHECK written holds for every future row.
+      const sql::ExpressionTranslation stored =
+          sql::TranslateExpression(check.expression, columns, dialect, rules.fitsScript, bounds);
+      if (!stored.ok) {
+        plan.notices.push_back(NotConverted(table, check, stored.reason));
         continue;
       }
       std::string barred;

@@ -26,6 +26,10 @@ struct CheckOptions {
 // kind of its type where the stored values are all of that kind, else any.
 sql::ValueType ValueTypeOf(const ColumnPlan& column);
 
+// What the stored values of a column of `type` (integers, reals or both)
+// are within; unknown bounds for any other type.
+sql::NumberBounds StoredBounds(const ColumnStats& stats, sql::ValueType type);
+
 // Whether the text column `column` (of a table in the set `table`) compares
 // byte by byte but ignores trailing blanks, as the binary collations of
 // MySQL's sets do, utf8mb4's aside: the translation reads it through a

@@ -159,7 +159,9 @@ DefaultPlan PlaceNumber(const SqliteDefault& number, const MySqlType& type) {
     case MySqlKind::kBoolean: {
       int64_t value = number.integer;
       if (number.kind == Kind::kReal) {
-        if (!(number.real >= -9.2233720368547758e18 && number.real < 9.2233720368547758e18) ||
+        // SQLite's INTEGER affinity keeps -2^63 as a real, as it keeps
+        // every real past the range within.
+        if (!(number.real > -9.2233720368547758e18 && number.real < 9.2233720368547758e18) ||
             std::trunc(number.real) != number.real) {
           plan.dropped = "default " + shown + " does not fit " + type.TypeText();
           return plan;

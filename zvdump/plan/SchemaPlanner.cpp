@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <map>
 #include <mutex>
@@ -473,6 +474,30 @@ void FinishColumn(const std::string& table, ColumnPlan& column, const CharsetInf
   if (integer && !InfoOf(charset.target).integerDisplayWidth) column.type.length = 0;
   column.defaultValue = PlaceDefault(column.sourceDefault, column.type, column.nullable,
                                      column.autoIncrement, charset.target);
+  if (column.type.kind == MySqlKind::kText &&
+      column.defaultValue.placement != DefaultPlan::Placement::kNone &&
+      !column.defaultValue.isNull) {
+    // SQLite stores the default through the column's affinity: a numeric
+    // one makes a number of a whole real or of a number's text, a REAL one
+    // a real of an integer, which the text column would hold as written.
+    using Kind = SqliteDefault::Kind;
+    const SqliteDefault& value = column.sourceDefault;
+    const Affinity affinity = AffinityOf(column.declaredType);
+    const bool numeric = affinity == Affinity::kInteger || affinity == Affinity::kNumeric;
+    const bool numberText =
+        value.kind == Kind::kText && ReadSqliteNumber(value.value, false).kind != Kind::kNone;
+    const bool changes =
+        ((numeric || affinity == Affinity::kReal) && numberText) ||
+        (numeric && value.kind == Kind::kReal && std::trunc(value.real) == value.real &&
+         value.real > -9.2233720368547758e18 && value.real < 9.2233720368547758e18) ||
+        (affinity == Affinity::kReal && value.kind == Kind::kInteger);
+    if (changes) {
+      column.defaultValue = DefaultPlan();
+      column.defaultValue.dropped = "default " + value.value +
+                                    " dropped: the column's affinity makes another value of it in "
+                                    "SQLite than the text the column would hold";
+    }
+  }
   if (!column.defaultValue.dropped.empty()) {
     notices.push_back(MakeNotice(Level::kWarning, table, column.name, column.defaultValue.dropped));
   }

@@ -18,6 +18,7 @@
 #include "platform/ZVString.h"
 #include "zvdump/plan/CheckPlanner.h"
 #include "zvdump/plan/Renamer.h"
+#include "zvdump/source/DeclaredType.h"
 #include "zvdump/sql/ExprTranslator.h"
 #include "zvdump/sql/SqlParser.h"
 #include "zvdump/sql/SqlToken.h"
@@ -40,6 +41,58 @@ bool SameName(const std::string& a, const std::string& b) {
 
 std::string Quoted(const std::string& name) {
   return zv::Utf16ToUtf8(zv::QuoteIdentifier(zv::Utf8ToUtf16(name)));
+}
+
+// Why the planned column `stored` keeps a value of `item`'s type otherwise
+// than SQLite keeps it by the column's affinity (MySQL's strict mode fails
+// the statement on a text in a number column; a text column writes a real
+// in digits of its own; a binary column makes bytes of every class; a
+// DECIMAL's precision is that of the stored values); empty
+// where it keeps each value alike.
+std::string WrittenOtherwise(const ColumnPlan& stored, const sql::TypedItem& item) {
+  using sql::ValueType;
+  const ValueType type = item.type;
+  if (type == ValueType::kNull) return "";
+  const Affinity affinity = AffinityOf(stored.declaredType);
+  bool alike = false;
+  switch (stored.type.kind) {
+    case MySqlKind::kInteger:
+    case MySqlKind::kBoolean:
+      if (type == ValueType::kReal || type == ValueType::kNumeric) {
+        return "rounds what SQLite keeps as a real; CAST the value AS INTEGER to store it whole";
+      }
+      alike = type == ValueType::kInteger;
+      break;
+    case MySqlKind::kDouble:
+      // A REAL column makes a double of an integer in SQLite too.
+      alike = type == ValueType::kReal ||
+              ((type == ValueType::kInteger || type == ValueType::kNumeric) &&
+               (affinity == Affinity::kReal || item.exactInDouble));
+      break;
+    case MySqlKind::kText:
+      alike = type == ValueType::kText || type == ValueType::kDate ||
+              type == ValueType::kDateTime || type == ValueType::kTime ||
+              ((type == ValueType::kInteger || type == ValueType::kIntegerOrText) &&
+               affinity == Affinity::kText);
+      break;
+    case MySqlKind::kBinary:
+      alike = type == ValueType::kBlob;
+      break;
+    case MySqlKind::kDate:
+      alike = type == ValueType::kDate;
+      break;
+    case MySqlKind::kDateTime:
+      alike = type == ValueType::kDateTime;
+      break;
+    case MySqlKind::kTime:
+      alike = type == ValueType::kTime;
+      break;
+    case MySqlKind::kDecimal:
+      // The planned precision and scale fit the stored values only: a
+      // value written later may be rounded or fail.
+      return "rounds or refuses what its precision and scale do not hold, which SQLite keeps";
+  }
+  return alike ? "" : "keeps it otherwise than SQLite does; CAST the value to the column's type";
 }
 
 // Column references of one statement: NEW.x and OLD.x name the trigger's
@@ -86,8 +139,14 @@ class TriggerColumns : public sql::ExprContext {
     }
     typed.type = ValueTypeOf(planned);
     typed.ascii = planned.stats.maxCodePoint <= 0x7f;
+    if (m_storedBounds) typed.Bound(StoredBounds(planned.stats, typed.type));
     return typed;
   }
+
+  // Columns read within the bounds of their stored values: a translation
+  // that refuses then overflows on values the data holds. It only refuses,
+  // since future rows may hold any value.
+  void BoundByStoredValues() { m_storedBounds = true; }
 
   bool FitsScript(const std::string& text) const override {
     return m_options.page.utf8 || !m_options.page.fits || m_options.page.fits(text);
@@ -105,6 +164,7 @@ class TriggerColumns : public sql::ExprContext {
   const DatabasePlan& m_plan;
   const sql::SqlDialect& m_dialect;
   const TriggerOptions& m_options;
+  bool m_storedBounds = false;
 };
 
 // Reads one trigger and writes its MySQL form.
@@ -247,17 +307,18 @@ class TriggerReader {
         throw NotTranslated{"its WHEN condition is " + std::string(sql::ValueTypeName(item.type)) +
                             ", which MySQL reads as true or false by other rules"};
       }
-      // An INTEGER column keeps a real that is not whole as a real in
-      // SQLite; MySQL's integer column rounds it.
-      if (stored &&
-          (stored->type.kind == MySqlKind::kInteger || stored->type.kind == MySqlKind::kBoolean) &&
-          (item.type == sql::ValueType::kReal || item.type == sql::ValueType::kNumeric)) {
+      // SQLite keeps what a column's affinity makes of the value; MySQL
+      // what the planned type does.
+      const std::string otherwise = stored ? WrittenOtherwise(*stored, item) : "";
+      if (!otherwise.empty()) {
         throw NotTranslated{sql::PositionText(m_sql, begin) + ": it writes " +
-                            sql::ValueTypeName(item.type) + " into '" + stored->name + "', a " +
-                            stored->type.TypeText() +
-                            " column, which rounds what SQLite keeps as a real; CAST the value "
-                            "AS INTEGER to store it whole"};
+                            sql::Described(item) + " into '" + stored->name + "', a " +
+                            stored->type.TypeText() + " column, which " + otherwise};
       }
+      // SQLite goes on in reals past 2^63 where MySQL fails the statement.
+      TriggerColumns bounded(m_owner, target, m_hasNew, m_hasOld, m_plan, m_dialect, m_options);
+      bounded.BoundByStoredValues();
+      sql::ExprTranslator(bounded).Translate(*parsed.value);
       return zv::Utf16ToUtf8(item.item->GetText());
     } catch (const sql::Refusal& refusal) {
       throw NotTranslated{sql::PositionText(m_sql, begin + refusal.offset) + ": " + refusal.reason};

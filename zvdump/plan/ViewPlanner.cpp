@@ -108,20 +108,8 @@ SourceColumn ColumnOf(const SqliteColumn& sqlite, const ColumnPlan& column,
       out.bytes = out.type == ValueType::kAny;
       break;
   }
-  if (out.type == ValueType::kInteger) {
-    out.bounds = stats.integers > 0 ? sql::NumberBounds::Integers(stats.intMin, stats.intMax)
-                                    : sql::NumberBounds::Integers(0, 0);
-    out.exactInDouble = out.bounds.ExactInDouble();
-  } else if (out.type == ValueType::kReal || out.type == ValueType::kNumeric) {
-    // The shortest form's digits before the point bound a real's magnitude.
-    double magnitude = std::min(std::pow(10.0, stats.realIntDigits), 1.7976931348623157e308);
-    if (stats.integers > 0) {
-      magnitude = std::max({magnitude, std::fabs(static_cast<double>(stats.intMin)),
-                            std::fabs(static_cast<double>(stats.intMax))});
-    }
-    out.bounds = sql::NumberBounds::Magnitude(magnitude);
-    out.exactInDouble = out.bounds.ExactInDouble();
-  }
+  out.bounds = StoredBounds(stats, out.type);
+  out.exactInDouble = out.bounds.ExactInDouble();
   if (out.type == ValueType::kAny || out.type == ValueType::kIntegerOrText) {
     // What the column holds, in words, for a refusal to name.
     const std::pair<int64_t, const char*> kinds[] = {{stats.integers, "integers"},

@@ -14,8 +14,9 @@ namespace {
 class TableColumns : public ExprContext {
  public:
   TableColumns(const std::vector<ExpressionColumn>& columns, const SqlDialect& dialect,
-               const ScriptFits& fits, std::vector<size_t>& used)
-      : m_columns(columns), m_dialect(dialect), m_fits(fits), m_used(used) {}
+               const ScriptFits& fits, const std::vector<NumberBounds>& bounds,
+               std::vector<size_t>& used)
+      : m_columns(columns), m_dialect(dialect), m_fits(fits), m_bounds(bounds), m_used(used) {}
 
   const SqlDialect& Dialect() const override { return m_dialect; }
 
@@ -33,7 +34,9 @@ class TableColumns : public ExprContext {
       item->FieldText = zv::Utf8ToUtf16(entry.mysqlName);
       item->QuoteOpen = item->QuoteClose = u"`";
       if (entry.padded) item = ExprTranslator::Recollate(std::move(item), m_dialect);
-      return Typed(std::move(item), entry.type, entry.ascii);
+      TypedItem typed = Typed(std::move(item), entry.type, entry.ascii);
+      if (c < m_bounds.size() && m_bounds[c].Known()) typed.Bound(m_bounds[c]);
+      return typed;
     }
     Refuse(column.offset, "no column '" + column.name + "'" +
                               (column.quoted ? " (SQLite may read it as a string)" : ""));
@@ -45,6 +48,7 @@ class TableColumns : public ExprContext {
   const std::vector<ExpressionColumn>& m_columns;
   const SqlDialect& m_dialect;
   const ScriptFits& m_fits;
+  const std::vector<NumberBounds>& m_bounds;
   std::vector<size_t>& m_used;
 };
 
@@ -52,14 +56,15 @@ class TableColumns : public ExprContext {
 
 ExpressionTranslation TranslateExpression(std::string_view sqlite,
                                           const std::vector<ExpressionColumn>& columns,
-                                          const SqlDialect& dialect, const ScriptFits& fitsScript) {
+                                          const SqlDialect& dialect, const ScriptFits& fitsScript,
+                                          const std::vector<NumberBounds>& bounds) {
   ExpressionTranslation result;
   Parsed<ExprPtr> parsed = ParseExpression(sqlite);
   if (!parsed.error.empty()) {
     result.reason = parsed.error;
     return result;
   }
-  TableColumns context(columns, dialect, fitsScript, result.used);
+  TableColumns context(columns, dialect, fitsScript, bounds, result.used);
   ExprTranslator translator(context);
   try {
     TypedItem item = translator.Translate(*parsed.value);

@@ -44,9 +44,13 @@ struct ExpressionTranslation {
 // or why there is none, written in `dialect`. No aggregates, no sub-selects.
 // `fitsScript` tells whether a text survives the script's code page (null for
 // a UTF-8 script); a text literal that does not is written as its UTF-8 bytes.
+// `bounds`, where given, holds what each column's values are within (by
+// position in `columns`): arithmetic that may take them past 2^63 or the
+// range of doubles is then refused.
 ExpressionTranslation TranslateExpression(std::string_view sqlite,
                                           const std::vector<ExpressionColumn>& columns,
                                           const SqlDialect& dialect,
-                                          const ScriptFits& fitsScript = nullptr);
+                                          const ScriptFits& fitsScript = nullptr,
+                                          const std::vector<NumberBounds>& bounds = {});
 
 }  // namespace zvdump::sql

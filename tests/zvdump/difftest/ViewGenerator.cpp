@@ -115,6 +115,24 @@ std::string ViewGenerator::Literal() {
   }
 }
 
+std::string ViewGenerator::DefaultExpression() {
+  static const char* const kFunctions[] = {"abs", "length", "upper", "hex", "round", "typeof"};
+  switch (Below(4)) {
+    case 0:
+      return Literal();
+    case 1: {
+      // A signed number, as SQLite's DEFAULT takes one without parentheses.
+      const std::string number =
+          OneIn(2) ? ExpressionInteger(Below(100)) : Pick(kReals, Below(100));
+      return number.starts_with("-") ? number : "-" + number;
+    }
+    case 2:
+      return "(" + Literal() + " " + Pick(kArithmetic, Below(100)) + " " + Literal() + ")";
+    default:
+      return "(" + std::string(Pick(kFunctions, Below(100))) + "(" + Literal() + "))";
+  }
+}
+
 GeneratedDatabase ViewGenerator::Database() {
   GeneratedDatabase database;
   const size_t tables = 2 + Below(2);

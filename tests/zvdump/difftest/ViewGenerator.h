@@ -41,6 +41,14 @@ struct GeneratedCheck {
   std::string sql;  // CREATE TABLE and INSERT OR IGNORE statements
 };
 
+// A trigger "tr" on a table "t" that writes rows of a log table "lg" (k
+// INTEGER PRIMARY KEY, v of a random type) keyed by the row's id, from the
+// NEW and OLD values: the log table and the trigger, to run after t's rows.
+struct GeneratedTrigger {
+  std::string event;  // INSERT, UPDATE or DELETE
+  std::string sql;    // CREATE TABLE lg and CREATE TRIGGER statements
+};
+
 class ViewGenerator {
  public:
   explicit ViewGenerator(uint64_t seed) : m_state(seed) {}
@@ -55,6 +63,11 @@ class ViewGenerator {
   // Rows to offer both engines after the conversion, "(id, ...)", ids from
   // `firstId` on: made of the kept rows' values, so that each fits the
   // column the conversion plans.
+  // A DEFAULT's expression: a literal of any class, a signed number, or a
+  // constant expression in parentheses.
+  std::string DefaultExpression();
+  // A trigger on `table` (made by CheckTable).
+  GeneratedTrigger Trigger(const GeneratedTable& table);
   std::vector<std::string> Probes(const std::vector<std::vector<std::string>>& kept,
                                   size_t firstId);
 

@@ -11,7 +11,7 @@ using zvtest::Int;
 using zvtest::PlanBuilder;
 using zvtest::Text;
 
-// Two tables: items (id, qty) and log (id, item, what), planned.
+// Two tables: items (id, qty, big) and log (id, item, what), planned.
 class TriggerPlannerTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -19,6 +19,7 @@ class TriggerPlannerTest : public testing::Test {
     m_db.Column("id", "INTEGER", {Int(1)});
     m_db.PrimaryKey({"id"}, true);
     m_db.Column("qty", "INTEGER", {Int(3)});
+    m_db.Column("big", "INTEGER", {Int(INT64_MIN)});
     m_db.Table("Log");
     m_db.Column("id", "INTEGER", {Int(1)});
     m_db.PrimaryKey({"id"}, true);
@@ -147,6 +148,21 @@ TEST_F(TriggerPlannerTest, RefusesWhatMySqlWouldDoOtherwiseByName) {
        "CREATE TRIGGER t1 AFTER INSERT ON items BEGIN UPDATE log SET item = 2.5 WHERE id = NEW.id; "
        "END",
        "it writes real into 'item'"},
+      {"a text into an integer column",
+       "CREATE TRIGGER t1 AFTER INSERT ON items BEGIN INSERT INTO log (item) VALUES ('x'); END",
+       "it writes text into 'item', a BIGINT column, which keeps it otherwise"},
+      {"a real into a text column",
+       "CREATE TRIGGER t1 AFTER INSERT ON items BEGIN INSERT INTO log (what) VALUES "
+       "(NEW.qty / 2.0); END",
+       "it writes real into 'what'"},
+      {"the negation of a stored -2^63",
+       "CREATE TRIGGER t1 AFTER INSERT ON items BEGIN INSERT INTO log (item) VALUES (-NEW.big); "
+       "END",
+       "-2^63"},
+      {"a product past 64 bits on the stored values",
+       "CREATE TRIGGER t1 AFTER INSERT ON items BEGIN INSERT INTO log (item) VALUES "
+       "(NEW.big * 2); END",
+       "past 64 bits"},
       {"values for columns",
        "CREATE TRIGGER t1 AFTER INSERT ON items BEGIN INSERT INTO log "
        "(item) VALUES (1, 2); END",
