@@ -50,6 +50,18 @@ fuzz:
 	  -DZV_BUILD_TESTS=OFF -DZV_BUILD_BENCH=OFF $(CMAKE_FLAGS)
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	bash scripts/run-fuzzers $(FUZZ_BUILD) $(FUZZ_SECONDS)
+	@$(MAKE) --no-print-directory difftest
+
+# The differential tester of translated SQL, longer than in `make test`:
+# this many views, CHECKs, triggers and defaults on each test server.
+DIFFTEST_VIEWS ?= 3000
+DIFFTEST_CHECKS ?= 600
+DIFFTEST_TRIGGERS ?= 400
+DIFFTEST_DEFAULTS ?= 400
+difftest: build
+	ZV_DIFFTEST_VIEWS=$(DIFFTEST_VIEWS) ZV_DIFFTEST_CHECKS=$(DIFFTEST_CHECKS) \
+	  ZV_DIFFTEST_TRIGGERS=$(DIFFTEST_TRIGGERS) ZV_DIFFTEST_DEFAULTS=$(DIFFTEST_DEFAULTS) \
+	  ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -R 'DiffTest'
 
 # The demo builds the program alone, and its packages include no server.
 demo:
