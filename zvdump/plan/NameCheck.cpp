@@ -32,23 +32,7 @@ int FileNameCharBytes(char32_t point) {
 
 int64_t FileNameBytes(std::string_view name) {
   int64_t bytes = 0;
-  for (size_t at = 0; at < name.size();) {
-    const auto lead = static_cast<unsigned char>(name[at]);
-    const size_t length = lead < 0x80    ? 1
-                          : lead >= 0xf0 ? 4
-                          : lead >= 0xe0 ? 3
-                          : lead >= 0xc0 ? 2
-                                         : 1;
-    char32_t point = lead;
-    if (length > 1 && at + length <= name.size()) {
-      point = lead & (0x7f >> length);
-      for (size_t k = 1; k < length; ++k) {
-        point = (point << 6) | (static_cast<unsigned char>(name[at + k]) & 0x3f);
-      }
-    }
-    bytes += FileNameCharBytes(length > 1 && at + length > name.size() ? 0 : point);
-    at += length;
-  }
+  for (size_t at = 0; at < name.size();) bytes += FileNameCharBytes(NextCodePoint(name, at));
   return bytes;
 }
 

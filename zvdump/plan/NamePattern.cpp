@@ -12,27 +12,7 @@ namespace {
 // The code points of `text` (a byte that starts no sequence stands alone).
 std::u32string CodePoints(std::string_view text) {
   std::u32string points;
-  for (size_t i = 0; i < text.size();) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    const size_t length = lead < 0x80    ? 1
-                          : lead >= 0xf0 ? 4
-                          : lead >= 0xe0 ? 3
-                          : lead >= 0xc0 ? 2
-                                         : 1;
-    char32_t point = length == 1 ? lead : lead & (0x7f >> length);
-    size_t used = 1;
-    for (; used < length && i + used < text.size(); ++used) {
-      const auto next = static_cast<unsigned char>(text[i + used]);
-      if ((next & 0xc0) != 0x80) break;
-      point = (point << 6) | (next & 0x3f);
-    }
-    if (used != length) {
-      point = lead;
-      used = 1;
-    }
-    points.push_back(point);
-    i += used;
-  }
+  for (size_t i = 0; i < text.size();) points.push_back(NextCodePoint(text, i));
   return points;
 }
 

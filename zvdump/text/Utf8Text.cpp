@@ -136,6 +136,28 @@ bool EqualsNoCaseUtf8(std::string_view a, std::string_view b) {
   return zv::EqualsNoCase(zv::Utf8ToUtf16(a), zv::Utf8ToUtf16(b));
 }
 
+char32_t NextCodePoint(std::string_view text, size_t& at) {
+  const auto lead = static_cast<unsigned char>(text[at]);
+  const size_t length = lead < 0x80    ? 1
+                        : lead >= 0xf0 ? 4
+                        : lead >= 0xe0 ? 3
+                        : lead >= 0xc0 ? 2
+                                       : 1;
+  char32_t point = length == 1 ? lead : lead & (0x7f >> length);
+  size_t used = 1;
+  for (; used < length && at + used < text.size(); ++used) {
+    const auto next = static_cast<unsigned char>(text[at + used]);
+    if ((next & 0xc0) != 0x80) break;
+    point = (point << 6) | (next & 0x3f);
+  }
+  if (used != length) {
+    point = lead;
+    used = 1;
+  }
+  at += used;
+  return point;
+}
+
 std::string_view PrefixChars(std::string_view text, int64_t maxChars) {
   int64_t chars = 0;
   for (size_t i = 0; i < text.size(); ++i) {

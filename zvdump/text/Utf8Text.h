@@ -35,6 +35,10 @@ std::string UpperUtf8(std::string_view text);
 std::string LowerUtf8(std::string_view text);
 bool EqualsNoCaseUtf8(std::string_view a, std::string_view b);
 
+// The code point that starts at text[at], stepping `at` past it. A byte that
+// starts no whole sequence stands alone, as its own value.
+char32_t NextCodePoint(std::string_view text, size_t& at);
+
 // The longest prefix of `text` with at most `maxChars` characters, never
 // cutting a UTF-8 sequence.
 std::string_view PrefixChars(std::string_view text, int64_t maxChars);

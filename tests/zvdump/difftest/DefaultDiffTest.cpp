@@ -58,12 +58,8 @@ TEST_P(DefaultDiffTest, RandomDefaultsGiveSQLitesValueOrAreReported) {
   ZV_REQUIRE_SERVER_OF(client, GetParam());
   ViewGenerator generator(kSeed);
   StatementJudge judge(*client, GetParam(), "zv_default_", DefaultWritten, kSaid);
-  const size_t wanted = CountFromEnvironment("ZV_DIFFTEST_DEFAULTS", kDefaultDefaults);
-  for (size_t k = 0; k < wanted; ++k) judge.Judge(RandomCase(generator));
-  judge.Print("defaults", GetParam().name, wanted);
-  for (const FiredFinding& finding : judge.Findings()) {
-    ADD_FAILURE() << finding.sql << finding.detail;
-  }
+  judge.Run("defaults", CountFromEnvironment("ZV_DIFFTEST_DEFAULTS", kDefaultDefaults),
+            [&] { return RandomCase(generator); });
 }
 
 // What the run has found, kept as rows: a column, its default and rows.

@@ -68,6 +68,12 @@ void StatementJudge::Judge(const FiredCase& run) {
   }
 }
 
+void StatementJudge::Run(const char* kind, size_t wanted, const std::function<FiredCase()>& make) {
+  for (size_t k = 0; k < wanted; ++k) Judge(make());
+  Print(kind, m_server.name, wanted);
+  for (const FiredFinding& finding : m_findings) ADD_FAILURE() << finding.sql << finding.detail;
+}
+
 void StatementJudge::Print(const char* kind, const char* server, size_t generated) const {
   std::printf(
       "[ %s ] %s: generated %zu (SQLite refused %zu), converted %zu, refused %zu, equal %zu, "

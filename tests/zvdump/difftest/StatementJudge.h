@@ -49,6 +49,9 @@ class StatementJudge {
   const std::vector<FiredFinding>& Findings() const { return m_findings; }
   // The counts on one line and the most given reasons, for the run's log.
   void Print(const char* kind, const char* server, size_t generated) const;
+  // A random run: `wanted` cases made by `make`, judged, printed as `kind`,
+  // and every finding a test failure.
+  void Run(const char* kind, size_t wanted, const std::function<FiredCase()>& make);
 
  private:
   void Find(size_t& count, const FiredCase& run, const std::string& detail);

@@ -70,12 +70,8 @@ TEST_P(TriggerDiffTest, RandomTriggersWriteWhatSQLiteWritesOrAreReported) {
   ZV_REQUIRE_SERVER_OF(client, GetParam());
   ViewGenerator generator(kSeed);
   StatementJudge judge(*client, GetParam(), "zv_trigger_", TriggerWritten, "is not converted: ");
-  const size_t wanted = CountFromEnvironment("ZV_DIFFTEST_TRIGGERS", kDefaultTriggers);
-  for (size_t k = 0; k < wanted; ++k) judge.Judge(RandomCase(generator));
-  judge.Print("triggers", GetParam().name, wanted);
-  for (const FiredFinding& finding : judge.Findings()) {
-    ADD_FAILURE() << finding.sql << finding.detail;
-  }
+  judge.Run("triggers", CountFromEnvironment("ZV_DIFFTEST_TRIGGERS", kDefaultTriggers),
+            [&] { return RandomCase(generator); });
 }
 
 // What the run has found, kept as rows: a table, its rows and a trigger,
